@@ -1,0 +1,40 @@
+# One static library per source folder. Sources are picked up from the folder itself (not its
+# subfolders, which are libraries of their own), so adding a unit needs no CMake edit.
+function(velmor_library name)
+  cmake_parse_arguments(ARG "QT" "DIR" "LINKS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp" "${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.h")
+  file(GLOB _data CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.qrc")
+  add_library(velmor_${name} STATIC ${_sources} ${_data})
+  # Every library has at least this one unit so that empty folders still form a target.
+  target_sources(velmor_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(velmor_${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(velmor_${name} PUBLIC ${ARG_LINKS})
+  if(ARG_QT)
+    set_target_properties(velmor_${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+endfunction()
+
+# Test executable of one folder: tests/<dir>/*.cpp, linked to that folder's library.
+# Window tests get a main that builds a QApplication on the offscreen platform.
+function(velmor_test name)
+  cmake_parse_arguments(ARG "QT" "DIR" "LINKS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp"
+                                       "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h")
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(test_${name} ${_sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} velmor_test_support GTest::gmock)
+  if(ARG_QT)
+    target_link_libraries(test_${name} PRIVATE velmor_test_qtmain Qt6::Test)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  else()
+    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+               TIMEOUT 600)
+endfunction()

@@ -1,0 +1,1 @@
+// Placeholder unit: lets a source folder without code still form a library.

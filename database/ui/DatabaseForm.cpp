@@ -1,0 +1,5 @@
+#include "database/ui/DatabaseForm.h"
+
+TDatabase* DatabaseForm = nullptr;
+
+TDatabase::TDatabase(QWidget* parent) : QMainWindow(parent) {}

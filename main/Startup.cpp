@@ -1,0 +1,87 @@
+#include "main/Startup.h"
+
+#include "app/AppInfo.h"
+#include "database/ui/DatabaseForm.h"
+#include "main/MainForm.h"
+#include "main/ReplayControlForm.h"
+#include "map/ui/MapForm.h"
+#include "project/ui/SetupForm.h"
+#include "qc/ui/QCForm.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+namespace App {
+
+namespace {
+
+ExceptionDisplay& Display() {
+    static ExceptionDisplay display;
+    return display;
+}
+
+template <class Form>
+StartupForm MakeStartupForm(const char* name, Form*& global) {
+    return {name, [&global]() -> std::unique_ptr<QWidget> {
+                auto form = std::make_unique<Form>();
+                global = form.get();
+                return form;
+            }};
+}
+
+}  // namespace
+
+VelmorApplication::VelmorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VelmorApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return false;
+}
+
+void SetExceptionDisplay(ExceptionDisplay display) { Display() = std::move(display); }
+
+void ShowException(const std::string& message) {
+    if (Display()) {
+        Display()(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (qApp)
+        QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(Utils::GetProductName()),
+                              QString::fromStdString(message));
+}
+
+std::vector<StartupForm> DefaultStartupForms() {
+    return {MakeStartupForm("TMain", MainForm),         MakeStartupForm("TReplayControl", ReplayControl),
+            MakeStartupForm("TMap", MapForm),           MakeStartupForm("TSetup", SetupForm),
+            MakeStartupForm("TDatabase", DatabaseForm), MakeStartupForm("TQC", QCForm)};
+}
+
+int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop) {
+    std::vector<std::unique_ptr<QWidget>> created;
+    int result = 1;
+    try {
+        for (const StartupForm& form : forms) created.push_back(form.Create());
+        if (!created.empty()) created.front()->show();
+        result = runLoop();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+        result = 1;
+    } catch (...) {
+        ShowException("");
+        result = 1;
+    }
+    // The main window goes last, as the framework tears its forms down after the loop.
+    while (!created.empty()) created.pop_back();
+    return result;
+}
+
+}  // namespace App

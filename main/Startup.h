@@ -1,0 +1,38 @@
+#pragma once
+// Program start-up: the application object, the windows that live as long as it does, and the
+// display of exceptions that escape an event handler or the start-up itself.
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// Catches what an event handler throws, so that no exception crosses the event loop.
+class VelmorApplication : public QApplication {
+public:
+    VelmorApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// How an escaped exception is shown: an error box unless a test installs a recorder.
+using ExceptionDisplay = std::function<void(const std::string& message)>;
+void SetExceptionDisplay(ExceptionDisplay display);
+void ShowException(const std::string& message);
+
+struct StartupForm {
+    std::string Name;
+    std::function<std::unique_ptr<QWidget>()> Create;
+};
+
+// TMain, TReplayControl, TMap, TSetup, TDatabase, TQC, in that order; each creator also sets the
+// window's global pointer.
+std::vector<StartupForm> DefaultStartupForms();
+
+// Creates the forms in order, shows the first, runs the loop and destroys the forms after it.
+// An exception on the way is shown and ends the program with 1.
+int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop);
+
+}  // namespace App

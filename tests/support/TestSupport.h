@@ -1,0 +1,31 @@
+#pragma once
+// Helpers every test folder shares: where fixtures live and a private scratch folder per test.
+#include <filesystem>
+#include <string>
+
+namespace TestSupport {
+
+// tests/fixtures in the source tree.
+std::filesystem::path FixturesDir();
+// ../shared beside the repository (EPSG dataset, public samples); may be absent.
+std::filesystem::path SharedDir();
+
+// A fresh, empty folder for one test, removed when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Whole file as bytes, and writing bytes to a file.
+std::string ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace TestSupport
