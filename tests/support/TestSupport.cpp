@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -11,6 +13,26 @@ namespace TestSupport {
 std::filesystem::path FixturesDir() { return VELMOR_FIXTURES_DIR; }
 
 std::filesystem::path SharedDir() { return VELMOR_SHARED_DIR; }
+
+std::string ReferenceDatabasePath() {
+    static const std::string path = [] {
+        const std::filesystem::path script = SharedDir() / "data" / "epsg" / "build-reference-db";
+        const std::filesystem::path out = std::filesystem::path(VELMOR_BINARY_DIR) / "epsg-reference-v10.db";
+        std::error_code ec;
+        if (!std::filesystem::exists(script, ec)) return std::string();
+        // Test processes run in parallel: one builds, the others wait on the lock.
+        const std::string lockName = out.string() + ".lock";
+        const int lock = ::open(lockName.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock >= 0) ::flock(lock, LOCK_EX);
+        if (!std::filesystem::exists(out, ec)) {
+            const std::string command = "python3 '" + script.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) std::filesystem::remove(out, ec);
+        }
+        if (lock >= 0) ::close(lock);
+        return std::filesystem::exists(out, ec) ? out.string() : std::string();
+    }();
+    return path;
+}
 
 TempDir::TempDir() {
     std::filesystem::path base = std::filesystem::temp_directory_path();

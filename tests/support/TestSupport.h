@@ -10,6 +10,10 @@ std::filesystem::path FixturesDir();
 // ../shared beside the repository (EPSG dataset, public samples); may be absent.
 std::filesystem::path SharedDir();
 
+// The EPSG reference database (tables epsg_*, dataset v10.019), built once per build tree from
+// ../shared/data/epsg; empty when the dataset or python3 is not there (tests then skip).
+std::string ReferenceDatabasePath();
+
 // A fresh, empty folder for one test, removed when the object goes out of scope.
 class TempDir {
 public:
