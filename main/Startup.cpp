@@ -27,6 +27,7 @@ StartupForm MakeStartupForm(const char* name, Form*& global) {
     return {name, [&global]() -> std::unique_ptr<QWidget> {
                 auto form = std::make_unique<Form>();
                 global = form.get();
+                QObject::connect(form.get(), &QObject::destroyed, [&global] { global = nullptr; });
                 return form;
             }};
 }
@@ -36,8 +37,12 @@ StartupForm MakeStartupForm(const char* name, Form*& global) {
 VelmorApplication::VelmorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool VelmorApplication::notify(QObject* receiver, QEvent* event) {
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DeliverGuarded(const std::function<bool()>& deliver) {
     try {
-        return QApplication::notify(receiver, event);
+        return deliver();
     } catch (const std::exception& e) {
         ShowException(e.what());
     } catch (...) {

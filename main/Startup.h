@@ -17,6 +17,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Delivers one event; what the delivery throws is shown, and the event counts as not handled.
+bool DeliverGuarded(const std::function<bool()>& deliver);
+
 // How an escaped exception is shown: an error box unless a test installs a recorder.
 using ExceptionDisplay = std::function<void(const std::string& message)>;
 void SetExceptionDisplay(ExceptionDisplay display);
