@@ -1,0 +1,286 @@
+#include "domain/UkooaFormatCheck.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Domain {
+
+namespace {
+
+std::string_view Field(std::string_view record, int column, int width) {
+    if (column < 1 || width <= 0) return {};
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (start >= record.size()) return {};
+    return record.substr(start, static_cast<std::size_t>(width));
+}
+
+char At(std::string_view record, int column) {
+    if (column < 1 || static_cast<std::size_t>(column) > record.size()) return '\0';
+    return record[static_cast<std::size_t>(column - 1)];
+}
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The leading number of a text as the C library's atof/atol read it: blanks skipped, a sign, the
+// longest numeric prefix; 0 when there is none. Independent of the process locale.
+double LeadingReal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    double value = 0.0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    if (first == last || *first == '+' || *first == '-') return 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return 0.0;
+    return negative ? -value : value;
+}
+
+long LeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long value = 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    if (first == last || *first == '+' || *first == '-') return 0;
+    std::from_chars(first, last, value);
+    return negative ? -value : value;
+}
+
+int FormatWidth(std::string_view format) {
+    int width = 0;
+    for (char c : format) {
+        if (c < '0' || c > '9') break;
+        width = width * 10 + (c - '0');
+        if (width > 1000) break;
+    }
+    return width;
+}
+
+int FormatDecimals(std::string_view format) {
+    const auto dot = format.find('.');
+    if (dot == std::string_view::npos) return 0;
+    int decimals = 0;
+    for (std::size_t i = dot + 1; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
+        decimals = decimals * 10 + (format[i] - '0');
+    return decimals;
+}
+
+// "-0" counts as 0: the minus becomes a blank.
+std::string WithoutNegativeZero(std::string field, bool isZero) {
+    if (isZero)
+        for (char& c : field)
+            if (c == '-') c = ' ';
+    return field;
+}
+
+template <class T>
+bool MatchesPrinted(const std::string& field, std::string_view format, T value) {
+    // Only digits, '.', and the type letter reach the C format: the check's own format texts.
+    const std::string spec(format);
+    for (const std::string& cformat : {"%" + spec, "%0" + spec}) {
+        char buffer[128];
+        const int n = std::snprintf(buffer, sizeof buffer, cformat.c_str(), value);
+        if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer && field == buffer) return true;
+    }
+    return false;
+}
+
+bool SafeFormat(std::string_view format) {
+    if (format.empty()) return false;
+    for (std::size_t i = 0; i + 1 < format.size(); ++i)
+        if (!(std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) return false;
+    return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ExponentFieldValid(std::string_view field) {
+    const auto first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const auto last = field.find_last_not_of(' ');
+    const std::string_view t = field.substr(first, last - first + 1);
+    const auto dot = t.find('.');
+    const auto e = t.find('E');
+    if (dot == std::string_view::npos || e == std::string_view::npos || e < dot) return false;
+    if (std::string_view("+-0123456789").find(t[0]) == std::string_view::npos) return false;
+    for (std::size_t i = 1; i < dot; ++i)
+        if (!IsDigit(t[i])) return false;
+    for (std::size_t i = dot + 1; i < e; ++i)
+        if (!IsDigit(t[i])) return false;
+    if (e + 1 >= t.size()) return false;
+    if (std::string_view("+-0123456789").find(t[e + 1]) == std::string_view::npos) return false;
+    for (std::size_t i = e + 2; i < t.size(); ++i)
+        if (!IsDigit(t[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+UkooaFormatCheck::UkooaFormatCheck(bool strictCompare) : strict(strictCompare) {}
+
+void UkooaFormatCheck::Mark(int first, int last) {
+    errorFlag = true;
+    const std::string mark = " [" + std::to_string(first) + "," + std::to_string(last) + "]";
+    if (errorText.size() + mark.size() <= MaxErrorText) errorText += mark;
+}
+
+bool UkooaFormatCheck::IsBlank(std::string_view field) const {
+    return field.find_first_not_of(' ') == std::string_view::npos;
+}
+
+void UkooaFormatCheck::CheckText(std::string_view record, int column, std::string_view expected) {
+    const std::string_view field = Field(record, column, static_cast<int>(expected.size()));
+    bool ok = field.size() == expected.size();
+    for (std::size_t i = 0; ok && i < expected.size(); ++i)
+        ok = strict ? field[i] == expected[i] : Upper(field[i]) == Upper(expected[i]);
+    if (!ok) Mark(column, column + static_cast<int>(expected.size()) - 1);
+}
+
+void UkooaFormatCheck::CheckTextString(const std::string& record, const std::string& expected, int column) {
+    CheckText(record, column, expected);
+}
+
+void UkooaFormatCheck::CheckChar(char c, int column, char expected) {
+    const bool ok = strict ? c == expected : Upper(c) == Upper(expected);
+    if (!ok) Mark(column, column);
+}
+
+void UkooaFormatCheck::CheckCharIn(char c, int column, std::string_view allowed) {
+    bool ok = false;
+    if (c != '\0')
+        for (char a : allowed) ok = ok || (strict ? c == a : Upper(c) == Upper(a));
+    if (!ok) Mark(column, column);
+}
+
+void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::string_view format) {
+    const int width = FormatWidth(format);
+    const std::string field(Field(record, column, width));
+    const char kind = format.empty() ? '\0' : format.back();
+    bool ok = true;
+    if (!SafeFormat(format)) {
+        ok = kind != 'd' && kind != 'f' && kind != 'e';
+    } else if (kind == 'd') {
+        const long v = LeadingInteger(field);
+        const std::string f = WithoutNegativeZero(field, v == 0);
+        ok = MatchesPrinted(f, format, LeadingInteger(f));
+    } else if (kind == 'f') {
+        const double x = LeadingReal(field);
+        const std::string f = WithoutNegativeZero(field, x == 0.0);
+        const int decimals = FormatDecimals(format);
+        const int pointColumn = column + width - decimals - 1;
+        ok = At(record, pointColumn) == '.' && MatchesPrinted(f, format, LeadingReal(f));
+    } else if (kind == 'e') {
+        ok = ExponentFieldValid(field);
+    }
+    if (!ok) Mark(column, column + width - 1);
+}
+
+void UkooaFormatCheck::CheckNumber(std::string_view record, int column, std::string_view format, double minimum,
+                                   double maximum) {
+    const int width = FormatWidth(format);
+    const double value = LeadingReal(Field(record, column, width));
+    if (value < minimum || value > maximum) {
+        Mark(column, column + width - 1);
+        return;
+    }
+    CheckFormat(record, column, format);
+}
+
+void UkooaFormatCheck::CheckOptionalNumber(std::string_view record, int column, std::string_view format,
+                                           double minimum, double maximum) {
+    if (IsBlank(Field(record, column, FormatWidth(format)))) return;
+    CheckNumber(record, column, format, minimum, maximum);
+}
+
+void UkooaFormatCheck::CheckNumeric(std::string_view record, int column, int width) {
+    std::string_view field = Field(record, column, width);
+    const auto first = field.find_first_not_of(' ');
+    bool ok = first != std::string_view::npos;
+    if (ok) {
+        field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+        int dots = 0;
+        for (std::size_t i = 0; ok && i < field.size(); ++i) {
+            const char c = field[i];
+            if (c == '.')
+                ok = ++dots <= 1;
+            else if (c == '-')
+                ok = i == 0;
+            else
+                ok = IsDigit(c);
+        }
+    }
+    if (!ok) Mark(column, column + width - 1);
+}
+
+void UkooaFormatCheck::CheckNumericRange(std::string_view record, int column, int width, double minimum,
+                                         double maximum) {
+    const double value = LeadingReal(Field(record, column, width));
+    if (value < minimum || value > maximum) {
+        Mark(column, column + width - 1);
+        return;
+    }
+    CheckNumeric(record, column, width);
+}
+
+void UkooaFormatCheck::CheckOptionalNumericRange(std::string_view record, int column, int width, double minimum,
+                                                 double maximum) {
+    if (IsBlank(Field(record, column, width))) return;
+    CheckNumericRange(record, column, width, minimum, maximum);
+}
+
+void UkooaFormatCheck::CheckTime(std::string_view record, int column, std::string_view secondsFormat) {
+    CheckNumber(record, column, "2d", 0, 23);
+    CheckNumber(record, column + 2, "2d", 0, 59);
+    if (!secondsFormat.empty() && secondsFormat.back() == 'd' && FormatWidth(secondsFormat) > 2)
+        CheckNumber(record, column + 4, "3d", 0, 599);  // tenths of seconds without a point
+    else
+        CheckNumber(record, column + 4, secondsFormat, 0, 59.9999999);
+}
+
+void UkooaFormatCheck::CheckLatLong(std::string_view record, int column, std::string_view hemispheres) {
+    CheckNumber(record, column, "3d", 0, 180);
+    CheckNumber(record, column + 3, "2d", 0, 59);
+    CheckNumber(record, column + 5, "6.3f", 0, 59.999);
+    CheckCharIn(At(record, column + 11), column + 11, hemispheres);
+}
+
+void UkooaFormatCheck::CheckGridCoordinate(std::string_view record, int column, char axis) {
+    CheckNumeric(record, column, 11);
+    CheckChar(At(record, column + 11), column + 11, axis);
+}
+
+bool UkooaFormatCheck::HasSemicolon(std::string_view text) { return text.find(';') != std::string_view::npos; }
+
+namespace P190 {
+
+bool IsPositionRecord(std::string_view record) {
+    return !record.empty() && PositionRecordTypes.find(record[0]) != std::string_view::npos;
+}
+
+bool IsEndOfFile(std::string_view record) {
+    return record.size() >= 3 && Upper(record[0]) == 'E' && Upper(record[1]) == 'O' && Upper(record[2]) == 'F';
+}
+
+int ReadReceiverGroups(std::string_view record, receiver_group_struct groups[3]) {
+    int count = 0;
+    for (int g : ReceiverGroupColumns) {
+        const std::string_view number = Field(record, g, 4);
+        if (number.size() < 4 || number == "    ") break;
+        receiver_group_struct& out = groups[count++];
+        out.Group = static_cast<int>(LeadingInteger(number));
+        out.Easting = LeadingReal(Field(record, g + 4, 9));
+        out.Northing = LeadingReal(Field(record, g + 13, 9));
+        out.Depth = LeadingReal(Field(record, g + 22, 4));
+    }
+    return count;
+}
+
+}  // namespace P190
+
+}  // namespace Domain
