@@ -152,13 +152,44 @@ bool ParseDouble(std::string_view text, double& value) {
 
 std::string FormatFixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
-    char buffer[400];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    // Rounded half away from zero on 18 significant digits, as the number texts have always been.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 17);
     if (ec != std::errc()) return std::string();
-    std::string text(buffer, ptr);
+    const std::string text(buffer, end);
+    const bool negative = text[0] == '-';
+    const std::size_t mantissa = negative ? 1 : 0;
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(mantissa, 1) + text.substr(mantissa + 2, e - mantissa - 2);
+    int intDigits = std::stoi(text.substr(e + 1)) + 1;
+    if (intDigits < 1) {
+        digits.insert(0, static_cast<std::size_t>(1 - intDigits), '0');
+        intDigits = 1;
+    }
+    std::size_t keep = static_cast<std::size_t>(intDigits + decimals);
+    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+    const bool roundUp = digits[keep] >= '5';
+    digits.resize(keep);
+    if (roundUp) {
+        std::size_t i = keep;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(0, 1, '1');
+            ++intDigits;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string whole = digits.substr(0, static_cast<std::size_t>(intDigits));
+    const std::size_t nonZero = whole.find_first_not_of('0');
+    whole = nonZero == std::string::npos ? std::string("0") : whole.substr(nonZero);
+    std::string out = whole;
+    if (decimals > 0) out += "." + digits.substr(static_cast<std::size_t>(intDigits));
     // A negative value that rounds to zero shows no sign.
-    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-    return text;
+    if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, 1, '-');
+    return out;
 }
 
 bool DecodeDateTime(double value, DateTimeFields& f) {

@@ -17,7 +17,7 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 bool ParseInt(std::string_view text, std::int32_t& value);
 // Real text with "." whatever the locale; exponent, "NAN" and "INF" accepted; false otherwise.
 bool ParseDouble(std::string_view text, double& value);
-// Fixed decimals with "." (no locale).
+// Fixed decimals with "." (no locale), halves rounded away from zero.
 std::string FormatFixed(double value, int decimals);
 
 // Calendar fields of a day-based date-time (days since 1899-12-30, fraction = time of day).
