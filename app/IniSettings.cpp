@@ -93,6 +93,7 @@ public:
         if (it == s->index.end()) return false;
         s->entries[it->second].removed = true;
         s->index.erase(it);
+        if (!s->hasDuplicates) return true;
         // A later duplicate of the key becomes the one that is read.
         for (std::size_t i = 0; i < s->entries.size(); ++i) {
             const Entry& e = s->entries[i];
@@ -143,6 +144,7 @@ private:
         std::vector<Entry> entries;
         std::unordered_map<std::string, std::size_t> index;
         bool removed = false;
+        bool hasDuplicates = false;  // a file may hold a key twice; the first one is read
     };
 
     const Section* FindSection(const std::string& name) const {
@@ -156,11 +158,11 @@ private:
     Section& SectionFor(const std::string& name) {
         if (Section* s = FindSection(name)) return *s;
         index_.emplace(LowerAscii(name), sections_.size());
-        sections_.push_back(Section{name, {}, {}, false});
+        sections_.push_back(Section{name, {}, {}, false, false});
         return sections_.back();
     }
     static void AddValue(Section& s, const std::string& key, const std::string& value) {
-        s.index.emplace(LowerAscii(key), s.entries.size());
+        if (!s.index.emplace(LowerAscii(key), s.entries.size()).second) s.hasDuplicates = true;
         s.entries.push_back({key, value, true, false});
     }
 

@@ -1,7 +1,9 @@
 #include "app/IniSettings.h"
 
+#include "app/PathUtils.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -145,6 +147,20 @@ TEST(IniSettings, ListsEraseOldEntriesAndReadSparsely) {
     EXPECT_TRUE(ini.ReadStringList("L", "Sparse").empty());
 }
 
+TEST(IniSettings, LargeListSurvivesTheFile) {
+    TempDir dir;
+    const std::string file = dir.File("big.ini");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i) names.push_back("/survey/line" + std::to_string(i) + ".sps");
+    {
+        IniSettings ini(file, 100);
+        ini.WriteStringList("Files", "File", names);
+        ini.WriteStringList("Files", "File", names);
+    }
+    IniSettings ini(file, 100);
+    EXPECT_EQ(ini.ReadStringList("Files", "File"), names);
+}
+
 TEST(IniSettings, OpeningCreatesFoldersOrFailsCleanly) {
     TempDir dir;
     const std::string nested = dir.File("a/b/c/new.ini");
@@ -189,6 +205,7 @@ TEST(IniSettings, WritesOnlyChangesAndKeepsOtherWritersKeys) {
     EXPECT_EQ(std::filesystem::last_write_time(file), stamp);  // nothing changed, nothing written
 
     {
+        IniSettings idle(file, 100);  // opened before the writers, destroyed after them
         IniSettings first(file, 100);
         IniSettings second(file, 100);
         first.WriteInteger("A", "One", 10);
@@ -220,6 +237,22 @@ TEST(IniSettings, FailedWriteKeepsTheFileAndTheValues) {
     EXPECT_EQ(ini.ReadString("S", "K", ""), "new");
     std::filesystem::rename(dir.Path().string() + ".moved", dir.Path());
     EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=old\r\n");
+}
+
+TEST(IniSettings, DefaultFileIsInTheUserFolderOnlyWhenItIsThere) {
+    TempDir dir;
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string keep = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    EXPECT_EQ(IniSettings::GetDefaultFileName(), "test_app.ini");
+    EXPECT_EQ(IniSettings::GetDefaultFolder(), Utils::GetProgramFolder());
+    const std::string userFolder = dir.File("Nolt/test_app");
+    std::filesystem::create_directories(userFolder);
+    WriteFileBytes(userFolder + "/test_app.ini", "[Options]\r\nUpdateCheckFrequency=7\r\n");
+    EXPECT_EQ(IniSettings::GetDefaultPath(), userFolder + "/test_app.ini");
+    EXPECT_EQ(IniSettings().ReadInteger("options", "updatecheckfrequency", 3), 7);
+    if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(IniSettings, ReadOnlyStoreNeverWrites) {
