@@ -286,7 +286,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail("write", target, errno);
     struct stat st {};
-    ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
+    if (::stat(target.c_str(), &st) == 0) {
+        // The new file takes the old one's place with its owner and permissions.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        }
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        ::fchmod(fd, NewFileMode());
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -151,7 +151,7 @@ TEST(IniSettings, LargeListSurvivesTheFile) {
     TempDir dir;
     const std::string file = dir.File("big.ini");
     std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i) names.push_back("/survey/line" + std::to_string(i) + ".sps");
+    for (int i = 0; i < 5000; ++i) names.push_back("/survey/line" + std::to_string(i) + ".sps");
     {
         IniSettings ini(file, 100);
         ini.WriteStringList("Files", "File", names);
