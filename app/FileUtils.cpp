@@ -203,9 +203,9 @@ std::vector<std::string> ListFileNames(const std::string& folder, const std::str
 
 std::vector<FileAttr> ListFolder(const std::string& folder, const std::string& pattern) {
     std::vector<FileAttr> entries;
-    const std::string spec = CombinePath(folder, pattern);
-    std::string directory = ExtractDirectory(spec);
-    std::string mask = ExtractFileName(spec);
+    const std::string searched = CombinePath(folder, pattern);
+    std::string directory = ExtractDirectory(searched);
+    std::string mask = ExtractFileName(searched);
     if (directory.empty()) directory = ".";
     if (mask.empty() || mask == "*.*") mask = "*";
     DIR* dir = ::opendir(directory.c_str());

@@ -48,7 +48,8 @@ public:
             if (!current) {
                 header_.push_back(line);
             } else if (isValue) {
-                AddValue(*current, Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1)));
+                const std::string_view whole(line);
+                AddValue(*current, Trim(whole.substr(0, eq)), Trim(whole.substr(eq + 1)));
             } else {
                 current->entries.push_back({line, std::string(), false, false});
             }
@@ -583,11 +584,19 @@ void IniSettings::EraseListKeys(const std::string& section, const std::string& k
     }
 }
 
-void IniSettings::WriteStringList(const std::string& section, const std::string& key,
-                                  const std::vector<std::string>& values, bool separator) {
+template <typename T, typename Write>
+void IniSettings::WriteList(const std::string& section, const std::string& key, const std::vector<T>& values,
+                            bool separator, Write write) {
     EraseListKeys(section, key, separator);
     WriteInteger(section, CountKeyName(key), static_cast<std::int32_t>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) WriteString(section, EntryKey(key, static_cast<std::int64_t>(i), separator), values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        write(EntryKey(key, static_cast<std::int64_t>(i), separator), static_cast<T>(values[i]));
+}
+
+void IniSettings::WriteStringList(const std::string& section, const std::string& key,
+                                  const std::vector<std::string>& values, bool separator) {
+    WriteList(section, key, values, separator,
+              [&](const std::string& entry, const std::string& value) { WriteString(section, entry, value); });
 }
 
 std::vector<std::string> IniSettings::ReadStringList(const std::string& section, const std::string& key,
@@ -597,9 +606,8 @@ std::vector<std::string> IniSettings::ReadStringList(const std::string& section,
 
 void IniSettings::WriteIntegerList(const std::string& section, const std::string& key,
                                    const std::vector<std::int32_t>& values) {
-    EraseListKeys(section, key);
-    WriteInteger(section, CountKeyName(key), static_cast<std::int32_t>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) WriteInteger(section, EntryKey(key, static_cast<std::int64_t>(i), true), values[i]);
+    WriteList(section, key, values, true,
+              [&](const std::string& entry, std::int32_t value) { WriteInteger(section, entry, value); });
 }
 
 std::vector<std::int32_t> IniSettings::ReadIntegerList(const std::string& section, const std::string& key) const {
@@ -608,9 +616,8 @@ std::vector<std::int32_t> IniSettings::ReadIntegerList(const std::string& sectio
 
 void IniSettings::WriteColourList(const std::string& section, const std::string& key,
                                   const std::vector<std::uint32_t>& values) {
-    EraseListKeys(section, key);
-    WriteInteger(section, CountKeyName(key), static_cast<std::int32_t>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) WriteColour(section, EntryKey(key, static_cast<std::int64_t>(i), true), values[i]);
+    WriteList(section, key, values, true,
+              [&](const std::string& entry, std::uint32_t value) { WriteColour(section, entry, value); });
 }
 
 void IniSettings::ReadColourList(const std::string& section, const std::string& key,
@@ -621,9 +628,8 @@ void IniSettings::ReadColourList(const std::string& section, const std::string& 
 }
 
 void IniSettings::WriteBoolList(const std::string& section, const std::string& key, const std::vector<bool>& values) {
-    EraseListKeys(section, key);
-    WriteInteger(section, CountKeyName(key), static_cast<std::int32_t>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) WriteBool(section, EntryKey(key, static_cast<std::int64_t>(i), true), values[i]);
+    WriteList(section, key, values, true,
+              [&](const std::string& entry, bool value) { WriteBool(section, entry, value); });
 }
 
 std::vector<bool> IniSettings::ReadBoolList(const std::string& section, const std::string& key) const {

@@ -104,6 +104,9 @@ private:
     void Set(const std::string& section, const std::string& key, const std::string& value);
     void Delete(const std::string& section, const std::string& key);
     std::int32_t ListCount(const std::string& section, const std::string& key) const;
+    template <typename T, typename Write>
+    void WriteList(const std::string& section, const std::string& key, const std::vector<T>& values, bool separator,
+                   Write write);
     template <typename T, typename Read>
     std::vector<T> ReadList(const std::string& section, const std::string& key, bool separator, Read read) const;
 

@@ -76,7 +76,8 @@ std::string GetDesktopFolder() {
             const std::string prefix = "XDG_DESKTOP_DIR=";
             if (text.rfind(prefix, 0) != 0) continue;
             std::string value = text.substr(prefix.size());
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
             if (!value.empty() && value.front() == '/') return value;
         }

@@ -37,13 +37,15 @@ TEST(IniSettings, TypedValuesAreStoredAsTheirExactText) {
         ini.WriteFloat("S", "F1", 1.25f, 1);
         ini.WriteDateTime("S", "When", kDecember14);
         ini.WriteDateTime("S", "Never", 1e9);
+        ini.WriteDateTime("S", "Old", -1.25);  // before day 0 the fraction still counts from midnight
         ini.WriteWindowPlacement("W", "Main", win_parms_struct{1, 2, 300, 400, 2, false});
     }
     const std::string text = ReadFileBytes(file);
     for (const char* line :
          {"[S]\r\n", "Text=  padded  \r\n", "Quoted=<<a b>>\r\n", "Int=-2147483648\r\n", "True=1\r\n", "False=0\r\n",
           "Blue=0x00FF0000\r\n", "High=0x80000001\r\n", "D3=2.500\r\n", "Half=0.13\r\n", "NegZero=0.00\r\n",
-          "Big=-1234567.9\r\n", "F1=1.3\r\n", "When=2023-12-14T10:05:07.250Z\r\n", "Never=\r\n", "Main_Top=1\r\n",
+          "Big=-1234567.9\r\n", "F1=1.3\r\n", "When=2023-12-14T10:05:07.250Z\r\n", "Never=\r\n",
+          "Old=1899-12-29T06:00:00.000Z\r\n", "Main_Top=1\r\n",
           "Main_Left=2\r\n", "Main_Height=300\r\n", "Main_Width=400\r\n", "Main_State=2\r\n", "Main_Visible=0\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
@@ -60,6 +62,7 @@ TEST(IniSettings, TypedValuesAreStoredAsTheirExactText) {
     EXPECT_FLOAT_EQ(ini.ReadFloat("S", "F1", 0), 1.3f);
     EXPECT_NEAR(ini.ReadDateTime("S", "When", 0), kDecember14, 1e-9);
     EXPECT_EQ(ini.ReadDateTime("S", "Never", -1), -1);
+    EXPECT_EQ(ini.ReadDateTime("S", "Old", 0), -1.25);
     const win_parms_struct w = ini.ReadWindowPlacement("w", "main", win_parms_struct{});
     EXPECT_EQ(w.Top, 1);
     EXPECT_EQ(w.Width, 400);
@@ -103,7 +106,8 @@ TEST(IniSettings, EmptyMissingAndUnreadableValues) {
     }
     EXPECT_EQ(ini.ReadDateTime("V", "Day", -1), 45274.0);
     EXPECT_NEAR(ini.ReadDateTime("V", "Offset", -1), kDecember14, 1e-9);
-    for (const char* key : {"Bad", "Word", "Empty", "Missing", "Legacy"}) EXPECT_EQ(ini.ReadDateTime("V", key, -1), -1) << key;
+    for (const char* key : {"Bad", "Word", "Empty", "Missing", "Legacy"})
+        EXPECT_EQ(ini.ReadDateTime("V", key, -1), -1) << key;
     EXPECT_NEAR(ini.ReadDateTime("V", "Legacy", -1, true), kDecember14 - 0.25 / 86400, 1e-9);
     EXPECT_EQ(ini.ReadString("V", "Legacy", ""), "2023-12-14T10:05:07.000Z");
 }
@@ -219,7 +223,8 @@ TEST(IniSettings, WritesOnlyChangesAndKeepsOtherWritersKeys) {
     const std::string text = ReadFileBytes(file);
     EXPECT_EQ(text, "; kept comment\r\n[A]\r\nOne=10\r\nTwo=20\r\n\r\n[New]\r\nKey=first\r\n\r\n");
     std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) leftovers.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        leftovers.push_back(entry.path().filename());
     EXPECT_EQ(leftovers, std::vector<std::string>{"shared.ini"});
 }
 

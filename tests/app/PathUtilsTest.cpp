@@ -49,7 +49,8 @@ TEST(PathUtils, JoiningAndChangingNames) {
         const char* joined;
     } joins[] = {{"C:\\d", "x", "C:/d/x"}, {"C:\\d\\", "x", "C:/d/x"}, {"/d", "/y", "/y"},
                  {"", "x", "x"},           {"/d", "", "/d"},          {"/d/", "sub\\x", "/d/sub/x"}};
-    for (const auto& j : joins) EXPECT_EQ(Utils::CombinePath(j.folder, j.name), j.joined) << j.folder << " + " << j.name;
+    for (const auto& j : joins)
+        EXPECT_EQ(Utils::CombinePath(j.folder, j.name), j.joined) << j.folder << " + " << j.name;
 
     EXPECT_EQ(Utils::ChangeFileExtension("C:\\d\\x.shp", "prj"), "C:/d/x.prj");
     EXPECT_EQ(Utils::ChangeFileExtension("C:\\d\\x.shp", ""), "C:/d/x");

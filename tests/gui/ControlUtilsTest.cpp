@@ -53,7 +53,8 @@ TEST(GridUtils, ScrollsOnlyWhenTheCellIsOutOfView) {
         int column;
         int top;
         int left;
-    } cases[] = {{10, 5, 10, 5}, {30, 5, 10, 5}, {31, 5, 31, 5}, {9, 5, 9, 5}, {20, 13, 10, 5}, {20, 14, 10, 14}, {20, 4, 10, 4}};
+    } cases[] = {{10, 5, 10, 5}, {30, 5, 10, 5},  {31, 5, 31, 5},  {9, 5, 9, 5},
+                 {20, 13, 10, 5}, {20, 14, 10, 14}, {20, 4, 10, 4}};
     for (const auto& c : cases) {
         const Utils::GridScroll s = Utils::GridScrollForCell({10, 5}, 20, 8, c.row, c.column);
         EXPECT_EQ(s.TopRow, c.top) << c.row;
