@@ -1,0 +1,28 @@
+#pragma once
+// Handing documents, folders and links to the desktop, and the user's desktop folder.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Utils {
+
+// Result codes in the shell's convention: above 32 is success.
+inline constexpr int SHELL_OK = 42;
+inline constexpr int SHELL_FILE_NOT_FOUND = 2;
+inline constexpr int SHELL_NO_ASSOCIATION = 31;
+
+// Opens an existing file or folder, or an http, https or mailto link, with xdg-open. The desktop
+// opener takes one target, so other parameters are refused (SHELL_NO_ASSOCIATION).
+int ShellOpen(const std::string& target, const std::string& parameters);
+void OpenDocument(const std::string& target);
+void OpenUrl(const std::string& target);
+
+// Starts a program with an argument vector (never a shell command); true when it started. Tests replace
+// the launcher; an empty one restores the real one.
+using ShellLauncher = std::function<bool(const std::vector<std::string>& arguments)>;
+void SetShellLauncher(ShellLauncher launcher);
+
+// XDG_DESKTOP_DIR of the user's folder settings, else ~/Desktop; empty without a home folder.
+std::string GetDesktopFolder();
+
+}  // namespace Utils

@@ -1,0 +1,133 @@
+#include "app/SystemUtils.h"
+#include "app/VectorUtils.h"
+
+#include "support/TestSupport.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::ReadFileBytes;
+using TestSupport::TempDir;
+using TestSupport::WriteFileBytes;
+
+TEST(TextFiles, LinesRoundTripWithCrLf) {
+    TempDir dir;
+    const std::string file = dir.File("r.txt");
+    ASSERT_TRUE(Utils::WriteLinesToFile(file, {"a", "b"}, false));
+    EXPECT_EQ(ReadFileBytes(file), "a\r\nb\r\n");
+    ASSERT_TRUE(Utils::WriteLinesToFile(file, {"c", ""}, true));
+    EXPECT_EQ(ReadFileBytes(file), "a\r\nb\r\nc\r\n\r\n");
+    ASSERT_TRUE(Utils::WriteLinesToFile(file, {}, false));
+    EXPECT_EQ(ReadFileBytes(file), "");
+    EXPECT_TRUE(Utils::WriteLinesToFile(dir.File("new.txt"), {"x"}, true));
+    EXPECT_EQ(ReadFileBytes(dir.File("new.txt")), "x\r\n");
+
+    const struct {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } reads[] = {{"a\r\n\r\nb", {"a", "", "b"}},
+                 {"a\nb\n", {"a", "b"}},
+                 {"a\rb\r\n", {"a", "b"}},
+                 {"", {}},
+                 {"\n", {""}},
+                 {"x\xE9y\n", {"x\xE9y"}}};
+    for (const auto& r : reads) {
+        WriteFileBytes(file, r.bytes);
+        std::vector<std::string> lines{"kept"};
+        ASSERT_TRUE(Utils::ReadLinesFromFile(file, lines));
+        std::vector<std::string> expected{"kept"};
+        expected.insert(expected.end(), r.lines.begin(), r.lines.end());
+        EXPECT_EQ(lines, expected) << r.bytes;
+    }
+}
+
+TEST(TextFiles, LongLinesAreReadWhole) {
+    TempDir dir;
+    const std::string file = dir.File("long.txt");
+    const std::string longLine(150000, 'x');
+    ASSERT_TRUE(Utils::WriteLinesToFile(file, {"first", longLine, "last"}, false));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Utils::ReadLinesFromFile(file, lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "last");
+}
+
+TEST(TextFiles, FailuresAreReportedAndLoseNothing) {
+    TempDir dir;
+    WriteFileBytes(dir.File("plain"), "old\r\n");
+    std::vector<std::string> lines{"kept"};
+    EXPECT_FALSE(Utils::ReadLinesFromFile(dir.File("missing"), lines));
+    EXPECT_FALSE(Utils::ReadLinesFromFile(dir.Path().string(), lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(Utils::WriteLinesToFile(dir.File("plain/under"), {"x"}, false));
+    EXPECT_FALSE(Utils::WriteLinesToFile(dir.File("plain/under"), {"x"}, true));
+    EXPECT_FALSE(Utils::WriteLinesToFile(dir.Path().string(), {"x"}, false));
+    EXPECT_FALSE(Utils::WriteLinesToFile("/dev/full", {"x"}, true));  // the write itself fails
+    EXPECT_EQ(ReadFileBytes(dir.File("plain")), "old\r\n");
+}
+
+TEST(TextFiles, TrimmedNumbersIgnoreTheLocale) {
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string keep = saved ? saved : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(Utils::ToDoubleTrimmed("\t2.5\r\n", 0), 2.5);
+    EXPECT_EQ(Utils::ToDoubleTrimmed(" 1e3 ", 0), 1000.0);
+    EXPECT_EQ(Utils::ToDoubleTrimmed("2,5", -1), -1);
+    EXPECT_EQ(Utils::ToDoubleTrimmed("", -1), -1);
+    EXPECT_EQ(Utils::ToIntTrimmed(" 12 ", 0), 12);
+    EXPECT_EQ(Utils::ToIntTrimmed("12a", -1), -1);
+    EXPECT_EQ(Utils::ToIntTrimmed(" $1f\n", -1), 31);
+    EXPECT_EQ(Utils::ToIntTrimmed("2147483648", -1), -1);
+    std::setlocale(LC_NUMERIC, keep.c_str());
+    if (!comma) GTEST_LOG_(INFO) << "no comma locale installed; numbers checked in the C locale only";
+}
+
+TEST(Shell, OpensExistingTargetsWithAnArgumentVector) {
+    TempDir dir;
+    const std::string file = dir.File("-report.pdf");
+    WriteFileBytes(file, "%PDF");
+    static std::vector<std::vector<std::string>> launched;
+    static bool starts = true;
+    launched.clear();
+    Utils::SetShellLauncher([](const std::vector<std::string>& arguments) {
+        launched.push_back(arguments);
+        return starts;
+    });
+    EXPECT_EQ(Utils::ShellOpen(file, ""), Utils::SHELL_OK);
+    Utils::OpenDocument(dir.Path().string());
+    Utils::OpenUrl("https://example.org/a b");
+    EXPECT_EQ(Utils::ShellOpen(dir.File("missing.pdf"), ""), Utils::SHELL_FILE_NOT_FOUND);
+    EXPECT_EQ(Utils::ShellOpen("$(touch x)", ""), Utils::SHELL_FILE_NOT_FOUND);
+    EXPECT_EQ(Utils::ShellOpen(file, "/p"), Utils::SHELL_NO_ASSOCIATION);
+    starts = false;
+    EXPECT_EQ(Utils::ShellOpen(file, ""), Utils::SHELL_NO_ASSOCIATION);
+    Utils::SetShellLauncher(nullptr);
+    ASSERT_EQ(launched.size(), 4u);
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", file}));
+    EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", dir.Path().string()}));
+    EXPECT_EQ(launched[2], (std::vector<std::string>{"xdg-open", "https://example.org/a b"}));
+}
+
+TEST(Shell, DesktopFolderFromTheUserDirectories) {
+    TempDir dir;
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string keepHome = home ? home : "";
+    const std::string keepConfig = config ? config : "";
+    setenv("HOME", "/home/surveyor", 1);
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    EXPECT_EQ(Utils::GetDesktopFolder(), "/home/surveyor/Desktop");
+    WriteFileBytes(dir.File("user-dirs.dirs"), "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ(Utils::GetDesktopFolder(), "/home/surveyor/Schreibtisch");
+    unsetenv("HOME");
+    EXPECT_EQ(Utils::GetDesktopFolder(), "");
+    if (home) setenv("HOME", keepHome.c_str(), 1);
+    if (config) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
