@@ -170,7 +170,8 @@ std::string FormatDegMin(double value, int kind) {
     const double a = std::fabs(v);
     double d = std::trunc(a);
     const double f = RoundTo(a - d, 9);
-    double m = RoundTo(f * 60, 7);
+    // Rounded on to the printed six decimals before the carry: 59.9999999 would print as "60.000000".
+    double m = RoundTo(RoundTo(f * 60, 7), 6);
     CarryDegMin(d, m);
     return PrintDegMin(d, m, v, kind);
 }
