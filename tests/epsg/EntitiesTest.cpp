@@ -524,3 +524,18 @@ TEST(DatumTest, EpochTexts) {
     d.SetEpoch(1999);
     EXPECT_EQ(d.publication_date, "1999");
 }
+
+TEST(EntityBaseTest, AHandBuiltReferenceCycleEnds) {
+    auto crs = std::make_shared<CoordRefSys>();
+    crs->coord_ref_sys_code = 40010;
+    crs->coord_ref_sys_kind = 0;
+    crs->cmpd_horizcrs = crs;
+    std::vector<std::string> lines;
+    crs->AppendProperties(lines, 0);
+    EXPECT_EQ(lines.size(), 3u);
+    std::vector<IntegrityError> errors;
+    crs->CollectIntegrityErrors(errors, 0);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].messages, Messages{"reference cycle"});
+    crs->cmpd_horizcrs.reset();  // shared ownership: a cycle would keep itself alive
+}
