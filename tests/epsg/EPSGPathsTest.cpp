@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "epsg/EPSGPaths.h"
+#include "support/TestSupport.h"
+
+using namespace Domain::EPSG;
+
+TEST(EPSGPathsTest, ReferenceAndUserDatabases) {
+    TestSupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    std::filesystem::create_directories(dir.Path() / "EPSG");
+    EXPECT_EQ(GetReferenceDBPath(folder), folder + "/EPSG/epsg.db");
+    TestSupport::WriteFileBytes(dir.Path() / "EPSG" / "epsg_v10.db", "ref");
+    EXPECT_EQ(GetReferenceDBPath(folder), folder + "/EPSG/epsg_v10.db");
+    EXPECT_EQ(GetReferenceDBPath(folder + "/"), folder + "//EPSG/epsg_v10.db") << "the folder is used as given";
+
+    const std::string current = folder + "/EPSG/epsg_user_v10.db";
+    EXPECT_EQ(GetUserDBPath(folder), current);
+    EXPECT_FALSE(std::filesystem::exists(current)) << "nothing to copy";
+    TestSupport::WriteFileBytes(dir.Path() / "EPSG" / "epsg_user.db", "old");
+    EXPECT_EQ(GetUserDBPath(folder), current);
+    EXPECT_EQ(TestSupport::ReadFileBytes(current), "old");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user.db"));
+    TestSupport::WriteFileBytes(current, "new");
+    EXPECT_EQ(GetUserDBPath(folder), current);
+    EXPECT_EQ(TestSupport::ReadFileBytes(current), "new") << "an existing database is never overwritten";
+}
+
+TEST(EPSGPathsTest, NadconGridPathTakesBareNamesOnly) {
+    EXPECT_EQ(GetNadconFolder("/data"), "/data/Nadcon");
+    EXPECT_EQ(GetNadconGridPath("/data", "conus.las"), "/data/Nadcon/conus.las");
+    const std::string relative = GetNadconGridPath("data", "conus.los");
+    EXPECT_TRUE(std::filesystem::path(relative).is_absolute());
+    EXPECT_EQ(relative, (std::filesystem::current_path() / "data/Nadcon/conus.los").string());
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../../etc/passwd", "sub/conus.las", "..\\conus.las",
+                                  "/etc/passwd", std::string("a\0b", 3)})
+        EXPECT_THROW(GetNadconGridPath("/data", bad), std::invalid_argument) << bad;
+}
+
+TEST(EPSGPathsTest, CodesAndParameterFacts) {
+    for (int code : {4326, 32999, -5, 60000001, 69999999}) EXPECT_TRUE(IsEPSGCode(code)) << code;
+    for (int code : {0, 33000, 59999999, 60000000, 70000000}) EXPECT_FALSE(IsEPSGCode(code)) << code;
+    const std::pair<int, int> units[] = {{8818, 9108}, {8819, 9201}, {8820, 0},    {1030, 9203}, {8653, 9203},
+                                         {8603, 9001}, {8616, 9104}, {8611, 9202}, {8742, 1024}, {8740, 9102},
+                                         {8814, 9107}, {8830, 9108}, {8827, 9001}, {0, 0}};
+    for (const auto& [parameter, unit] : units) EXPECT_EQ(GetDefaultParameterUOMCode(parameter), unit) << parameter;
+    EXPECT_TRUE(IsLatitudeParameter(8828));
+    EXPECT_FALSE(IsLatitudeParameter(8802));
+    EXPECT_TRUE(IsLongitudeParameter(8830));
+    EXPECT_TRUE(MethodHasCoordDiffUOMs(9654));
+    EXPECT_FALSE(MethodHasCoordDiffUOMs(9655));
+}
