@@ -136,6 +136,10 @@ bool ParseInt(std::string_view s, std::int32_t& out) {
 
 }  // namespace
 
+bool TryParseDouble(std::string_view text, double& value) { return ParseReal(text, value); }
+
+bool TryParseInt(std::string_view text, std::int32_t& value) { return ParseInt(text, value); }
+
 double ToDouble(std::string_view text, double defaultValue) {
     double value;
     if (ParseReal(text, value)) return value;

@@ -18,6 +18,10 @@ double ToDouble(std::string_view text, double defaultValue);
 // Decimal, or hexadecimal after "$", "x", "X", "0x" or "0X" (32 bits taken as they are, so
 // "$FFFFFFFF" is -1). Leading blanks only; anything else gives the default.
 std::int32_t ToInt(std::string_view text, std::int32_t defaultValue);
+// The same grammars without a default: false for a text that is not a number. TryParseDouble does
+// not take the NAN and INF texts.
+bool TryParseDouble(std::string_view text, double& value);
+bool TryParseInt(std::string_view text, std::int32_t& value);
 // The value of the digits that end the text; -1 when the text does not end in a digit.
 std::int32_t TrailingNumber(std::string_view text);
 // Not empty, digits and "." only, "-" allowed first: a quick filter, not a full number test.
