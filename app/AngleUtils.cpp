@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,33 @@ double LeadingReal(const char* s) {
     const auto [ptr, ec] = std::from_chars(s, s + std::strlen(s), value);
     if (ec != std::errc()) return 0.0;
     return negative ? -value : value;
+}
+
+// The text's 8-bit form, one byte per character, so that a degree sign takes one column as it does
+// in the survey files. Characters beyond Latin-1 become "?"; a text that is not UTF-8 is taken as
+// it stands.
+std::string EightBitForm(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return text;
+        std::uint32_t code = c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return text;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out += code <= 0xFF ? static_cast<char>(code) : '?';
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,7 +85,7 @@ double ParseDMSText(const char* text) {
     return DMSIntToDegrees(static_cast<int>(degrees), static_cast<int>(minutes), seconds, hemisphere);
 }
 
-double ParseDMSTextToDegrees(const std::string& text) { return ParseDMSText(text.c_str()); }
+double ParseDMSTextToDegrees(const std::string& text) { return ParseDMSText(EightBitForm(text).c_str()); }
 
 double ParseDMSTextToRadians(const std::string& text) { return ParseDMSTextToDegrees(text) * DEG_TO_RAD; }
 

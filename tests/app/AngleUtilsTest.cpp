@@ -41,6 +41,9 @@ TEST(DMS, SumsHemispheresAndFixedColumns) {
         EXPECT_DOUBLE_EQ(Utils::ParseDMSTextToDegrees(c.text), c.degrees) << "'" << c.text << "'";
     }
     EXPECT_EQ(Utils::ParseDMSText(nullptr), 0);
+    // A degree sign is one column of the 8-bit text, two bytes of UTF-8.
+    EXPECT_DOUBLE_EQ(Utils::ParseDMSTextToDegrees("045\xC2\xB0 30' 15.500\"S"), -(45 + 30 / 60.0 + 15.5 / 3600));
+    EXPECT_DOUBLE_EQ(Utils::ParseDMSTextToDegrees("045\xB0 30' 15.500\"S"), -(45 + 30 / 60.0 + 15.5 / 3600));
     EXPECT_DOUBLE_EQ(Utils::ParseDMSTextToRadians("090  00  00.0000N"), PI / 2);
 }
 
