@@ -70,12 +70,14 @@ void RunNumberTables() {
 TEST(NumberText, GrammarOfRealsAndIntegers) { RunNumberTables(); }
 
 TEST(NumberText, SameResultsUnderACommaLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    struct RestoreLocale {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        ~RestoreLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    } restore;
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     RunNumberTables();
     EXPECT_EQ(Utils::ExtractFirstNumber("depth 12.5 m"), 12.5);
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(NumberText, TrailingNumbersFiltersAndExtraction) {
