@@ -65,6 +65,38 @@ int Intersect(const P& a, const P& b, const P& c, const P& d, P& point, bool rou
     return code;
 }
 
+template <typename V>
+int PointInPolygonOf(double px, double py, const std::vector<V>& polygon) {
+    const std::size_t n = polygon.size();
+    if (n == 0) return POLYGON_OUTSIDE;
+    // Vertices relative to p, with coordinates within 1e-8 of p's snapped onto it.
+    const auto shifted = [&](std::size_t i) {
+        double x = static_cast<double>(polygon[i].X) - px, y = static_cast<double>(polygon[i].Y) - py;
+        if (std::fabs(x) < 1e-8) x = 0;
+        if (std::fabs(y) < 1e-8) y = 0;
+        return coord_struct(x, y);
+    };
+    // Crossings of the horizontal through p, right and left of it; differing parity means p is on
+    // an edge.
+    int right = 0, left = 0;
+    coord_struct previous = shifted(n - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const coord_struct v = shifted(i);
+        if (v.X == 0 && v.Y == 0) return POLYGON_VERTEX;
+        if ((v.Y > 0) != (previous.Y > 0)) {
+            const double x = (v.X * previous.Y - previous.X * v.Y) / (previous.Y - v.Y);
+            if (x > 0) ++right;
+        }
+        if ((v.Y < 0) != (previous.Y < 0)) {
+            const double x = (v.X * previous.Y - previous.X * v.Y) / (previous.Y - v.Y);
+            if (x < 0) ++left;
+        }
+        previous = v;
+    }
+    if ((right % 2) != (left % 2)) return POLYGON_EDGE;
+    return right % 2 == 1 ? POLYGON_INSIDE : POLYGON_OUTSIDE;
+}
+
 }  // namespace
 
 int IntersectSegments(const coord_struct& a, const coord_struct& b, const coord_struct& c, const coord_struct& d,
@@ -123,41 +155,11 @@ double PerpendicularDistanceToSegment(const coord_struct& a, const coord_struct&
 }
 
 int IsPointInPolygon(const coord_struct& p, const std::vector<coord_struct>& polygon) {
-    const std::size_t n = polygon.size();
-    if (n == 0) return POLYGON_OUTSIDE;
-    // Vertices relative to p, with coordinates within 1e-8 of p's snapped onto it.
-    const auto shifted = [&](std::size_t i) {
-        double x = polygon[i].X - p.X, y = polygon[i].Y - p.Y;
-        if (std::fabs(x) < 1e-8) x = 0;
-        if (std::fabs(y) < 1e-8) y = 0;
-        return coord_struct(x, y);
-    };
-    // Crossings of the horizontal through p, right and left of it; differing parity means p is on
-    // an edge.
-    int right = 0, left = 0;
-    coord_struct previous = shifted(n - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const coord_struct v = shifted(i);
-        if (v.X == 0 && v.Y == 0) return POLYGON_VERTEX;
-        if ((v.Y > 0) != (previous.Y > 0)) {
-            const double x = (v.X * previous.Y - previous.X * v.Y) / (previous.Y - v.Y);
-            if (x > 0) ++right;
-        }
-        if ((v.Y < 0) != (previous.Y < 0)) {
-            const double x = (v.X * previous.Y - previous.X * v.Y) / (previous.Y - v.Y);
-            if (x < 0) ++left;
-        }
-        previous = v;
-    }
-    if ((right % 2) != (left % 2)) return POLYGON_EDGE;
-    return right % 2 == 1 ? POLYGON_INSIDE : POLYGON_OUTSIDE;
+    return PointInPolygonOf(p.X, p.Y, polygon);
 }
 
 int IsPointInIntPolygon(const int_point_struct& p, const std::vector<int_point_struct>& polygon) {
-    std::vector<coord_struct> vertices;
-    vertices.reserve(polygon.size());
-    for (const auto& v : polygon) vertices.emplace_back(v.X, v.Y);
-    return IsPointInPolygon(coord_struct(p.X, p.Y), vertices);
+    return PointInPolygonOf(p.X, p.Y, polygon);
 }
 
 double PolygonArea(const std::vector<int_point_struct>& polygon) {
