@@ -53,8 +53,9 @@ bool IsBetween(double value, double bound1, double bound2) {
 
 double RoundTo(double x, int decimals) {
     const double e = PowerOfTen(decimals);
+    // Beyond the range of the scale there is nothing left to round, or nothing left at all.
+    if (e == 0.0) return 0.0;
     const double y = x * e;
-    // Beyond the range of the scaled value there is nothing left to round.
     if (!std::isfinite(y)) return x + 0.0;
     const double f = std::floor(y);
     const double r = y - f < 0.5 ? f : std::ceil(y);
@@ -63,6 +64,7 @@ double RoundTo(double x, int decimals) {
 
 double RoundDownTo(double x, int decimals) {
     const double e = PowerOfTen(decimals);
+    if (e == 0.0) return 0.0;
     const double y = x * e;
     if (!std::isfinite(y)) return x + 0.0;
     return std::floor(y) / e + 0.0;

@@ -18,7 +18,7 @@ TEST(Rounding, HalvesGoUpAndSignsAndMultiples) {
     } cases[] = {
         {2.5, 0, 3},           {-2.5, 0, -2},          {-0.4, 0, 0},         {1234.5678, -2, 1200},
         {1234.5678, 2, 1234.57}, {-1234.5678, 2, -1234.57}, {0.125, 2, 0.13}, {59.9999995, 6, 60},
-        {1e300, 12, 1e300},    {7, 0, 7},
+        {1e300, 12, 1e300},    {7, 0, 7},              {123.0, -400, 0},     {-2.5, 400, -2.5},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::RoundTo(c.x, c.n), c.expected) << c.x << " @" << c.n;
     EXPECT_FALSE(std::signbit(Utils::RoundTo(-0.4, 0)));
