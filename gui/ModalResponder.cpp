@@ -1,5 +1,6 @@
 #include "gui/ModalResponder.h"
 
+#include <QDialog>
 #include <utility>
 
 namespace Gui {
@@ -18,6 +19,14 @@ void SetModalResponder(ModalResponder responder) { Responder() = std::move(respo
 bool HasModalResponder() { return static_cast<bool>(Responder()); }
 
 ModalAnswer AskModalResponder(const ModalQuestion& question) { return Responder()(question); }
+
+int RunModalDialog(QDialog& dialog, const ModalQuestion& question,
+                   const std::function<void(const ModalAnswer&)>& apply) {
+    if (!HasModalResponder()) return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    const ModalAnswer answer = AskModalResponder(question);
+    if (apply) apply(answer);
+    return answer.Result == 1 ? 1 : 2;
+}
 
 ScopedModalRecorder::ScopedModalRecorder() {
     SetModalResponder([this](const ModalQuestion& question) {

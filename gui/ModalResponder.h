@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+
 namespace Gui {
 
 enum class ModalKind { MessageBox, OpenFile, SaveFile, PickFolder, SpsRevision, About, Range, List };
@@ -43,6 +45,11 @@ void SetModalResponder(ModalResponder responder);
 bool HasModalResponder();
 // Calls the responder; only valid when HasModalResponder().
 ModalAnswer AskModalResponder(const ModalQuestion& question);
+
+// Runs a dialog modally, or hands the question to the responder and lets apply() put its answer
+// into the dialog's controls. Returns 1 when the dialog was accepted, 2 otherwise.
+int RunModalDialog(QDialog& dialog, const ModalQuestion& question,
+                   const std::function<void(const ModalAnswer&)>& apply);
 
 // Installs itself as responder for its lifetime: records each question and hands out the queued
 // answers in order (a default answer once they run out).
