@@ -130,7 +130,8 @@ ProgressBarMediator::~ProgressBarMediator() = default;
 
 bool ProgressBarMediator::SetProgress(int value) {
     // The bar ignores values outside its range; a stray value shows as the nearest end instead.
-    const int percent = std::clamp(value * 100 / 100, 0, 100);
+    const long long scaled = static_cast<long long>(value) * 100 / 100;
+    const int percent = static_cast<int>(std::clamp(scaled, 0LL, 100LL));
     if (percent == bar_->value()) return false;
     bar_->setValue(percent);
     return true;

@@ -209,6 +209,9 @@ TEST(ProgressBarMediatorTest, PercentClampAndResetAfterCompletion) {
     EXPECT_EQ(bar.value(), 100);
     EXPECT_TRUE(mediator.SetProgress(-5));
     EXPECT_EQ(bar.value(), 0);
+    EXPECT_TRUE(mediator.SetProgress(2147483647));
+    EXPECT_EQ(bar.value(), 100);
+    mediator.SetProgress(0);
 
     QElapsedTimer clock;
     clock.start();

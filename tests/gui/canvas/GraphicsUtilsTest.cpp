@@ -176,6 +176,25 @@ TEST(CanvasTest, ArrowPointsAlongItsBearing) {
     EXPECT_FALSE(got.count({9, 20}));
 }
 
+TEST(CanvasTest, RotatedTextTurnsCounterClockwise) {
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        Gui::DrawRotatedText(canvas, 40, 100, "WWWW", 90);
+    }
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    // Read upwards from (40, 100), the tops of the letters towards the left.
+    EXPECT_GT(box.height(), box.width());
+    EXPECT_LE(box.bottom(), 101);
+    EXPECT_GE(box.left(), 39);
+}
+
 TEST(ColourTest, BlendAndRamp) {
     EXPECT_EQ(Gui::BlendColour(0, 0xFFFFFF, 0.0f), 1u);
     EXPECT_EQ(Gui::BlendColour(0x000000, 0x0000FF, 0.5f) & 0xFF, 128u);
