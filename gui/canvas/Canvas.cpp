@@ -1,0 +1,176 @@
+#include "gui/canvas/Canvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QPolygon>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+
+namespace Gui {
+
+namespace {
+
+// The few system colours the drawing code uses, by their palette index in the low byte.
+QColor SystemColour(Colour c) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (c & 0xFF) {
+        case 5: return palette.color(QPalette::Base);         // window background
+        case 8: return palette.color(QPalette::Text);         // window text
+        case 13: return palette.color(QPalette::Highlight);   // selection
+        case 14: return palette.color(QPalette::HighlightedText);
+        case 18: return palette.color(QPalette::ButtonText);
+        default: return palette.color(QPalette::Button);      // button face and the rest
+    }
+}
+
+}  // namespace
+
+QColor ToQColor(Colour c) {
+    if (IsSystemColour(c)) return SystemColour(c);
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
+
+Canvas::Canvas(QPainter& painter) : painter_(painter) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    ApplyPen();
+    ApplyBrush();
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::MoveTo(int x, int y) {
+    penX_ = x;
+    penY_ = y;
+}
+
+void Canvas::LineTo(int x, int y) {
+    const int dx = x - penX_;
+    const int dy = y - penY_;
+    const bool forward = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
+    if (dx == 0 && dy == 0) {
+        // nothing: a line to the pen position sets no pixel
+    } else if (forward || penWidth_ > 1 || penStyle_ != PenStyle::Solid) {
+        // The painter's flat-capped one-pixel line leaves out whichever end lies further along
+        // its major axis: the end point exactly when the line runs right or down.
+        painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
+    } else {
+        DrawLineWithoutEnd(x, y);
+    }
+    MoveTo(x, y);
+}
+
+void Canvas::DrawLineWithoutEnd(int x, int y) {
+    const int dx = std::abs(x - penX_);
+    const int dy = -std::abs(y - penY_);
+    const int sx = penX_ < x ? 1 : -1;
+    const int sy = penY_ < y ? 1 : -1;
+    QPolygon points;
+    points.reserve(std::max(dx, -dy));
+    int px = penX_;
+    int py = penY_;
+    int err = dx + dy;
+    while (px != x || py != y) {
+        points.append(QPoint(px, py));
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    painter_.drawPoints(points);
+}
+
+void Canvas::Rectangle(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    // A painter rectangle of width w covers w + 1 pixels with its outline.
+    painter_.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void Canvas::Ellipse(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void Canvas::TextOut(int x, int y, const std::string& text) {
+    const QPen saved = painter_.pen();
+    painter_.setPen(ToQColor(fontColour_));
+    const QFontMetrics metrics(painter_.font());
+    painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+    painter_.setPen(saved);
+}
+
+int Canvas::TextWidth(const std::string& text) const {
+    return QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+}
+
+int Canvas::TextHeight(const std::string& text) const {
+    // The cell height of the font, as for a line of text, whatever the letters.
+    return text.empty() ? 0 : QFontMetrics(painter_.font()).height();
+}
+
+void Canvas::SetPenColour(Colour c) {
+    penColour_ = c;
+    ApplyPen();
+}
+
+void Canvas::SetPenWidth(int width) {
+    penWidth_ = width < 1 ? 1 : width;
+    ApplyPen();
+}
+
+void Canvas::SetPenStyle(PenStyle style) {
+    penStyle_ = style;
+    ApplyPen();
+}
+
+void Canvas::SetBrushColour(Colour c) {
+    brushColour_ = c;
+    ApplyBrush();
+}
+
+void Canvas::SetBrushStyle(BrushStyle style) {
+    brushStyle_ = style;
+    ApplyBrush();
+}
+
+QFont Canvas::Font() const { return painter_.font(); }
+
+void Canvas::SetFont(const QFont& font) { painter_.setFont(font); }
+
+void Canvas::ApplyPen() {
+    if (penStyle_ == PenStyle::Clear) {
+        painter_.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ToQColor(penColour_));
+    // Width 0 is Qt's one-pixel cosmetic pen; wide pens get round ends like the strokes they replace.
+    pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
+    pen.setCapStyle(penWidth_ <= 1 ? Qt::FlatCap : Qt::RoundCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (penStyle_) {
+        case PenStyle::Dash: pen.setStyle(Qt::DashLine); break;
+        case PenStyle::Dot: pen.setStyle(Qt::DotLine); break;
+        default: pen.setStyle(Qt::SolidLine); break;
+    }
+    painter_.setPen(pen);
+}
+
+void Canvas::ApplyBrush() {
+    if (brushStyle_ == BrushStyle::Clear)
+        painter_.setBrush(Qt::NoBrush);
+    else
+        painter_.setBrush(QBrush(ToQColor(brushColour_)));
+}
+
+}  // namespace Gui

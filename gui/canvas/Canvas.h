@@ -1,0 +1,93 @@
+#pragma once
+// The drawing surface every plot, report and map draws on: a QPainter that keeps a pen position,
+// with the line-drawing rules the drawing code was written for. Colours stay 0x00BBGGRR integers
+// (red in the low byte) everywhere outside this class.
+#include <cstdint>
+#include <string>
+
+class QColor;
+class QFont;
+class QPainter;
+
+namespace Gui {
+
+using Colour = std::uint32_t;
+
+inline constexpr Colour COLOUR_BLACK = 0x000000;
+inline constexpr Colour COLOUR_WHITE = 0xFFFFFF;
+
+// Values with the top bit set are system colours (palette entries), not red-green-blue values.
+inline constexpr bool IsSystemColour(Colour c) { return (c & 0x80000000u) != 0; }
+inline constexpr int RedOf(Colour c) { return static_cast<int>(c & 0xFF); }
+inline constexpr int GreenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline constexpr int BlueOf(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline constexpr Colour MakeColour(int r, int g, int b) {
+    return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+QColor ToQColor(Colour c);
+Colour FromQColor(const QColor& c);
+
+enum class BrushStyle { Solid, Clear };
+enum class PenStyle { Solid, Dash, Dot, Clear };
+
+class Canvas {
+public:
+    // The painter must outlive the canvas; the canvas sets its pen, brush and font as it draws.
+    explicit Canvas(QPainter& painter);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    QPainter& Painter() { return painter_; }
+
+    int PenX() const { return penX_; }
+    int PenY() const { return penY_; }
+    void SetPenPos(int x, int y) { MoveTo(x, y); }
+    void MoveTo(int x, int y);
+    // Draws from the pen position to (x, y) without the end pixel, then moves the pen there, so
+    // that joined strokes set each corner once.
+    void LineTo(int x, int y);
+
+    // Outline with the pen, interior with the brush; the right and bottom edges are exclusive.
+    void Rectangle(int left, int top, int right, int bottom);
+    void Ellipse(int left, int top, int right, int bottom);
+    // (x, y) is the top-left corner of the text, not its base line.
+    void TextOut(int x, int y, const std::string& text);
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+
+    Colour PenColour() const { return penColour_; }
+    void SetPenColour(Colour c);
+    int PenWidth() const { return penWidth_; }
+    void SetPenWidth(int width);
+    PenStyle GetPenStyle() const { return penStyle_; }
+    void SetPenStyle(PenStyle style);
+
+    Colour BrushColour() const { return brushColour_; }
+    void SetBrushColour(Colour c);
+    BrushStyle GetBrushStyle() const { return brushStyle_; }
+    void SetBrushStyle(BrushStyle style);
+
+    QFont Font() const;
+    void SetFont(const QFont& font);
+    Colour FontColour() const { return fontColour_; }
+    void SetFontColour(Colour c) { fontColour_ = c; }
+
+private:
+    void ApplyPen();
+    void ApplyBrush();
+    void DrawLineWithoutEnd(int x, int y);
+
+    QPainter& painter_;
+    int penX_ = 0;
+    int penY_ = 0;
+    Colour penColour_ = COLOUR_BLACK;
+    int penWidth_ = 1;
+    PenStyle penStyle_ = PenStyle::Solid;
+    Colour brushColour_ = COLOUR_WHITE;
+    BrushStyle brushStyle_ = BrushStyle::Solid;
+    Colour fontColour_ = COLOUR_BLACK;
+};
+
+}  // namespace Gui
