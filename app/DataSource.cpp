@@ -241,7 +241,7 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
     }
     position_ += consumed;
     line = spanning ? std::string_view(line_.data(), line_.size()) : std::string_view(start, length);
-    if (const void* zero = std::memchr(line.data(), '\0', line.size()))
+    if (const void* zero = line.empty() ? nullptr : std::memchr(line.data(), '\0', line.size()))
         line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
     if (position_ >= FileSize)
         EndOfFile = true;
@@ -256,7 +256,8 @@ std::int64_t TDataSource::ReadLine(char* buffer, int& length) {
     const std::size_t n = std::min(line.size(), width);
     length = static_cast<int>(n);
     if (buffer) {
-        std::memcpy(buffer, line.data(), n);
+        if (n > 0)
+            std::memcpy(buffer, line.data(), n);
         buffer[n] = '\0';
         // Fixed-column readers cut fields past the end of a short line.
         if (n + 1 < width)

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,24 @@ TEST(DataSource, CannotOpenOrDamagedIsReportedNamingTheFile) {
         ASSERT_EQ(errors.messages.size(), 1u);
         EXPECT_NE(errors.messages[0].find(c.mentions), std::string::npos) << errors.messages[0];
     }
+}
+
+TEST(DataSource, ReadsZip64Members) {
+    // python3's zipfile writes ZIP64 records on request even for a small member.
+    TempDir dir;
+    const std::string zip = dir.File("z64.zip");
+    const std::string script = "import zipfile,sys\n"
+                               "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+                               "  with z.open('big.sps','w',force_zip64=True) as f: f.write(b'S 1\\r\\nS 2\\r\\n')\n";
+    WriteFileBytes(dir.File("make.py"), script);
+    if (std::system(("python3 '" + dir.File("make.py") + "' '" + zip + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "python3 cannot write the ZIP64 fixture";
+    ASSERT_NE(TestSupport::ReadFileBytes(zip).find(std::string(8, '\xFF')), std::string::npos);  // sizes in ZIP64
+    auto source = App::OpenDataSourceFromText(zip + " > big.sps", 87);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->FileSize, 10);
+    EXPECT_EQ(ReadAll(*source), (std::vector<std::string>{"S 1", "S 2"}));
+    EXPECT_FALSE(source->HasError());
 }
 
 TEST(DataSource, CopyToTextFileWritesTheRestWithCrLf) {
