@@ -32,7 +32,7 @@ public:
     bool WriteSPSPointRecord(std::int32_t record, const DBRecordSPSPoint& values);
 
     bool WritePrj(const Domain::ProjectionSummary& summary, bool multiLine);
-    bool WritePrjFile(const std::string& path, const Domain::ProjectionSummary& summary, bool multiLine);
+    static bool WritePrjFile(const std::string& path, const Domain::ProjectionSummary& summary, bool multiLine);
     static std::string BuildPrjText(const Domain::ProjectionSummary& summary, bool multiLine);
     static std::string GetPrjParameterName(const std::string& name, std::int32_t parameterCode);
 
