@@ -101,6 +101,13 @@ std::string PrjName(const std::string& name)
     return LowerText(s);
 }
 
+bool DescribesNoSystem(const Domain::ProjectionSummary& s)
+{
+    return !s.has_geographic && !s.has_projection && s.projected_crs.name.empty() && s.geographic_crs.name.empty() &&
+           s.datum.name.empty() && s.spheroid.spheroid.name.empty() && s.spheroid.semi_major_axis == 0.0 &&
+           s.projection_method.name.empty() && s.parameters.empty();
+}
+
 double RoundTo6(double value) { return std::floor(value * 1e6 + 0.5) / 1e6; }
 
 }  // namespace
@@ -227,6 +234,10 @@ bool ShapeFileWriter::WritePrj(const Domain::ProjectionSummary& summary, bool mu
 {
     if (!wrapper_)
         return false;
+    // A summary that names no system at all would give a text without an ellipsoid, which other
+    // GIS tools reject: such a set gets no ".prj", as one of unknown reference system.
+    if (DescribesNoSystem(summary))
+        return true;
     if (!WritePrjFile(wrapper_->FileName(), summary, multiLine)) {
         AddError("Unable to write projection file " + ChangeExtension(fileName_, "prj"));
         return false;
