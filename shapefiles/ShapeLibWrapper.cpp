@@ -40,11 +40,15 @@ SAFile HookOpen(const char* name, const char* access)
 
 SAOffset HookRead(void* p, SAOffset size, SAOffset count, SAFile file)
 {
+    if (size == 0 || count == 0)
+        return 0;
     return std::fread(p, size, count, AsHookFile(file)->fp);
 }
 
 SAOffset HookWrite(void* p, SAOffset size, SAOffset count, SAFile file)
 {
+    if (size == 0 || count == 0)
+        return 0;  // the library hands a null buffer for a table without fields
     HookFile* f = AsHookFile(file);
     const SAOffset written = std::fwrite(p, size, count, f->fp);
     if (written < count && f->owner)

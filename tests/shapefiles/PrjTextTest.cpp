@@ -265,6 +265,14 @@ TEST(PrjWriter, TextLayout)
     EXPECT_EQ(multi.substr(0, 7), "PROJCS\n");
     EXPECT_EQ(multi.substr(multi.size() - 2), "]\n");
     EXPECT_NE(multi.find("\n                \"WGS_1984\",6378137,298.257223563\n"), std::string::npos);
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(ShapeFileWriter::WritePrjFile(dir.File("m.shp"), s, true));
+    const std::string file = TestSupport::ReadFileBytes(dir.Path() / "m.prj");
+    size_t crlf = 0;
+    for (size_t i = 0; (i = file.find("\r\n", i)) != std::string::npos; i += 2)
+        ++crlf;
+    EXPECT_EQ(crlf, 44u);
+    EXPECT_EQ(file.size(), multi.size() + 44);
 
     // A geographic system is written without a projection around it; quotes in names are doubled.
     ProjectionSummary g = Parse(Fixture("wgs84.prj")).summary;
