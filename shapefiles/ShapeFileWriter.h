@@ -40,9 +40,6 @@ public:
     // list and no file of the set left behind, when anything failed.
     bool Close();
 
-    std::int32_t ShapeKind() const { return shapeKind_; }
-    std::int32_t AttributeLayout() const { return layout_; }
-
 private:
     void AddDBFFields();
     bool CheckFits(std::int32_t record, std::int32_t field, const std::string& text, const char* name);

@@ -23,9 +23,14 @@ private:
     ShapeLibWrapper* previous_;
 };
 
+// The library seeks before every record it writes, and each seek flushes the stream buffer: a
+// seek to where the stream already stands is skipped, which keeps large writes buffered. C needs
+// a real seek between writing and reading, so one is made when the direction changes.
 struct HookFile {
     FILE* fp;
     ShapeLibWrapper* owner;
+    off_t position = 0;
+    enum { None, Reading, Writing } last = None;
 };
 
 HookFile* AsHookFile(SAFile file) { return reinterpret_cast<HookFile*>(file); }
@@ -38,11 +43,26 @@ SAFile HookOpen(const char* name, const char* access)
     return reinterpret_cast<SAFile>(new HookFile{fp, currentWrapper});
 }
 
+bool Turn(HookFile* f, decltype(HookFile::last) direction)
+{
+    if (f->last != HookFile::None && f->last != direction && fseeko(f->fp, f->position, SEEK_SET) != 0)
+        return false;
+    f->last = direction;
+    return true;
+}
+
 SAOffset HookRead(void* p, SAOffset size, SAOffset count, SAFile file)
 {
     if (size == 0 || count == 0)
         return 0;
-    return std::fread(p, size, count, AsHookFile(file)->fp);
+    HookFile* f = AsHookFile(file);
+    if (!Turn(f, HookFile::Reading))
+        return 0;
+    const size_t bytes = std::fread(p, 1, size * count, f->fp);
+    f->position += static_cast<off_t>(bytes);
+    if (bytes != size * count)
+        f->position = ftello(f->fp);
+    return bytes / size;
 }
 
 SAOffset HookWrite(void* p, SAOffset size, SAOffset count, SAFile file)
@@ -50,18 +70,28 @@ SAOffset HookWrite(void* p, SAOffset size, SAOffset count, SAFile file)
     if (size == 0 || count == 0)
         return 0;  // the library hands a null buffer for a table without fields
     HookFile* f = AsHookFile(file);
-    const SAOffset written = std::fwrite(p, size, count, f->fp);
-    if (written < count && f->owner)
+    size_t bytes = 0;
+    if (Turn(f, HookFile::Writing))
+        bytes = std::fwrite(p, 1, size * count, f->fp);
+    f->position += static_cast<off_t>(bytes);
+    if (bytes < size * count && f->owner)
         f->owner->NoteWriteFailure();
-    return written;
+    return bytes / size;
 }
 
 SAOffset HookSeek(SAFile file, SAOffset offset, int whence)
 {
-    return static_cast<SAOffset>(fseeko(AsHookFile(file)->fp, static_cast<off_t>(offset), whence));
+    HookFile* f = AsHookFile(file);
+    if (whence == SEEK_SET && static_cast<off_t>(offset) == f->position && f->last != HookFile::None)
+        return 0;
+    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0)
+        return static_cast<SAOffset>(-1);
+    f->position = ftello(f->fp);
+    f->last = HookFile::None;
+    return 0;
 }
 
-SAOffset HookTell(SAFile file) { return static_cast<SAOffset>(ftello(AsHookFile(file)->fp)); }
+SAOffset HookTell(SAFile file) { return static_cast<SAOffset>(AsHookFile(file)->position); }
 
 int HookFlush(SAFile file)
 {
@@ -263,6 +293,10 @@ bool ShapeLibWrapper::CreateDBF()
     CallScope scope(this);
     writing_ = true;
     dbf_ = DBFCreateLL(ChangeExtension(fileName_, "dbf").c_str(), "LDID/87", Hooks());
+    // The end-of-file mark after every record costs a seek back and a flush per record; the mark
+    // is written once, when the table is closed.
+    if (dbf_)
+        DBFSetWriteEndOfFileChar(dbf_, 0);
     return dbf_ != nullptr;
 }
 
@@ -271,6 +305,8 @@ void ShapeLibWrapper::CloseDBF()
     if (!dbf_)
         return;
     CallScope scope(this);
+    if (writing_)
+        DBFSetWriteEndOfFileChar(dbf_, 1);
     DBFClose(dbf_);
     dbf_ = nullptr;
 }

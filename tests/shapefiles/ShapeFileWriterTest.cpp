@@ -105,7 +105,7 @@ TEST(ShapeFileWriter, SpsPointSetReadsBackWithShapelibAndOgrinfo)
 {
     TestSupport::TempDir dir;
     const std::string path = dir.File("sps.shp");
-    const int count = 3;
+    const int count = 250;  // enough records to cross the stream buffers
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // stays "C" where no such locale is installed
     std::vector<std::string> errors;
