@@ -31,7 +31,11 @@ public:
     bool WritePoint(std::int32_t shapeId, const shPoint_struct& point);
     bool WriteSPSPointRecord(std::int32_t record, const DBRecordSPSPoint& values);
 
+    // The set's ".prj". A summary with a geographic part and no projection is written as a GEOGCS
+    // alone; one that names no system at all gives no ".prj" (and true).
     bool WritePrj(const Domain::ProjectionSummary& summary, bool multiLine);
+    // Writes the text to the path with its extension made "prj"; false when the file cannot be
+    // written completely, and then no file is left.
     static bool WritePrjFile(const std::string& path, const Domain::ProjectionSummary& summary, bool multiLine);
     static std::string BuildPrjText(const Domain::ProjectionSummary& summary, bool multiLine);
     static std::string GetPrjParameterName(const std::string& name, std::int32_t parameterCode);
