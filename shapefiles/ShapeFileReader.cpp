@@ -1,0 +1,538 @@
+#include "shapefiles/ShapeFileReader.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "shapefiles/ShapeLibWrapper.h"
+#include "shapefiles/ShapeText.h"
+
+namespace App::Shapefiles {
+
+namespace {
+
+// Unreadable records are reported one by one up to this many, then as one count.
+constexpr int MAX_RECORD_WARNINGS = 10;
+
+template <class Shape>
+Shape BuildShape(const SHPObject* obj)
+{
+    Shape shape;
+    if (obj->nParts > 0 && obj->panPartStart)
+        shape.parts.assign(obj->panPartStart, obj->panPartStart + obj->nParts);
+    shape.points.reserve(static_cast<size_t>(obj->nVertices > 0 ? obj->nVertices : 0));
+    for (int v = 0; v < obj->nVertices; ++v)
+        shape.points.push_back(ShapeLibWrapper::GetVertex(obj, v));
+    return shape;
+}
+
+bool Overlaps(const SHPObject* obj, const extents_struct& e)
+{
+    return !(obj->dfXMax < e.MinX || obj->dfXMin > e.MaxX || obj->dfYMax < e.MinY || obj->dfYMin > e.MaxY);
+}
+
+// Finds the keyword whatever its letter case.
+size_t FindNoCase(const std::string& text, const char* keyword, size_t from)
+{
+    const std::string key = LowerText(keyword);
+    if (key.empty() || from >= text.size())
+        return std::string::npos;
+    for (size_t i = from; i + key.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < key.size()) {
+            char c = text[i + k];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            if (c != key[k])
+                break;
+            ++k;
+        }
+        if (k == key.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::string NormalisedName(const std::string& name)
+{
+    std::string s = name;
+    for (char& c : s)
+        if (c == '_')
+            c = ' ';
+    return LowerText(s);
+}
+
+// The checks guard against taking a shifted or missing item for the spheroid's numbers. Axes are
+// in metres, but some texts give them in feet; a sphere has an inverse flattening of 0.
+bool PlausibleSemiMajorAxis(double a)
+{
+    auto inRange = [](double metres) { return metres >= 6360000.0 && metres <= 6380000.0; };
+    return inRange(a) || inRange(a * 0.3048);
+}
+
+bool PlausibleInverseFlattening(double rf) { return rf == 0.0 || (rf >= 290.0 && rf <= 310.0); }
+
+struct MethodNames {
+    std::int32_t code;
+    std::vector<const char*> names;
+};
+
+const std::vector<MethodNames>& MethodTable()
+{
+    static const std::vector<MethodNames> table = {
+        {9801, {"lambert conic conformal (1sp)", "lambert conic conformal", "lcc"}},
+        {9802, {"lambert conic conformal (2sp)"}},
+        {9804, {"mercator (variant a)", "mercator"}},
+        {9805, {"mercator (variant b)"}},
+        {9806, {"cassini-soldner", "cassini"}},
+        {9807, {"transverse mercator", "gauss-boaga", "gauss-kr\xC3\xBCger", "tm"}},
+        {9808, {"transverse mercator (south orientated)", "gauss-conform"}},
+        {9810, {"polar stereographic (variant a)", "polar stereographic a"}},
+        {9811, {"new zealand map grid", "nzmg"}},
+        {9812, {"hotine oblique mercator (variant a)", "rectified skew orthomorphic"}},
+        {9815, {"hotine oblique mercator (variant b)"}},
+        {9818, {"american polyconic", "polyconic"}},
+        {9829, {"polar stereographic (variant b)", "polar stereographic b"}},
+        {9830, {"polar stereographic (variant c)", "polar stereographic c"}},
+    };
+    return table;
+}
+
+using ParameterList = std::vector<MethodNames>;
+
+const ParameterList& ParametersOf(std::int32_t method)
+{
+    static const ParameterList natural = {
+        {8801, {"latitude of natural origin", "latitude of origin"}},
+        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
+        {8805, {"scale factor at natural origin", "scale factor"}},
+        {8806, {"false easting"}},
+        {8807, {"false northing"}},
+    };
+    static const ParameterList lambert2 = {
+        {8821, {"latitude of false origin", "latitude of origin"}},
+        {8822, {"longitude of false origin", "longitude of origin"}},
+        {8823, {"latitude of 1st standard parallel", "standard parallel 1"}},
+        {8824, {"latitude of 2nd standard parallel", "standard parallel 2"}},
+        {8826, {"easting at false origin", "false easting"}},
+        {8827, {"northing at false origin", "false northing"}},
+    };
+    static const ParameterList mercatorB = {
+        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
+        {8806, {"false easting"}},
+        {8807, {"false northing"}},
+        {8823, {"latitude of 1st standard parallel", "standard parallel 1"}},
+    };
+    static const ParameterList noScale = {
+        {8801, {"latitude of natural origin", "latitude of origin"}},
+        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
+        {8806, {"false easting"}},
+        {8807, {"false northing"}},
+    };
+    static const ParameterList hotineA = {
+        {8806, {"false easting"}},
+        {8807, {"false northing"}},
+        {8811, {"latitude of projection center", "latitude of center"}},
+        {8812, {"longitude of projection center", "longitude of center"}},
+        {8813, {"azimuth of initial line", "azimuth"}},
+        {8814, {"angle from rectified to skew grid"}},
+        {8815, {"scale factor on initial line", "scale factor"}},
+    };
+    static const ParameterList hotineB = {
+        {8811, {"latitude of projection center", "latitude of center"}},
+        {8812, {"longitude of projection center", "longitude of center"}},
+        {8813, {"azimuth of initial line", "azimuth"}},
+        {8814, {"angle from rectified to skew grid"}},
+        {8815, {"scale factor on initial line", "scale factor"}},
+        {8816, {"easting at projection centre", "false easting"}},
+        {8817, {"northing at projection centre", "false northing"}},
+    };
+    static const ParameterList polarB = {
+        {8806, {"false easting"}},
+        {8807, {"false northing"}},
+        {8832, {"latitude of standard parallel", "standard parallel 1"}},
+        {8833, {"longitude of origin"}},
+    };
+    static const ParameterList polarC = {
+        {8826, {"easting at false origin", "false easting"}},
+        {8827, {"northing at false origin", "false northing"}},
+        {8832, {"latitude of standard parallel", "standard parallel 1"}},
+        {8833, {"longitude of origin"}},
+    };
+    static const ParameterList none;
+    switch (method) {
+    case 9801: case 9804: case 9807: case 9808: case 9810: return natural;
+    case 9802: return lambert2;
+    case 9805: return mercatorB;
+    case 9806: case 9811: case 9818: return noScale;
+    case 9812: return hotineA;
+    case 9815: return hotineB;
+    case 9829: return polarB;
+    case 9830: return polarC;
+    default: return none;
+    }
+}
+
+std::int32_t LookUp(const std::vector<MethodNames>& table, const std::string& name)
+{
+    const std::string key = NormalisedName(name);
+    for (const MethodNames& row : table)
+        for (const char* candidate : row.names)
+            if (key == candidate)
+                return row.code;
+    return 0;
+}
+
+}  // namespace
+
+ShapeFileReader::ShapeFileReader(const std::string& fileName, const extents_struct& extents)
+    : Extents(extents)
+{
+    Initialise(fileName);
+}
+
+ShapeFileReader::~ShapeFileReader()
+{
+    if (DBFHeldOpen)
+        CloseDBF();
+}
+
+void ShapeFileReader::Initialise(const std::string& fileName)
+{
+    fileName_ = fileName;
+    Wrapper = std::make_unique<ShapeLibWrapper>(fileName);
+    DBFHeldOpen = false;
+    DBFFieldCount = 0;
+    DBFRecordCount = 0;
+    ReadPrj();
+}
+
+bool ShapeFileReader::ReadShapes()
+{
+    if (!Wrapper->OpenSHP())
+        return false;
+    const std::int32_t n = Wrapper->GetShapeCount();
+    const std::int32_t kind = Wrapper->GetShapeKind();
+    const size_t count = static_cast<size_t>(n > 0 ? n : 0);
+    size_t stored = 0;
+    if (kind == 2)
+        Polylines.resize(count);
+    else if (kind == 3)
+        Polygons.resize(count);
+    else if (kind == 4)
+        Multipoints.resize(count);
+    if (kind >= 1 && kind <= 4)
+        ShapeRecords.reserve(count);
+    int unreadable = 0;
+
+    for (std::int32_t s = 0; s < n; ++s) {
+        SHPObject* obj = Wrapper->ReadShape(s);
+        if (!obj) {
+            // A damaged record must not end the read: the other shapes are still good.
+            if (++unreadable <= MAX_RECORD_WARNINGS)
+                AddWarning(fileName_ + "\n\nShape record " + std::to_string(s) + " cannot be read and was skipped");
+            continue;
+        }
+        if (obj->nSHPType != SHPT_NULL) {
+            switch (kind) {
+            case 1:
+                for (int v = 0; v < obj->nVertices; ++v) {
+                    Points.push_back(ShapeLibWrapper::GetVertex(obj, v));
+                    ShapeRecords.push_back(s);
+                }
+                break;
+            case 2:
+                Polylines[stored++] = BuildShape<shPolyline_struct>(obj);
+                ShapeRecords.push_back(s);
+                break;
+            case 3:
+                if (!Extents.HasArea() || Overlaps(obj, Extents)) {
+                    Polygons[stored++] = BuildShape<shPolygon_struct>(obj);
+                    ShapeRecords.push_back(s);
+                }
+                break;
+            case 4:
+                Multipoints[stored++] = BuildShape<shMultipoint_struct>(obj);
+                ShapeRecords.push_back(s);
+                break;
+            default:
+                break;
+            }
+        }
+        ShapeLibWrapper::DestroyShape(obj);
+    }
+    Wrapper->CloseSHP();
+    if (unreadable > MAX_RECORD_WARNINGS)
+        AddWarning(fileName_ + "\n\n" + std::to_string(unreadable - MAX_RECORD_WARNINGS) +
+                   " more shape records cannot be read and were skipped");
+
+    if (kind == 3)
+        Polygons.resize(stored);
+    if (kind == 2 || kind == 4)
+        ShapeRecords.resize(count, -1);
+    return true;
+}
+
+bool ShapeFileReader::HasZOrMValues() const { return Wrapper && Wrapper->HasZOrMValues(); }
+
+bool ShapeFileReader::ReadDBFCounts()
+{
+    if (DBFHeldOpen) {
+        DBFFieldCount = Wrapper->GetFieldCount();
+        DBFRecordCount = Wrapper->GetRecordCount();
+        return true;
+    }
+    if (!Wrapper->OpenDBF())
+        return false;
+    DBFFieldCount = Wrapper->GetFieldCount();
+    DBFRecordCount = Wrapper->GetRecordCount();
+    Wrapper->CloseDBF();
+    DBFHeldOpen = false;
+    return true;
+}
+
+void ShapeFileReader::GetFieldNames(std::vector<std::string>& names)
+{
+    if (!DBFHeldOpen)
+        OpenDBF();
+    Wrapper->GetFieldNames(names);
+}
+
+bool ShapeFileReader::ReadStringAttribute(std::int32_t record, std::int32_t field, std::string& value)
+{
+    if (!DBFHeldOpen)
+        OpenDBF();
+    return Wrapper->ReadStringAttribute(record, field, value);
+}
+
+bool ShapeFileReader::ReadDoubleAttribute(std::int32_t record, std::int32_t field, double& value)
+{
+    if (!DBFHeldOpen)
+        OpenDBF();
+    return Wrapper->ReadDoubleAttribute(record, field, value);
+}
+
+bool ShapeFileReader::OpenDBF()
+{
+    if (!Wrapper->OpenDBF())
+        return false;
+    DBFRecordCount = Wrapper->GetRecordCount();
+    DBFFieldCount = Wrapper->GetFieldCount();
+    DBFHeldOpen = true;
+    return true;
+}
+
+void ShapeFileReader::CloseDBF()
+{
+    Wrapper->CloseDBF();
+    DBFHeldOpen = false;
+}
+
+// ---- ".prj" text ----
+
+size_t ShapeFileReader::FindPrjItem(const std::string& text, size_t position, const char* keyword,
+                                    std::string& item)
+{
+    if (position == std::string::npos)
+        return std::string::npos;
+    const size_t at = FindNoCase(text, keyword, position);
+    if (at == std::string::npos)
+        return std::string::npos;
+    const std::string key(keyword);
+    const size_t start = at + key.size();
+    if (!key.empty() && key.back() == '"') {
+        // A quoted name runs to its closing quote, so it may hold commas; "" stands for a quote.
+        std::string name;
+        for (size_t i = start; i < text.size(); ++i) {
+            if (text[i] != '"') {
+                name += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                name += '"';
+                ++i;
+            } else {
+                item = name;
+                return i + 1;
+            }
+        }
+        return std::string::npos;
+    }
+    size_t end = text.find(',', start);
+    if (end == std::string::npos)
+        end = text.find(']', start);
+    if (end == std::string::npos)
+        return std::string::npos;
+    item = text.substr(start, end - start);
+    if (!item.empty() && item.back() == ']')
+        item.pop_back();
+    if (!item.empty() && item.back() == '"')
+        item.pop_back();
+    return end;
+}
+
+size_t ShapeFileReader::GetPrjText(const std::string& text, size_t position, const char* keyword,
+                                   std::string& target)
+{
+    std::string item;
+    const size_t next = FindPrjItem(text, position, keyword, item);
+    if (next != std::string::npos)
+        target = EightBitToUtf8(item);
+    return next;
+}
+
+static size_t GetNumber(const std::string& text, size_t position, double& value, bool* isNumber)
+{
+    std::string item;
+    const size_t next = ShapeFileReader::FindPrjItem(text, position, ",", item);
+    bool found = false;
+    if (next != std::string::npos)
+        value = ParseLeadingReal(item, &found);
+    if (isNumber)
+        *isNumber = found;
+    return next;
+}
+
+size_t ShapeFileReader::GetPrjNumber(const std::string& text, size_t position, double& value)
+{
+    return GetNumber(text, position, value, nullptr);
+}
+
+size_t ShapeFileReader::GetPrjParameter(const std::string& text, size_t position, std::string& name,
+                                        double& value)
+{
+    std::string item;
+    const size_t next = FindPrjItem(text, position, "PARAMETER[\"", item);
+    if (next == std::string::npos)
+        return std::string::npos;
+    name = LowerText(EightBitToUtf8(item));
+    return GetPrjNumber(text, next, value);
+}
+
+std::int32_t ShapeFileReader::GetProjectionMethodCode(const std::string& methodName)
+{
+    return LookUp(MethodTable(), methodName);
+}
+
+std::int32_t ShapeFileReader::GetProjectionParameterCode(std::int32_t methodCode, const std::string& parameterName)
+{
+    return LookUp(ParametersOf(methodCode), parameterName);
+}
+
+std::int32_t ShapeFileReader::GetParameterUnitCode(std::int32_t parameterCode)
+{
+    switch (parameterCode) {
+    case 8801: case 8802: case 8811: case 8812: case 8813: case 8814:
+    case 8821: case 8822: case 8823: case 8824: case 8832: case 8833:
+        return 9102;
+    case 8805: case 8815:
+        return 9201;
+    case 8806: case 8807: case 8816: case 8817: case 8826: case 8827:
+        return 9001;
+    default:
+        return 0;
+    }
+}
+
+void ShapeFileReader::PrjWarning(const std::string& fileName, const char* cause)
+{
+    AddWarning(fileName + "\n\nShape .prj file error: " + cause);
+}
+
+void ShapeFileReader::ReadPrj()
+{
+    std::ifstream in(ChangeExtension(fileName_, "prj"), std::ios::binary);
+    if (!in) {
+        PrjWarning(fileName_, "Cannot open prj file");
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ParsePrjText(text, fileName_);
+}
+
+void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& fileName)
+{
+    const size_t npos = std::string::npos;
+    Domain::ProjectionSummary& p = Projection;
+    if (text.empty()) {
+        PrjWarning(fileName, "Empty prj file");
+        return;
+    }
+    AngularUnitFactor = 1.0;
+    GetPrjText(text, 0, "PROJCS[\"", p.projected_crs.name);
+    if (GetPrjText(text, 0, "GEOGCS[\"", p.geographic_crs.name) == npos) {
+        PrjWarning(fileName, "No GEOGCS");
+        return;
+    }
+    if (GetPrjText(text, 0, "DATUM[\"", p.datum.name) == npos) {
+        PrjWarning(fileName, "No datum");
+        return;
+    }
+    size_t pos = GetPrjText(text, 0, "SPHEROID[\"", p.spheroid.spheroid.name);
+    if (pos == npos) {
+        PrjWarning(fileName, "No spheroid");
+        return;
+    }
+    double value = 0.0;
+    bool isNumber = false;
+    pos = GetNumber(text, pos, value, &isNumber);
+    if (pos == npos || !isNumber || !PlausibleSemiMajorAxis(value)) {
+        PrjWarning(fileName, "No semi-major axis");
+        return;
+    }
+    p.spheroid.semi_major_axis = value;
+    pos = GetNumber(text, pos, value, &isNumber);
+    if (pos == npos || !isNumber || !PlausibleInverseFlattening(value)) {
+        PrjWarning(fileName, "No inverse flattening");
+        return;
+    }
+    p.spheroid.inverse_flattening = value;
+
+    pos = GetPrjText(text, 0, "PRIMEM[\"", p.prime_meridian.prime_meridian.name);
+    if (pos == npos) {
+        PrjWarning(fileName, "No prime meridian");
+        return;
+    }
+    const size_t afterLongitude = GetPrjNumber(text, pos, p.prime_meridian.longitude);
+    std::string item;
+    const size_t unit = FindPrjItem(text, afterLongitude != npos ? afterLongitude : pos, "UNIT[\"", item);
+    if (unit != npos)
+        GetPrjNumber(text, unit, AngularUnitFactor);
+    p.has_geographic = true;
+
+    pos = FindPrjItem(text, 0, "TOWGS84[", item);
+    if (pos != npos) {
+        p.to_wgs84[0] = ParseLeadingReal(item);
+        for (size_t i = 1; i < 7 && pos != npos; ++i)
+            pos = GetPrjNumber(text, pos, p.to_wgs84[i]);
+        for (size_t i = 3; i < 6; ++i)
+            p.to_wgs84[i] *= ARCSEC_TO_RAD;
+    }
+
+    const size_t afterMethod = GetPrjText(text, 0, "PROJECTION[\"", p.projection_method.name);
+    if (afterMethod == npos) {
+        PrjWarning(fileName, "No projection");
+        return;
+    }
+    p.projection_method.code = GetProjectionMethodCode(p.projection_method.name);
+    const size_t linear = FindPrjItem(text, afterMethod, "UNIT[\"", item);
+    p.linear_unit_factor = 1.0;
+    if (linear != npos)
+        GetPrjNumber(text, linear, p.linear_unit_factor);
+
+    pos = afterMethod;
+    for (;;) {
+        std::string name;
+        double number = 0.0;
+        pos = GetPrjParameter(text, pos, name, number);
+        if (pos == npos)
+            break;
+        Domain::ParmSummary parm;
+        parm.parameter.code = GetProjectionParameterCode(p.projection_method.code, name);
+        parm.parameter.name = name;
+        parm.value = FormatGeneralReal(number);
+        parm.uom_code = GetParameterUnitCode(parm.parameter.code);
+        p.parameters.push_back(parm);
+    }
+    p.has_projection = true;
+}
+
+}  // namespace App::Shapefiles

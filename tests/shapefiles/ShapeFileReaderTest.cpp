@@ -1,0 +1,213 @@
+#include "shapefiles/ShapeFileReader.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "ShapeFixtures.h"
+#include "support/TestSupport.h"
+
+using App::Shapefiles::ShapeFileReader;
+using ShapeFixtures::Shape;
+using ShapeFixtures::Vertex;
+
+namespace {
+
+const extents_struct NO_LIMIT;
+
+// Two rings (or two polyline parts) with distinct z and m on every vertex.
+Shape TwoPartShape(double offset)
+{
+    return {{0, 4},
+            {{offset + 0, 0, 1, 11}, {offset + 0, 10, 2, 12}, {offset + 10, 10, 3, 13}, {offset + 0, 0, 4, 14},
+             {offset + 2, 2, 5, 15}, {offset + 3, 2, 6, 16}, {offset + 3, 3, 7, 17}, {offset + 2, 2, 8, 18}}};
+}
+
+Shape Single(double x, double y, double z, double m) { return {{}, {{x, y, z, m}}}; }
+
+template <class S>
+void ExpectVertices(const S& shape, const Shape& source, bool hasZ, bool hasM, const std::string& label)
+{
+    ASSERT_EQ(shape.points.size(), source.vertices.size()) << label;
+    for (size_t i = 0; i < source.vertices.size(); ++i) {
+        EXPECT_EQ(shape.points[i].x, source.vertices[i].x) << label << " vertex " << i;
+        EXPECT_EQ(shape.points[i].y, source.vertices[i].y) << label << " vertex " << i;
+        EXPECT_EQ(shape.points[i].z, hasZ ? source.vertices[i].z : 0.0) << label << " vertex " << i;
+        EXPECT_EQ(shape.points[i].m, hasM ? source.vertices[i].m : 0.0) << label << " vertex " << i;
+    }
+}
+
+// Every shape type in its plain, Z and M form, each file holding a shape, a null shape and a shape:
+// the kind's vector gets the two shapes with their parts, coordinates and the attributes of their
+// own records.
+TEST(ShapeFileReader, ReadsEveryKindAndFormWithAttributesOfTheShapesOwnRecord)
+{
+    const struct {
+        int type;
+        int kind;
+        bool z, m;
+    } cases[] = {{1, 1, false, false},  {11, 1, true, true},  {21, 1, false, true},  {3, 2, false, false},
+                 {13, 2, true, true},   {23, 2, false, true}, {5, 3, false, false},  {15, 3, true, true},
+                 {25, 3, false, true},  {8, 4, false, false}, {18, 4, true, true},   {28, 4, false, true}};
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string label = "type " + std::to_string(c.type);
+        const std::string base = dir.File("t" + std::to_string(c.type));
+        std::vector<Shape> shapes;
+        if (c.kind == 1) {
+            shapes = {Single(1, 2, 3, 4), {}, Single(5, 6, 7, 8)};
+        } else {
+            shapes = {TwoPartShape(0), {}, TwoPartShape(100)};
+            if (c.kind == 4)
+                for (Shape& s : shapes)
+                    s.parts.clear();
+        }
+        ShapeFixtures::WriteSet(base, c.type, shapes);
+
+        ShapeFileReader reader(base + ".shp", NO_LIMIT);
+        ASSERT_TRUE(reader.ReadShapes()) << label;
+        EXPECT_EQ(reader.HasZOrMValues(), c.z || c.m) << label;
+        EXPECT_EQ(reader.Points.empty(), c.kind != 1) << label;
+        EXPECT_EQ(reader.Polylines.empty(), c.kind != 2) << label;
+        EXPECT_EQ(reader.Polygons.empty(), c.kind != 3) << label;
+        EXPECT_EQ(reader.Multipoints.empty(), c.kind != 4) << label;
+
+        std::vector<std::int32_t> records = {0, 2};
+        if (c.kind == 1) {
+            ASSERT_EQ(reader.Points.size(), 2u) << label;
+            EXPECT_EQ(reader.Points[1].x, 5.0);
+            EXPECT_EQ(reader.Points[1].z, c.z ? 7.0 : 0.0) << label;
+            EXPECT_EQ(reader.Points[1].m, c.m ? 8.0 : 0.0) << label;
+        } else if (c.kind == 3) {
+            ASSERT_EQ(reader.Polygons.size(), 2u) << label;
+            EXPECT_EQ(reader.Polygons[1].parts, (std::vector<std::int32_t>{0, 4})) << label;
+            ExpectVertices(reader.Polygons[1], shapes[2], c.z, c.m, label);
+        } else if (c.kind == 2) {
+            // Null shapes leave an empty entry at the end rather than a gap.
+            ASSERT_EQ(reader.Polylines.size(), 3u) << label;
+            EXPECT_EQ(reader.Polylines[0].parts, (std::vector<std::int32_t>{0, 4})) << label;
+            ExpectVertices(reader.Polylines[1], shapes[2], c.z, c.m, label);
+            EXPECT_TRUE(reader.Polylines[2].points.empty() && reader.Polylines[2].parts.empty()) << label;
+            records.push_back(-1);
+        } else {
+            ASSERT_EQ(reader.Multipoints.size(), 3u) << label;
+            EXPECT_TRUE(reader.Multipoints[0].parts.empty()) << label;
+            ExpectVertices(reader.Multipoints[1], shapes[2], c.z, c.m, label);
+            records.push_back(-1);
+        }
+        EXPECT_EQ(reader.ShapeRecords, records) << label;
+
+        std::string name;
+        double value = 0;
+        ASSERT_TRUE(reader.ReadStringAttribute(reader.ShapeRecords[1], 0, name)) << label;
+        ASSERT_TRUE(reader.ReadDoubleAttribute(reader.ShapeRecords[1], 1, value)) << label;
+        EXPECT_EQ(name, "rec2") << label;
+        EXPECT_EQ(value, 2.5) << label;
+    }
+}
+
+TEST(ShapeFileReader, AreaOfInterestDropsOnlyPolygonsOutsideAndAttributesStayWithTheirShape)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("areas");
+    auto box = [](double x0, double x1, double y0, double y1) {
+        return Shape{{0}, {{x0, y0, 0, 0}, {x0, y1, 0, 0}, {x1, y1, 0, 0}, {x1, y0, 0, 0}, {x0, y0, 0, 0}}};
+    };
+    ShapeFixtures::WriteSet(base, 5, {box(10, 20, 5, 6), box(10.5, 20, 5, 6), {}, box(1, 2, 1, 2), box(-5, -1, 0, 5)});
+
+    ShapeFileReader limited(base + ".shp", extents_struct(0, 10, 0, 10));
+    ASSERT_TRUE(limited.ReadShapes());
+    ASSERT_EQ(limited.Polygons.size(), 2u);  // the one touching the edge and the one inside
+    EXPECT_EQ(limited.Polygons[1].points[0].x, 1.0);
+    EXPECT_EQ(limited.ShapeRecords, (std::vector<std::int32_t>{0, 3}));
+    std::string name;
+    ASSERT_TRUE(limited.ReadStringAttribute(limited.ShapeRecords[1], 0, name));
+    EXPECT_EQ(name, "rec3");
+
+    ShapeFileReader all(base + ".shp", NO_LIMIT);
+    ASSERT_TRUE(all.ReadShapes());
+    EXPECT_EQ(all.Polygons.size(), 4u);
+    EXPECT_EQ(all.ShapeRecords, (std::vector<std::int32_t>{0, 1, 3, 4}));
+}
+
+// Record 1's index entry points far past the end of the file: the library gives no object.
+TEST(ShapeFileReader, UnreadableRecordIsSkippedWithAWarning)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("broken");
+    ShapeFixtures::WriteSet(base, 3, {TwoPartShape(0), TwoPartShape(10), TwoPartShape(20)});
+    std::string shx = TestSupport::ReadFileBytes(base + ".shx");
+    ASSERT_GE(shx.size(), 100u + 3 * 8);
+    for (size_t i = 0; i < 4; ++i)
+        shx[100 + 8 + i] = static_cast<char>(i == 0 ? 0x7F : 0xFF);
+    TestSupport::WriteFileBytes(base + ".shx", shx);
+
+    ShapeFileReader reader(base + ".shp", NO_LIMIT);
+    reader.ClearWarnings();
+    ASSERT_TRUE(reader.ReadShapes());
+    EXPECT_FALSE(reader.HasErrors());
+    ASSERT_EQ(reader.GetWarnings().size(), 1u);
+    EXPECT_EQ(reader.GetWarnings()[0], base + ".shp\n\nShape record 1 cannot be read and was skipped");
+    EXPECT_EQ(reader.ShapeRecords, (std::vector<std::int32_t>{0, 2, -1}));
+    EXPECT_EQ(reader.Polylines[1].points[0].x, 20.0);
+}
+
+TEST(ShapeFileReader, AttributeTableIsOpenedOnDemandAndMissingFilesFailSoftly)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("pts");
+    ShapeFixtures::WriteSet(base, 1, {Single(1, 1, 0, 0), Single(2, 2, 0, 0)});
+
+    ShapeFileReader counts(base + ".shp", NO_LIMIT);
+    EXPECT_EQ(counts.FieldCount(), 0);
+    ASSERT_TRUE(counts.ReadDBFCounts());
+    EXPECT_EQ(counts.FieldCount(), 2);
+    EXPECT_EQ(counts.RecordCount(), 2);
+    EXPECT_FALSE(counts.DBFHeldOpen);
+
+    ShapeFileReader held(base + ".shp", NO_LIMIT);
+    std::string text;
+    ASSERT_TRUE(held.ReadStringAttribute(1, 0, text));
+    EXPECT_EQ(text, "rec1");
+    EXPECT_TRUE(held.DBFHeldOpen);
+    EXPECT_EQ(held.RecordCount(), 2);
+    std::vector<std::string> names = {"stale"};
+    held.GetFieldNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"NAME", "VALUE"}));
+
+    // No ".prj": a warning only, the geometry still reads.
+    ASSERT_EQ(held.GetWarnings().size(), 1u);
+    EXPECT_EQ(held.GetWarnings()[0], base + ".shp\n\nShape .prj file error: Cannot open prj file");
+    EXPECT_TRUE(held.ReadShapes());
+    EXPECT_EQ(held.Points.size(), 2u);
+
+    const std::string bare = dir.File("bare");
+    ShapeFixtures::WriteSet(bare, 3, {TwoPartShape(0)}, false);
+    ShapeFileReader noTable(bare + ".shp", NO_LIMIT);
+    EXPECT_TRUE(noTable.ReadShapes());
+    EXPECT_FALSE(noTable.ReadDBFCounts());
+    text = "kept";
+    double value = 7;
+    EXPECT_FALSE(noTable.ReadStringAttribute(0, 0, text));
+    EXPECT_FALSE(noTable.ReadDoubleAttribute(0, 1, value));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(value, 7);
+    names = {"stale"};
+    noTable.GetFieldNames(names);
+    EXPECT_TRUE(names.empty());
+
+    ShapeFileReader missing(dir.File("none.shp"), NO_LIMIT);
+    EXPECT_FALSE(missing.ReadShapes());
+    EXPECT_FALSE(missing.HasErrors());
+
+    // A multipatch file opens but holds no kind the reader stores.
+    const std::string patch = dir.File("patch");
+    ShapeFixtures::WriteSet(patch, 31, {}, false);
+    ShapeFileReader multipatch(patch + ".shp", NO_LIMIT);
+    EXPECT_TRUE(multipatch.ReadShapes());
+    EXPECT_FALSE(multipatch.HasZOrMValues());
+    EXPECT_TRUE(multipatch.Points.empty() && multipatch.Polylines.empty() && multipatch.Polygons.empty() &&
+                multipatch.Multipoints.empty());
+}
+
+}  // namespace

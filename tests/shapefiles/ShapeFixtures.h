@@ -1,0 +1,27 @@
+#pragma once
+// Shapefile sets made with shapelib itself, and the command-line oracles.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ShapeFixtures {
+
+struct Vertex {
+    double x, y, z, m;
+};
+
+// parts empty and vertices empty: a null shape.
+struct Shape {
+    std::vector<int> parts;
+    std::vector<Vertex> vertices;
+};
+
+// Writes base.shp/.shx of the shape type and, when withDbf, base.dbf with a text field "NAME"
+// (record i holds "rec<i>") and a real field "VALUE" (record i holds i + 0.5).
+void WriteSet(const std::string& base, int shapeType, const std::vector<Shape>& shapes, bool withDbf = true);
+
+// Standard output of a command, or nothing when it could not be run or failed.
+std::optional<std::string> RunCommand(const std::string& command);
+bool HasTool(const char* name);
+
+}  // namespace ShapeFixtures
