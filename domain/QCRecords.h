@@ -25,12 +25,16 @@ struct qc_line_struct {
     std::int32_t qc_status = 0;
     std::int32_t sw_status = 0;
     std::vector<sps_qc_point_struct> points;
+
+    bool operator==(const qc_line_struct&) const = default;
 };
 
 // One failing run of value positions.
 struct point_idx_range_struct {
     std::int32_t first = -1;
     std::int32_t last = -1;
+
+    bool operator==(const point_idx_range_struct&) const = default;
 };
 
 struct qc_test_result_struct {
@@ -46,6 +50,8 @@ struct qc_test_result_struct {
     std::vector<point_idx_range_struct> ranges;
     // 0 "FAIL", 1 "PASS", 2 "INVALID", 3 "WIN > N SAMPLES", 4 "DIST > LINE LEN".
     std::int32_t result = 0;
+
+    bool operator==(const qc_test_result_struct&) const = default;
 };
 
 struct qc_test_results_struct {
@@ -120,17 +126,23 @@ struct qc_results_header_struct {
     std::string code;
     std::string point_index;
     bool separate_codes = false;
+
+    bool operator==(const qc_results_header_struct&) const = default;
 };
 
 struct qc_value_struct {
     std::int32_t id = 0;
     std::int32_t series_id = 0;
     double value = 0.0;
+
+    bool operator==(const qc_value_struct&) const = default;
 };
 
 struct qc_point_idx_struct {
     std::int32_t result_id = 0;
     std::int32_t point_idx = 0;
+
+    bool operator==(const qc_point_idx_struct&) const = default;
 };
 
 // Statistics of the values (population standard deviation); NO_VALUE in all four when no value is
