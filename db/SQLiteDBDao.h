@@ -1,6 +1,7 @@
 #pragma once
 // Base of every table access object: the table's name and the database's connection, with the
-// helpers every table shares. Where-clauses are filters: constant SQL with bound values.
+// helpers every table shares. Where-clauses are filters: a constant "where ..." text with bound
+// values, no ordering (the access objects add their own).
 #include "db/SQLiteWrapper.h"
 
 #include <cstdint>
