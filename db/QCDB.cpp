@@ -101,8 +101,15 @@ QCDB::QCDB(const std::string& path, int mode) : SQLiteDB(path, mode) {
         AddSchemaStatement(statement);
     if (HasErrors())
         return;
+    std::int32_t stored = 0;
+    try {
+        stored = Connection()->ExecuteScalar("PRAGMA user_version");
+    } catch (const SQLiteException& error) {
+        // Not a database at all, or one SQLite cannot read.
+        AddError("Unable to read the QC database \"" + path + "\": " + error.what());
+        return;
+    }
     if (!IsReadOnly()) {
-        const std::int32_t stored = GetUserVersion();
         if (stored == 0 || stored == Version)
             CreateSchema(Version);
         else if (stored > Version)

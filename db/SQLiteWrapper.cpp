@@ -179,9 +179,7 @@ sqlite3_stmt* SQLiteQuery::GetStatement() {
 }
 
 void SQLiteQuery::SetFilterValues(const SQLiteFilter& filter) {
-    filter_.ClearValues();
-    for (const auto& value : filter.Values())
-        std::visit([this](const auto& v) { filter_.AddValue(v); }, value);
+    filter_.SetValues(filter.Values());
 }
 
 void SQLiteQuery::Reset() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
     bool HasValue() const { return !values_.empty(); }
     const std::vector<Value>& Values() const { return values_; }
     void ClearValues() { values_.clear(); }
+    void SetValues(const std::vector<Value>& values) { values_ = values; }
 
     SQLiteFilter& AddValue(std::int32_t value) { return Push(value); }
     SQLiteFilter& AddValue(std::int64_t value) { return Push(value); }
@@ -84,8 +86,9 @@ public:
     SQLiteFilter& AddChar(char value);
 
 private:
-    SQLiteFilter& Push(Value value) {
-        values_.push_back(std::move(value));
+    template <class V>
+    SQLiteFilter& Push(V&& value) {
+        values_.emplace_back(std::forward<V>(value));
         return *this;
     }
 

@@ -296,6 +296,16 @@ TEST(QCDBOpen, ReadOnlyChangesNothingAndBadPathsCreateNoAccessObjects) {
     }
     EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
 
+    TestSupport::WriteFileBytes(dir.Path() / "text.db", std::string(2048, 'x'));
+    QCDB notADatabase(dir.File("text.db"), 0);
+    EXPECT_EQ(notADatabase.GetErrors().size(), 1u);
+    EXPECT_NE(notADatabase.GetErrorText().find("Unable to read the QC database \"" + dir.File("text.db") +
+                                               "\": DB error: "),
+              std::string::npos)
+        << notADatabase.GetErrorText();
+    EXPECT_EQ(notADatabase.lineDao, nullptr);
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.Path() / "text.db"), std::string(2048, 'x'));
+
     QCDB missing(dir.File("none/QC.DB"), 1);
     EXPECT_EQ(missing.GetErrorText(), "DB path not found\n");
     EXPECT_EQ(missing.lineDao, nullptr);
