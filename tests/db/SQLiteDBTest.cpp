@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -61,6 +63,33 @@ TEST(SQLiteDBOpen, WritableFilesKeepTheirJournalOnDisk) {
     EXPECT_EQ(Scalar(readOnly, "pragma busy_timeout"), 60000);
     EXPECT_EQ(Scalar(readOnly, "pragma foreign_keys"), 0);
     EXPECT_EQ(Scalar(readOnly, "pragma cache_size"), -2000);
+}
+
+TEST(SQLiteDBOpen, AProgramDyingInsideATransactionLeavesTheFileWhole) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("q.db");
+    {
+        SQLiteDB db(path, 0);
+        ASSERT_TRUE(db.Execute("create table t(id integer primary key, payload text)"));
+        ASSERT_TRUE(db.ExecuteUTF8("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                   "insert into t(payload) select 'kept' from n;"));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SQLiteDB db(path, 0);
+        // A tiny cache makes SQLite write changed pages into the file before the commit.
+        db.Execute("pragma cache_size = 5");
+        db.BeginTransaction();
+        db.Execute("update t set payload = hex(randomblob(300))");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    SQLiteDB db(path, 0);
+    ASSERT_FALSE(db.HasErrors());
+    EXPECT_EQ(db.Connection()->Query("pragma integrity_check")->ColumnText(0), "ok");
+    EXPECT_EQ(Scalar(db, "select count(*) from t where payload = 'kept'"), 2000);
 }
 
 TEST(SQLiteDBSchema, AFailingTextLeavesNothingAndNoVersion) {
