@@ -1,0 +1,443 @@
+#include "db/SQLiteWrapper.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+namespace DB {
+
+namespace {
+
+constexpr std::int64_t MSecsPerDay = 86400000;
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+const std::int64_t DayZero = DaysFromCivil(1899, 12, 30);
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+std::string SafeText(const char* text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+        msec > 999) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d is not a valid date and time", year,
+                      month, day, hour, minute, second, msec);
+        throw std::invalid_argument(text);
+    }
+    const double date = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
+                                                          static_cast<unsigned>(day)) -
+                                            DayZero);
+    const double time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) /
+                        static_cast<double>(MSecsPerDay);
+    // Before day zero the time of day counts away from zero as well.
+    return date < 0 ? date - time : date + time;
+}
+
+std::string FormatDateTime(DateTime value) {
+    const auto total = static_cast<std::int64_t>(std::llround(value * static_cast<double>(MSecsPerDay)));
+    const std::int64_t days = total / MSecsPerDay;
+    std::int64_t ms = total % MSecsPerDay;
+    if (ms < 0)
+        ms = -ms;
+    int year = 0, month = 0, day = 0;
+    CivilFromDays(days + DayZero, year, month, day);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day,
+                  static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                  static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+    return text;
+}
+
+// --- SQLiteException -------------------------------------------------------------------------------
+
+std::string SQLiteException::BuildMessage(const std::string& text) { return "DB error: " + text; }
+
+SQLiteException::SQLiteException(const std::string& text) : std::runtime_error(BuildMessage(text)) {}
+
+SQLiteException::Details SQLiteException::Describe(const std::string& text, sqlite3* handle) {
+    Details d;
+    d.code = handle ? sqlite3_errcode(handle) : SQLITE_NOMEM;
+    d.file = handle ? SafeText(sqlite3_db_filename(handle, "main")) : std::string();
+    d.sqliteMessage = handle ? SafeText(sqlite3_errmsg(handle)) : SafeText(sqlite3_errstr(d.code));
+    std::string detail;
+    if (!d.file.empty())
+        detail = "\"" + d.file + "\" - ";
+    d.message = BuildMessage(detail + text + " - " + d.sqliteMessage + "," + std::to_string(d.code));
+    return d;
+}
+
+SQLiteException::SQLiteException(Details details)
+    : std::runtime_error(details.message),
+      errorCode_(details.code),
+      fileName_(std::move(details.file)),
+      sqliteMessage_(std::move(details.sqliteMessage)) {}
+
+SQLiteException::SQLiteException(const std::string& text, sqlite3* handle) : SQLiteException(Describe(text, handle)) {}
+
+// --- SQLiteFilter -----------------------------------------------------------------------------------
+
+SQLiteFilter SQLiteFilter::Disabled() {
+    SQLiteFilter filter;
+    filter.enabled_ = false;
+    return filter;
+}
+
+SQLiteFilter& SQLiteFilter::AddChar(char value) {
+    return Push(value == 0 ? std::string() : std::string(1, value));
+}
+
+// --- SQLiteQuery ------------------------------------------------------------------------------------
+
+SQLiteQuery::SQLiteQuery(sqlite3* handle, const std::string& sql, const SQLiteFilter& filter)
+    : handle_(handle), sql_(sql), filter_(filter) {
+    Prepare();
+}
+
+SQLiteQuery::~SQLiteQuery() {
+    if (statement_)
+        sqlite3_finalize(statement_);
+}
+
+std::string SQLiteQuery::GetSQL() const { return filter_.IsEnabled() ? sql_ + filter_.GetSQL() : sql_; }
+
+void SQLiteQuery::Prepare() {
+    const std::string text = GetSQL();
+    const int rc = sqlite3_prepare_v2(handle_, text.c_str(), -1, &statement_, nullptr);
+    if (rc != SQLITE_OK) {
+        SQLiteException error("SQL command failed", handle_);
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        throw error;
+    }
+}
+
+void SQLiteQuery::Check(int rc) {
+    if (rc != SQLITE_OK)
+        throw SQLiteException("SQL command failed", handle_);
+    ++bindIndex_;
+}
+
+sqlite3_stmt* SQLiteQuery::ReleaseStatement() {
+    sqlite3_stmt* statement = statement_;
+    statement_ = nullptr;
+    return statement;
+}
+
+void SQLiteQuery::BindValue(const SQLiteFilter::Value& value) {
+    std::visit(
+        [this](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::int32_t>)
+                BindInt(v);
+            else if constexpr (std::is_same_v<V, std::int64_t>)
+                BindInt64(v);
+            else if constexpr (std::is_same_v<V, double>)
+                BindDouble(v);
+            else
+                BindText(v);
+        },
+        value);
+}
+
+sqlite3_stmt* SQLiteQuery::GetStatement() {
+    if (filter_.IsEnabled())
+        for (const auto& value : filter_.Values())
+            BindValue(value);
+    return statement_;
+}
+
+void SQLiteQuery::SetFilterValues(const SQLiteFilter& filter) {
+    filter_.SetValues(filter.Values());
+}
+
+void SQLiteQuery::Reset() {
+    // A failed previous step reports its error here again; the statement is reset all the same.
+    const int rc = sqlite3_reset(statement_);
+    bindIndex_ = 1;
+    if (rc != SQLITE_OK)
+        throw SQLiteException("SQL command failed", handle_);
+    if (sqlite3_clear_bindings(statement_) != SQLITE_OK)
+        throw SQLiteException("SQL command failed", handle_);
+}
+
+void SQLiteQuery::BindInt(std::int32_t value) { Check(sqlite3_bind_int(statement_, bindIndex_, value)); }
+
+void SQLiteQuery::BindInt64(std::int64_t value) {
+    Check(sqlite3_bind_int64(statement_, bindIndex_, static_cast<sqlite3_int64>(value)));
+}
+
+void SQLiteQuery::BindDouble(double value) { Check(sqlite3_bind_double(statement_, bindIndex_, value)); }
+
+void SQLiteQuery::BindChar(char value) {
+    const char text[2] = {value, 0};
+    Check(sqlite3_bind_text(statement_, bindIndex_, text, -1, SQLITE_TRANSIENT));
+}
+
+void SQLiteQuery::BindBool(bool value) { BindInt(value ? 1 : 0); }
+
+void SQLiteQuery::BindText(const std::string& value) {
+    Check(sqlite3_bind_text(statement_, bindIndex_, value.c_str(), static_cast<int>(value.size()),
+                            SQLITE_TRANSIENT));
+}
+
+void SQLiteQuery::BindDateTime(DateTime value) { BindDouble(value); }
+
+// --- SQLiteResult -----------------------------------------------------------------------------------
+
+SQLiteResult::SQLiteResult(sqlite3* handle, sqlite3_stmt* statement, bool ownsStatement)
+    : handle_(handle), statement_(statement), ownsStatement_(ownsStatement) {}
+
+SQLiteResult::~SQLiteResult() {
+    if (ownsStatement_)
+        sqlite3_finalize(statement_);
+}
+
+bool SQLiteResult::Next() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SQLiteException("reading the next row failed", handle_);
+}
+
+std::int32_t SQLiteResult::ColumnInt(int column) const { return sqlite3_column_int(statement_, column); }
+
+std::int64_t SQLiteResult::ColumnInt64(int column) const { return sqlite3_column_int64(statement_, column); }
+
+double SQLiteResult::ColumnDouble(int column) const { return sqlite3_column_double(statement_, column); }
+
+char SQLiteResult::ColumnChar(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    return text ? static_cast<char>(text[0]) : 0;
+}
+
+std::string SQLiteResult::ColumnText(int column) const {
+    const unsigned char* text = sqlite3_column_text(statement_, column);
+    if (!text)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+DateTime SQLiteResult::ColumnDateTime(int column) const {
+    const std::string text = ColumnText(column);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (std::sscanf(text.c_str(), "%d-%2d-%2d %2d:%2d:%2d.%3d", &y, &mo, &d, &h, &mi, &s, &ms) != 7)
+        return 0.0;
+    return EncodeDateTime(y, mo, d, h, mi, s, ms);
+}
+
+DateTime SQLiteResult::ColumnDate(int column) const {
+    const std::string text = ColumnText(column);
+    int y = 0, mo = 0, d = 0;
+    if (std::sscanf(text.c_str(), "%d-%2d-%2d", &y, &mo, &d) != 3)
+        return 0.0;
+    return EncodeDateTime(y, mo, d, 0, 0, 0, 0);
+}
+
+// --- SQLite -----------------------------------------------------------------------------------------
+
+SQLite::SQLite(const std::string& path, int mode) : path_(path), mode_(mode) {
+    int flags = 0;
+    if (mode == ReadWrite)
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    else if (mode == ReadOnly)
+        flags = SQLITE_OPEN_READONLY;
+    else
+        throw SQLiteException("invalid DB mode when accessing \"" + path + "\"");
+    const int rc = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        SQLiteException error("Unable to open database file \"" + path + "\"", handle_);
+        sqlite3_close(handle_);
+        handle_ = nullptr;
+        throw error;
+    }
+}
+
+SQLite::~SQLite() {
+    statementCache_.clear();
+    if (transactionDepth_ > 0 && !sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+    if (sqlite3_close(handle_) != SQLITE_OK) {
+        std::fprintf(stderr, "DB error: \"%s\" - SQL command failed - %s,%d\n", path_.c_str(),
+                     sqlite3_errmsg(handle_), sqlite3_errcode(handle_));
+        // SQLite closes the file once the caller's last statement is finalized.
+        sqlite3_close_v2(handle_);
+    }
+}
+
+void SQLite::Check(int rc, int expected) {
+    if (rc != expected)
+        throw SQLiteException("SQL command failed", handle_);
+}
+
+void SQLite::Execute(const std::string& sql) {
+    SQLiteQuery query(handle_, sql, SQLiteFilter::Disabled());
+    Check(sqlite3_step(query.GetStatement()), SQLITE_DONE);
+}
+
+void SQLite::ExecuteUTF8(const std::string& sql) {
+    Check(sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+std::int32_t SQLite::ExecuteScalar(const std::string& sql) {
+    return ExecuteScalarFiltered(sql, SQLiteFilter::Disabled());
+}
+
+std::int32_t SQLite::ExecuteScalarFiltered(const std::string& sql, const SQLiteFilter& filter) {
+    SQLiteQuery query(handle_, sql, filter);
+    if (sqlite3_step(query.GetStatement()) != SQLITE_ROW)
+        throw SQLiteException("execute scalar sql \"" + query.GetSQL() + "\" failed", handle_);
+    return sqlite3_column_int(query.statement_, 0);
+}
+
+std::unique_ptr<SQLiteResult> SQLite::Query(const std::string& sql) {
+    return QueryFiltered(sql, SQLiteFilter::Disabled());
+}
+
+std::unique_ptr<SQLiteResult> SQLite::QueryFiltered(const std::string& sql, const SQLiteFilter& filter) {
+    SQLiteQuery query(handle_, sql, filter);
+    const int rc = sqlite3_step(query.GetStatement());
+    if (rc == SQLITE_ROW)
+        return std::make_unique<SQLiteResult>(handle_, query.ReleaseStatement(), true);
+    if (rc == SQLITE_DONE)
+        return nullptr;
+    throw SQLiteException("execute query sql \"" + query.GetSQL() + "\" failed", handle_);
+}
+
+std::unique_ptr<SQLiteQuery> SQLite::PrepareQuery(const std::string& sql, const SQLiteFilter& filter) {
+    return std::make_unique<SQLiteQuery>(handle_, sql, filter);
+}
+
+SQLiteQuery& SQLite::PrepareCachedQuery(const std::string& sql, int cacheId, const SQLiteFilter& filter) {
+    auto found = statementCache_.find(cacheId);
+    if (found == statementCache_.end())
+        return *statementCache_.emplace(cacheId, std::make_unique<SQLiteQuery>(handle_, sql, filter))
+                    .first->second;
+    SQLiteQuery& query = *found->second;
+    query.Reset();
+    if (filter.IsEnabled() && filter.HasValue())
+        query.SetFilterValues(filter);
+    return query;
+}
+
+void SQLite::ExecutePrepared(SQLiteQuery& query) { Check(sqlite3_step(query.GetStatement()), SQLITE_DONE); }
+
+std::unique_ptr<SQLiteResult> SQLite::QueryPrepared(SQLiteQuery& query) {
+    const int rc = sqlite3_step(query.GetStatement());
+    if (rc == SQLITE_ROW)
+        return std::make_unique<SQLiteResult>(handle_, query.statement_, false);
+    if (rc == SQLITE_DONE)
+        return nullptr;
+    throw SQLiteException("execute query sql \"" + query.GetSQL() + "\" failed", handle_);
+}
+
+void SQLite::BeginTransaction() {
+    if (transactionDepth_ == 0) {
+        try {
+            Execute("BEGIN TRANSACTION;");
+        } catch (const SQLiteException&) {
+            throw SQLiteException("begin transaction failed", handle_);
+        }
+        transactionFailed_ = false;
+    }
+    ++transactionDepth_;
+}
+
+bool SQLite::EndTransaction() {
+    if (transactionDepth_ <= 0)
+        return true;
+    const bool committed = !transactionFailed_;
+    if (--transactionDepth_ == 0)
+        FinishOutermost(committed);
+    return committed;
+}
+
+void SQLite::RollbackTransaction() {
+    if (transactionDepth_ <= 0)
+        return;
+    transactionFailed_ = true;
+    if (--transactionDepth_ == 0)
+        FinishOutermost(false);
+}
+
+void SQLite::FinishOutermost(bool commit) {
+    transactionFailed_ = false;
+    if (commit) {
+        try {
+            Execute("END TRANSACTION;");
+            return;
+        } catch (const SQLiteException&) {
+            SQLiteException error("end transaction failed", handle_);
+            // A commit that SQLite refused (busy, full disk) leaves the transaction open.
+            if (!sqlite3_get_autocommit(handle_))
+                sqlite3_exec(handle_, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+            throw error;
+        }
+    }
+    // SQLite may already have rolled back by itself after an I/O or memory error.
+    if (sqlite3_get_autocommit(handle_))
+        return;
+    try {
+        Execute("ROLLBACK TRANSACTION;");
+    } catch (const SQLiteException&) {
+        throw SQLiteException("rollback transaction failed", handle_);
+    }
+}
+
+// --- SQLiteTransaction ------------------------------------------------------------------------------
+
+SQLiteTransaction::~SQLiteTransaction() {
+    if (!open_)
+        return;
+    try {
+        connection_.RollbackTransaction();
+    } catch (...) {
+        // A destructor must not throw; SQLite ends the transaction when the connection closes.
+    }
+}
+
+bool SQLiteTransaction::Commit() {
+    open_ = false;
+    return connection_.EndTransaction();
+}
+
+void SQLiteTransaction::Rollback() {
+    open_ = false;
+    connection_.RollbackTransaction();
+}
+
+}  // namespace DB
