@@ -1,0 +1,77 @@
+#include "project/ProjectPaths.h"
+
+#include "app/AppInfo.h"
+#include "app/DateUtils.h"
+#include "app/PathUtils.h"
+#include "project/VelmorProjectFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace App {
+
+namespace {
+
+bool HasDriveLetter(const std::string& path) {
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string ProjectFilePath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".prj";
+}
+
+std::string ProjectDatabaseFolder(const proj_parms_struct& parms) { return parms.DIR + "/Database"; }
+
+std::string ProjectGeodeticDatabasePath(const proj_parms_struct& parms) {
+    return ProjectDatabaseFolder(parms) + "/" + parms.NAME + ".gpf";
+}
+
+std::string ResolveProjectPath(const std::string& projectFilePath, const std::string& storedPath) {
+    std::string path = storedPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.empty() || path.front() == '/' || HasDriveLetter(path)) return path;
+    return Utils::CombinePath(Utils::ExtractDirectory(Utils::GetFullPath(projectFilePath)), path);
+}
+
+std::string ProjectsFolder(const std::string& programFolder) { return Utils::CombinePath(programFolder, "Project"); }
+
+std::string DefaultProjectPath(const std::string& programFolder) {
+    return ProjectFilePath(ProjectsFolder(programFolder), DEFAULT_PROJECT_NAME);
+}
+
+bool CreateDefaultProject(const std::string& path) {
+    int year = 0, month = 0, day = 0;
+    Utils::DecodeDate(Utils::LocalNow(), year, month, day);
+    char today[16];
+    std::snprintf(today, sizeof today, "%02d/%02d/%04d", day, month, year);
+    VelmorProjectFile file(path);
+    return file.CreateDefault(Utils::GetVersionNumber(), DEFAULT_PROJECT_NAME, today);
+}
+
+bool CreateProjectFolders(const std::string& projectFolder) {
+    if (projectFolder.empty() || !Utils::ForceDirectory(projectFolder)) return false;
+    bool ok = true;
+    for (const char* sub : PROJECT_SUBFOLDERS) {
+        const std::string folder = Utils::CombinePath(projectFolder, sub);
+        ok = Utils::ForceDirectory(folder) && IsFolder(folder) && ok;
+    }
+    return ok;
+}
+
+std::int32_t GetCachedFileRevision(FileRevisionMapType& map, const std::string& fileName,
+                                   const FileRevisionDetector& detect) {
+    const std::int32_t stored = map.try_emplace(fileName, 0).first->second;
+    if (stored == 1 || stored == 2) return stored;
+    return detect ? detect(fileName) : -1;
+}
+
+}  // namespace App
