@@ -1,0 +1,162 @@
+#pragma once
+// The state of the one open project that the tools read directly: its parameters, the SPS files
+// loaded into memory (slot arrays per kind), the listed and loaded counts and the SPS revision
+// chosen per file. The main window drives its life (AllocateSlots at start-up, FreeSlots when it
+// closes); ProjectState() is the process-wide instance every tool reaches.
+//
+// Other names for these members in older write-ups: "SPSStore" is the four slot arrays with their
+// counts; "SPSFileRevisionMap" is FileRevisionMap with RememberedRevisionAnswer; "SourcePointCount"
+// and "ReceiverPointCount" are the point totals below, kept with the main window's state.
+//
+// Background graphics overlays are not here: they belong to the map layer, above this one.
+#include "project/ProjectParms.h"
+#include "project/ProjectPaths.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Domain::SPS {
+class TFileData;
+}
+
+namespace App {
+
+// SPS file kinds, the same numbers everywhere (the Setup window's page tags included).
+enum SPSFileKind : int {
+    KIND_SOURCE = 0,
+    KIND_RECEIVER = 1,
+    KIND_RELATION = 2,
+    KIND_AUXILIARY = 3,
+    KIND_INTERSECTION = 4,
+};
+inline constexpr int SPS_FILE_KIND_COUNT = 4;  // the kinds a project lists
+inline constexpr int MAX_SPS_FILES = 4096;     // slots per kind
+// The record-type letter handed to the SPS reader per kind; auxiliary files take theirs from content.
+inline constexpr char KIND_LETTERS[SPS_FILE_KIND_COUNT] = {'S', 'R', 'X', 0};
+
+// Fixed-size array of slots whose objects are made on first use: 4 x 4096 files would otherwise be
+// built at start-up whether a project uses them or not. The deleter travels with each slot, so
+// holders need not see the full type of T.
+template <typename T>
+class SlotArray {
+public:
+    using Slot = std::unique_ptr<T, void (*)(T*)>;
+
+    SlotArray() = default;
+    explicit SlotArray(std::size_t size) { Allocate(size); }
+
+    void Allocate(std::size_t size) {
+        slots_.clear();
+        slots_.reserve(size);
+        // An empty slot needs no deleter; the one that frees the object comes with the object.
+        for (std::size_t i = 0; i < size; ++i) slots_.emplace_back(nullptr, nullptr);
+    }
+    // Destroys every slot; afterwards the array holds none and any access throws.
+    void Free() {
+        slots_.clear();
+        slots_.shrink_to_fit();
+    }
+    bool IsAllocated() const { return !slots_.empty(); }
+    std::size_t Size() const { return slots_.size(); }
+
+    // The slot, made on first use. Throws std::out_of_range past the end or after Free.
+    T& operator[](std::size_t i) {
+        Slot& slot = slots_.at(i);
+        if (!slot) slot = Slot(new T(), &Delete);
+        return *slot;
+    }
+    // The slot when it was ever used, else null; never makes one.
+    T* Find(std::size_t i) const { return i < slots_.size() ? slots_[i].get() : nullptr; }
+
+private:
+    static void Delete(T* p) { delete p; }
+    std::vector<Slot> slots_;
+};
+
+// The lowest slot that holds no loaded file, -1 when every slot does: a project that lists more files
+// of a kind than there are slots never makes a load overwrite an occupied one.
+template <typename T>
+int LowestFreeSlot(const SlotArray<T>& slots) {
+    for (std::size_t i = 0; i < slots.Size(); ++i) {
+        const T* slot = slots.Find(i);
+        if (!slot || !slot->Loaded) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+class OpenProjectState {
+public:
+    using FileSlots = SlotArray<Domain::SPS::TFileData>;
+
+    // A fresh state: the constructor values of the parameters, no slots, every count 0.
+    OpenProjectState();
+    ~OpenProjectState();
+    OpenProjectState(const OpenProjectState&) = delete;
+    OpenProjectState& operator=(const OpenProjectState&) = delete;
+
+    // The four kinds get MAX_SPS_FILES slots each, the intersection store one.
+    void AllocateSlots();
+    // Destroys the slots of the four kinds; the intersection store stays.
+    void FreeSlots();
+
+    // KIND_SOURCE ... KIND_INTERSECTION; throws std::out_of_range for another number.
+    FileSlots& Files(int kind);
+    // Listed-file count of a kind (NumSFiles ...), or NumIntersectionFiles for KIND_INTERSECTION.
+    std::int32_t& ListedFileCount(int kind);
+    // The project's folder and file list of a kind.
+    const std::string& KindFolder(int kind) const;
+    const std::vector<file_data_struct>& KindFiles(int kind) const;
+
+    // FileRevisionMap key of a file: the folder trimmed of surrounding blanks, "\", the name. The
+    // backslash is what project files written on Windows hold in Format_List.
+    static std::string RevisionKey(const std::string& folder, const std::string& name);
+    // From the project's Format_List ("key=code" entries; a malformed entry is skipped).
+    void RebuildRevisionMap();
+    // Back into ProjParms.Format_List, in map order.
+    void StoreRevisionMap();
+    // What a slot's RevisionOverride must be: the mapped code when it is 1 or 2, else -1.
+    std::int32_t RevisionOverrideFor(const std::string& key) const;
+
+    // The main window's drawing copies of the project's colours, in DrawingColours order.
+    void TakeDrawingColours();
+
+    proj_parms_struct ProjParms;
+
+    FileSlots SFileData;
+    FileSlots RFileData;
+    FileSlots XFileData;
+    FileSlots AFileData;
+    FileSlots IntersectionFileData;
+
+    // Entries of the project's lists when it was opened, missing files included; walk slots 0 to
+    // count - 1. Loaders walk LoadedFileCount instead.
+    std::int32_t NumSFiles = 0;
+    std::int32_t NumRFiles = 0;
+    std::int32_t NumXFiles = 0;
+    std::int32_t NumAFiles = 0;
+    std::int32_t NumIntersectionFiles = 0;  // 0 or 1
+
+    FileRevisionMapType FileRevisionMap;
+    // The answer the user asked the revision prompt to remember, -1 when none.
+    std::int32_t RememberedRevisionAnswer = -1;
+
+    // Slots in use after the last load, per kind S, R, X, A.
+    std::array<std::int32_t, SPS_FILE_KIND_COUNT> LoadedFileCount{};
+    bool DataLoaded = false;
+    // Source, active source, receiver, active receiver, auxiliary, killed, selected, absolute current,
+    // crossline current and background colours.
+    std::array<std::uint32_t, 10> DrawingColours{};
+    // Loaded source and receiver points, counted when the store is loaded.
+    std::int64_t SourcePointCount = 0;
+    std::int64_t ReceiverPointCount = 0;
+};
+
+// The process-wide open project.
+OpenProjectState& ProjectState();
+
+}  // namespace App
