@@ -1,0 +1,132 @@
+#include "epsg/ProjectionTransverseMercator.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Domain::EPSG {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kMaxRounds = 30;
+
+// Isometric latitude.
+double Isometric(double lat, double e) { return std::asinh(std::tan(lat)) - e * std::atanh(e * std::sin(lat)); }
+
+}  // namespace
+
+TM_Projection::TM_Projection(const ProjectionDefinition& definition) : Projection(definition) {
+    requiredParameterCount_ = 5;
+}
+
+std::string TM_Projection::GetName() const { return "Transverse Mercator"; }
+
+void TM_Projection::ReadParameters() {
+    lat0_ = Parameter(8801);
+    lon0_ = Parameter(8802);
+    k0_ = Parameter(8805);
+    fe_ = Parameter(8806);
+    fn_ = Parameter(8807);
+}
+
+void TM_Projection::ComputeConstants() {
+    const double e = ellipsoid_.e;
+    // A sphere (1/f = 0) is the limit n = 0 of the series.
+    const double f = ellipsoid_.invf == 0.0 ? 0.0 : 1.0 / ellipsoid_.invf;
+    const double n = f / (2.0 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    B_ = ellipsoid_.a / (1.0 + n) * (1.0 + n2 / 4.0 + n4 / 64.0);
+    h_[0] = n / 2.0 - 2.0 / 3.0 * n2 + 5.0 / 16.0 * n3 + 41.0 / 180.0 * n4;
+    h_[1] = 13.0 / 48.0 * n2 - 3.0 / 5.0 * n3 + 557.0 / 1440.0 * n4;
+    h_[2] = 61.0 / 240.0 * n3 - 103.0 / 140.0 * n4;
+    h_[3] = 49561.0 / 161280.0 * n4;
+    hInv_[0] = n / 2.0 - 2.0 / 3.0 * n2 + 37.0 / 96.0 * n3 - 1.0 / 360.0 * n4;
+    hInv_[1] = 1.0 / 48.0 * n2 + 1.0 / 15.0 * n3 - 437.0 / 1440.0 * n4;
+    hInv_[2] = 17.0 / 480.0 * n3 - 37.0 / 840.0 * n4;
+    hInv_[3] = 4397.0 / 161280.0 * n4;
+    if (lat0_ == 0.0) {
+        M0_ = 0.0;
+    } else if (std::fabs(lat0_ - kPi / 2) < 1e-12) {
+        M0_ = B_ * kPi / 2;
+    } else if (std::fabs(lat0_ + kPi / 2) < 1e-12) {
+        M0_ = -B_ * kPi / 2;
+    } else {
+        // The conformal latitude of the origin through the series; atan2 keeps it sound up to the pole.
+        const double xi0 = std::atan(std::sinh(Isometric(lat0_, e)));
+        double xi = xi0;
+        for (int j = 0; j < 4; ++j) xi += h_[j] * std::sin(2.0 * (j + 1) * xi0);
+        M0_ = B_ * xi;
+    }
+}
+
+bool TM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
+                            double& convergence, double& scale) const {
+    const double e = ellipsoid_.e;
+    const double dlon = FoldLongitude(lon - lon0_);
+    const double tauP = std::sinh(Isometric(lat, e));  // tan of the conformal latitude
+    const double cl = std::cos(dlon), sl = std::sin(dlon);
+    const double xiP = std::atan2(tauP, cl);
+    const double etaP = std::asinh(sl / std::hypot(tauP, cl));
+    double xi = xiP, eta = etaP, p = 1.0, q = 0.0;
+    for (int j = 0; j < 4; ++j) {
+        const double m = 2.0 * (j + 1);
+        const double s = std::sin(m * xiP), c = std::cos(m * xiP);
+        const double sh = std::sinh(m * etaP), ch = std::cosh(m * etaP);
+        xi += h_[j] * s * ch;
+        eta += h_[j] * c * sh;
+        p += m * h_[j] * c * ch;
+        q += m * h_[j] * s * sh;
+    }
+    easting = fe_ + sign_ * k0_ * B_ * eta;
+    northing = fn_ + sign_ * k0_ * (B_ * xi - M0_);
+    if (withScale) {
+        // Spherical convergence and scale on the conformal sphere, then the rotation and stretch
+        // of the series, dz/dζ' = p - iq.
+        const double sinLat = std::sin(lat);
+        const double gammaP = std::atan2(tauP * sl, std::sqrt(1.0 + tauP * tauP) * cl);
+        const double kP = std::sqrt(1.0 - ellipsoid_.e2 * sinLat * sinLat) * std::sqrt(1.0 + tauP * tauP) /
+                          (std::cos(lat) * std::hypot(tauP, cl));
+        convergence = -(gammaP + std::atan2(q, p));
+        scale = k0_ * B_ / ellipsoid_.a * kP * std::hypot(p, q);
+        if (std::fabs(lat) == kPi / 2) {
+            convergence = -dlon * (lat > 0 ? 1.0 : -1.0);
+        }
+    }
+    return true;
+}
+
+bool TM_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
+    const double e = ellipsoid_.e;
+    const double x = sign_ * (easting - fe_), y = sign_ * (northing - fn_);
+    const double etaP = x / (B_ * k0_), xiP = (y + k0_ * M0_) / (B_ * k0_);
+    double xi0 = xiP, eta0 = etaP;
+    for (int j = 0; j < 4; ++j) {
+        const double m = 2.0 * (j + 1);
+        xi0 -= hInv_[j] * std::sin(m * xiP) * std::cosh(m * etaP);
+        eta0 -= hInv_[j] * std::cos(m * xiP) * std::sinh(m * etaP);
+    }
+    const double sh = std::sinh(eta0), c = std::cos(xi0);
+    if (!std::isfinite(sh)) return false;
+    const double r = std::hypot(sh, c);
+    const double tauP = std::sin(xi0) / r;  // tan of the conformal latitude
+    const double qP = std::asinh(tauP);
+    // Q'' = Q' + e·atanh(e·tanh Q''): a contraction by e², bounded all the same.
+    double q2 = qP + e * std::atanh(e * std::tanh(qP));
+    bool settled = e == 0.0;
+    for (int round = 0; round < kMaxRounds && !settled; ++round) {
+        const double next = qP + e * std::atanh(e * std::tanh(q2));
+        settled = std::fabs(next - q2) <= 1e-15 * std::fmax(1.0, std::fabs(next));
+        q2 = next;
+    }
+    if (!settled || !std::isfinite(q2)) return false;
+    lat = std::atan(std::sinh(q2));
+    lon = FoldLongitude(lon0_ + std::atan2(sh, c));
+    return true;
+}
+
+TM_SO_Projection::TM_SO_Projection(const ProjectionDefinition& definition) : TM_Projection(definition) {
+    sign_ = -1.0;
+}
+
+std::string TM_SO_Projection::GetName() const { return "Transverse Mercator South Oriented"; }
+
+}  // namespace Domain::EPSG
