@@ -65,7 +65,7 @@ bool OM_Projection::Skew(double lat, double lon, double& u, double& v) const {
     const double Q = H_ / std::pow(t, B_);
     const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = std::sin(B_ * dlon);
     const double U = (-V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
-    if (std::fabs(U) == 1.0) return false;  // the two points where the centre line's poles map to infinity
+    if (std::fabs(U) >= 1.0 - 1e-12) return false;  // the poles of the centre line are at infinity
     v = A_ * std::log((1 - U) / (1 + U)) / (2 * B_);
     u = cB == 0.0 ? A_ * B_ * dlon : A_ * std::atan2(S * std::cos(gamma0_) + V * std::sin(gamma0_), cB) / B_;
     return true;

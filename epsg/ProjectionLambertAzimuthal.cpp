@@ -48,7 +48,7 @@ bool Lambert_Az_EA_Projection::Forward(double lat, double lon, double& easting, 
     const double dlon = lon - lon0_;
     const double sb = std::sin(beta), cb = std::cos(beta), sb0 = std::sin(beta0_), cb0 = std::cos(beta0_);
     const double denominator = 1 + sb0 * sb + cb0 * cb * std::cos(dlon);
-    if (!(denominator > 0.0)) return false;  // the antipode of the origin
+    if (!(denominator > 1e-12)) return false;  // the antipode of the origin is at infinity
     const double B = Rq_ * std::sqrt(2 / denominator);
     easting = fe_ + B * D_ * cb * std::sin(dlon);
     northing = fn_ + (B / D_) * (cb0 * sb - sb0 * cb * std::cos(dlon));

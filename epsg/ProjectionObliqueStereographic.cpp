@@ -45,9 +45,11 @@ bool OS_Projection::Forward(double lat, double lon, double& easting, double& nor
     const double dL = n_ * (lon - lon0_);
     const double Sa = (1 + s) / (1 - s), Sb = (1 - e * s) / (1 + e * s);
     const double w = c_ * std::pow(Sa * std::pow(Sb, e), n_);
-    const double chi = std::asin((w - 1) / (w + 1));
+    // The north pole makes Sa infinite, and its conformal latitude is the pole.
+    const double chi = std::isinf(w) ? kPi / 2 : std::asin((w - 1) / (w + 1));
     const double sc = std::sin(chi), cc = std::cos(chi), sc0 = std::sin(chi0_), cc0 = std::cos(chi0_);
     const double B = 1 + sc * sc0 + cc * cc0 * std::cos(dL);
+    if (!(B > 1e-12)) return false;  // the antipode of the origin is at infinity
     easting = fe_ + 2 * R_ * k0_ * cc * std::sin(dL) / B;
     northing = fn_ + 2 * R_ * k0_ * (sc * cc0 - cc * sc0 * std::cos(dL)) / B;
     if (withScale) {

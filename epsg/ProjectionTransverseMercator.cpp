@@ -83,8 +83,7 @@ bool TM_Projection::Forward(double lat, double lon, double& easting, double& nor
         // of the series, dz/dζ' = p - iq.
         const double sinLat = std::sin(lat);
         const double gammaP = std::atan2(tauP * sl, std::sqrt(1.0 + tauP * tauP) * cl);
-        const double kP = std::sqrt(1.0 - ellipsoid_.e2 * sinLat * sinLat) * std::sqrt(1.0 + tauP * tauP) /
-                          (std::cos(lat) * std::hypot(tauP, cl));
+        const double kP = std::sqrt(1.0 - ellipsoid_.e2 * sinLat * sinLat) / (std::cos(lat) * std::hypot(tauP, cl));
         convergence = -(gammaP + std::atan2(q, p));
         scale = k0_ * B_ / ellipsoid_.a * kP * std::hypot(p, q);
         if (std::fabs(lat) == kPi / 2) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -175,12 +176,50 @@ TEST(Projection, FailuresAreReportedAndLeaveOutputsAlone) {
     ASSERT_NE(p, nullptr);
     double e = 7, n = 7, c = 7, k = 7, lat = 7, lon = 7;
     EXPECT_FALSE(p->GeographicToGridWithScale(std::nan(""), 0, e, n, c, k));
+    EXPECT_FALSE(p->GeographicToGridWithScale(0, std::nan(""), e, n, c, k));
     EXPECT_FALSE(p->GeographicToGrid(std::nan(""), 0, e, n));
     EXPECT_FALSE(p->GeographicToGrid(100 * DEG_TO_RAD, 0, e, n));
     EXPECT_FALSE(p->GridToGeographic(1e300, 0, lat, lon));
     EXPECT_FALSE(p->GetConvergenceAndScale(1e300, 0, c, k));
     EXPECT_EQ(p->GetLineScaleFactor(1e300, 0, 0, 0), NO_VALUE);
     EXPECT_EQ(e + n + c + k + lat + lon, 42);
+}
+
+TEST(Projection, DegenerateConversionsFailQuickly) {
+    const struct {
+        const char* what;
+        ProjectionDefinition d;
+        double lat, lon;        // degrees, a forward that must fail (NaN: none)
+        double easting, northing;  // an inverse that must fail (NaN: none)
+    } cases[] = {
+        {"Mercator at the pole", MakeDefinition(9804, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
+         90, 0, NAN, NAN},
+        {"LAEA at the antipode of its origin",
+         MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 10}, {8806, 0}, {8807, 0}}, 0), -52, -170, 3e7, 0},
+        {"Albers beyond its cone", MakeDefinition(9822, kGrs80A, kGrs80Invf, {{8821, 23}, {8822, -96}, {8823, 29.5}, {8824, 45.5}, {8826, 0}, {8827, 0}}, 0),
+         NAN, NAN, 0, 1e8},
+        {"polyconic far outside", MakeDefinition(9818, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, -54}, {8806, 0}, {8807, 0}}, 0),
+         NAN, NAN, 1e9, 1e9},
+        {"oblique Mercator on the poles of its centre line",
+         MakeDefinition(9812, kGrs80A, kGrs80Invf, {{8811, 0}, {8812, 0}, {8813, 0}, {8814, 0}, {8815, 1}, {8806, 0}, {8807, 0}}, 0),
+         // The centre line is the meridian; its poles lie where B·Δλ is 90 degrees, B = 1/sqrt(1 - e²).
+         0, 90 * std::sqrt(1 - 0.00669438002290), NAN, NAN},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        std::string message;
+        const auto p = CreateProjection(&c.d, message);
+        ASSERT_NE(p, nullptr) << c.what << ": " << message;
+        double e = 0, n = 0, conv = 0, k = 0, lat = 0, lon = 0;
+        if (!std::isnan(c.lat)) {
+            EXPECT_FALSE(p->GeographicToGridWithScale(c.lat * DEG_TO_RAD, c.lon * DEG_TO_RAD, e, n, conv, k)) << c.what;
+        }
+        if (!std::isnan(c.easting)) {
+            EXPECT_FALSE(p->GridToGeographic(c.easting, c.northing, lat, lon)) << c.what << " " << lat << " " << lon;
+            EXPECT_FALSE(p->GetConvergenceAndScale(c.easting, c.northing, conv, k)) << c.what;
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 
 TEST(Projection, VariantTexts) {
