@@ -56,6 +56,31 @@ double ProjectionEllipsoid::LatitudeFromConformal(double conformal) const {
            chi[2] * std::sin(6 * conformal) + chi[3] * std::sin(8 * conformal);
 }
 
+double ProjectionEllipsoid::ConformalTan(double sinLat, double cosLat) const {
+    // tan(chi) = tan(phi)·sqrt(1 + sigma²) - sigma·sec(phi), sigma = sinh(e·atanh(e·sin(phi))),
+    // which keeps its precision up to the poles.
+    const double sigma = std::sinh(e * std::atanh(e * sinLat));
+    const double t = sinLat / cosLat;
+    return t * std::sqrt(1 + sigma * sigma) - sigma * std::sqrt(1 + t * t);
+}
+
+double ProjectionEllipsoid::GeodeticTan(double conformalTan) const {
+    constexpr int kMaxRounds = 10;
+    const double e2m = 1 - e2;
+    double t = conformalTan / e2m;
+    // Newton's step is quadratic here: once a step is below 1.5e-9 the next would be below 1e-17.
+    const double tolerance = 1.5e-9 * std::fmax(1.0, std::fabs(conformalTan));
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const double h = std::sqrt(1 + t * t);
+        const double sigma = std::sinh(e * std::atanh(e * t / h));
+        const double tp = t * std::sqrt(1 + sigma * sigma) - sigma * h;
+        const double step = (conformalTan - tp) * (1 + e2m * t * t) / (e2m * h * std::sqrt(1 + tp * tp));
+        t += step;
+        if (!(std::fabs(step) > tolerance)) return std::isfinite(t) ? t : NAN;
+    }
+    return NAN;
+}
+
 double ProjectionEllipsoid::Authalic(double lat) const {
     const double s = std::sin(lat);
     return (1 - e2) * (s / (1 - e2 * s * s) - std::log((1 - e * s) / (1 + e * s)) / (2 * e));

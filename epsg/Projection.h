@@ -38,6 +38,11 @@ struct ProjectionEllipsoid {
     double LatitudeFromConformal(double conformal) const;
     // The authalic quantity q (alpha of the conics); needs e > 0.
     double Authalic(double lat) const;
+    // tan of the conformal latitude from sin and cos of the geodetic one.
+    double ConformalTan(double sinLat, double cosLat) const;
+    // tan of the geodetic latitude from tan of the conformal one, by Newton's method; NaN when
+    // it does not settle.
+    double GeodeticTan(double conformalTan) const;
 };
 
 class Projection {

@@ -71,7 +71,7 @@ bool NZMG_Projection::Forward(double lat, double lon, double& easting, double& n
     return true;
 }
 
-bool NZMG_Projection::ApproximateInverse(double easting, double northing, double& lat, double& lon) const {
+bool NZMG_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const Complex z((northing - fn_) / a_, (easting - fe_) / a_);
     Complex zeta = Series(kC, z);
     for (int round = 0; round < 2; ++round) {
@@ -86,12 +86,19 @@ bool NZMG_Projection::ApproximateInverse(double easting, double northing, double
     double dLat = kD[8];
     for (int k = 7; k >= 0; --k) dLat = dLat * x + kD[k];
     dLat *= x;
+    // The series D only approximates the inverse of the series A: Newton's method on A closes it.
+    for (int round = 0; round < 4; ++round) {
+        double f = kA[9], df = 10 * kA[9];
+        for (int k = 8; k >= 0; --k) {
+            f = f * dLat + kA[k];
+            df = df * dLat + (k + 1) * kA[k];
+        }
+        const double step = (f * dLat - x) / df;
+        dLat -= step;
+        if (!(std::fabs(step) > 1e-10)) break;
+    }
     lat = lat0_ + (dLat / 0.036) * kDegToRad;
-    return true;
-}
-
-bool NZMG_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
-    return RefineInverse(easting, northing, lat, lon);
+    return std::isfinite(lat);
 }
 
 double NZMG_Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {

@@ -1,6 +1,6 @@
 #pragma once
 // New Zealand Map Grid (9811): the complex polynomials of the method with its fixed coefficients.
-// The inverse polynomial with its two Newton rounds is polished against the forward so that round
+// The latitude of the inverse is polished by Newton's method on the forward series so that round
 // trips close.
 #include "epsg/Projection.h"
 
@@ -18,9 +18,6 @@ public:
     double GetLineScaleFactor(double e1, double n1, double e2, double n2) const override;
     double GetLatitudeOfOrigin() const override { return lat0_; }
     double GetLongitudeOfOrigin() const override { return lon0_; }
-
-protected:
-    bool ApproximateInverse(double easting, double northing, double& lat, double& lon) const override;
 
 private:
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0, a_ = 0;

@@ -7,7 +7,6 @@ namespace Domain::EPSG {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr int kMaxRounds = 50;
 }  // namespace
 
 OS_Projection::OS_Projection(const ProjectionDefinition& definition) : Projection(definition) {
@@ -37,17 +36,17 @@ void OS_Projection::ComputeConstants() {
     c_ = (n_ + s0) * (1 - sinChi0) / ((n_ - s0) * (1 + sinChi0));
     const double w2 = c_ * w1;
     chi0_ = std::asin((w2 - 1) / (w2 + 1));
+    halfLogC_ = 0.5 * std::log(c_);
 }
 
 bool OS_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
-    const double e = ellipsoid_.e, s = std::sin(lat);
+    const double s = std::sin(lat);
     const double dL = n_ * (lon - lon0_);
-    const double Sa = (1 + s) / (1 - s), Sb = (1 - e * s) / (1 + e * s);
-    const double w = c_ * std::pow(Sa * std::pow(Sb, e), n_);
-    // The north pole makes Sa infinite, and its conformal latitude is the pole.
-    const double chi = std::isinf(w) ? kPi / 2 : std::asin((w - 1) / (w + 1));
-    const double sc = std::sin(chi), cc = std::cos(chi), sc0 = std::sin(chi0_), cc0 = std::cos(chi0_);
+    // w = c·(Sa·Sb^e)^n, and sin χ = (w - 1)/(w + 1) = tanh(ln(w)/2), ln(w)/2 = ln(c)/2 + n·ψ with ψ
+    // the isometric latitude: one exp in place of three powers, and sound at the poles.
+    const double L = halfLogC_ + n_ * std::asinh(ellipsoid_.ConformalTan(s, std::cos(lat)));
+    const double sc = std::tanh(L), cc = 1 / std::cosh(L), sc0 = std::sin(chi0_), cc0 = std::cos(chi0_);
     const double B = 1 + sc * sc0 + cc * cc0 * std::cos(dL);
     if (!(B > 1e-12)) return false;  // the antipode of the origin is at infinity
     easting = fe_ + 2 * R_ * k0_ * cc * std::sin(dL) / B;
@@ -62,7 +61,6 @@ bool OS_Projection::Forward(double lat, double lon, double& easting, double& nor
 }
 
 bool OS_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
-    const double e = ellipsoid_.e, e2 = ellipsoid_.e2;
     const double x = easting - fe_, y = northing - fn_, rk = R_ * k0_;
     const double g = 2 * rk * std::tan(kPi / 4 - chi0_ / 2);
     const double h = 4 * rk * std::tan(chi0_) + g;
@@ -70,21 +68,12 @@ bool OS_Projection::Inverse(double easting, double northing, double& lat, double
     const double j = std::atan(x / (g - y)) - i;
     const double chi = chi0_ + 2 * std::atan((y - x * std::tan(j / 2)) / (2 * rk));
     lon = lon0_ + (j + 2 * i) / n_;
-    const double sc = std::sin(chi);
-    const double psi = 0.5 * std::log((1 + sc) / (c_ * (1 - sc))) / n_;
-    double phi = 2 * std::atan(std::exp(psi)) - kPi / 2;
-    for (int round = 0; round < kMaxRounds; ++round) {
-        const double sp = std::sin(phi);
-        const double psiI = std::asinh(std::tan(phi)) - e * std::atanh(e * sp);
-        const double next = phi - (psiI - psi) * std::cos(phi) * (1 - e2 * sp * sp) / (1 - e2);
-        if (!std::isfinite(next)) return false;
-        if (std::fabs(next - phi) <= 1e-14) {
-            lat = next;
-            return true;
-        }
-        phi = next;
-    }
-    return false;
+    // Isometric latitude on the ellipsoid, then the geodetic latitude of it.
+    const double psi = (std::atanh(std::sin(chi)) - halfLogC_) / n_;
+    const double tau = ellipsoid_.GeodeticTan(std::sinh(psi));
+    if (!std::isfinite(tau)) return false;
+    lat = std::atan(tau);
+    return true;
 }
 
 double OS_Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {

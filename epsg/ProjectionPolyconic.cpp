@@ -77,7 +77,8 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
         const double next = phi - (A * (C * Mn + 1) - Mn - C * (Mn * Mn + B) / 2) /
                                       (e2 * s2 * (Mn * Mn + B - 2 * A * Mn) * C / 4 + (A - Mn) * (C * Mp - 2 / s2) - Mp);
         if (!std::isfinite(next)) return false;
-        const bool settled = std::fabs(next - phi) <= 1e-14;
+        // Newton's method: a step of 1e-10 leaves the next iterate within 1e-19.
+        const bool settled = std::fabs(next - phi) <= 1e-10;
         phi = next;
         if (settled) {
             const double sn = std::sin(phi);

@@ -8,7 +8,6 @@ namespace Domain::EPSG {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kMaxRounds = 30;
 
 // Isometric latitude.
 double Isometric(double lat, double e) { return std::asinh(std::tan(lat)) - e * std::atanh(e * std::sin(lat)); }
@@ -58,66 +57,75 @@ void TM_Projection::ComputeConstants() {
     }
 }
 
+namespace {
+
+// Clenshaw sum of c[j]·sin(2(j+1)z) over the complex z = xi + i·eta: the Krüger series evaluated
+// with one sincos and one exp instead of one per term. Writes the real and imaginary parts.
+void KruegerSum(const double c[4], double xi, double eta, double& re, double& im) {
+    const double s2 = std::sin(2 * xi), c2 = std::cos(2 * xi);
+    const double ex = std::exp(2 * eta), sh2 = (ex - 1 / ex) / 2, ch2 = (ex + 1 / ex) / 2;
+    // a = 2·cos(2z)
+    const double ar = 2 * c2 * ch2, ai = -2 * s2 * sh2;
+    double y1r = 0, y1i = 0, y2r = 0, y2i = 0;
+    for (int j = 3; j >= 0; --j) {
+        const double y0r = ar * y1r - ai * y1i - y2r + c[j];
+        const double y0i = ar * y1i + ai * y1r - y2i;
+        y2r = y1r;
+        y2i = y1i;
+        y1r = y0r;
+        y1i = y0i;
+    }
+    // times sin(2z)
+    const double sr = s2 * ch2, si = c2 * sh2;
+    re = sr * y1r - si * y1i;
+    im = sr * y1i + si * y1r;
+}
+
+}  // namespace
+
 bool TM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
-    const double e = ellipsoid_.e;
     const double dlon = FoldLongitude(lon - lon0_);
-    const double tauP = std::sinh(Isometric(lat, e));  // tan of the conformal latitude
+    const double sinLat = std::sin(lat), cosLat = std::cos(lat);
+    const double tauP = ellipsoid_.ConformalTan(sinLat, cosLat);
     const double cl = std::cos(dlon), sl = std::sin(dlon);
+    const double r = std::hypot(tauP, cl);
     const double xiP = std::atan2(tauP, cl);
-    const double etaP = std::asinh(sl / std::hypot(tauP, cl));
-    double xi = xiP, eta = etaP, p = 1.0, q = 0.0;
-    for (int j = 0; j < 4; ++j) {
-        const double m = 2.0 * (j + 1);
-        const double s = std::sin(m * xiP), c = std::cos(m * xiP);
-        const double sh = std::sinh(m * etaP), ch = std::cosh(m * etaP);
-        xi += h_[j] * s * ch;
-        eta += h_[j] * c * sh;
-        p += m * h_[j] * c * ch;
-        q += m * h_[j] * s * sh;
-    }
-    easting = fe_ + sign_ * k0_ * B_ * eta;
-    northing = fn_ + sign_ * k0_ * (B_ * xi - M0_);
+    const double etaP = std::asinh(sl / r);
+    double dXi = 0, dEta = 0;
+    KruegerSum(h_, xiP, etaP, dXi, dEta);
+    easting = fe_ + sign_ * k0_ * B_ * (etaP + dEta);
+    northing = fn_ + sign_ * k0_ * (B_ * (xiP + dXi) - M0_);
     if (withScale) {
         // Spherical convergence and scale on the conformal sphere, then the rotation and stretch
         // of the series, dz/dζ' = p - iq.
-        const double sinLat = std::sin(lat);
+        double p = 1.0, q = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            const double m = 2.0 * (j + 1);
+            p += m * h_[j] * std::cos(m * xiP) * std::cosh(m * etaP);
+            q += m * h_[j] * std::sin(m * xiP) * std::sinh(m * etaP);
+        }
         const double gammaP = std::atan2(tauP * sl, std::sqrt(1.0 + tauP * tauP) * cl);
-        const double kP = std::sqrt(1.0 - ellipsoid_.e2 * sinLat * sinLat) / (std::cos(lat) * std::hypot(tauP, cl));
+        const double kP = std::sqrt(1.0 - ellipsoid_.e2 * sinLat * sinLat) / (cosLat * r);
         convergence = -(gammaP + std::atan2(q, p));
         scale = k0_ * B_ / ellipsoid_.a * kP * std::hypot(p, q);
-        if (std::fabs(lat) == kPi / 2) {
-            convergence = -dlon * (lat > 0 ? 1.0 : -1.0);
-        }
+        if (std::fabs(lat) == kPi / 2) convergence = -dlon * (lat > 0 ? 1.0 : -1.0);
     }
     return true;
 }
 
 bool TM_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
-    const double e = ellipsoid_.e;
     const double x = sign_ * (easting - fe_), y = sign_ * (northing - fn_);
     const double etaP = x / (B_ * k0_), xiP = (y + k0_ * M0_) / (B_ * k0_);
-    double xi0 = xiP, eta0 = etaP;
-    for (int j = 0; j < 4; ++j) {
-        const double m = 2.0 * (j + 1);
-        xi0 -= hInv_[j] * std::sin(m * xiP) * std::cosh(m * etaP);
-        eta0 -= hInv_[j] * std::cos(m * xiP) * std::sinh(m * etaP);
-    }
+    double dXi = 0, dEta = 0;
+    KruegerSum(hInv_, xiP, etaP, dXi, dEta);
+    const double xi0 = xiP - dXi, eta0 = etaP - dEta;
     const double sh = std::sinh(eta0), c = std::cos(xi0);
     if (!std::isfinite(sh)) return false;
-    const double r = std::hypot(sh, c);
-    const double tauP = std::sin(xi0) / r;  // tan of the conformal latitude
-    const double qP = std::asinh(tauP);
-    // Q'' = Q' + e·atanh(e·tanh Q''): a contraction by e², bounded all the same.
-    double q2 = qP + e * std::atanh(e * std::tanh(qP));
-    bool settled = e == 0.0;
-    for (int round = 0; round < kMaxRounds && !settled; ++round) {
-        const double next = qP + e * std::atanh(e * std::tanh(q2));
-        settled = std::fabs(next - q2) <= 1e-15 * std::fmax(1.0, std::fabs(next));
-        q2 = next;
-    }
-    if (!settled || !std::isfinite(q2)) return false;
-    lat = std::atan(std::sinh(q2));
+    const double tauP = std::sin(xi0) / std::hypot(sh, c);  // tan of the conformal latitude
+    const double tau = ellipsoid_.GeodeticTan(tauP);
+    if (!std::isfinite(tau)) return false;
+    lat = std::atan(tau);
     lon = FoldLongitude(lon0_ + std::atan2(sh, c));
     return true;
 }

@@ -2,6 +2,8 @@
 // made with PROJ and GeographicLib: grid values, convergence, scale, and round trips.
 #include "epsg/Projection.h"
 
+#include "epsg/Geodesic.h"
+
 #include "app/Definitions.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +99,18 @@ TEST(ProjectionGolden, EveryMethodAgreesWithTheOracles) {
             EXPECT_NEAR(std::remainder(c2 - c, 2 * PI), 0.0, 1e-10);
             EXPECT_NEAR(k2, k, 1e-10);
         }
+        // The line scale factor of a 1 km line is its grid length over its geodesic length (the
+        // geodesic's bow on the grid stays below 1e-9 of the length at this length).
+        const GoldenRow& mid = t.rows[t.rows.size() / 2];
+        double e1 = 0, n1 = 0, lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+        ASSERT_TRUE(p->GeographicToGrid(mid.lat * DEG_TO_RAD, mid.lon * DEG_TO_RAD, e1, n1));
+        const double e2 = e1 + 600, n2 = n1 - 800;
+        ASSERT_TRUE(p->GridToGeographic(e1, n1, lat1, lon1));
+        ASSERT_TRUE(p->GridToGeographic(e2, n2, lat2, lon2));
+        double s = 0, az1 = 0, az2 = 0;
+        ASSERT_TRUE(Domain::EPSG::VincentyInverse(p->GetEllipsoid().a, p->GetEllipsoid().f, lat1, lon1, lat2, lon2, s,
+                                                  az1, az2));
+        EXPECT_NEAR(p->GetLineScaleFactor(e1, n1, e2, n2), 1000 / s, 2e-9);
     }
     EXPECT_EQ(methods, (std::set<int>{9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810, 9811, 9812, 9815, 9818,
                                       9820, 9822, 9829, 9830}));
