@@ -3,6 +3,8 @@
 #include "app/Definitions.h"
 #include "epsg/Geodesic.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -52,8 +54,17 @@ bool ProjectionEllipsoid::Compute(double semiMajor, double semiMinor, double inv
 }
 
 double ProjectionEllipsoid::LatitudeFromConformal(double conformal) const {
-    return conformal + chi[0] * std::sin(2 * conformal) + chi[1] * std::sin(4 * conformal) +
-           chi[2] * std::sin(6 * conformal) + chi[3] * std::sin(8 * conformal);
+    // Clenshaw's sum of chi[j]·sin(2(j+1)χ): one sincos for the four terms.
+    double s2 = 0, c2 = 0;
+    ::sincos(2 * conformal, &s2, &c2);
+    const double a2 = 2 * c2;
+    double y1 = 0, y2 = 0;
+    for (int j = 3; j >= 0; --j) {
+        const double y0 = a2 * y1 - y2 + chi[j];
+        y2 = y1;
+        y1 = y0;
+    }
+    return conformal + s2 * y1;
 }
 
 double ProjectionEllipsoid::ConformalTan(double sinLat, double cosLat) const {

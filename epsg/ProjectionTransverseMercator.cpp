@@ -1,5 +1,7 @@
 #include "epsg/ProjectionTransverseMercator.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -62,7 +64,8 @@ namespace {
 // Clenshaw sum of c[j]·sin(2(j+1)z) over the complex z = xi + i·eta: the Krüger series evaluated
 // with one sincos and one exp instead of one per term. Writes the real and imaginary parts.
 void KruegerSum(const double c[4], double xi, double eta, double& re, double& im) {
-    const double s2 = std::sin(2 * xi), c2 = std::cos(2 * xi);
+    double s2 = 0, c2 = 0;
+    ::sincos(2 * xi, &s2, &c2);
     const double ex = std::exp(2 * eta), sh2 = (ex - 1 / ex) / 2, ch2 = (ex + 1 / ex) / 2;
     // a = 2·cos(2z)
     const double ar = 2 * c2 * ch2, ai = -2 * s2 * sh2;
@@ -86,10 +89,12 @@ void KruegerSum(const double c[4], double xi, double eta, double& re, double& im
 bool TM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
     const double dlon = FoldLongitude(lon - lon0_);
-    const double sinLat = std::sin(lat), cosLat = std::cos(lat);
+    double sinLat = 0, cosLat = 0;
+    ::sincos(lat, &sinLat, &cosLat);
     const double tauP = ellipsoid_.ConformalTan(sinLat, cosLat);
-    const double cl = std::cos(dlon), sl = std::sin(dlon);
-    const double r = std::hypot(tauP, cl);
+    double sl = 0, cl = 0;
+    ::sincos(dlon, &sl, &cl);
+    const double r = std::sqrt(tauP * tauP + cl * cl);
     const double xiP = std::atan2(tauP, cl);
     const double etaP = std::asinh(sl / r);
     double dXi = 0, dEta = 0;
@@ -120,12 +125,13 @@ bool TM_Projection::Inverse(double easting, double northing, double& lat, double
     double dXi = 0, dEta = 0;
     KruegerSum(hInv_, xiP, etaP, dXi, dEta);
     const double xi0 = xiP - dXi, eta0 = etaP - dEta;
-    const double sh = std::sinh(eta0), c = std::cos(xi0);
+    const double ex = std::exp(eta0), sh = (ex - 1 / ex) / 2;
+    double s = 0, c = 0;
+    ::sincos(xi0, &s, &c);
     if (!std::isfinite(sh)) return false;
-    const double tauP = std::sin(xi0) / std::hypot(sh, c);  // tan of the conformal latitude
-    const double tau = ellipsoid_.GeodeticTan(tauP);
-    if (!std::isfinite(tau)) return false;
-    lat = std::atan(tau);
+    const double tauP = s / std::sqrt(sh * sh + c * c);  // tan of the conformal latitude
+
+    lat = ellipsoid_.LatitudeFromConformal(std::atan(tauP));
     lon = FoldLongitude(lon0_ + std::atan2(sh, c));
     return true;
 }
