@@ -130,7 +130,8 @@ bool TM_Projection::Inverse(double easting, double northing, double& lat, double
     ::sincos(xi0, &s, &c);
     if (!std::isfinite(sh)) return false;
     const double tauP = s / std::sqrt(sh * sh + c * c);  // tan of the conformal latitude
-
+    // The conformal latitude series to e^8 leaves about 2e-12 rad (0.01 mm), within the Krüger
+    // series' own error, at a third of the cost of Newton's method.
     lat = ellipsoid_.LatitudeFromConformal(std::atan(tauP));
     lon = FoldLongitude(lon0_ + std::atan2(sh, c));
     return true;
