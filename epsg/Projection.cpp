@@ -322,6 +322,13 @@ bool Projection::RefineInverse(double easting, double northing, double& lat, dou
         if (!ApproximateInverse(e, n, gLat, gLon)) return false;
         la += lat0 - gLat;
         lo += FoldLongitude(lon0 - gLon);
+        // A residual under a millimetre shrinks by the inverse's own relative error (1e-4 at the
+        // most) in one round, so that round is the last.
+        if (std::fabs(e - easting) < 1e-3 && std::fabs(n - northing) < 1e-3) {
+            lat = la;
+            lon = lo;
+            return AllFinite(la, lo);
+        }
     }
     return false;
 }
