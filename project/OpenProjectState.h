@@ -4,7 +4,7 @@
 // chosen per file. The main window drives its life (AllocateSlots at start-up, FreeSlots when it
 // closes); ProjectState() is the process-wide instance every tool reaches.
 //
-// Other names for these members in older write-ups: "SPSStore" is the four slot arrays with their
+// Other names callers know these members by: "SPSStore" is the four slot arrays with their
 // counts; "SPSFileRevisionMap" is FileRevisionMap with RememberedRevisionAnswer; "SourcePointCount"
 // and "ReceiverPointCount" are the point totals below, kept with the main window's state.
 //
