@@ -422,3 +422,23 @@ TEST(EPSGDB, Version10GainsTheAnchorEpochAndNewerIsNotSetBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EPSGDB, FeedsTheEntityLoader) {
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty())
+        GTEST_SKIP() << "no EPSG reference database";
+    auto db = EPSG_DB::CreateReference(path, "");
+    ASSERT_FALSE(db->IsInError());
+    EntityLoader loader(*db);
+    auto crs = loader.LoadCoordRefSys(32631);
+    ASSERT_TRUE(crs);
+    EXPECT_EQ(crs->coord_ref_sys_name, "WGS 84 / UTM zone 31N");
+    ASSERT_TRUE(crs->base_crs);
+    EXPECT_EQ(crs->base_crs->coord_ref_sys_code, 4326);
+    EXPECT_TRUE(loader.GetErrors().empty());
+    EXPECT_THROW(db->ReadRows("epsg_datum; drop table x", "datum_code", 1, ""), std::invalid_argument);
+}
+
+}  // namespace
