@@ -215,8 +215,8 @@ TEST(EPSGDB, UpdatesMergeTheirNotices) {
 }
 
 TEST(EPSGDB, SavesReachTheWatchersThroughTheDatabase) {
-    auto db = EPSG_DB::CreateInMemory();
     Recorder recorder;
+    auto db = EPSG_DB::CreateInMemory();
     db->AddObserver(&recorder);
     auto unit = std::dynamic_pointer_cast<UOM>(db->Add(std::make_shared<UOM>()));
     ASSERT_TRUE(unit);
@@ -229,9 +229,9 @@ TEST(EPSGDB, SavesReachTheWatchersThroughTheDatabase) {
 
 TEST(EPSGDB, AnExceptionInsideAnUpdateRollsItBack) {
     TestSupport::TempDir dir;
+    Recorder recorder;  // outlives the database, which tells it when it closes
     auto db = EPSG_DB::CreateUser(dir.File("user.db"), "", false);
     ASSERT_FALSE(db->IsInError());
-    Recorder recorder;
     db->AddObserver(&recorder);
     std::shared_ptr<UOM> added;
     try {
