@@ -36,10 +36,6 @@ std::unique_ptr<EPSG_DB> EPSG_DB::CreateWorking(const std::string& path, const s
     return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, path, databases_folder, false, read_only);
 }
 
-std::unique_ptr<EPSG_DB> EPSG_DB::CreateInMemory() {
-    return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, std::string(), std::string(), true, false);
-}
-
 std::string EPSG_DB::GetErrorText() const {
     if (error)
         return error_text;

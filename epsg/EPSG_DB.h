@@ -49,7 +49,6 @@ public:
                                                bool read_only);
     static std::unique_ptr<EPSG_DB> CreateWorking(const std::string& path, const std::string& databases_folder,
                                                   bool read_only);
-    static std::unique_ptr<EPSG_DB> CreateInMemory();
 
     DB::SQLite* GetConnection() const { return connection.get(); }
     int GetKind() const { return kind; }

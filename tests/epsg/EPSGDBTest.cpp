@@ -35,6 +35,8 @@ std::string Text(const std::string& path, const std::string& sql) {
     return text;
 }
 
+std::unique_ptr<EPSG_DB> InMemory() { return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, "", "", true, false); }
+
 std::string SchemaText(const std::string& path) {
     return Text(path, "select type || ' ' || name || ' ' || coalesce(sql, '') from sqlite_master order by name");
 }
@@ -120,8 +122,8 @@ TEST(EPSGDB, RelativePathsBecomeAbsoluteAndCompareEqual) {
     EXPECT_TRUE(*a == *b);
     EXPECT_EQ(a->GetRecentCodesPath(), (fs::canonical(dir.Path()) / "sub" / "recent_codes.ini").string());
 
-    auto m1 = EPSG_DB::CreateInMemory();
-    auto m2 = EPSG_DB::CreateInMemory();
+    auto m1 = InMemory();
+    auto m2 = InMemory();
     EXPECT_TRUE(*m1 == *m1);
     EXPECT_TRUE(*m1 != *m2);
     EXPECT_TRUE(*m1 != *a);
@@ -174,7 +176,7 @@ struct Recorder : EPSG_DB_Observer {
 };
 
 TEST(EPSGDB, UpdatesMergeTheirNotices) {
-    auto db = EPSG_DB::CreateInMemory();
+    auto db = InMemory();
     Recorder recorder;
     db->AddObserver(&recorder);
 
@@ -216,7 +218,7 @@ TEST(EPSGDB, UpdatesMergeTheirNotices) {
 
 TEST(EPSGDB, SavesReachTheWatchersThroughTheDatabase) {
     Recorder recorder;
-    auto db = EPSG_DB::CreateInMemory();
+    auto db = InMemory();
     db->AddObserver(&recorder);
     auto unit = std::dynamic_pointer_cast<UOM>(db->Add(std::make_shared<UOM>()));
     ASSERT_TRUE(unit);
