@@ -138,12 +138,12 @@ EPSGSavePoint::~EPSGSavePoint() {
     }
 }
 
-void EPSGSavePoint::Release() {
+bool EPSGSavePoint::Release() {
     open = false;
     if (outermost)
-        connection.EndTransaction();
-    else
-        connection.Execute("RELEASE epsg_save;");
+        return connection.EndTransaction();
+    connection.Execute("RELEASE epsg_save;");
+    return true;
 }
 
 }  // namespace Domain::EPSG

@@ -26,7 +26,8 @@ public:
     ~EPSGSavePoint();
     EPSGSavePoint(const EPSGSavePoint&) = delete;
     EPSGSavePoint& operator=(const EPSGSavePoint&) = delete;
-    void Release();
+    // Keeps the work; false when it was rolled back all the same (a level inside it failed).
+    bool Release();
 
 private:
     DB::SQLite& connection;
@@ -109,20 +110,22 @@ public:
         if (!entity)
             return false;
         bool ok = false;
+        bool inserted = false;
         {
             EPSGSavePoint save_point(*connection);
             if (CodeExists(entity->GetCode())) {
                 ok = Update(entity.get());
             } else {
                 ok = Insert(entity.get());
-                if (ok)
-                    AddToCache(entity);
+                inserted = ok;
             }
             if (ok)
-                save_point.Release();
+                ok = save_point.Release();
         }
         if (!ok)
             return false;
+        if (inserted)
+            AddToCache(entity);
         if (caching_enabled)
             ResolveReferences(entity.get());
         NotifyChanged(entity->GetEntityType());
@@ -149,7 +152,8 @@ public:
             if (!DeleteDependents(code))
                 return false;
             connection->Execute("delete from " + table + " where " + code_column + " = " + std::to_string(code));
-            save_point.Release();
+            if (!save_point.Release())
+                return false;
         }
         RemoveFromCache(code);
         NotifyChanged(T().GetEntityType());
