@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -18,19 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -287,7 +279,7 @@ void TGridSearchDialog::Search(bool fromStart) {
     for (bool start = fromStart;; start = true) {
         std::optional<Gui::GridCell> found;
         {
-            BusyCursor busy;
+            Gui::BusyCursor busy;
             found = Gui::FindNextCell(*SearchGrid, options, start);
         }
         if (found) {
@@ -316,7 +308,7 @@ void TGridSearchDialog::ReplaceCurrent() {
 void TGridSearchDialog::ReplaceAll() {
     Gui::ReplaceAllOutcome outcome;
     {
-        BusyCursor busy;
+        Gui::BusyCursor busy;
         outcome = Gui::ReplaceAllCells(*SearchGrid, Options());
     }
     if (outcome.NoTarget) {

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include "gui/DialogForm.h"
 #include "gui/DialogUtils.h"
 #include "gui/FindReplaceDialog.h"
+#include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 
@@ -45,15 +45,6 @@ bool PathExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::exists(path, ec);
 }
-
-// Busy cursor for the scope; message boxes turn it back to an arrow while they are up.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // "Description (*.x)|*.x|..." pairs as the dialog's name filters.
 QStringList SaveNameFilters() {
@@ -248,7 +239,7 @@ void TLogView::LoadFile(bool load) {
     if (load) {
         std::string message;
         {
-            BusyCursor busy;
+            Gui::BusyCursor busy;
             std::string error;
             if (!IsExistingFile(FileName))
                 message = "Unable to find file: " + FileName;
@@ -346,7 +337,7 @@ void TLogView::CloseFindDialogs() {
 
 void TLogView::FindDialogFind(Gui::TFindReplaceDialog* source) {
     {
-        BusyCursor busy;
+        Gui::BusyCursor busy;
         Gui::FindInTextControl(MainLog, source->FindString(), source->Options());
     }
     UpdateStatus();
@@ -389,7 +380,7 @@ void TLogView::PopupMenuFilterClick() {
     QPointer<TLogView> self(this);
     QStringList kept;
     {
-        BusyCursor busy;
+        Gui::BusyCursor busy;
         if (!Filtered && (ChangedSinceSnapshot || !snapshot_.Exists())) {
             std::string error;
             if (!snapshot_.Write(MainLog->toPlainText(), error)) {
@@ -561,7 +552,7 @@ void TLogView::OpenClick() {
     std::string error;
     bool loaded = false;
     {
-        BusyCursor busy;
+        Gui::BusyCursor busy;
         loaded = LoadInto(chosen, error);
     }
     if (!loaded) {
