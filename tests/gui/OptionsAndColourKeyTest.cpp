@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <string>
 
 #include "app/Definitions.h"
 #include "gui/ApplicationSettingsForm.h"
 #include "gui/ApplicationSettingsFrame.h"
+#include "gui/ColourKey.h"
 #include "gui/ModalResponder.h"
 #include "tests/support/TestSupport.h"
 
@@ -128,6 +130,86 @@ TEST(OptionsWindowTest, ThroughTheResponderAndTheFolderButton) {
     recorder.Queue(bad);
     EXPECT_FALSE(form.Execute());
     EXPECT_EQ(recorder.Last().Text, "Unable to find database directory:\n\n" + dir.File("missing"));
+}
+
+TEST(ColourKeyTest, ValueTextsAndReadBack) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    for (const Case& c : {Case{12.0f, "12"}, Case{12.5f, "12.5"}, Case{12.34f, "12.3"}, Case{0.0f, "0"},
+                          Case{100.0f, "100"}, Case{-3.25f, "-3.2"}, Case{10.0f, "10"}})
+        EXPECT_EQ(TColourKey::FormatKeyValue(c.value), c.text) << c.value;
+
+    QWidget form;
+    TColourKey shown(&form, 0, &form, 26, 10, 10, false);
+    shown.SetColourAndValue(0x0000FF, 12.34f);
+    EXPECT_EQ(shown.ValueLabel->text(), "12.3");
+    EXPECT_FLOAT_EQ(shown.Value, 12.34f);
+    EXPECT_EQ(shown.Swatch->BrushColour(), 0x0000FFu);
+
+    TColourKey edited(&form, 0, &form, 14, 15, 15, true);
+    edited.ValueEdit->setText("5");
+    edited.SetColourAndValue(0x00FF00, 12.34f);
+    EXPECT_EQ(edited.ValueEdit->text(), "12.3");
+    EXPECT_FLOAT_EQ(edited.Value, 12.3f) << "read back from the edit";
+    edited.SetColourAndValue(0x00FF00, 12.31f);
+    EXPECT_FLOAT_EQ(edited.Value, 12.31f) << "the edit already showed that text";
+
+    struct Typed {
+        const char* text;
+        float value;
+    };
+    for (const Typed& t : {Typed{"7.5x", 7.5f}, Typed{"x", 0.0f}, Typed{"", 0.0f}, Typed{" 2e1", 20.0f}}) {
+        edited.ValueEdit->clear();
+        QTest::keyClicks(edited.ValueEdit, t.text);
+        EXPECT_FLOAT_EQ(edited.Value, t.value) << t.text;
+    }
+}
+
+TEST(ColourKeyTest, LayoutVisibilityAndTheOwnersMouseHandler) {
+    QWidget form;
+    TColourKey map(&form, 3, &form, 26, 78, 10, false);
+    EXPECT_EQ(map.Swatch->geometry(), QRect(78, 26, 10, 10));
+    EXPECT_EQ(map.MarkLabel->x(), 78 + 10 + 5);
+    EXPECT_EQ(map.ValueLabel->x(), 78 + 10 + 15);
+    EXPECT_EQ(map.ValueLabel->y(), map.MarkLabel->y());
+    EXPECT_EQ(map.ValueLabel->width(), 35);
+    EXPECT_EQ(map.MarkLabel->y(), 26 + (10 - map.MarkLabel->sizeHint().height()) / 2 - 1);
+    EXPECT_EQ(map.NumberLabel, nullptr);
+    EXPECT_EQ(map.ValueEdit, nullptr);
+    map.SetVisible(false);
+    EXPECT_TRUE(map.Swatch->isHidden());
+    EXPECT_TRUE(map.MarkLabel->isHidden());
+    EXPECT_TRUE(map.ValueLabel->isHidden());
+
+    int clicks = 0;
+    Qt::MouseButton button = Qt::NoButton;
+    TColourKey setup(&form, 0, &form, 14, 15, 15, true,
+                     [&](TColourSwatch* sender, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                         ++clicks;
+                         button = b;
+                         sender->SetBrushColour(0x123456);
+                     });
+    EXPECT_EQ(setup.NumberLabel->text(), "1");
+    EXPECT_EQ(setup.Swatch->geometry(), QRect(30, 14, 15, 15));
+    EXPECT_EQ(setup.MarkLabel->x(), 15 + 15 + 15 + 5);
+    EXPECT_EQ(setup.ValueEdit->x(), 15 + 15 + 30);
+    EXPECT_EQ(setup.ValueEdit->width(), 35);
+    QTest::mouseClick(setup.Swatch, Qt::RightButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button, Qt::RightButton);
+    EXPECT_EQ(setup.Swatch->BrushColour(), 0x123456u);
+
+    // Keys free their controls, also after the parent went first.
+    QPointer<QWidget> square;
+    {
+        auto* parent = new QWidget;
+        TColourKey key(nullptr, 1, parent, 0, 0, 10, true);
+        square = key.Swatch;
+        delete parent;
+    }
+    EXPECT_TRUE(square.isNull());
 }
 
 }  // namespace
