@@ -1,12 +1,19 @@
 #include "gui/LogText.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,7 +23,9 @@
 #include <vector>
 
 #include "app/AtomicFileWriter.h"
+#include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "gui/DialogUtils.h"
 
 namespace Gui {
 
@@ -145,6 +154,56 @@ QStringList FilterLines(const QStringList& lines, const QString& phrase, bool ca
         if (LineHoldsPhrase(line, phrase, caseSensitive)) kept.append(line);
     }
     return kept;
+}
+
+bool FilterTextControl(QPlainTextEdit* control, const QString& phrase, bool caseSensitive, const bool& stop) {
+    // A turn for the event loop at the first line and then this often: Esc is seen at once without
+    // slowing a long text down.
+    constexpr int PUMP_INTERVAL_MS = 30;
+    QPointer<QPlainTextEdit> guard(control);
+    const QStringList lines = control->toPlainText().split(QLatin1Char('\n'));
+    QElapsedTimer clock;
+    bool first = true;
+    const QStringList kept = FilterLines(lines, phrase, caseSensitive, [&] {
+        if (first || clock.elapsed() >= PUMP_INTERVAL_MS) {
+            first = false;
+            QCoreApplication::processEvents();
+            clock.start();
+        }
+        return guard && !stop;
+    });
+    if (!guard) return false;
+    const bool modified = control->document()->isModified();
+    control->setPlainText(kept.join(QLatin1Char('\n')));
+    control->document()->setModified(modified);
+    return true;
+}
+
+void PrintPlainText(QWidget* parent, const QString& text, const QFont& font, const QString& title,
+                    const std::string& pdfProposal, bool tenthMargins) {
+    QPrinter printer;
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        QFileDialog dialog(parent, QStringLiteral("Print to PDF"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)")});
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        SetFileDialogFile(dialog, pdfProposal.empty() ? "" : Utils::ChangeFileExtension(pdfProposal, "pdf"), "");
+        std::string chosen;
+        if (!RunFileDialog(dialog, chosen)) return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(chosen));
+    }
+    printer.setDocName(title);
+    if (tenthMargins) {
+        const QRectF page = printer.pageLayout().fullRect(QPageLayout::Point);
+        const double dx = static_cast<int>(page.width() * 0.1);
+        const double dy = static_cast<int>(page.height() * 0.1);
+        printer.setPageMargins(QMarginsF(dx, dy, dx, dy), QPageLayout::Point);
+    }
+    QTextDocument copy;
+    copy.setDefaultFont(font);
+    copy.setPlainText(text);
+    copy.print(&printer);
 }
 
 FilterSnapshot::FilterSnapshot() = default;

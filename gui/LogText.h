@@ -8,6 +8,8 @@
 #include <string>
 
 class QByteArray;
+class QFont;
+class QWidget;
 class QPlainTextEdit;
 class QTemporaryFile;
 
@@ -45,6 +47,16 @@ bool LineHoldsPhrase(const QString& line, const QString& phrase, bool caseSensit
 // the lines found so far when it returns false.
 QStringList FilterLines(const QStringList& lines, const QString& phrase, bool caseSensitive,
                         const std::function<bool()>& keepGoing);
+
+// Keeps the control's lines that hold the phrase, in place and without touching its modified mark.
+// The event loop gets a turn now and then, so that Esc (which sets stop) is seen; a stop keeps the
+// lines found so far. False when the control was destroyed meanwhile.
+bool FilterTextControl(QPlainTextEdit* control, const QString& phrase, bool caseSensitive, const bool& stop);
+
+// Prints the text under the title, on a printer or, where there is none, into a PDF file the user
+// picks (proposed beside pdfProposal); tenthMargins keeps a tenth of the page free on every side.
+void PrintPlainText(QWidget* parent, const QString& text, const QFont& font, const QString& title,
+                    const std::string& pdfProposal, bool tenthMargins);
 
 // The whole text while a filter is in force, in a temporary file of the user's temporary folder
 // that goes when the snapshot is dropped or the owner is destroyed.

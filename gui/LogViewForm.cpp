@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,13 +10,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -61,8 +57,6 @@ QStringList SaveNameFilters() {
 }
 
 constexpr const char* FILTER_PROMPT = "Type filter phrase (cancel to remove filter):";
-// The filter loop hands the event loop a turn this often, so Esc is seen without slowing long texts.
-constexpr int PUMP_INTERVAL_MS = 30;
 
 }  // namespace
 
@@ -378,7 +372,6 @@ void TLogView::PopupMenuFilterClick() {
     }
 
     QPointer<TLogView> self(this);
-    QStringList kept;
     {
         Gui::BusyCursor busy;
         if (!Filtered && (ChangedSinceSnapshot || !snapshot_.Exists())) {
@@ -394,24 +387,14 @@ void TLogView::PopupMenuFilterClick() {
         MainLog->setReadOnly(true);
         MainLog->hide();
         waitLabel_->show();
-        const QStringList lines = MainLog->toPlainText().split(QLatin1Char('\n'));
         StopRequested = false;
         filterRunning_ = true;
         FilterItem->setEnabled(false);
-        QElapsedTimer clock;
-        bool first = true;
-        kept = Gui::FilterLines(lines, QString::fromStdString(answer.Text1), answer.CheckState, [&] {
-            if (first || clock.elapsed() >= PUMP_INTERVAL_MS) {
-                first = false;
-                QCoreApplication::processEvents();
-                clock.start();
-            }
-            return self && !StopRequested;
-        });
-        if (!self) return;
+        if (!Gui::FilterTextControl(MainLog, QString::fromStdString(answer.Text1), answer.CheckState, StopRequested) ||
+            !self)
+            return;
         filterRunning_ = false;
         FilterItem->setEnabled(true);
-        SetTextKeepingMark(kept.join(QLatin1Char('\n')));
         waitLabel_->hide();
         MainLog->show();
         MoveCaretToStart();
@@ -565,28 +548,7 @@ void TLogView::OpenClick() {
 }
 
 void TLogView::PrintClick() {
-    QPrinter printer;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer here: the text goes to a PDF file instead.
-        QFileDialog dialog(this, QStringLiteral("Print to PDF"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)")});
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        Gui::SetFileDialogFile(dialog, Utils::ChangeFileExtension(FileName, "pdf"), "");
-        std::string chosen;
-        if (!Gui::RunFileDialog(dialog, chosen)) return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Q(chosen));
-    }
-    printer.setDocName(Q(FileName));
-    const QRectF page = printer.pageLayout().fullRect(QPageLayout::Point);
-    const double dx = static_cast<int>(page.width() * 0.1);
-    const double dy = static_cast<int>(page.height() * 0.1);
-    printer.setPageMargins(QMarginsF(dx, dy, dx, dy), QPageLayout::Point);
-    QTextDocument copy;
-    copy.setDefaultFont(MainLog->font());
-    copy.setPlainText(MainLog->toPlainText());
-    copy.print(&printer);
+    Gui::PrintPlainText(this, WholeText(), MainLog->font(), Q(FileName), FileName, true);
 }
 
 void TLogView::KeyUp(int key, Qt::KeyboardModifiers modifiers) {
