@@ -548,7 +548,7 @@ void TLogView::OpenClick() {
 }
 
 void TLogView::PrintClick() {
-    Gui::PrintPlainText(this, WholeText(), MainLog->font(), Q(FileName), FileName, true);
+    Gui::PrintPlainText(this, MainLog->toPlainText(), MainLog->font(), Q(FileName), FileName, true);
 }
 
 void TLogView::KeyUp(int key, Qt::KeyboardModifiers modifiers) {

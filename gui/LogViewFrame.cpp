@@ -328,7 +328,7 @@ std::string TLogViewFrame::PrintTitle() const {
 }
 
 void TLogViewFrame::Print() {
-    Gui::PrintPlainText(this, WholeText(), Log->font(), Q(PrintTitle()), FilePath, false);
+    Gui::PrintPlainText(this, Log->toPlainText(), Log->font(), Q(PrintTitle()), FilePath, false);
 }
 
 void TLogViewFrame::KeyUp(int key, Qt::KeyboardModifiers modifiers) {
