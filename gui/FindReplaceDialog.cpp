@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -87,6 +89,22 @@ void TFindReplaceDialog::Open() {
     raise();
     FindText->selectAll();
     FindText->setFocus();
+}
+
+TextMenuEntries AddTextMenuEntries(QMenu* menu, QPlainTextEdit* text) {
+    TextMenuEntries e{};
+    e.Find = menu->addAction(QStringLiteral("Find"));
+    e.Replace = menu->addAction(QStringLiteral("Replace"));
+    e.Filter = menu->addAction(QStringLiteral("Filter"));
+    menu->addSeparator();
+    e.SelectAll = menu->addAction(QStringLiteral("Select All"));
+    e.Copy = menu->addAction(QStringLiteral("Copy"));
+    e.Paste = menu->addAction(QStringLiteral("Paste"));
+    menu->addSeparator();
+    QObject::connect(e.SelectAll, &QAction::triggered, text, &QPlainTextEdit::selectAll);
+    QObject::connect(e.Copy, &QAction::triggered, text, &QPlainTextEdit::copy);
+    QObject::connect(e.Paste, &QAction::triggered, text, &QPlainTextEdit::paste);
+    return e;
 }
 
 }  // namespace Gui

@@ -5,7 +5,10 @@
 
 #include "gui/LogText.h"
 
+class QAction;
 class QCheckBox;
+class QMenu;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,5 +47,17 @@ public:
 private:
     bool replace_;
 };
+
+// The entries both log viewers' menus hold in the same order: "Find", "Replace", "Filter", a
+// separator, "Select All", "Copy", "Paste" and a separator. The last three act on the text.
+struct TextMenuEntries {
+    QAction* Find;
+    QAction* Replace;
+    QAction* Filter;
+    QAction* SelectAll;
+    QAction* Copy;
+    QAction* Paste;
+};
+TextMenuEntries AddTextMenuEntries(QMenu* menu, QPlainTextEdit* text);
 
 }  // namespace Gui

@@ -142,14 +142,13 @@ void TLogView::Build() {
     PreviousItem = PopupMenu->addAction(QStringLiteral("Previous"));
     NextItem = PopupMenu->addAction(QStringLiteral("Next"));
     PopupMenu->addSeparator();
-    FindItem = PopupMenu->addAction(QStringLiteral("Find"));
-    ReplaceItem = PopupMenu->addAction(QStringLiteral("Replace"));
-    FilterItem = PopupMenu->addAction(QStringLiteral("Filter"));
-    PopupMenu->addSeparator();
-    SelectAllItem = PopupMenu->addAction(QStringLiteral("Select All"));
-    CopyItem = PopupMenu->addAction(QStringLiteral("Copy"));
-    PasteItem = PopupMenu->addAction(QStringLiteral("Paste"));
-    PopupMenu->addSeparator();
+    const Gui::TextMenuEntries entries = Gui::AddTextMenuEntries(PopupMenu, MainLog);
+    FindItem = entries.Find;
+    ReplaceItem = entries.Replace;
+    FilterItem = entries.Filter;
+    SelectAllItem = entries.SelectAll;
+    CopyItem = entries.Copy;
+    PasteItem = entries.Paste;
     PrintItem = PopupMenu->addAction(QStringLiteral("Print"));
     SaveAsItem = PopupMenu->addAction(QStringLiteral("Save As"));
     OpenItem = PopupMenu->addAction(QStringLiteral("Open"));
@@ -174,9 +173,6 @@ void TLogView::Build() {
         ReplaceDialog->Open();
     });
     connect(FilterItem, &QAction::triggered, this, [this] { PopupMenuFilterClick(); });
-    connect(SelectAllItem, &QAction::triggered, MainLog, &QPlainTextEdit::selectAll);
-    connect(CopyItem, &QAction::triggered, MainLog, &QPlainTextEdit::copy);
-    connect(PasteItem, &QAction::triggered, MainLog, &QPlainTextEdit::paste);
     connect(PrintItem, &QAction::triggered, this, [this] {
         ReplaceDialog->hide();
         PrintClick();

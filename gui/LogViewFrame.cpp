@@ -56,14 +56,13 @@ TLogViewFrame::TLogViewFrame(QWidget* ownerForm, QWidget* parentPanel, const std
     Gui::ScaleFontForDpi(Log);
 
     PopupMenu = new QMenu(this);
-    FindItem = PopupMenu->addAction(QStringLiteral("Find"));
-    ReplaceItem = PopupMenu->addAction(QStringLiteral("Replace"));
-    FilterItem = PopupMenu->addAction(QStringLiteral("Filter"));
-    PopupMenu->addSeparator();
-    SelectAllItem = PopupMenu->addAction(QStringLiteral("Select All"));
-    CopyItem = PopupMenu->addAction(QStringLiteral("Copy"));
-    PasteItem = PopupMenu->addAction(QStringLiteral("Paste"));
-    PopupMenu->addSeparator();
+    const Gui::TextMenuEntries entries = Gui::AddTextMenuEntries(PopupMenu, Log);
+    FindItem = entries.Find;
+    ReplaceItem = entries.Replace;
+    FilterItem = entries.Filter;
+    SelectAllItem = entries.SelectAll;
+    CopyItem = entries.Copy;
+    PasteItem = entries.Paste;
     OpenItem = PopupMenu->addAction(QStringLiteral("Open"));
     SaveItem = PopupMenu->addAction(QStringLiteral("Save"));
     SaveAsItem = PopupMenu->addAction(QStringLiteral("Save As"));
@@ -82,9 +81,6 @@ TLogViewFrame::TLogViewFrame(QWidget* ownerForm, QWidget* parentPanel, const std
     connect(FindItem, &QAction::triggered, this, [this] { FindDialog->Open(); });
     connect(ReplaceItem, &QAction::triggered, this, [this] { ReplaceDialog->Open(); });
     connect(FilterItem, &QAction::triggered, this, [this] { PopupMenuFilterClick(); });
-    connect(SelectAllItem, &QAction::triggered, Log, &QPlainTextEdit::selectAll);
-    connect(CopyItem, &QAction::triggered, Log, &QPlainTextEdit::copy);
-    connect(PasteItem, &QAction::triggered, Log, &QPlainTextEdit::paste);
     connect(OpenItem, &QAction::triggered, this, [this] { Open(); });
     connect(SaveItem, &QAction::triggered, this, [this] { Save(); });
     connect(SaveAsItem, &QAction::triggered, this, [this] { SaveAs(); });
