@@ -88,7 +88,7 @@ void FormatTimeText(point_struct& point, bool microseconds) {
     }
     const int n = std::snprintf(text, sizeof text, microseconds ? "%02d:%02d:%09.6f" : "%02d:%02d:%02.0f",
                                 point.hour, point.minute, s);
-    point.timeText.assign(std::string_view(text, static_cast<std::size_t>(std::max(n, 0))));
+    point.timeText.assign(std::string_view(text, static_cast<std::size_t>(std::clamp(n, 0, 63))));
 }
 
 // Lines of one read found by name; a name is looked up only when it differs from the previous
@@ -248,9 +248,10 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
     point.timeOfYear = point.hasTime ? (point.dayOfYear - 1) * 86400.0 + point.hour * 3600.0 + point.minute * 60.0 +
                                            point.seconds
                                      : 0.0;
-    const int wholeSeconds = static_cast<int>(point.seconds);
+    // Whole seconds from 0 to 59; compared as reals first, since a field may hold any exponent.
     const bool valid = point.hour >= 0 && point.hour <= 23 && point.minute >= 0 && point.minute <= 59 &&
-                       point.seconds > -1.0 && wholeSeconds >= 0 && wholeSeconds <= 59;
+                       point.seconds > -1.0 && point.seconds < 60.0;
+    const int wholeSeconds = valid ? static_cast<int>(point.seconds) : 0;
     timeOfDay = valid ? (point.hour * 3600 + point.minute * 60 + wholeSeconds) / 86400.0 : 0.0;
     point.mapX = point.mapY = -1;
     point.relationMark = false;

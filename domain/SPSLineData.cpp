@@ -213,7 +213,8 @@ bool LineNumberLess(const TLineData& a, const TLineData& b) { return a.lineNumbe
 bool FirstTimeLess(const TLineData& a, const TLineData& b) { return a.firstTime < b.firstTime; }
 
 double PointTimeOfDay(const point_struct& point) {
-    return (point.hour * 3600 + point.minute * 60 + static_cast<int>(point.seconds)) / SecondsPerDay;
+    const double whole = std::trunc(point.seconds);
+    return (point.hour * 3600.0 + point.minute * 60.0 + whole) / SecondsPerDay;
 }
 
 }  // namespace Domain::SPS
