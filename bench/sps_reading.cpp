@@ -92,7 +92,7 @@ void ReadFile(benchmark::State& state, const std::string& path, char type, std::
     std::int64_t read = 0;
     double bytesPerRecord = 0;
     for (auto _ : state) {
-        const std::size_t before = ::mallinfo2().uordblks;
+        const std::size_t before = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
         Domain::SPS::TFileData file;
         Domain::SPS::SPSFileData_parms_struct parms;
         parms.fileName = path;
@@ -103,7 +103,7 @@ void ReadFile(benchmark::State& state, const std::string& path, char type, std::
         read = 0;
         for (const auto& line : file.lines)
             read += line.RecordCount();
-        bytesPerRecord = static_cast<double>(::mallinfo2().uordblks - before) / static_cast<double>(std::max<std::int64_t>(read, 1));
+        bytesPerRecord = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd - before) / static_cast<double>(std::max<std::int64_t>(read, 1));
     }
     if (read != records)
         state.SkipWithError("records lost");

@@ -59,10 +59,32 @@ inline double ToReal(std::string_view field) {
     const char c = field[i];
     if (!IsDigit(c) && !(c == '.' && i + 1 < field.size() && IsDigit(field[i + 1])))
         return 0.0;
+    // Fixed-point fields of up to 15 digits are exact as an integer divided by a power of ten (one
+    // correctly rounded division); anything else goes to the full conversion.
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    std::size_t j = i;
+    for (; j < field.size() && IsDigit(field[j]); ++j) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(field[j] - '0');
+        digits += mantissa != 0;
+    }
+    if (j < field.size() && field[j] == '.')
+        for (++j; j < field.size() && IsDigit(field[j]); ++j, ++decimals) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(field[j] - '0');
+            digits += mantissa != 0;
+        }
+    const bool exponent = j < field.size() && (field[j] == 'e' || field[j] == 'E');
     double value = 0.0;
-    const auto result = std::from_chars(field.data() + i, field.data() + field.size(), value);
-    if (result.ec != std::errc())
-        return 0.0;
+    if (!exponent && digits <= 15 && decimals <= 22) {
+        value = static_cast<double>(mantissa) / powers[decimals];
+    } else {
+        const auto result = std::from_chars(field.data() + i, field.data() + field.size(), value);
+        if (result.ec != std::errc())
+            return 0.0;
+    }
     return negative ? -value : value;
 }
 

@@ -105,6 +105,39 @@ private:
     std::unordered_map<std::string, int> index_;
 };
 
+// The records of each line name in order of first appearance, so that every line's records are
+// allocated once: growing tens of millions of records costs more in page faults and copies than
+// this quick pass over the names.
+std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), int nameColumn,
+                                            int nameWidth) {
+    std::vector<std::size_t> counts;
+    LineIndex index;
+    std::string previous;
+    std::string name;
+    int current = -1;
+    std::string_view line;
+    while (source.ReadLine(line) > 0) {
+        if (line.empty() || !isRecord(line[0]))
+            continue;
+        const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
+        if (current < 0 || lineName != previous) {
+            name.assign(lineName);
+            current = index.Find(name);
+            if (current < 0) {
+                current = static_cast<int>(counts.size());
+                counts.push_back(0);
+                index.Add(name, current);
+            }
+            previous = name;
+        }
+        ++counts[static_cast<std::size_t>(current)];
+    }
+    source.Rewind();
+    return counts;
+}
+
+bool IsRelationType(char c) { return c == 'X'; }
+
 }  // namespace
 
 TFileData::TFileData() : serial(serialCounter++) {}
@@ -365,6 +398,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
     const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
+    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsPointType, 2, nameWidth);
     int micro = -1;  // not yet settled
     std::int32_t lineCount = 0;
     int current = -1;
@@ -420,6 +454,8 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
                 created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
                 created.sorted = true;
+                if (static_cast<std::size_t>(current) < counts.size())
+                    created.points.reserve(counts[static_cast<std::size_t>(current)]);
                 index.Add(nameText, current);
             }
             previousName = nameText;
@@ -498,6 +534,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
     const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
+    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsRelationType, nameColumn, nameWidth);
     std::int32_t lineCount = 0;
     int current = -1;
     std::string previousName;
@@ -544,6 +581,8 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;
                 created.shotCount = 0;
+                if (static_cast<std::size_t>(current) < counts.size())
+                    created.relations.reserve(counts[static_cast<std::size_t>(current)]);
                 index.Add(nameText, current);
             }
             previousName = nameText;
@@ -581,7 +620,7 @@ void TFileData::SummariseLine(TLineData& line) {
     line.ComputeWaypointBearing(headerLines);
     line.ComputeCodeBearings();
     line.ResetQCRange();
-    // The growth reserve of a large line is worth giving back.
+    // Records skipped for their time leave a reserve worth giving back on a large line.
     if (line.points.capacity() > line.points.size() + line.points.size() / 8 + 16)
         line.points.shrink_to_fit();
 }

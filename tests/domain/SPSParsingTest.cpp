@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -227,6 +229,33 @@ TEST(SPSParsing, EffectiveColumns) {
         EXPECT_EQ(file.xSrcLineCol, c.xSrcCol);
         EXPECT_EQ(file.xRcvLineCol, c.xRcvCol);
     }
+}
+
+TEST(SPSParsing, FixedPointFieldsReadExactly) {
+    // The quick path for fixed-point fields must give the correctly rounded value of the full
+    // conversion, for every width and number of decimals that SPS fields use and a few beyond.
+    std::uint64_t state = 12345;
+    auto next = [&state] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() >> 60);  // 1 to 16
+        std::string text;
+        for (int d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + (next() >> 33) % 10);
+        const std::size_t point = (next() >> 40) % (text.size() + 1);
+        text.insert(point, ".");
+        if (next() >> 63)
+            text.insert(0, "-");
+        double expected = 0;
+        const char* begin = text.c_str() + (text[0] == '-');
+        std::from_chars(begin, text.c_str() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        if (text == "." || text == "-.")
+            expected = 0;
+        ASSERT_EQ(Domain::SPS::Fields::ToReal(text), expected) << text;
+    }
+    EXPECT_EQ(Domain::SPS::Fields::ToReal("0.000000000000000000000000123"), 1.23e-25);
+    EXPECT_EQ(Domain::SPS::Fields::ToReal("12345678901234567890"), 12345678901234567890.0);
 }
 
 TEST(SPSParsing, NumbersIgnoreTheLocale) {
