@@ -6,6 +6,7 @@
 #include "domain/SPSFields.h"
 #include "domain/SPSLineData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -234,8 +235,9 @@ int ReadRecord80(char* record, std::FILE* file) {
     char scratch[256];
     if (!std::fgets(scratch, sizeof scratch, file))
         return 0;
-    std::strncpy(record, scratch, 80);
-    record[80] = '\0';
+    const std::size_t length = std::min<std::size_t>(std::strlen(scratch), 80);
+    std::memcpy(record, scratch, length);
+    record[length] = '\0';
     for (int attempt = 0; attempt < 2 && IsEmptyLine(record); ++attempt)
         if (!std::fgets(record, 81, file))
             record[0] = '\0';
