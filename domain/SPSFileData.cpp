@@ -37,11 +37,11 @@ bool IsPointType(char c) { return c == 'S' || c == 'R'; }
 std::int32_t FileTypeOf(char recordType) { return recordType == 'S' ? 0 : (recordType == 'R' ? 1 : 2); }
 
 // "archive.zip > member": the folder is that of the archive, whatever the member's name holds.
-void SplitSpec(const std::string& spec, std::string& folder, std::string& name) {
-    const std::size_t member = spec.find(" > ");
-    const std::string file = member == std::string::npos ? spec : spec.substr(0, member);
+void SplitFileText(std::string text, std::string& folder, std::string& name) {
+    const std::size_t member = text.find(" > ");
+    const std::string file = member == std::string::npos ? text : text.substr(0, member);
     folder = Utils::ExtractDirectory(file);
-    name = Utils::ExtractFileName(file) + (member == std::string::npos ? "" : spec.substr(member));
+    name = Utils::ExtractFileName(file) + (member == std::string::npos ? "" : text.substr(member));
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -668,7 +668,7 @@ bool TFileData::Open(SPSFileData_parms_struct openParms, const std::map<std::str
     if (!parms.fileName.empty())
         name = parms.fileName;
     if (dirName.empty())
-        SplitSpec(name, dirName, name);
+        SplitFileText(name, dirName, name);
     fullPath = JoinPath(dirName, name);
 
     if (recType != 'S' && recType != 'R' && recType != 'X') {

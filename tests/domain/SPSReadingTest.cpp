@@ -1,3 +1,4 @@
+#include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSReadHooks.h"
 #include "SPSTestSupport.h"
@@ -293,6 +294,23 @@ TEST_F(SPSReading, OpenFindsTypeAndReportsFailures) {
         EXPECT_FALSE(other.Open(Parms(x, 'X', mode), {}, nullptr));
         EXPECT_TRUE(other.lines.empty());
     }
+}
+
+TEST_F(SPSReading, OpensAMemberOfAnArchive) {
+    Write("member.sps", Lines({H00v21, Source21(1, 1, 1, 10000), Source21(1, 2, 1, 10001)}));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool zipped = App::WriteZipArchiveOfFile(nullptr, dir.File("survey.zip"), "member.sps", 0);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(zipped);
+    TFileData file;
+    ASSERT_TRUE(file.Open(Parms(App::MakeArchiveMemberSpec(dir.File("survey.zip"), "member.sps"), 0), {}, nullptr));
+    EXPECT_EQ(file.dirName, dir.Path().string());
+    EXPECT_EQ(file.name, "survey.zip > member.sps");
+    EXPECT_EQ(file.recType, 'S');
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0].points.size(), 2u);
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(SPSReading, ClearOpenAndReload) {
