@@ -84,7 +84,7 @@ template <typename T>
 int LowestFreeSlot(const SlotArray<T>& slots) {
     for (std::size_t i = 0; i < slots.Size(); ++i) {
         const T* slot = slots.Find(i);
-        if (!slot || !slot->Loaded) return static_cast<int>(i);
+        if (!slot || !slot->loaded) return static_cast<int>(i);
     }
     return -1;
 }

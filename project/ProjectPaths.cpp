@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/DateUtils.h"
 #include "app/PathUtils.h"
+#include "domain/SPSUtils.h"
 #include "project/VelmorProjectFile.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::int32_t GetCachedFileRevision(FileRevisionMapType& map, const std::string& 
                                    const FileRevisionDetector& detect) {
     const std::int32_t stored = map.try_emplace(fileName, 0).first->second;
     if (stored == 1 || stored == 2) return stored;
-    return detect ? detect(fileName) : -1;
+    return detect ? detect(fileName) : Domain::SPS::GetFileRevision(fileName);
 }
 
 }  // namespace App

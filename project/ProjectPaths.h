@@ -38,9 +38,10 @@ bool CreateProjectFolders(const std::string& projectFolder);
 // Revision codes of SPS files by name: 1 revision 1.0, 2 revision 2.1, anything else not forced.
 using FileRevisionMapType = std::map<std::string, std::int32_t>;
 using FileRevisionDetector = std::function<std::int32_t(const std::string& fileName)>;
-// The remembered revision when it is 1 or 2; else what the detector finds in the file, which is not
-// remembered. A name not yet in the map is entered with 0.
+// The remembered revision when it is 1 or 2; else what the detector (by default the SPS model's own
+// detection: -1 when not recognised or not readable) finds in the file, which is not remembered. A
+// name not yet in the map is entered with 0.
 std::int32_t GetCachedFileRevision(FileRevisionMapType& map, const std::string& fileName,
-                                   const FileRevisionDetector& detect);
+                                   const FileRevisionDetector& detect = {});
 
 }  // namespace App

@@ -1,3 +1,5 @@
+#include "app/StringUtils.h"
+#include "domain/SPSFileData.h"
 #include "project/ProjectPaths.h"
 #include "project/VelmorProjectFile.h"
 #include "support/TestSupport.h"
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -34,6 +37,43 @@ TEST(DemoProject, LoadsAndItsFilesResolveFromItsOwnFolder) {
     TestSupport::TempDir dir;
     ASSERT_TRUE(VelmorProjectFile(dir.File("Demo.prj")).Save(p));
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Demo.prj")), TestSupport::ReadFileBytes(demo));
+}
+
+// The faults the demo promises are in the data as the SPS reader sees them.
+TEST(DemoProject, HoldsItsDeliberateFaults) {
+    const std::filesystem::path sps = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo/SPS";
+    auto open = [&](char type, const char* name, Domain::SPS::TFileData& file) {
+        Domain::SPS::SPSFileData_parms_struct parms;
+        parms.recordType = type;
+        parms.folder = sps.string();
+        parms.fileName = name;
+        parms.openMode = 1;
+        int forAll = -1;
+        ASSERT_TRUE(file.Open(parms, {}, &forAll)) << name;
+        EXPECT_EQ(file.revision, 2) << name;
+    };
+    auto line = [](const Domain::SPS::TFileData& file, const std::string& name) -> const Domain::SPS::TLineData& {
+        for (const auto& l : file.lines)
+            if (Utils::Trim(l.name) == name) return l;
+        throw std::runtime_error("no line " + name);
+    };
+    Domain::SPS::TFileData receivers, sources, relations;
+    open('R', "Demo.r01", receivers);
+    open('S', "Demo.s01", sources);
+    open('X', "Demo.x01", relations);
+    ASSERT_EQ(receivers.lines.size(), 4u);
+    EXPECT_EQ(line(receivers, "2001.00").points.size(), 40u);
+    EXPECT_EQ(line(receivers, "2002.00").points.size(), 39u) << "station 1017 is missing";
+    EXPECT_EQ(line(sources, "5002.00").points.size(), 21u) << "shot 110 is there twice";
+    double t114 = 0, t115 = 0;
+    for (const auto& p : line(sources, "5003.00").points) {
+        if (p.pointNumber == 114) t114 = p.timeOfYear;
+        if (p.pointNumber == 115) t115 = p.timeOfYear;
+    }
+    EXPECT_LT(t115, t114) << "shot 115 is timed before shot 114";
+    std::size_t records = 0;
+    for (const auto& l : relations.lines) records += l.relations.size();
+    EXPECT_EQ(records, 60u * 4u);
 }
 
 }  // namespace

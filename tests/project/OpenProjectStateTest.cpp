@@ -1,5 +1,7 @@
 #include "project/OpenProjectState.h"
 
+#include "domain/SPSFileData.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -12,7 +14,7 @@ using App::SlotArray;
 // Stands in for an SPS file: counts how many are alive.
 struct FakeFile {
     static inline int alive = 0;
-    bool Loaded = false;
+    bool loaded = false;
     FakeFile() { ++alive; }
     ~FakeFile() { --alive; }
 };
@@ -45,8 +47,8 @@ TEST(OpenProjectState, SlotsAreMadeOnFirstUseAndFreedAtClose) {
     {
         SlotArray<FakeFile> slots(App::MAX_SPS_FILES);
         EXPECT_EQ(FakeFile::alive, 0);
-        slots[0].Loaded = true;
-        slots[4095].Loaded = true;
+        slots[0].loaded = true;
+        slots[4095].loaded = true;
         EXPECT_EQ(FakeFile::alive, 2);
         EXPECT_EQ(&slots[0], slots.Find(0));
         EXPECT_EQ(App::LowestFreeSlot(slots), 1);
@@ -57,10 +59,21 @@ TEST(OpenProjectState, SlotsAreMadeOnFirstUseAndFreedAtClose) {
         EXPECT_EQ(slots.Find(0), nullptr);
     }
     SlotArray<FakeFile> full(3);
-    for (std::size_t i = 0; i < 3; ++i) full[i].Loaded = true;
+    for (std::size_t i = 0; i < 3; ++i) full[i].loaded = true;
     EXPECT_EQ(App::LowestFreeSlot(full), -1);
-    full[1].Loaded = false;
+    full[1].loaded = false;
     EXPECT_EQ(App::LowestFreeSlot(full), 1);
+}
+
+TEST(OpenProjectState, SlotsHoldRealSPSFiles) {
+    OpenProjectState state;
+    state.AllocateSlots();
+    Domain::SPS::TFileData& first = state.RFileData[0];
+    EXPECT_FALSE(first.loaded);
+    EXPECT_EQ(App::LowestFreeSlot(state.RFileData), 0);
+    first.loaded = true;
+    EXPECT_EQ(App::LowestFreeSlot(state.RFileData), 1);
+    state.FreeSlots();
 }
 
 TEST(OpenProjectState, RevisionMapFollowsTheFormatList) {

@@ -86,6 +86,14 @@ TEST(ProjectPaths, CachedRevisionPrefersTheRememberedCode) {
     EXPECT_EQ(detections, 3);
     EXPECT_EQ(map.at("new.s"), 0) << "entered, but the detected code is not remembered";
     EXPECT_EQ(map.at("zero.s"), 0);
+
+    TempDir dir;
+    const std::string sps21 = dir.File("a.s01");
+    TestSupport::WriteFileBytes(sps21, std::string("H00 SPS format version num.     SPS 2.1;").append(40, ' ') + "\r\n");
+    EXPECT_EQ(App::GetCachedFileRevision(map, sps21), 2) << "the file itself, when no detector is given";
+    EXPECT_EQ(App::GetCachedFileRevision(map, dir.File("none.s01")), -1);
+    map[dir.File("none.s01")] = 1;
+    EXPECT_EQ(App::GetCachedFileRevision(map, dir.File("none.s01")), 1);
 }
 
 TEST(VelmorDefinitions, HeaderDescriptionsFillTheirColumn) {
