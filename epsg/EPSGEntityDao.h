@@ -166,6 +166,12 @@ public:
         cache[KeyOf(entity.get())] = entity;
     }
 
+    // The cached entity of a key; null when none.
+    Ptr Cached(std::int64_t key) const {
+        const auto found = cache.find(key);
+        return found == cache.end() ? nullptr : found->second;
+    }
+
     void RemoveFromCache(std::int64_t key) {
         if (!caching_enabled)
             return;
