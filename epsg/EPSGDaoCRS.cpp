@@ -305,21 +305,19 @@ void CoordOp_EPSG_DAO::ResolveReferences(CoordOp* op) {
             op->steps.push_back(step);
 }
 
-bool CoordOp_EPSG_DAO::Update(CoordOp* op) {
-    bool ok = GetMapper().Update(op);
-    if (ok && value_dao)
-        ok = value_dao->SaveValues(op->coord_op_code, op->coord_op_method_code, op->parameter_values);
-    if (ok)
-        ok = SavePath(op);
-    return ok;
-}
+bool CoordOp_EPSG_DAO::Update(CoordOp* op) { return Write(op, true); }
 
-bool CoordOp_EPSG_DAO::Insert(CoordOp* op) {
-    bool ok = GetMapper().Insert(op);
+bool CoordOp_EPSG_DAO::Insert(CoordOp* op) { return Write(op, false); }
+
+bool CoordOp_EPSG_DAO::Write(CoordOp* op, bool update) {
+    bool ok = update ? GetMapper().Update(op) : GetMapper().Insert(op);
     if (ok && value_dao)
         ok = value_dao->SaveValues(op->coord_op_code, op->coord_op_method_code, op->parameter_values);
     if (ok)
         ok = SavePath(op);
+    // The caller's save point undoes the values with the rest; their cache must not outlive them.
+    if (!ok && value_dao)
+        value_dao->ForgetOperation(op->coord_op_code);
     return ok;
 }
 

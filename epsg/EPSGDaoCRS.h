@@ -174,6 +174,7 @@ protected:
 
 private:
     void ReadSummaries(const std::string& sql, std::vector<EntitySummary>& summaries);
+    bool Write(CoordOp* op, bool update);
 
     Area_EPSG_DAO* area_dao;
     Extent_EPSG_DAO* extent_dao;

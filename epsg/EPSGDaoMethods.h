@@ -106,6 +106,8 @@ public:
     // Replaces every value row of the operation; all or nothing.
     bool SaveValues(int op_code, int method_code, std::vector<CoordOpParmValPtr>& values);
     bool DeleteValues(int op_code);
+    // Drops the cached values of an operation (its save was undone).
+    void ForgetOperation(int op_code);
     void ClearCache() override;
 
 protected:
@@ -122,7 +124,6 @@ private:
         return {value.coord_op_code, value.coord_op_method_code, value.parameter_code};
     }
     bool WriteValues(int op_code, int method_code, std::vector<CoordOpParmValPtr>& values);
-    void ForgetOperation(int op_code);
 
     CoordOpParm_EPSG_DAO* parm_dao;
     UOM_EPSG_DAO* uom_dao;

@@ -188,6 +188,40 @@ TEST(EPSGDaos, SaveValuesRoundTripsAndIsAtomic) {
     EXPECT_DOUBLE_EQ(read[0]->parameter_value, 1.5);
 }
 
+TEST(EPSGDaos, OperationSaveIsOneUnitWithItsValuesAndPath) {
+    auto db = InMemory();
+    auto& c = *db->GetConnection();
+    AddUsage(c, 9807, 8801, 1, "No");
+    auto* ops = db->GetCoordOpDAO();
+    auto step = std::make_shared<CoordOp>();
+    step->coord_op_code = 35001;
+    step->coord_op_name = "step";
+    ASSERT_TRUE(ops->Add(step));
+    auto op = std::make_shared<CoordOp>();
+    op->coord_op_code = 35000;
+    op->coord_op_name = "concatenated";
+    op->coord_op_type = 2;
+    op->coord_op_method_code = 9807;
+    op->parameter_values = {Value(8801, 1.0)};
+    op->steps = {step, nullptr, step};  // the repeated step breaks the path key
+    EXPECT_FALSE(ops->Save(op));
+    EXPECT_EQ(c.ExecuteScalar("select count(*) from epsg_coordoperation where coord_op_code = 35000"), 0);
+    EXPECT_EQ(c.ExecuteScalar("select count(*) from epsg_coordoperationparamvalue"), 0);
+    EXPECT_EQ(c.ExecuteScalar("select count(*) from epsg_coordoperationpath"), 0);
+
+    op->steps = {step, nullptr};
+    ASSERT_TRUE(ops->Save(op));
+    EXPECT_EQ(c.ExecuteScalar("select op_path_step from epsg_coordoperationpath where concat_operation_code = 35000"),
+              1);
+    db->ClearCaches();
+    auto read = ops->Get(35000);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->steps.size(), 1u);
+    EXPECT_EQ(read->steps[0]->coord_op_code, 35001);
+    ASSERT_EQ(read->parameter_values.size(), 1u);
+    EXPECT_DOUBLE_EQ(read->parameter_values[0]->parameter_value, 1.0);
+}
+
 TEST(EPSGDaos, ValuesAndSignReversalsBelongToTheirMethod) {
     auto db = InMemory();
     auto& c = *db->GetConnection();
@@ -344,12 +378,31 @@ TEST(EPSGDaos, ReferenceCyclesEndInsteadOfRecursing) {
     ASSERT_TRUE(unit);
     ASSERT_TRUE(unit->target_uom);
     EXPECT_EQ(unit->target_uom->target_uom, nullptr);
+    EXPECT_TRUE(unit->HasIntegrityErrors());
     auto op = db->GetCoordOpDAO()->Get(35000);
     ASSERT_TRUE(op);
     EXPECT_TRUE(op->steps.empty());
+    EXPECT_TRUE(op->HasIntegrityErrors());
     auto crs = db->GetCoordRefSysDAO()->Get(40000);
     ASSERT_TRUE(crs);
     EXPECT_EQ(crs->base_crs, nullptr);
+}
+
+TEST(EPSGDaos, EntityFactoryStoresEveryKindThroughTheDatabase) {
+    auto db = InMemory();
+    EPSG_EntityFactory factory(db.get());
+    auto cs = factory.CreateCoordSys(0, "Cartesian 2D CS in feet", 0, 2, EntityMetaData());
+    ASSERT_TRUE(cs);
+    EXPECT_EQ(cs->coord_sys_code, 41000);
+    auto east = factory.CreateCoordAxis(0, cs->coord_sys_code, 9906, "east", "E", 9122, 1);
+    auto north = factory.CreateCoordAxis(0, cs->coord_sys_code, 9907, "north", "N", 9002, 2);
+    ASSERT_TRUE(east && north);
+    EXPECT_EQ(east->coord_axis_code, 33000);
+    EXPECT_EQ(east->uom_code, 9102);
+    db->ClearCaches();
+    auto read = db->GetCoordSysDAO()->Get(41000);
+    ASSERT_TRUE(read && read->axis1 && read->axis2);
+    EXPECT_EQ(read->axis2->coord_axis_code, 33001);
 }
 
 }  // namespace
