@@ -138,6 +138,10 @@ TEST(EPSGDaos, ReferenceUsageAndOperationQueries) {
     db->GetCoordOpDAO()->GetSummariesForCRS(4230, ops, false);
     ASSERT_FALSE(ops.empty());
     for (const auto& op : ops) EXPECT_FALSE(op.deprecated) << op.code;
+    std::vector<EntitySummary> axes;
+    db->GetCoordAxisDAO()->GetSummariesWhere(axes, "where ca.coord_sys_code = 4400");
+    ASSERT_EQ(axes.size(), 2u);
+    EXPECT_EQ(axes[0].name, "E - Easting(east) - metre");
     EXPECT_TRUE(db->GetDatumEnsembleMemberDAO()->HasMembers(6326));
     EXPECT_FALSE(db->GetDatumEnsembleMemberDAO()->HasMembers(6230));
 }
