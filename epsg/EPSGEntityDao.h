@@ -49,7 +49,8 @@ public:
     ~EPSG_Entity_DAO() override = default;
 
     // Null for code 0 (no query) and for a code without a row. A code asked for again while its own
-    // references are being resolved (a reference cycle in stored data) also gives null.
+    // references are being resolved (a reference cycle in stored data) also gives null, and the
+    // entity at the start of the cycle carries an integrity error naming it.
     Ptr Get(int code) {
         if (code == 0)
             return nullptr;
@@ -57,8 +58,11 @@ public:
         const auto found = cache.find(key);
         if (found != cache.end() && found->second)
             return found->second;
-        if (resolving.count(key))
+        if (const auto cycle = resolving.find(key); cycle != resolving.end()) {
+            cycle->second->AddIntegrityError("reference cycle: " + cycle->second->GetEntityTypeName() + " " +
+                                             std::to_string(code) + " refers back to itself");
             return nullptr;
+        }
         auto result = connection->Query("select * from " + table + " where " + code_column + " = " +
                                         std::to_string(code));
         if (!result)
@@ -166,6 +170,12 @@ public:
         cache[KeyOf(entity.get())] = entity;
     }
 
+    // The cached entity of a key; null when none.
+    Ptr Cached(std::int64_t key) const {
+        const auto found = cache.find(key);
+        return found == cache.end() ? nullptr : found->second;
+    }
+
     void RemoveFromCache(std::int64_t key) {
         if (!caching_enabled)
             return;
@@ -186,7 +196,7 @@ protected:
 
 private:
     void Resolve(const Ptr& entity, std::int64_t key) {
-        resolving.insert(key);
+        resolving[key] = entity.get();
         try {
             ResolveReferences(entity.get());
         } catch (...) {
@@ -198,7 +208,7 @@ private:
 
     std::map<std::int64_t, Ptr> cache;
     std::unique_ptr<EntityDBMapper<T>> mapper;
-    std::set<std::int64_t> resolving;
+    std::map<std::int64_t, T*> resolving;
 };
 
 }  // namespace Domain::EPSG

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "db/SQLiteWrapper.h"
+#include "epsg/EPSGDaoCRS.h"
 #include "epsg/EPSGDaoEllipsoid.h"
+#include "epsg/EPSGDaoMethods.h"
 #include "epsg/EPSGDaoUOM.h"
 #include "epsg/EPSGSchema.h"
 
@@ -164,10 +166,33 @@ void EPSG_DB::OpenInMemory() {
 
 void EPSG_DB::CreateDAOs() {
     const int state = schema_state;
-    auto uom = std::make_unique<UOM_EPSG_DAO>(connection.get(), state);
-    auto ellipsoid = std::make_unique<Ellipsoid_EPSG_DAO>(connection.get(), state, uom.get());
-    daos[static_cast<size_t>(EntityType::UOM)] = std::move(uom);
-    daos[static_cast<size_t>(EntityType::Ellipsoid)] = std::move(ellipsoid);
+    DB::SQLite* c = connection.get();
+    auto put = [this](EntityType type, auto dao) {
+        auto* raw = dao.get();
+        daos[static_cast<size_t>(type)] = std::move(dao);
+        return raw;
+    };
+    auto* uom = put(EntityType::UOM, std::make_unique<UOM_EPSG_DAO>(c, state));
+    auto* area = put(EntityType::Area, std::make_unique<Area_EPSG_DAO>(c, state));
+    auto* axis_name = put(EntityType::CoordAxisName, std::make_unique<CoordAxisName_EPSG_DAO>(c, state));
+    auto* axis = put(EntityType::CoordAxis, std::make_unique<CoordAxis_EPSG_DAO>(c, state, axis_name, uom));
+    auto* parm = put(EntityType::CoordOpParm, std::make_unique<CoordOpParm_EPSG_DAO>(c, state));
+    auto* method = put(EntityType::CoordOpMethod, std::make_unique<CoordOpMethod_EPSG_DAO>(c, state, parm));
+    auto* value = put(EntityType::CoordOpParmVal, std::make_unique<CoordOpParmVal_EPSG_DAO>(c, state, parm, uom));
+    auto* extent = put(EntityType::Extent, std::make_unique<Extent_EPSG_DAO>(c, state));
+    auto* scope = put(EntityType::Scope, std::make_unique<Scope_EPSG_DAO>(c, state));
+    auto* usage = put(EntityType::Usage, std::make_unique<Usage_EPSG_DAO>(c, state));
+    auto* ellipsoid = put(EntityType::Ellipsoid, std::make_unique<Ellipsoid_EPSG_DAO>(c, state, uom));
+    auto* pm = put(EntityType::PrimeMeridian, std::make_unique<PrimeMeridian_EPSG_DAO>(c, state, uom));
+    auto* member = put(EntityType::DatumEnsembleMember, std::make_unique<DatumEnsembleMember_EPSG_DAO>(c, state));
+    auto* cs = put(EntityType::CoordSys, std::make_unique<CoordSys_EPSG_DAO>(c, state, axis));
+    auto* datum = put(EntityType::Datum, std::make_unique<Datum_EPSG_DAO>(c, state, ellipsoid, pm, area, member,
+                                                                          extent, scope, usage));
+    auto* crs = put(EntityType::CoordRefSys,
+                    std::make_unique<CoordRefSys_EPSG_DAO>(c, state, area, extent, cs, datum, scope, usage));
+    auto* op = put(EntityType::CoordOp, std::make_unique<CoordOp_EPSG_DAO>(c, state, area, extent, crs, method,
+                                                                         value, scope, uom, usage));
+    crs->SetCoordOpDAO(op);
     dao_list.clear();
     for (auto& dao : daos)
         if (dao)
@@ -364,8 +389,45 @@ EntityPtr EPSG_DB::Add(EntityPtr entity) {
     switch (entity->GetEntityType()) {
         case EntityType::UOM: return AddThrough<UOM_EPSG_DAO, UOM>(GetUOMDAO(), entity);
         case EntityType::Ellipsoid: return AddThrough<Ellipsoid_EPSG_DAO, Ellipsoid>(GetEllipsoidDAO(), entity);
+        case EntityType::Area: return nullptr;
+        case EntityType::CoordAxis: return AddThrough<CoordAxis_EPSG_DAO, CoordAxis>(GetCoordAxisDAO(), entity);
+        case EntityType::CoordAxisName:
+            return AddThrough<CoordAxisName_EPSG_DAO, CoordAxisName>(GetCoordAxisNameDAO(), entity);
+        case EntityType::CoordOpMethod:
+            return AddThrough<CoordOpMethod_EPSG_DAO, CoordOpMethod>(GetCoordOpMethodDAO(), entity);
+        case EntityType::CoordOp: return AddThrough<CoordOp_EPSG_DAO, CoordOp>(GetCoordOpDAO(), entity);
+        case EntityType::CoordRefSys:
+            return AddThrough<CoordRefSys_EPSG_DAO, CoordRefSys>(GetCoordRefSysDAO(), entity);
+        case EntityType::CoordSys: return AddThrough<CoordSys_EPSG_DAO, CoordSys>(GetCoordSysDAO(), entity);
+        case EntityType::Datum: return AddThrough<Datum_EPSG_DAO, Datum>(GetDatumDAO(), entity);
+        case EntityType::DatumEnsembleMember:
+            return AddThrough<DatumEnsembleMember_EPSG_DAO, DatumEnsembleMember>(GetDatumEnsembleMemberDAO(), entity);
+        case EntityType::Extent: return AddThrough<Extent_EPSG_DAO, Extent>(GetExtentDAO(), entity);
+        case EntityType::PrimeMeridian:
+            return AddThrough<PrimeMeridian_EPSG_DAO, PrimeMeridian>(GetPrimeMeridianDAO(), entity);
+        case EntityType::Scope: return AddThrough<Scope_EPSG_DAO, Scope>(GetScopeDAO(), entity);
+        case EntityType::Usage: return AddThrough<Usage_EPSG_DAO, Usage>(GetUsageDAO(), entity);
         default: return nullptr;
     }
 }
+
+#define VELMOR_EPSG_DAO_GETTER(Name, Type) \
+    Name##_EPSG_DAO* EPSG_DB::Get##Name##DAO() const { return static_cast<Name##_EPSG_DAO*>(GetDAO(EntityType::Type)); }
+VELMOR_EPSG_DAO_GETTER(Area, Area)
+VELMOR_EPSG_DAO_GETTER(CoordAxis, CoordAxis)
+VELMOR_EPSG_DAO_GETTER(CoordAxisName, CoordAxisName)
+VELMOR_EPSG_DAO_GETTER(CoordOpMethod, CoordOpMethod)
+VELMOR_EPSG_DAO_GETTER(CoordOpParm, CoordOpParm)
+VELMOR_EPSG_DAO_GETTER(CoordOpParmVal, CoordOpParmVal)
+VELMOR_EPSG_DAO_GETTER(CoordRefSys, CoordRefSys)
+VELMOR_EPSG_DAO_GETTER(CoordOp, CoordOp)
+VELMOR_EPSG_DAO_GETTER(CoordSys, CoordSys)
+VELMOR_EPSG_DAO_GETTER(Datum, Datum)
+VELMOR_EPSG_DAO_GETTER(DatumEnsembleMember, DatumEnsembleMember)
+VELMOR_EPSG_DAO_GETTER(Extent, Extent)
+VELMOR_EPSG_DAO_GETTER(PrimeMeridian, PrimeMeridian)
+VELMOR_EPSG_DAO_GETTER(Scope, Scope)
+VELMOR_EPSG_DAO_GETTER(Usage, Usage)
+#undef VELMOR_EPSG_DAO_GETTER
 
 }  // namespace Domain::EPSG

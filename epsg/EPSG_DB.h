@@ -19,8 +19,23 @@ class SQLite;
 
 namespace Domain::EPSG {
 
+class Area_EPSG_DAO;
+class CoordAxis_EPSG_DAO;
+class CoordAxisName_EPSG_DAO;
+class CoordOpMethod_EPSG_DAO;
+class CoordOpParm_EPSG_DAO;
+class CoordOpParmVal_EPSG_DAO;
+class CoordRefSys_EPSG_DAO;
+class CoordOp_EPSG_DAO;
+class CoordSys_EPSG_DAO;
+class Datum_EPSG_DAO;
+class DatumEnsembleMember_EPSG_DAO;
 class Ellipsoid_EPSG_DAO;
+class Extent_EPSG_DAO;
+class PrimeMeridian_EPSG_DAO;
+class Scope_EPSG_DAO;
 class UOM_EPSG_DAO;
+class Usage_EPSG_DAO;
 
 enum EPSG_DBKind : int { EPSG_DB_REFERENCE = 0, EPSG_DB_USER = 1, EPSG_DB_WORKING = 2 };
 
@@ -72,6 +87,21 @@ public:
     EPSG_DAO* GetDAO(EntityType type) const { return daos[static_cast<size_t>(type)].get(); }
     UOM_EPSG_DAO* GetUOMDAO() const;
     Ellipsoid_EPSG_DAO* GetEllipsoidDAO() const;
+    Area_EPSG_DAO* GetAreaDAO() const;
+    CoordAxis_EPSG_DAO* GetCoordAxisDAO() const;
+    CoordAxisName_EPSG_DAO* GetCoordAxisNameDAO() const;
+    CoordOpMethod_EPSG_DAO* GetCoordOpMethodDAO() const;
+    CoordOpParm_EPSG_DAO* GetCoordOpParmDAO() const;
+    CoordOpParmVal_EPSG_DAO* GetCoordOpParmValDAO() const;
+    CoordRefSys_EPSG_DAO* GetCoordRefSysDAO() const;
+    CoordOp_EPSG_DAO* GetCoordOpDAO() const;
+    CoordSys_EPSG_DAO* GetCoordSysDAO() const;
+    Datum_EPSG_DAO* GetDatumDAO() const;
+    DatumEnsembleMember_EPSG_DAO* GetDatumEnsembleMemberDAO() const;
+    Extent_EPSG_DAO* GetExtentDAO() const;
+    PrimeMeridian_EPSG_DAO* GetPrimeMeridianDAO() const;
+    Scope_EPSG_DAO* GetScopeDAO() const;
+    Usage_EPSG_DAO* GetUsageDAO() const;
 
     // Same file (absolute paths compared exactly), or the same in-memory object.
     bool operator==(const EPSG_DB& other) const;
