@@ -6,6 +6,7 @@
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -71,6 +72,58 @@ ItemIdentity IdentityOfItem(const std::vector<std::string>& item) {
     }
     identity.separateCodes = identity.qcType == 0 && at(10) != "0";
     return identity;
+}
+
+// Rows per insert statement. SQLite updates a table's autoincrement counter once per statement, not
+// once per row, so long lists (points, point indexes, values) go in several times faster this way.
+constexpr std::size_t BatchRows = 100;
+
+// The rows in order, in one transaction level: all or nothing, like EntityDao::InsertAll. The table's
+// own access object binds each row; its insert text gives the shape of one row.
+template <class T>
+bool InsertRows(EntityDao<T>& dao, std::vector<T>& rows) {
+    const std::string single = dao.InsertSQL();
+    const std::string values = " values ";
+    const auto at = single.find(values);
+    const auto end = single.find_last_of(')');
+    if (at == std::string::npos || end == std::string::npos || end < at)
+        return dao.InsertAll(rows);
+    const std::string head = single.substr(0, at + values.size());
+    const std::string row = single.substr(at + values.size(), end + 1 - at - values.size());
+    auto text = [&](std::size_t count) {
+        std::string sql = head;
+        for (std::size_t i = 0; i < count; ++i)
+            sql += (i == 0 ? "" : ",") + row;
+        return sql + ";";
+    };
+    try {
+        SQLite& connection = *dao.Connection();
+        SQLiteTransaction transaction(connection);
+        std::unique_ptr<SQLiteQuery> full;
+        for (std::size_t first = 0; first < rows.size();) {
+            const std::size_t count = std::min(BatchRows, rows.size() - first);
+            std::unique_ptr<SQLiteQuery> last;
+            SQLiteQuery* query = nullptr;
+            if (count == BatchRows) {
+                if (full)
+                    full->Reset();
+                else
+                    full = connection.PrepareQuery(text(count));
+                query = full.get();
+            } else {
+                last = connection.PrepareQuery(text(count));
+                query = last.get();
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                dao.BindEntity(*query, rows[first + i], false);
+            connection.ExecutePrepared(*query);
+            first += count;
+        }
+        full.reset();
+        return transaction.Commit();
+    } catch (const SQLiteException&) {
+        return false;
+    }
 }
 
 // A point whose stored coordinates differ from its present ones by more than this has moved.
@@ -197,7 +250,7 @@ bool QCDBManager::WriteLine(QCDB& db, qc_line_struct& line) {
         AddError("Unable to delete existing points for line " + line.name);
         return false;
     }
-    if (!db.pointDao->InsertAll(line.points)) {
+    if (!InsertRows(*db.pointDao, line.points)) {
         AddError((update ? "Unable to update points for line " : "Unable to create points for line ") + line.name);
         return false;
     }
@@ -222,7 +275,7 @@ bool QCDBManager::WriteResult(QCDB& db, const qc_line_struct& line, qc_results_s
         indexes.reserve(result.point_indexes.size());
         for (const std::int32_t index : result.point_indexes)
             indexes.push_back({header.id, index});
-        ok = db.pointIdxDao->InsertAll(indexes);
+        ok = InsertRows(*db.pointIdxDao, indexes);
     }
     if (!ok) {
         AddError("Unable to update results for line - duplicate line name?" + line.name);
@@ -250,7 +303,7 @@ bool QCDBManager::WriteSeries(QCDB& db, const qc_results_header_struct& header, 
     values.reserve(series.values.size());
     for (const double value : series.values)
         values.push_back({0, series.id, value});
-    if (!db.valueDao->InsertAll(values)) {
+    if (!InsertRows(*db.valueDao, values)) {
         AddError("Unable to update values for result " + which);
         return false;
     }
