@@ -355,6 +355,33 @@ TEST_F(QCManager, WriteLinePointsUpdatesTheStoredRecordAndKeepsItsResults) {
     EXPECT_EQ(Count(DBPath(), "qc_line"), 1);
 }
 
+TEST_F(QCManager, AFailedWriteLinePointsKeepsTheStoredPoints) {
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 3), {}));
+    const std::string before = Dump(DBPath());
+    {
+        DB::QCDB db(DBPath(), DB::SQLite::ReadWrite);
+        db.Connection()->Execute(
+            "create trigger injected before insert on qc_point when new.idx = 2 begin select raise(abort, 'x'); end;");
+    }
+    QCDBManager manager(Project());
+    qc_line_struct line = Line("L1", "a.sps", 'S', 4);
+    EXPECT_FALSE(manager.WriteLinePoints(line));
+    EXPECT_EQ(manager.GetErrorText(), "Unable to update points for line L1\n");
+    DB::QCDB db(DBPath(), DB::SQLite::ReadWrite);
+    db.Connection()->Execute("drop trigger injected");
+    EXPECT_EQ(Dump(DBPath()), before);
+}
+
+TEST_F(QCManager, SeriesOfTheSameTypeInOneResultAreAllKept) {
+    // Empty series slots all have type -1; each keeps its values and its tests.
+    qc_results_struct result = Result(0, 0, "V1", {0, 1}, 3, 1.0);
+    for (auto& series : result.series)
+        series.type = -1;
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 2), {result}));
+    result.line_name = "L1";
+    EXPECT_EQ(Describe(Read("L1", "a.sps")), Describe({result}));
+}
+
 TEST_F(QCManager, ReadsOfWhatIsNotStored) {
     {
         // No file at all: no message.
