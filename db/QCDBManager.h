@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace DB {
@@ -36,6 +37,26 @@ protected:
     CompareValueLine() = default;
     CompareValueLine(const CompareValueLine&) = default;
     CompareValueLine& operator=(const CompareValueLine&) = default;
+};
+
+// An SPS line in memory seen through its fields: recordType, name, filePath and points, each point
+// with pointNumber, pointIndex, easting, northing and compareValues.
+template <class Line>
+class LineFieldsView final : public CompareValueLine {
+public:
+    explicit LineFieldsView(Line& line) : line_(line) {}
+    char RecordType() const override { return line_.recordType; }
+    std::string Name() const override { return line_.name; }
+    std::string FilePath() const override { return line_.filePath; }
+    std::size_t PointCount() const override { return line_.points.size(); }
+    double PointNumber(std::size_t i) const override { return line_.points[i].pointNumber; }
+    std::int32_t PointIndex(std::size_t i) const override { return line_.points[i].pointIndex; }
+    double Easting(std::size_t i) const override { return line_.points[i].easting; }
+    double Northing(std::size_t i) const override { return line_.points[i].northing; }
+    std::vector<double>& CompareValues(std::size_t i) override { return line_.points[i].compareValues; }
+
+private:
+    Line& line_;
 };
 
 class QCDBManager : public App::ModuleErrorHandler {
@@ -112,6 +133,13 @@ public:
     // fills them from the line's stored comparison results. A stored value goes to the point with the
     // stored point's number and index, and only while that point is where it was when the QC ran.
     void LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
+    // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
+    template <class Line>
+        requires(!std::is_base_of_v<CompareValueLine, Line>)
+    void LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
+        LineFieldsView<Line> view(line);
+        LoadLineCompareValues(view, firstCode, secondCode);
+    }
 
 private:
     std::unique_ptr<QCDB> OpenReadOnly();

@@ -668,6 +668,37 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
     }
 }
 
+// The fields an SPS line and its points hold.
+struct FieldPoint {
+    double pointNumber = 0;
+    int pointIndex = 1;
+    double easting = 0;
+    double northing = 0;
+    std::vector<double> compareValues;
+};
+struct FieldLine {
+    char recordType = 'S';
+    std::string name;
+    std::string filePath;
+    std::vector<FieldPoint> points;
+};
+
+TEST_F(QCManager, AnSPSLineIsReachedThroughItsFields) {
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 3), {Result(1, 0, "V1", {0, 2}, 3, 5.0)}));
+    FieldLine line;
+    line.name = "L1";
+    line.filePath = "/survey/a.sps";
+    for (int i = 0; i < 3; ++i) {
+        const auto p = Point(i, 100.0 + i);
+        line.points.push_back({p.point_num, p.point_index, p.E, p.N, {}});
+    }
+    QCDBManager manager(Project());
+    manager.LoadLineCompareValues(line, 0, 16);
+    EXPECT_EQ(line.points[0].compareValues, (std::vector<double>{5, 15, 25}));
+    EXPECT_EQ(line.points[1].compareValues, (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
+    EXPECT_EQ(line.points[2].compareValues, (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
+}
+
 TEST_F(QCManager, ALineWithoutComparisonResultsKeepsNoValueMarks) {
     ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 3), {Result(0, 0, "V1", {0, 1, 2}, 3, 5.0)}));
     QCDBManager manager(Project());
