@@ -2,7 +2,8 @@
 // series), written the way a QC run writes them, into a new QC database and again over the stored
 // lines; beside SQLite's own bulk insert of (id, integer, real) rows into one plain table with the same
 // settings. VELMOR_BENCH_LINES sets the number of lines: 250 by default, so that a default run stays
-// under a minute; 1000 for a whole survey. Shown: time per line and rows per second.
+// under a minute; 1000 for a whole survey. Shown: time per 1000 lines (= milliseconds per line) and
+// rows per second.
 #include "db/QCDBManager.h"
 
 #include <benchmark/benchmark.h>
@@ -96,7 +97,8 @@ constexpr double RowsPerLine =
     1 + PointsPerLine + ResultsPerLine * (1 + PointsPerLine + SeriesPerResult * (1 + PointsPerLine + 1));
 
 void Report(benchmark::State& state, int lines, double rows) {
-    state.counters["ms/line"] = benchmark::Counter(static_cast<double>(lines) / 1000.0,
+    // Seconds per thousand lines read as milliseconds per line.
+    state.counters["per1000lines"] = benchmark::Counter(static_cast<double>(lines) / 1000.0,
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
     state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
