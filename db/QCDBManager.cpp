@@ -492,7 +492,7 @@ bool QCDBManager::IsCompareMode(std::int32_t firstCode, std::int32_t secondCode)
     return (firstCode >= 11 && firstCode <= 13) || (secondCode >= 14 && secondCode <= 16);
 }
 
-void QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode) {
+bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode) {
     const bool compare = IsCompareMode(firstCode, secondCode);
     const std::size_t count = line.PointCount();
     for (std::size_t i = 0; i < count; ++i) {
@@ -502,7 +502,7 @@ void QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
             values.assign(3, NO_VALUE);
     }
     if (!compare)
-        return;
+        return false;
 
     qc_line_struct stored;
     stored.type = line.RecordType();
@@ -510,7 +510,7 @@ void QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
     stored.file_name = NormalFileName(line.FilePath());
     std::vector<qc_results_struct> results;
     if (!ReadLineResults(stored, results, true, false))
-        return;
+        return false;
 
     // The stored QC points say which point (number and index) each stored position was.
     std::unordered_map<std::int32_t, const sps_qc_point_struct*> storedPoints;
@@ -558,6 +558,7 @@ void QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
                     values[k] = result.series[k].values[i];
         }
     }
+    return true;
 }
 
 }  // namespace DB

@@ -132,13 +132,14 @@ public:
     // Empties every point's compare values; in compare mode gives each three no-value entries and
     // fills them from the line's stored comparison results. A stored value goes to the point with the
     // stored point's number and index, and only while that point is where it was when the QC ran.
-    void LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
+    // True when stored results were read.
+    bool LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
     // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)
-    void LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
+    bool LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
         LineFieldsView<Line> view(line);
-        LoadLineCompareValues(view, firstCode, secondCode);
+        return LoadLineCompareValues(view, firstCode, secondCode);
     }
 
 private:

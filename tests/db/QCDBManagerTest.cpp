@@ -637,11 +637,11 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
     {
         SCOPED_TRACE("as stored, found by trimmed name and file name without folder");
         FakeLine line = Loaded(" " + name + "\r", "/data/sps/" + NonAsciiFile, 7);
-        manager.LoadLineCompareValues(line, 12, -1);
+        EXPECT_TRUE(manager.LoadLineCompareValues(line, 12, -1));
         EXPECT_EQ(CompareValues(line), (std::vector<std::vector<double>>{at0, none, at2, none, none, at5, at6}));
         manager.LoadLineCompareValues(line, 0, 15);
         EXPECT_EQ(CompareValues(line), (std::vector<std::vector<double>>{at0, none, at2, none, none, at5, at6}));
-        manager.LoadLineCompareValues(line, 0, 0);
+        EXPECT_FALSE(manager.LoadLineCompareValues(line, 0, 0));
         EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(7));
     }
     {
@@ -663,7 +663,7 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
     {
         SCOPED_TRACE("a line not stored keeps the no-value marks");
         FakeLine line = Loaded("other", NonAsciiFile, 3);
-        manager.LoadLineCompareValues(line, 12, 0);
+        EXPECT_FALSE(manager.LoadLineCompareValues(line, 12, 0));
         EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, none));
     }
 }
