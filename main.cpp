@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName("Velmor");
         QApplication::setApplicationDisplayName("Velmor");
+        App::InstallWindowHooks();
         return App::RunStartup(App::DefaultStartupForms(), [] { return QApplication::exec(); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Velmor: %s\n", e.what());

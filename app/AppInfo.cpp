@@ -1,6 +1,7 @@
 #include "app/AppInfo.h"
 
 #include "app/Definitions.h"
+#include "app/StringUtils.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,32 +14,6 @@ namespace {
 
 const char* const PRODUCT_NAME = "Velmor";
 const char* const VERSION_TEXT = "8.70";
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
-// Whole text as a decimal integer, else 0.
-int PartAsInt(const std::string& part) {
-    if (part.empty()) return 0;
-    int value = 0;
-    std::size_t i = 0;
-    bool negative = false;
-    if (part[0] == '-' || part[0] == '+') {
-        negative = part[0] == '-';
-        i = 1;
-    }
-    if (i == part.size()) return 0;
-    for (; i < part.size(); ++i) {
-        if (part[i] < '0' || part[i] > '9') return 0;
-        if (value > (INT_MAX - 9) / 10) return 0;
-        value = value * 10 + (part[i] - '0');
-    }
-    return negative ? -value : value;
-}
 
 }  // namespace
 
@@ -60,7 +35,7 @@ std::string FormatVersionText(const std::string& version) {
         start = dot + 1;
     }
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d.%02d", PartAsInt(parts[0]), PartAsInt(parts[1]));
+    std::snprintf(buffer, sizeof buffer, "%d.%02d", Utils::ToInt(parts[0], 0), Utils::ToInt(parts[1], 0));
     return buffer;
 }
 

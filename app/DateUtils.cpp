@@ -17,27 +17,6 @@ namespace {
 constexpr std::int64_t UNIX_EPOCH_DAY = 25569;
 constexpr std::int64_t MS_PER_DAY = 86400000;
 
-// Civil date to days since 1970-01-01 and back, valid for any year (H. Hinnant's algorithms).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
-}
 
 bool ValidDate(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
@@ -73,6 +52,28 @@ bool SplitDateTime(double dateTime, std::int64_t& day, std::int64_t& ms) {
 }
 
 }  // namespace
+
+// Hinnant's civil-day algorithms: valid for any year.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -130,14 +131,30 @@ void DecodeDateTime(double dateTime, int& year, int& month, int& day, int& hour,
     millisecond = static_cast<int>(ms % 1000);
 }
 
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       double& dateTime) {
+    double date = 0.0, time = 0.0;
+    if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, millisecond, time))
+        return false;
+    dateTime = date < 0 ? date - time : date + time;
+    return true;
+}
+
 double LocalNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    return LocalDateTimeFromUnix(ts.tv_sec, ts.tv_nsec);
+}
+
+double LocalDateTimeFromUnix(std::int64_t unixSeconds, std::int64_t nanoseconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
     tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    if (!localtime_r(&t, &local)) return 0.0;
     const double days = static_cast<double>(
         DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + UNIX_EPOCH_DAY);
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+    // A leap second is counted as the last second of its minute.
+    const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + second + nanoseconds / 1e9;
     return days + seconds / 86400.0;
 }
 

@@ -7,6 +7,11 @@
 
 namespace Utils {
 
+// Civil date (proleptic Gregorian) to days since 1970-01-01, and back.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day);
+inline constexpr std::int64_t UNIX_EPOCH_DATETIME_DAY = 25569;  // 1970-01-01 as a day-based date-time
+
 bool IsLeapYear(int year);
 // 0 for a month outside 1 to 12.
 int DaysInMonth(int year, int month);
@@ -18,8 +23,13 @@ void DecodeDate(double dateTime, int& year, int& month, int& day);
 // The time rounded to the millisecond; a rounding up to midnight moves to the next day.
 void DecodeDateTime(double dateTime, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& millisecond);
-// The local date and time now.
+// Date and time together; false when either does not exist. Before day 0 the time of day still
+// counts forward from midnight.
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                       double& dateTime);
+// The local date and time now, and of a moment given as seconds since the Unix epoch.
 double LocalNow();
+double LocalDateTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
 
 // "DD?MM?YYYY", any separators: midnight of that date. date is written only on success.
 bool ParseDateDMY(const std::string& text, double& date);

@@ -1,6 +1,7 @@
 #include "app/FileUtils.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/DateUtils.h"
+#include "app/StringUtils.h"
 #include "app/PathUtils.h"
 
 #include <cerrno>
@@ -62,7 +63,7 @@ bool MatchWildcard(const char* pattern, const char* name) {
         if (p == '*') {
             starPattern = ++pattern;
             starName = name;
-        } else if (p == '?' || (p && FileText::EqualNoCase(std::string_view(&p, 1), std::string_view(name, 1)))) {
+        } else if (p == '?' || (p && EqualsNoCase(std::string_view(&p, 1), std::string_view(name, 1)))) {
             ++pattern;
             ++name;
         } else if (starPattern) {
@@ -84,7 +85,7 @@ bool StatPath(const std::string& path, struct stat& st) {
 }
 
 double ModifiedTimeOf(const struct stat& st) {
-    return FileText::LocalDateTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return LocalDateTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 std::string SystemReason(const std::string& what, const std::string& path, int error) {

@@ -1,6 +1,7 @@
 #include "app/IniSettings.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/DateUtils.h"
+#include "app/StringUtils.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 
@@ -19,8 +20,8 @@ namespace App {
 
 namespace {
 
-using Utils::FileText::LowerAscii;
-using Utils::FileText::Trim;
+using Utils::LowerAscii;
+using Utils::Trim;
 
 // The in-memory INI text. Comment and other lines without "=" are kept so that rewriting a file
 // loses nothing; removed entries and sections stay as tombstones until the next load.
@@ -247,10 +248,23 @@ bool Expect(std::string_view text, std::size_t& pos, char c) {
     return false;
 }
 
+struct DateTimeFields {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+bool EncodeFields(const DateTimeFields& f, double& value) {
+    return Utils::TryEncodeDateTime(f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond, value);
+}
+
+bool DecodeFields(double value, DateTimeFields& f) {
+    Utils::DecodeDateTime(value, f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second, f.Millisecond);
+    return f.Year >= 1 && f.Year <= 9999;
+}
+
 // ISO 8601 extended form: date, optionally "T" and a time with seconds and fraction, then "Z", an
 // offset or nothing.
 bool ParseIsoDateTime(std::string_view text, double& value) {
-    Utils::FileText::DateTimeFields f;
+    DateTimeFields f;
     std::size_t pos = 0;
     if (!ReadDigits(text, pos, 4, f.Year) || !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, f.Month) ||
         !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, f.Day))
@@ -283,7 +297,7 @@ bool ParseIsoDateTime(std::string_view text, double& value) {
         }
         if (pos != text.size()) return false;
     }
-    if (!Utils::FileText::EncodeDateTime(f, value)) return false;
+    if (!EncodeFields(f, value)) return false;
     // Before day 0 the time of day runs the other way in the value.
     const double offset = offsetMinutes / 1440.0;
     value = value >= 0 ? value - offset : value + offset;
@@ -309,19 +323,19 @@ bool ParseLegacyDateTime(std::string_view text, double& value) {
         if (pos == text.size()) return false;
     }
     if (pos != text.size() || (count != 3 && count != 5 && count != 6)) return false;
-    Utils::FileText::DateTimeFields f;
+    DateTimeFields f;
     f.Day = numbers[0];
     f.Month = numbers[1];
     f.Year = numbers[2];
     f.Hour = numbers[3];
     f.Minute = numbers[4];
     f.Second = numbers[5];
-    return Utils::FileText::EncodeDateTime(f, value);
+    return EncodeFields(f, value);
 }
 
 std::string IsoText(double value) {
-    Utils::FileText::DateTimeFields f;
-    if (!Utils::FileText::DecodeDateTime(value, f)) return std::string();
+    DateTimeFields f;
+    if (!DecodeFields(value, f)) return std::string();
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", f.Year, f.Month, f.Day, f.Hour,
                   f.Minute, f.Second, f.Millisecond);
@@ -329,13 +343,13 @@ std::string IsoText(double value) {
 }
 
 std::string RealText(double value, int decimals) {
-    const std::string text = Utils::FileText::FormatFixed(value, decimals);
+    const std::string text = Utils::FormatFixed(value, decimals);
     return text.empty() ? std::string("0.0") : text;
 }
 
 std::int32_t IntegerOr(const std::string& text, std::int32_t fallback) {
     std::int32_t value = 0;
-    return Utils::FileText::ParseInt(text, value) ? value : fallback;
+    return Utils::TryParseInt(text, value) ? value : fallback;
 }
 
 std::string EntryKey(const std::string& key, std::int64_t n, bool separator) {
@@ -503,7 +517,7 @@ void IniSettings::WriteBool(const std::string& section, const std::string& key, 
 bool IniSettings::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
     std::int32_t value = 0;
     const std::string* stored = Find(section, key);
-    return stored && Utils::FileText::ParseInt(*stored, value) ? value != 0 : defaultValue;
+    return stored && Utils::TryParseInt(*stored, value) ? value != 0 : defaultValue;
 }
 
 void IniSettings::WriteColour(const std::string& section, const std::string& key, std::uint32_t value) {
@@ -525,7 +539,7 @@ void IniSettings::WriteFloat(const std::string& section, const std::string& key,
 float IniSettings::ReadFloat(const std::string& section, const std::string& key, float defaultValue) const {
     double value = 0.0;
     const std::string* stored = Find(section, key);
-    return stored && Utils::FileText::ParseDouble(*stored, value) ? static_cast<float>(value) : defaultValue;
+    return stored && Utils::TryParseReal(*stored, value) ? static_cast<float>(value) : defaultValue;
 }
 
 void IniSettings::WriteDouble(const std::string& section, const std::string& key, double value, int decimals) {
@@ -536,7 +550,7 @@ double IniSettings::ReadDouble(const std::string& section, const std::string& ke
     const std::string* stored = Find(section, key);
     if (!stored || Trim(*stored).empty()) return defaultValue;
     double value = 0.0;
-    return Utils::FileText::ParseDouble(*stored, value) ? value : 0.0;
+    return Utils::TryParseReal(*stored, value) ? value : 0.0;
 }
 
 void IniSettings::WriteDateTime(const std::string& section, const std::string& key, double value) {
@@ -635,7 +649,7 @@ void IniSettings::WriteBoolList(const std::string& section, const std::string& k
 std::vector<bool> IniSettings::ReadBoolList(const std::string& section, const std::string& key) const {
     return ReadList<bool>(section, key, true, [](const std::string& text) {
         std::int32_t value = 0;
-        return Utils::FileText::ParseInt(text, value) && value != 0;
+        return Utils::TryParseInt(text, value) && value != 0;
     });
 }
 

@@ -1,6 +1,6 @@
 #include "app/PathUtils.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/StringUtils.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +36,7 @@ int TrailingNumber(const std::string& text) {
     while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
     if (start == text.size()) return -1;
     std::int32_t value = 0;
-    return FileText::ParseInt(text.substr(start), value) ? value : -1;
+    return TryParseInt(text.substr(start), value) ? value : -1;
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ std::string ExtractFileBaseName(const std::string& path) {
 }
 
 std::string ExtractDirectory(const std::string& path) {
-    const std::string trimmed = WithSlashes(FileText::Trim(path));
+    const std::string trimmed = WithSlashes(Trim(path));
     const std::size_t sep = trimmed.rfind('/');
     if (sep == std::string::npos) return std::string();
     std::string folder = trimmed.substr(0, sep);
@@ -62,7 +62,7 @@ std::string ExtractDirectory(const std::string& path) {
 }
 
 std::string GetFullPath(const std::string& path) {
-    const std::string trimmed = WithSlashes(FileText::Trim(path));
+    const std::string trimmed = WithSlashes(Trim(path));
     if (trimmed.empty()) return std::string();
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(trimmed, ec);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "app/StringUtils.h"
 
 #include "app/ConvertError.h"
@@ -17,12 +18,6 @@ bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::string_view TrimView(std::string_view text) {
     std::size_t b = 0, e = text.size();
@@ -136,20 +131,86 @@ bool ParseInt(std::string_view s, std::int32_t& out) {
 
 }  // namespace
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
 bool TryParseDouble(std::string_view text, double& value) { return ParseReal(text, value); }
+
+bool TryParseReal(std::string_view text, double& value) {
+    if (ParseReal(text, value)) return true;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::string_view rest = text.substr(i);
+    if (EqualsNoCase(rest, "NAN"))
+        value = std::numeric_limits<double>::quiet_NaN();
+    else if (EqualsNoCase(rest, "INF") || EqualsNoCase(rest, "+INF"))
+        value = std::numeric_limits<double>::infinity();
+    else if (EqualsNoCase(rest, "-INF"))
+        value = -std::numeric_limits<double>::infinity();
+    else
+        return false;
+    return true;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    // Rounded half away from zero on 18 significant digits, as the number texts have always been.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 17);
+    if (ec != std::errc()) return std::string();
+    const std::string text(buffer, end);
+    const bool negative = text[0] == '-';
+    const std::size_t mantissa = negative ? 1 : 0;
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(mantissa, 1) + text.substr(mantissa + 2, e - mantissa - 2);
+    int intDigits = std::stoi(text.substr(e + 1)) + 1;
+    if (intDigits < 1) {
+        digits.insert(0, static_cast<std::size_t>(1 - intDigits), '0');
+        intDigits = 1;
+    }
+    std::size_t keep = static_cast<std::size_t>(intDigits + decimals);
+    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+    const bool roundUp = digits[keep] >= '5';
+    digits.resize(keep);
+    if (roundUp) {
+        std::size_t i = keep;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(0, 1, '1');
+            ++intDigits;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string whole = digits.substr(0, static_cast<std::size_t>(intDigits));
+    const std::size_t nonZero = whole.find_first_not_of('0');
+    whole = nonZero == std::string::npos ? std::string("0") : whole.substr(nonZero);
+    std::string out = whole;
+    if (decimals > 0) out += "." + digits.substr(static_cast<std::size_t>(intDigits));
+    // A negative value that rounds to zero shows no sign.
+    if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, 1, '-');
+    return out;
+}
+
 
 bool TryParseInt(std::string_view text, std::int32_t& value) { return ParseInt(text, value); }
 
 double ToDouble(std::string_view text, double defaultValue) {
     double value;
-    if (ParseReal(text, value)) return value;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const std::string_view rest = text.substr(i);
-    if (EqualsNoCase(rest, "NAN")) return std::numeric_limits<double>::quiet_NaN();
-    if (EqualsNoCase(rest, "INF") || EqualsNoCase(rest, "+INF")) return std::numeric_limits<double>::infinity();
-    if (EqualsNoCase(rest, "-INF")) return -std::numeric_limits<double>::infinity();
-    return defaultValue;
+    return TryParseReal(text, value) ? value : defaultValue;
 }
 
 std::int32_t ToInt(std::string_view text, std::int32_t defaultValue) {

@@ -22,6 +22,11 @@ std::int32_t ToInt(std::string_view text, std::int32_t defaultValue);
 // not take the NAN and INF texts.
 bool TryParseDouble(std::string_view text, double& value);
 bool TryParseInt(std::string_view text, std::int32_t& value);
+// TryParseDouble that also takes the NAN and INF texts of ToDouble.
+bool TryParseReal(std::string_view text, double& value);
+// Fixed decimals with "." (no locale), halves rounded away from zero on 17 significant digits;
+// "NAN", "INF" and "-INF" for the special values.
+std::string FormatFixed(double value, int decimals);
 // The value of the digits that end the text; -1 when the text does not end in a digit.
 std::int32_t TrailingNumber(std::string_view text);
 // Not empty, digits and "." only, "-" allowed first: a quick filter, not a full number test.
@@ -35,6 +40,9 @@ int CharToBase62Digit(char c);
 
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
+// ASCII-only case folding and comparison.
+std::string LowerAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // One field more than there are delimiters; empty fields are kept.
 std::vector<std::string> SplitText(std::string_view text, char delimiter, bool trim);

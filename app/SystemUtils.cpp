@@ -1,6 +1,6 @@
 #include "app/SystemUtils.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/StringUtils.h"
 #include "app/PathUtils.h"
 #include "app/VectorUtils.h"
 
@@ -37,7 +37,7 @@ ShellLauncher& Launcher() {
 }
 
 bool IsLink(const std::string& target) {
-    const std::string lower = FileText::LowerAscii(target);
+    const std::string lower = LowerAscii(target);
     for (const char* scheme : {"http://", "https://", "mailto:"})
         if (lower.rfind(scheme, 0) == 0) return lower.size() > std::char_traits<char>::length(scheme);
     return false;
@@ -46,7 +46,7 @@ bool IsLink(const std::string& target) {
 }  // namespace
 
 int ShellOpen(const std::string& target, const std::string& parameters) {
-    if (!FileText::Trim(parameters).empty()) return SHELL_NO_ASSOCIATION;
+    if (!Trim(parameters).empty()) return SHELL_NO_ASSOCIATION;
     std::string argument;
     if (IsLink(target)) {
         argument = target;
@@ -72,7 +72,7 @@ std::string GetDesktopFolder() {
     std::vector<std::string> lines;
     if (ReadLinesFromFile(CombinePath(GetUserDataRoot(), "user-dirs.dirs"), lines)) {
         for (const std::string& line : lines) {
-            const std::string text = FileText::Trim(line);
+            const std::string text = Trim(line);
             const std::string prefix = "XDG_DESKTOP_DIR=";
             if (text.rfind(prefix, 0) != 0) continue;
             std::string value = text.substr(prefix.size());

@@ -1,6 +1,7 @@
 #include "app/UseLog.h"
 
 #include "app/AppInfo.h"
+#include "app/DateUtils.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,26 +13,6 @@
 namespace App {
 
 namespace {
-
-// Local date and time as days since 1899-12-30.
-double LocalNowAsDays() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    // Days from civil date (proleptic Gregorian), relative to 1970-01-01.
-    int y = local.tm_year + 1900;
-    const int m = local.tm_mon + 1;
-    const int d = local.tm_mday;
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long days1970 = static_cast<long>(era) * 146097 + doe - 719468;
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
-    return static_cast<double>(days1970 + 25569) + seconds / 86400.0;
-}
 
 void PutLE32(unsigned char* out, std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
@@ -50,7 +31,7 @@ bool WriteUseLogIn(const std::string& folder, const std::string& productCode, co
     if (fd < 0) return false;
 
     unsigned char record[USELOG_RECORD_SIZE] = {};
-    const double now = LocalNowAsDays();
+    const double now = Utils::LocalNow();
     std::uint64_t bits;
     std::memcpy(&bits, &now, sizeof bits);
     for (int i = 0; i < 8; ++i) record[i] = static_cast<unsigned char>(bits >> (8 * i));

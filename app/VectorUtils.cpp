@@ -1,6 +1,6 @@
 #include "app/VectorUtils.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/StringUtils.h"
 #include "app/FileUtils.h"
 
 #include <cstdio>
@@ -9,12 +9,12 @@ namespace Utils {
 
 double ToDoubleTrimmed(const std::string& text, double defaultValue) {
     double value = 0.0;
-    return FileText::ParseDouble(FileText::Trim(text), value) ? value : defaultValue;
+    return TryParseReal(Trim(text), value) ? value : defaultValue;
 }
 
 int ToIntTrimmed(const std::string& text, int defaultValue) {
     std::int32_t value = 0;
-    return FileText::ParseInt(FileText::Trim(text), value) ? value : defaultValue;
+    return TryParseInt(Trim(text), value) ? value : defaultValue;
 }
 
 bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append) {

@@ -1,5 +1,7 @@
 #include "app/ZipArchive.h"
 
+#include "app/DateUtils.h"
+
 #include "app/AtomicFileWriter.h"
 #include "app/FileAccessError.h"
 
@@ -30,29 +32,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date (month 1 to 12).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-constexpr std::int64_t kDaysTo1970 = 25569;  // from the date-time epoch 1899-12-30
 
 int LocateMember(unzFile zip, const std::string& member) {
     // An exact match wins over a name that differs only in letter case.
@@ -157,24 +136,25 @@ ZipFileTime ToZipFileTime(double dateTime) {
         --days;
     }
     std::int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    CivilFromDays(days - kDaysTo1970, year, month, day);
+    int month = 0;
+    int day = 0;
+    Utils::CivilFromDays(days - Utils::UNIX_EPOCH_DATETIME_DAY, year, month, day);
     const auto seconds = static_cast<std::uint32_t>(rest / 1000);
     ZipFileTime t;
     t.Second = seconds % 60;
     t.Minute = seconds / 60 % 60;
     t.Hour = seconds / 3600;
-    t.Day = day;
-    t.Month = month - 1;
+    t.Day = static_cast<std::uint32_t>(day);
+    t.Month = static_cast<std::uint32_t>(month - 1);
     t.Year = static_cast<std::uint32_t>(year);
     return t;
 }
 
 double ZipFileTimeToDateTime(const ZipFileTime& time) {
     const std::int64_t year = static_cast<std::int64_t>(time.Year) + time.Month / 12;
-    const unsigned month = time.Month % 12 + 1;
-    const std::int64_t days = DaysFromCivil(year, month, 1) + kDaysTo1970 + (time.Day > 0 ? time.Day - 1 : 0);
+    const int month = static_cast<int>(time.Month % 12) + 1;
+    const std::int64_t days = Utils::DaysFromCivil(year, month, 1) + Utils::UNIX_EPOCH_DATETIME_DAY +
+                              (time.Day > 0 ? time.Day - 1 : 0);
     const std::int64_t seconds = static_cast<std::int64_t>(time.Hour) * 3600 + time.Minute * 60 + time.Second;
     return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }

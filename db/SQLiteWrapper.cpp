@@ -1,5 +1,7 @@
 #include "db/SQLiteWrapper.h"
 
+#include "app/DateUtils.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -10,73 +12,27 @@ namespace DB {
 
 namespace {
 
-constexpr std::int64_t MSecsPerDay = 86400000;
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
-const std::int64_t DayZero = DaysFromCivil(1899, 12, 30);
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-
 std::string SafeText(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
 
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-        msec > 999) {
+    double value = 0.0;
+    if (!Utils::TryEncodeDateTime(year, month, day, hour, minute, second, msec, value)) {
         char text[96];
         std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d is not a valid date and time", year,
                       month, day, hour, minute, second, msec);
         throw std::invalid_argument(text);
     }
-    const double date = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                          static_cast<unsigned>(day)) -
-                                            DayZero);
-    const double time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) /
-                        static_cast<double>(MSecsPerDay);
-    // Before day zero the time of day counts away from zero as well.
-    return date < 0 ? date - time : date + time;
+    return value;
 }
 
 std::string FormatDateTime(DateTime value) {
-    const auto total = static_cast<std::int64_t>(std::llround(value * static_cast<double>(MSecsPerDay)));
-    const std::int64_t days = total / MSecsPerDay;
-    std::int64_t ms = total % MSecsPerDay;
-    if (ms < 0)
-        ms = -ms;
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(days + DayZero, year, month, day);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    Utils::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day,
-                  static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-                  static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute, second,
+                  msec);
     return text;
 }
 

@@ -21,13 +21,20 @@ void qc_results_struct::Reset() {
     separate_codes = false;
 }
 
+namespace {
+
+// NaN or an infinity (a failed computation upstream) would make every statistic NaN.
+bool Counts(double v) { return v != NO_VALUE && std::isfinite(v); }
+
+}  // namespace
+
 void ComputeSeriesStats(qc_series_struct& series) {
     std::size_t n = 0;
     double sum = 0.0;
     double min = 0.0;
     double max = 0.0;
     for (double v : series.values) {
-        if (v == NO_VALUE)
+        if (!Counts(v))
             continue;
         if (n == 0 || v < min)
             min = v;
@@ -44,7 +51,7 @@ void ComputeSeriesStats(qc_series_struct& series) {
     const double mean = sum / static_cast<double>(n);
     double squares = 0.0;
     for (double v : series.values)
-        if (v != NO_VALUE)
+        if (Counts(v))
             squares += (v - mean) * (v - mean);
     stats.HasData = true;
     stats.Mean = mean;

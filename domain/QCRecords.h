@@ -145,8 +145,8 @@ struct qc_point_idx_struct {
     bool operator==(const qc_point_idx_struct&) const = default;
 };
 
-// Statistics of the values (population standard deviation); NO_VALUE in all four when no value is
-// there.
+// Statistics of the values (population standard deviation), NO_VALUE and non-finite values left
+// out; NO_VALUE in all four when no value is there.
 void ComputeSeriesStats(qc_series_struct& series);
 // Killed and missed stations count the positive values of the first series; other items get the
 // statistics of every series.

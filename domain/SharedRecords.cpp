@@ -40,14 +40,20 @@ std::string GeodeticDatabaseKindName(std::int32_t kind) {
     }
 }
 
+std::string CutText(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t count = maxBytes;
+    // Back off over continuation bytes so that a cut never leaves half a character.
+    while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80)
+        --count;
+    return std::string(text.substr(0, count));
+}
+
 void StringToChar64(char (&field)[64], const std::string& text) {
     std::memset(field, 0, sizeof field);
-    std::size_t count = text.size() < sizeof field - 1 ? text.size() : sizeof field - 1;
-    // Back off over continuation bytes so that a cut never leaves half a character.
-    if (count < text.size())
-        while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80)
-            --count;
-    std::memcpy(field, text.data(), count);
+    const std::string kept = CutText(text, sizeof field - 1);
+    std::memcpy(field, kept.data(), kept.size());
 }
 
 }  // namespace Domain

@@ -1,8 +1,10 @@
 #pragma once
 // Small records and names that several tools share: format, distance-type and database-kind names,
 // the QC point, the shot summary of plots and the fixed 64-byte text field.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Domain {
 
@@ -12,6 +14,8 @@ std::string FileFormatName(std::int32_t code, bool emptyWhenUnknown, bool longNa
 std::string DistanceTypeName(std::int32_t type);
 // 0 "Reference", 1 "User", 2 "Working", else "".
 std::string GeodeticDatabaseKindName(std::int32_t kind);
+// The text cut to at most maxBytes bytes, backing off so that no UTF-8 character is cut in half.
+std::string CutText(std::string_view text, std::size_t maxBytes);
 // Copies at most 63 bytes of the text into the field and zero-fills the rest, so the field is always
 // terminated; a UTF-8 character is never cut in half.
 void StringToChar64(char (&field)[64], const std::string& text);

@@ -1,6 +1,6 @@
 #include "gui/ControlUtils.h"
 
-#include "app/FileTextHelpers.h"
+#include "app/StringUtils.h"
 #include "app/VectorUtils.h"
 
 #include <QAbstractButton>
@@ -27,7 +27,7 @@ QString RawText(const QWidget* control) {
 }  // namespace
 
 std::string GetControlText(const QWidget* control) {
-    return FileText::Trim(RawText(control).toStdString());
+    return Utils::Trim(RawText(control).toStdString());
 }
 
 double GetControlDouble(const QWidget* control, double defaultValue) {

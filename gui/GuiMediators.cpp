@@ -123,6 +123,8 @@ ProgressBarMediator::ProgressBarMediator(QProgressBar* bar) : bar_(bar), timer_(
     bar_->setValue(0);
     timer_->setSingleShot(false);
     timer_->setInterval(2500);
+    // A coarse timer may fire up to 5 % early; the reset must not come before 2.5 s.
+    timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_.get(), &QTimer::timeout, this, [this] { OnResetTimer(); });
 }
 

@@ -11,7 +11,8 @@ class QDialog;
 
 namespace Gui {
 
-enum class ModalKind { MessageBox, OpenFile, SaveFile, PickFolder, SpsRevision, About, Range, List };
+enum class ModalKind { MessageBox, OpenFile, SaveFile, PickFolder, SpsRevision, About, Range, List, Prompt,
+                       DropdownList, Options };
 
 struct ModalQuestion {
     ModalKind Kind = ModalKind::MessageBox;
@@ -35,8 +36,11 @@ struct ModalAnswer {
     int Result = 1;
     // File dialogs: the chosen path.
     std::string Path;
-    // Range: from, to; SPS revision: revision, do-not-ask (0 or 1); list: the chosen index.
+    // Range: from, to; SPS revision: revision, do-not-ask (0 or 1); list: the chosen index;
+    // prompt: check state (0 or 1), combo index.
     std::vector<int> Values;
+    // Prompt: the texts typed into its first and second edit.
+    std::vector<std::string> Texts = {};
 };
 
 using ModalResponder = std::function<ModalAnswer(const ModalQuestion&)>;

@@ -1,7 +1,12 @@
 #include "main/Startup.h"
 
 #include "app/AppInfo.h"
+#include "app/FileAccessError.h"
+#include "app/FileUtils.h"
+#include "app/MathUtils.h"
 #include "database/ui/DatabaseForm.h"
+#include "gui/MessageBoxes.h"
+#include "gui/WinParms.h"
 #include "main/MainForm.h"
 #include "main/ReplayControlForm.h"
 #include "map/ui/MapForm.h"
@@ -62,6 +67,14 @@ void ShowException(const std::string& message) {
     if (qApp)
         QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(Utils::GetProductName()),
                               QString::fromStdString(message));
+}
+
+void InstallWindowHooks() {
+    Gui::InstallScreenSizeProvider();
+    Utils::SetFileAccessErrorPresenter([](const std::string& text) { return Gui::ShowErrorMessage(text, Gui::MB_OKCANCEL); });
+    App::SetFileAccessErrorHandler([](const std::string&, const std::string& message) { Gui::ShowErrorMessage(message); });
+    Utils::SetNumericsMessageHandler([](const std::string& message) { Gui::ShowErrorMessage(message); });
+    SetExceptionDisplay([](const std::string& message) { Gui::ShowErrorMessage(message); });
 }
 
 std::vector<StartupForm> DefaultStartupForms() {

@@ -25,6 +25,10 @@ using ExceptionDisplay = std::function<void(const std::string& message)>;
 void SetExceptionDisplay(ExceptionDisplay display);
 void ShowException(const std::string& message);
 
+// Puts the window kit behind the logic tier's hooks: the desktop size, the file-access error box,
+// the numerics error box and the display of escaped exceptions.
+void InstallWindowHooks();
+
 struct StartupForm {
     std::string Name;
     std::function<std::unique_ptr<QWidget>()> Create;

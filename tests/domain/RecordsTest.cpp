@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -95,9 +96,11 @@ TEST(QCRecords, SeriesStatistics) {
     EXPECT_EQ(one.stats.StdDev, 0.0);
 
     qc_series_struct two;
-    two.values = {1.0, 3.0};
+    two.values = {1.0, std::nan(""), 3.0, HUGE_VAL};
     ComputeSeriesStats(two);
-    EXPECT_DOUBLE_EQ(two.stats.StdDev, 1.0);  // over n, not n - 1
+    EXPECT_DOUBLE_EQ(two.stats.StdDev, 1.0);  // over n, not n - 1; NaN and infinity left out
+    EXPECT_EQ(two.stats.Mean, 2.0);
+    EXPECT_EQ(two.stats.Max, 3.0);
 
     qc_results_struct killed;
     killed.qc_type = 3;

@@ -26,6 +26,10 @@ TEST(UkooaFormatCheck, FormatsAcceptExactlyTheirOwnPrintedForm) {
         {"3d", " +7", false},         {"3d", "-12", true},          {"2d", "  ", false},
         {"9.3e", "1.234E+05", true},  {"9.3e", "1.234e+05", false}, {"9.3e", "12345.678", false},
         {"9.3e", "-1.234E-05", true}, {"9.3e", "1.234.E+5", false}, {"4x", "abcd", true},
+        {"5.2f", "01.50", true},      {"5.2f", "-1.50", true},      {"5.2f", " 1.5 ", false},
+        {"5.2f", "-0.00", true},      {"4d", "0012", true},         {"4d", "-012", true},
+        {"4d", "+012", false},        {"4d", "12", false},          {"9.3e", "+1.234E05", true},
+        {"9.3e", ".1234E+05", false}, {"9.3e", "1.234E+0x", false}, {"9.3e", "1.234E", false},
     };
     for (const auto& c : cases) {
         UkooaFormatCheck check(true);
@@ -92,6 +96,9 @@ TEST(UkooaFormatCheck, TextsTimesPositionsAndTheMarkLimit) {
     EXPECT_EQ(latlong.errorText, "");
     latlong.CheckLatLong(At5("05130  .000S"), 5, "NS");
     EXPECT_EQ(latlong.errorText, " [10,15]");
+    UkooaFormatCheck far(true);
+    far.CheckLatLong(At5("18100 0.000E"), 5, "EW");
+    EXPECT_EQ(far.errorText, " [5,7]");
     UkooaFormatCheck hemi(true);
     hemi.CheckLatLong(At5("0513000.000X"), 5, "NS");
     EXPECT_EQ(hemi.errorText, " [16,16]");

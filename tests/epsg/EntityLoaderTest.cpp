@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "app/Definitions.h"
 #include "epsg/EntityLoader.h"
+#include "epsg/ProjectionFromCRS.h"
 #include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
@@ -259,4 +261,39 @@ TEST_F(ReferenceDatasetTest, StatePlaneCRSInUSSurveyFeet) {
     EXPECT_EQ(Messages(lines.end() - 6, lines.end()), expected_tail);
     EXPECT_EQ(lines[3], "1,Extent,code,2177") << "the CRS's extent first";
     EXPECT_TRUE(loader->GetErrors().empty());
+}
+
+// The projection built from real CRS entities, against PROJ's cs2cs for the same points.
+TEST_F(ReferenceDatasetTest, ProjectionsOfRealCRSs) {
+    struct Case {
+        int code;
+        double lat, lon;      // Greenwich degrees
+        double e, n;          // in the CRS's units
+        bool inCRSUnits;
+    } cases[] = {
+        {32631, 51.2, 3.5, 534933.6550, 5672184.8198, false},     // WGS 84 / UTM zone 31N
+        {27700, 52.5, -1.5, 433938.1586, 289280.1642, false},     // British National Grid
+        {2227, 37.8, -122.3, 6041635.2628, 2118761.2409, true},   // NAD83 / California zone 3 (ftUS)
+        {27572, 48.8, 2.35, 600938.7085, 2422390.6506, false},    // NTF (Paris) / Lambert zone II
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const CoordRefSysPtr crs = loader->LoadCoordRefSys(c.code);
+        ASSERT_NE(crs, nullptr);
+        std::string message = "untouched";
+        const auto projection = CreateProjection(crs.get(), message);
+        ASSERT_NE(projection, nullptr) << message;
+        EXPECT_EQ(message, "untouched");
+        double e = 0, n = 0;
+        const double lat = c.lat * DEG_TO_RAD, lon = c.lon * DEG_TO_RAD;
+        ASSERT_TRUE(c.inCRSUnits ? projection->GeographicToGridInCRSUnits(lat, lon, e, n)
+                                 : projection->GeographicToGrid(lat, lon, e, n));
+        EXPECT_NEAR(e, c.e, 1e-3);
+        EXPECT_NEAR(n, c.n, 1e-3);
+    }
+    std::string message;
+    EXPECT_EQ(CreateProjection(static_cast<const CoordRefSys*>(nullptr), message), nullptr);
+    EXPECT_EQ(message, "Invalid CRS");
+    EXPECT_EQ(CreateProjection(loader->LoadCoordRefSys(4326).get(), message), nullptr);
+    EXPECT_NE(message.find("is not a projected CRS"), std::string::npos) << message;
 }

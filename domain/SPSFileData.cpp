@@ -1,0 +1,737 @@
+#include "domain/SPSFileData.h"
+
+#include "app/DataSource.h"
+#include "app/FileAccessError.h"
+#include "app/PathUtils.h"
+#include "app/StringUtils.h"
+#include "domain/SPSFields.h"
+#include "domain/SPSReadHooks.h"
+#include "domain/SPSUtils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <type_traits>
+#include <unordered_map>
+
+namespace Domain::SPS {
+
+// Lines and points move, never copy, when their vectors grow.
+static_assert(std::is_nothrow_move_constructible_v<point_struct>);
+static_assert(std::is_nothrow_move_constructible_v<TLineData>);
+
+namespace {
+
+std::atomic<std::int32_t> serialCounter{0};
+
+constexpr int ProgressStep = 1000;
+
+int ClampColumn(int column) { return std::min(std::max(column, 2), 18); }
+int ClampLength(int length, int column) { return std::min(std::max(length, 2), 19 - column); }
+
+bool IsPointType(char c) { return c == 'S' || c == 'R'; }
+
+std::int32_t FileTypeOf(char recordType) { return recordType == 'S' ? 0 : (recordType == 'R' ? 1 : 2); }
+
+// "archive.zip > member": the folder is that of the archive, whatever the member's name holds.
+void SplitFileText(std::string text, std::string& folder, std::string& name) {
+    const std::size_t member = text.find(" > ");
+    const std::string file = member == std::string::npos ? text : text.substr(0, member);
+    folder = Utils::ExtractDirectory(file);
+    name = Utils::ExtractFileName(file) + (member == std::string::npos ? "" : text.substr(member));
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A factor written after a unit name: the field starts one column before the first digit from
+// `from`, so a sign or a leading decimal point is kept. False when the record holds no number.
+bool UnitFactor(std::string_view record, int from, double& factor) {
+    int digit = 0;
+    for (int c = from; c <= 80 && c <= static_cast<int>(record.size()); ++c)
+        if (Fields::IsDigit(record[static_cast<std::size_t>(c - 1)])) {
+            digit = c;
+            break;
+        }
+    if (digit == 0)
+        return false;
+    const double value = Fields::ToReal(Utils::Trim(Fields::Cut(record, digit - 1, 10)));
+    if (value == 0.0)
+        return false;
+    factor = value;
+    return true;
+}
+
+void Format2(char* out, int value) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
+void FormatTimeText(point_struct& point, bool microseconds) {
+    char text[64];
+    const double s = point.seconds;
+    if (!microseconds && point.hour >= 0 && point.hour <= 99 && point.minute >= 0 && point.minute <= 99 &&
+        s >= 0.0 && s <= 99.0 && s == std::floor(s)) {
+        Format2(text, point.hour);
+        text[2] = ':';
+        Format2(text + 3, point.minute);
+        text[5] = ':';
+        Format2(text + 6, static_cast<int>(s));
+        point.timeText.assign(std::string_view(text, 8));
+        return;
+    }
+    const int n = std::snprintf(text, sizeof text, microseconds ? "%02d:%02d:%09.6f" : "%02d:%02d:%02.0f",
+                                point.hour, point.minute, s);
+    point.timeText.assign(std::string_view(text, static_cast<std::size_t>(std::clamp(n, 0, 63))));
+}
+
+// Lines of one read found by name; a name is looked up only when it differs from the previous
+// record's.
+class LineIndex {
+public:
+    int Find(const std::string& name) const {
+        const auto it = index_.find(name);
+        return it == index_.end() ? -1 : it->second;
+    }
+    void Add(const std::string& name, int line) { index_.emplace(name, line); }
+
+private:
+    std::unordered_map<std::string, int> index_;
+};
+
+// The records of each line name in order of first appearance, so that every line's records are
+// allocated once: growing tens of millions of records costs more in page faults and copies than
+// this quick pass over the names.
+std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), int nameColumn,
+                                            int nameWidth) {
+    std::vector<std::size_t> counts;
+    LineIndex index;
+    std::string previous;
+    std::string name;
+    int current = -1;
+    std::string_view line;
+    while (source.ReadLine(line) > 0) {
+        if (line.empty() || !isRecord(line[0]))
+            continue;
+        const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
+        if (current < 0 || lineName != previous) {
+            name.assign(lineName);
+            current = index.Find(name);
+            if (current < 0) {
+                current = static_cast<int>(counts.size());
+                counts.push_back(0);
+                index.Add(name, current);
+            }
+            previous = name;
+        }
+        ++counts[static_cast<std::size_t>(current)];
+    }
+    source.Rewind();
+    return counts;
+}
+
+bool IsRelationType(char c) { return c == 'X'; }
+
+}  // namespace
+
+TFileData::TFileData() : serial(serialCounter++) {}
+
+void TFileData::ResetContent() {
+    maxEasting = maxNorthing = -1e300;
+    minEasting = minNorthing = 1e300;
+    gridUnitFactor = sourceDepthFactor = depthTideFactor = 1.0;
+    hundredthsCoords = false;
+    firstTime = 1e300;
+    lastTime = -1e300;
+    firstDay = 99999;
+    lastDay = 0;
+    minSequence = 99999;
+    maxSequence = 0;
+    minLineNumber = 1e300;
+    maxLineNumber = -1e300;
+    linesSorted = false;
+    skippedRecords = 0;
+    firstSkippedLine = 0;
+}
+
+void TFileData::Clear() {
+    headerLines.clear();
+    lines.clear();
+    name.clear();
+    loaded = false;
+    firstTime = 1e300;
+    recType = NoRecordType;
+}
+
+std::unique_ptr<App::TDataSource> TFileData::OpenSource(bool report) {
+    std::string problem;
+    App::FileAccessErrorHandler previous = App::SetFileAccessErrorHandler(
+        [&problem](const std::string&, const std::string& message) { problem = message; });
+    std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(fullPath, SPSLineWidth);
+    App::SetFileAccessErrorHandler(std::move(previous));
+    if (!source && report)
+        GetMessageSink().ShowError("Cannot open " + fullPath + (problem.empty() ? "" : "\n\n" + problem));
+    return source;
+}
+
+bool TFileData::DetectRecordType() {
+    std::unique_ptr<App::TDataSource> source = OpenSource(false);
+    if (!source)
+        return false;
+    recType = 0;
+    std::string_view line;
+    // Every line counts, a short last record too.
+    while (source->ReadLine(line) > 0) {
+        if (!line.empty() && (line[0] == 'R' || line[0] == 'S' || line[0] == 'X')) {
+            recType = line[0];
+            break;
+        }
+    }
+    return true;
+}
+
+std::int32_t CompareFilesByFirstShot(const TFileData& a, const TFileData& b) {
+    if (a.firstDay != b.firstDay)
+        return a.firstDay - b.firstDay;
+    return a.firstTime < b.firstTime ? -1 : (a.firstTime > b.firstTime ? 1 : 0);
+}
+
+void TFileData::UpdateColumns() {
+    auto configured = [](int column, int length, std::int32_t& outColumn, std::int32_t& outLength) {
+        outColumn = ClampColumn(column);
+        outLength = ClampLength(length, outColumn);
+    };
+    if (kind == 1) {
+        configured(parms.kind1LineCol, parms.kind1LineLen, lineNumCol, lineNumLen);
+        seqNumCol = seqNumLen = 1;
+    } else if (kind == 2) {
+        configured(parms.kind2LineCol, parms.kind2LineLen, lineNumCol, lineNumLen);
+        seqNumCol = seqNumLen = 1;
+    } else if (fileCategory == 3) {
+        configured(parms.alineCol, parms.alineLen, lineNumCol, lineNumLen);
+        configured(parms.seqCol, parms.seqLen, seqNumCol, seqNumLen);
+    } else if (recType == 'S') {
+        configured(parms.slineCol, parms.slineLen, lineNumCol, lineNumLen);
+        configured(parms.seqCol, parms.seqLen, seqNumCol, seqNumLen);
+    } else if (recType == 'R') {
+        configured(parms.rlineCol, parms.rlineLen, lineNumCol, lineNumLen);
+    } else if (recType == 'X') {
+        lineNumCol = lineNumLen = seqNumCol = seqNumLen = 1;
+        const bool rev1 = revision == Revision10;
+        xSrcLineCol = std::min(std::max(parms.slineCol + (rev1 ? 12 : 16), 14), 29);
+        xSrcLineLen = parms.slineLen;
+        xRcvLineCol = std::min(std::max(parms.rlineCol + (rev1 ? 46 : 48), 48), 63);
+        xRcvLineLen = parms.rlineLen;
+    }
+    if (revision == Revision21 && !parms.overrideV2Cols) {
+        lineNumCol = 2;
+        lineNumLen = 10;
+        xSrcLineCol = 18;
+        xSrcLineLen = 10;
+        xRcvLineCol = 50;
+        xRcvLineLen = 10;
+    }
+}
+
+bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds) {
+    using namespace Fields;
+    point.recordType = record.empty() ? '\0' : record[0];
+    const double coordinateScale = hundredthsCoords ? 0.01 : 1.0;
+    point.easting = Real(record, 47, 9) * coordinateScale;
+    maxEasting = std::max(maxEasting, point.easting);
+    minEasting = std::min(minEasting, point.easting);
+    point.northing = Real(record, 56, 10) * coordinateScale;
+    maxNorthing = std::max(maxNorthing, point.northing);
+    minNorthing = std::min(minNorthing, point.northing);
+    point.attributes.resize(StoredAttributeCount);
+    if (revision == Revision10) {
+        point.pointNumber = Real(record, 18, 8);
+        point.pointIndex = std::max(IndexOfChar(At(record, 26)), 1);
+        point.pointCode = Cut(record, 27, 2);
+        point.attributes[0] = Real(record, 29, 4);
+        point.attributes[1] = Real(record, 33, 4) * sourceDepthFactor;
+        point.attributes[2] = Real(record, 37, 4);
+        point.attributes[3] = Real(record, 41, 2);
+        point.attributes[4] = Real(record, 43, 4) * depthTideFactor;
+    } else {
+        point.pointNumber = Real(record, 12, 10);
+        point.indexText = Cut(record, 23, 2);
+        point.pointIndex = parms.twoDigitPointIndex ? Integer(record, 23, 2) : IndexOfChar(At(record, 24));
+        point.pointCode = Cut(record, 25, 2);
+        point.attributes[0] = Real(record, 27, 4);
+        point.attributes[1] = Real(record, 31, 4) * sourceDepthFactor;
+        point.attributes[2] = Real(record, 35, 4);
+        point.attributes[3] = Real(record, 39, 2);
+        point.attributes[4] = Real(record, 41, 6) * depthTideFactor;
+    }
+    point.attributes[5] = Real(record, 66, 6) * depthTideFactor;
+    point.dayOfYear = Integer(record, 72, 3);
+    point.hour = Integer(record, 75, 2);
+    point.minute = Integer(record, 77, 2);
+    point.seconds = Real(record, 79, microseconds ? 9 : 2);
+    FormatTimeText(point, microseconds);
+    point.hasTime = point.dayOfYear != 0 || point.hour != 0 || point.minute != 0 || point.seconds != 0.0;
+    // A shot at 00:00:00 still lies on its day; only a record without any time counts as 0.
+    point.timeOfYear = point.hasTime ? (point.dayOfYear - 1) * 86400.0 + point.hour * 3600.0 + point.minute * 60.0 +
+                                           point.seconds
+                                     : 0.0;
+    // Whole seconds from 0 to 59; compared as reals first, since a field may hold any exponent.
+    const bool valid = point.hour >= 0 && point.hour <= 23 && point.minute >= 0 && point.minute <= 59 &&
+                       point.seconds > -1.0 && point.seconds < 60.0;
+    const int wholeSeconds = valid ? static_cast<int>(point.seconds) : 0;
+    timeOfDay = valid ? (point.hour * 3600 + point.minute * 60 + wholeSeconds) / 86400.0 : 0.0;
+    point.mapX = point.mapY = -1;
+    point.relationMark = false;
+    point.deleteMark = 0;
+    return valid;
+}
+
+void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record) {
+    using namespace Fields;
+    relation.tapeNumber = Cut(record, 2, 6);
+    relation.srcLineNumber = Real(record, xSrcLineCol, xSrcLineLen);
+    if (revision == Revision10) {
+        relation.fieldRecord = Integer(record, 8, 4);
+        relation.recordIncrement = Integer(record, 12, 1);
+        relation.instrumentCode = At(record, 13);
+        relation.srcLineName = Cut(record, 14, 16);
+        relation.srcPointNumber = Real(record, 30, 8);
+        relation.srcPointIndex = Integer(record, 38, 1);
+        relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
+        relation.fromChannel = Integer(record, 39, 4);
+        relation.toChannel = Integer(record, 43, 4);
+        relation.channelIncrement = Integer(record, 47, 1);
+        relation.rcvLineName = Cut(record, 48, 16);
+        relation.fromReceiver = Integer(record, 64, 8);
+        relation.toReceiver = Integer(record, 72, 8);
+        relation.rcvIndex = std::max(IndexOfChar(At(record, 80)), 1);
+    } else {
+        const bool twoDigit = parms.twoDigitPointIndex;
+        relation.fieldRecord = Integer(record, 8, 8);
+        relation.recordIncrement = Integer(record, 16, 1);
+        relation.instrumentCode = At(record, 17);
+        relation.srcLineName = Cut(record, 18, 10);
+        relation.srcPointNumber = Real(record, 28, twoDigit ? 9 : 10);
+        relation.srcPointIndex = twoDigit ? Integer(record, 37, 2) : Integer(record, 38, 1);
+        relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
+        relation.fromChannel = Integer(record, 39, 5);
+        relation.toChannel = Integer(record, 44, 5);
+        relation.channelIncrement = Integer(record, 49, 1);
+        relation.rcvLineName = Cut(record, 50, 10);
+        relation.fromReceiver = Real(record, 60, twoDigit ? 9 : 10);
+        relation.toReceiver = Real(record, 70, twoDigit ? 9 : 10);
+        relation.rcvIndex = twoDigit ? Integer(record, 79, 2) : std::max(IndexOfChar(At(record, 80)), 1);
+    }
+    relation.deleteMark = 0;
+}
+
+void TFileData::SettleRevision(App::TDataSource& source, int& sequence) {
+    char firstType = 0;
+    revision = DetectRevision(source, sequence, firstType);
+    if (revision == RevisionUnknown && revisionForAll &&
+        (*revisionForAll == Revision10 || *revisionForAll == Revision21))
+        revision = *revisionForAll;
+    if (revision == RevisionUnknown && !revisionMap.empty()) {
+        const int remembered = revisionMap[fullPath];
+        if (remembered == Revision10 || remembered == Revision21)
+            revision = remembered;
+    }
+    if (revision == RevisionUnknown) {
+        if (IRevisionResolver* resolver = GetRevisionResolver()) {
+            int forAll = -1;
+            const int answer = resolver->AskRevision(fullPath, forAll);
+            revision = answer == Revision10 ? Revision10 : Revision21;
+            if (revisionForAll)
+                *revisionForAll = forAll == Revision10 || forAll == Revision21 ? forAll : -1;
+        }
+    }
+    if (!revisionMap.empty() && revision != RevisionUnknown)
+        revisionMap[fullPath] = revision;
+    UpdateColumns();
+}
+
+void TFileData::InterpretHeader(std::string_view record) {
+    if (record.starts_with("H201")) {
+        const double value = Fields::Real(record, 33, 24);
+        if (value == 0.0) {
+            gridUnitFactor = 1.0;
+        } else if (value == 0.01) {
+            gridUnitFactor = 1.0;
+            hundredthsCoords = true;
+        } else {
+            gridUnitFactor = value;
+        }
+    } else if (record.starts_with("H26 Depth/tide units")) {
+        UnitFactor(record, 22, depthTideFactor);
+    } else if (record.starts_with("H26 Source depth units")) {
+        UnitFactor(record, 24, sourceDepthFactor);
+    }
+}
+
+bool TFileData::FinishRead(App::TDataSource& source, bool cancelled) {
+    if (cancelled || source.HasError()) {
+        if (!cancelled)
+            GetMessageSink().ShowError(source.GetErrorText());
+        lines.clear();
+        headerLines.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TFileData::ReadPointFile(IReadProgress* progress) {
+    ResetContent();
+    std::unique_ptr<App::TDataSource> source = OpenSource(true);
+    if (!source)
+        return false;
+    int sequence = -1;
+    SettleRevision(*source, sequence);
+    headerLines.clear();
+    lines.clear();
+
+    const bool rev1 = revision == Revision10;
+    const int nameWidth = rev1 ? 16 : 10;
+    const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
+    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsPointType, 2, nameWidth);
+    int micro = -1;  // not yet settled
+    std::int32_t lineCount = 0;
+    int current = -1;
+    std::string previousName;
+    LineIndex index;
+    std::string nameText;
+    bool cancelled = false;
+    std::string_view raw;
+
+    while (source->ReadLine(raw) > 0) {
+        ++lineCount;
+        if (progress && lineCount % ProgressStep == 0 && !progress->Progress(source->GetPosition(), source->FileSize)) {
+            cancelled = true;
+            break;
+        }
+        const std::string_view line = raw.substr(0, std::min(raw.size(), width));
+        if (line.empty())
+            continue;
+        if (line[0] == 'H') {
+            headerLines.emplace_back(line);
+            InterpretHeader(line);
+            continue;
+        }
+        if (!IsPointType(line[0]))
+            continue;
+        if (!IsPointType(recType)) {
+            // A cleared object read again: the first record tells.
+            recType = line[0];
+            fileType = FileTypeOf(recType);
+            UpdateColumns();
+        }
+        if (micro < 0)
+            micro = Fields::At(line, 81) == '.' ? 1 : 0;
+        const std::string_view lineName = Fields::Cut(line, 2, nameWidth);
+        if (current < 0 || lineName != previousName) {
+            nameText.assign(lineName);
+            current = index.Find(nameText);
+            if (current < 0) {
+                current = static_cast<int>(lines.size());
+                TLineData& created = lines.emplace_back();
+                created.owner = this;
+                created.posInFile = current;
+                created.name = nameText;
+                created.filePath = fullPath;
+                created.recordType = recType;
+                created.fileType = fileType;
+                created.fileCategory = fileCategory;
+                created.revision = revision;
+                created.drawColour = drawColour;
+                created.gridUnitFactor = gridUnitFactor;
+                created.preciseSeconds = micro == 1;
+                created.firstRecord.assign(line);
+                created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
+                created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
+                created.sorted = true;
+                if (static_cast<std::size_t>(current) < counts.size())
+                    created.points.reserve(counts[static_cast<std::size_t>(current)]);
+                index.Add(nameText, current);
+            }
+            previousName = nameText;
+        }
+        TLineData& target = lines[static_cast<std::size_t>(current)];
+        point_struct point;
+        point.posInLine = static_cast<std::int32_t>(target.points.size());
+        point.fileLineNumber = lineCount;
+        point.lineNumber = target.lineNumber;
+        double timeOfDay = 0.0;
+        if (!ParsePointRecord(point, line, timeOfDay, micro == 1)) {
+            if (skippedRecords++ == 0)
+                firstSkippedLine = lineCount;
+            continue;
+        }
+        if (target.points.empty()) {
+            target.firstPoint = target.lastPoint = target.minPoint = target.maxPoint = point.pointNumber;
+        } else {
+            target.lastPoint = point.pointNumber;
+            target.minPoint = std::min(target.minPoint, point.pointNumber);
+            target.maxPoint = std::max(target.maxPoint, point.pointNumber);
+        }
+        if (timeOfDay != 0.0) {
+            const std::int32_t day = point.dayOfYear;
+            if (day < target.firstDay) {
+                target.firstDay = day;
+                target.firstTime = timeOfDay;
+            }
+            if (day > target.lastDay) {
+                target.lastDay = day;
+                target.lastTime = timeOfDay;
+            }
+            if (day == target.firstDay)
+                target.firstTime = std::min(target.firstTime, timeOfDay);
+            if (day == target.lastDay)
+                target.lastTime = std::max(target.lastTime, timeOfDay);
+        }
+        if (!target.points.empty() && target.sorted) {
+            const point_struct& last = target.points.back();
+            if (recType == 'S')
+                target.sorted = !(point.timeOfYear < last.timeOfYear);
+            else
+                target.sorted = !(point.pointNumber < last.pointNumber ||
+                                  (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
+        }
+        point.gridUnitFactor = gridUnitFactor;
+        target.points.push_back(std::move(point));
+    }
+    if (!FinishRead(*source, cancelled))
+        return false;
+    source.reset();
+    // Every line once, also those that were taken up again after another line.
+    for (TLineData& line : lines)
+        SummariseLine(line);
+    SortLines(1);
+    if (skippedRecords > 0)
+        GetMessageSink().ShowWarning(fullPath + ": " + Utils::CountText(skippedRecords, "record", "records") +
+                                     " with an impossible time of day skipped (the first on line " +
+                                     std::to_string(firstSkippedLine) + ")");
+    return true;
+}
+
+bool TFileData::ReadRelationFile(IReadProgress* progress) {
+    const double keptFirstTime = firstTime;
+    ResetContent();
+    firstTime = keptFirstTime;
+    std::unique_ptr<App::TDataSource> source = OpenSource(true);
+    if (!source)
+        return false;
+    int sequence = -1;
+    SettleRevision(*source, sequence);
+    headerLines.clear();
+    lines.clear();
+
+    const bool rev1 = revision == Revision10;
+    const int nameColumn = rev1 ? 14 : 18;
+    const int nameWidth = rev1 ? 16 : 10;
+    const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
+    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsRelationType, nameColumn, nameWidth);
+    std::int32_t lineCount = 0;
+    int current = -1;
+    std::string previousName;
+    LineIndex index;
+    std::string nameText;
+    bool cancelled = false;
+    // The previous record's shot; a new shot starts when either differs.
+    double previousPoint = -32767.0;
+    std::int32_t previousIndex = -32767;
+    std::string_view raw;
+
+    while (source->ReadLine(raw) > 0) {
+        ++lineCount;
+        if (progress && lineCount % ProgressStep == 0 && !progress->Progress(source->GetPosition(), source->FileSize)) {
+            cancelled = true;
+            break;
+        }
+        const std::string_view line = raw.substr(0, std::min(raw.size(), width));
+        if (line.empty())
+            continue;
+        if (line[0] == 'H') {
+            headerLines.emplace_back(line);
+            continue;
+        }
+        if (line[0] != 'X')
+            continue;
+        const std::string_view lineName = Fields::Cut(line, nameColumn, nameWidth);
+        if (current < 0 || lineName != previousName) {
+            nameText.assign(lineName);
+            current = index.Find(nameText);
+            if (current < 0) {
+                current = static_cast<int>(lines.size());
+                TLineData& created = lines.emplace_back();
+                created.owner = this;
+                created.posInFile = current;
+                created.name = nameText;
+                created.filePath = fullPath;
+                created.recordType = recType;
+                created.fileType = fileType;
+                created.fileCategory = fileCategory;
+                created.drawColour = drawColour;
+                created.revision = revision;
+                created.lineNumber = Fields::Real(line, xSrcLineCol, xSrcLineLen);
+                created.sequence = std::max(sequence, 0);
+                created.firstTime = 1e300;
+                created.shotCount = 0;
+                if (static_cast<std::size_t>(current) < counts.size())
+                    created.relations.reserve(counts[static_cast<std::size_t>(current)]);
+                index.Add(nameText, current);
+            }
+            previousName = nameText;
+            previousPoint = -32767.0;
+            previousIndex = -32767;
+        }
+        TLineData& target = lines[static_cast<std::size_t>(current)];
+        relation_struct relation;
+        relation.posInLine = static_cast<std::int32_t>(target.relations.size());
+        relation.fileLineNumber = lineCount;
+        ParseRelationRecord(relation, line);
+        // Fractional shot points (151.5) are compared whole, not by their integer part.
+        if (relation.srcPointNumber != previousPoint || relation.srcPointIndex != previousIndex)
+            ++target.shotCount;
+        previousPoint = relation.srcPointNumber;
+        previousIndex = relation.srcPointIndex;
+        target.relations.push_back(std::move(relation));
+    }
+    return FinishRead(*source, cancelled);
+}
+
+void TFileData::SummariseLines() {
+    if (!lines.empty())
+        SummariseLine(lines.back());
+}
+
+void TFileData::SummariseLine(TLineData& line) {
+    if (line.firstTime == 1e300) {
+        line.firstDay = line.lastDay = 0;
+        line.firstTime = line.lastTime = 0.0;
+    }
+    if (!line.sorted)
+        line.SortPoints();
+    UpdateSummary(line);
+    line.ComputeWaypointBearing(headerLines);
+    line.ComputeCodeBearings();
+    line.ResetQCRange();
+    // Records skipped for their time leave a reserve worth giving back on a large line.
+    if (line.points.capacity() > line.points.size() + line.points.size() / 8 + 16)
+        line.points.shrink_to_fit();
+}
+
+void TFileData::UpdateSummary(const TLineData& line) {
+    if (line.firstDay < firstDay) {
+        firstDay = line.firstDay;
+        firstTime = line.firstTime;
+    }
+    if (line.lastDay > lastDay) {
+        lastDay = line.lastDay;
+        lastTime = line.lastTime;
+    }
+    if (line.firstDay == firstDay)
+        firstTime = std::min(firstTime, line.firstTime);
+    if (line.lastDay == lastDay)
+        lastTime = std::max(lastTime, line.lastTime);
+    minLineNumber = std::min(minLineNumber, line.lineNumber);
+    maxLineNumber = std::max(maxLineNumber, line.lineNumber);
+    minSequence = std::min(minSequence, line.sequence);
+    maxSequence = std::max(maxSequence, line.sequence);
+}
+
+void TFileData::SortLines(int mode) {
+    if (mode == 1 || mode == 3) {
+        if (recType == 'R')
+            std::sort(lines.begin(), lines.end(), LineNumberLess);
+        else
+            std::sort(lines.begin(), lines.end(), FirstTimeLess);
+        linesSorted = true;
+    }
+    if (mode == 2 || mode == 3)
+        for (TLineData& line : lines)
+            line.SortPoints();
+}
+
+bool TFileData::Open(SPSFileData_parms_struct openParms, const std::map<std::string, int>& revisions, int* forAll) {
+    parms = std::move(openParms);
+    if (&revisions != &revisionMap)
+        revisionMap = revisions;
+    revisionForAll = forAll;
+    recType = parms.recordType;
+    // The folder of an earlier use of the object never leaks into this one.
+    dirName = parms.folder;
+    if (!parms.fileName.empty())
+        name = parms.fileName;
+    if (dirName.empty())
+        SplitFileText(name, dirName, name);
+    fullPath = JoinPath(dirName, name);
+
+    if (recType != 'S' && recType != 'R' && recType != 'X') {
+        if (!DetectRecordType()) {
+            GetMessageSink().ShowError("Cannot open " + fullPath);
+            return false;
+        }
+        if (recType == 0) {
+            GetMessageSink().ShowError("file " + fullPath + "\n\ndoes not contain valid record type (S, R or X)");
+            return false;
+        }
+    }
+    fileType = FileTypeOf(recType);
+    searchRec = Utils::GetFileAttr(fullPath);
+    kind = parms.fileKind;
+    fileCategory = parms.category;
+    isShown = parms.shown;
+    drawColour = parms.colour;
+    lines.clear();
+
+    if (parms.openMode == 1) {
+        loaded = readOk = recType == 'X' ? ReadRelationFile(parms.progress) : ReadPointFile(parms.progress);
+        return readOk;
+    }
+    if (parms.openMode != 2)
+        return false;
+
+    // A new file in a reused object starts without the old file's headers and ranges.
+    headerLines.clear();
+    ResetContent();
+    const std::string givenName = name;
+    std::error_code error;
+    for (int counter = 1; !parms.overwrite && std::filesystem::exists(fullPath, error); ++counter) {
+        name = givenName + "_" + std::to_string(counter);
+        fullPath = JoinPath(dirName, name);
+    }
+    // "x" keeps a file that appears meanwhile.
+    std::FILE* file = std::fopen(fullPath.c_str(), parms.overwrite ? "w" : "wx");
+    if (!file) {
+        Utils::ShowFileAccessError(fullPath);
+        return false;
+    }
+    std::fclose(file);
+    searchRec = Utils::GetFileAttr(fullPath);
+    revision = -1;
+    readOk = true;
+    return true;
+}
+
+bool TFileData::Reload(IReadProgress* progress) {
+    if (recType != 'S' && recType != 'R' && recType != 'X') {
+        // A cleared object keeps its path but not its record type.
+        if (!DetectRecordType() || recType == 0) {
+            GetMessageSink().ShowError(recType == 0 ? "file " + fullPath +
+                                                          "\n\ndoes not contain valid record type (S, R or X)"
+                                                    : "Cannot open " + fullPath);
+            loaded = readOk = false;
+            return false;
+        }
+        fileType = FileTypeOf(recType);
+    }
+    loaded = readOk = recType == 'X' ? ReadRelationFile(progress) : ReadPointFile(progress);
+    return readOk;
+}
+
+}  // namespace Domain::SPS

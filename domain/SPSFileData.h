@@ -1,0 +1,113 @@
+#pragma once
+// One SPS file in memory: a source, receiver, relation or auxiliary file of revision 1.0 or 2.1 with
+// its lines, its header records, the columns its records are read with and summaries of its content.
+#include "app/FileUtils.h"
+#include "domain/SPSDefinitions.h"
+#include "domain/SPSLineData.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace App {
+class TDataSource;
+}
+
+namespace Domain::SPS {
+
+class IReadProgress;
+
+// recType of a file whose record type is not known.
+constexpr char NoRecordType = '\xff';
+
+class TFileData {
+public:
+    TFileData();
+
+    // Reads the file (openMode 1) or creates it empty (openMode 2). The revision map is copied; the
+    // revision-for-all variable is observed and must outlive the reads.
+    bool Open(SPSFileData_parms_struct openParms, const std::map<std::string, int>& revisions, int* forAll);
+    // Reads the file again from fullPath; a cleared object finds its record type anew.
+    bool Reload(IReadProgress* progress);
+    // Empties the object so that it counts as free.
+    void Clear();
+    // recType from the first data record; false when the file cannot be opened, recType 0 when it
+    // holds no data record.
+    bool DetectRecordType();
+
+    bool ReadPointFile(IReadProgress* progress);
+    bool ReadRelationFile(IReadProgress* progress);
+    // Summarises the last line of the list.
+    void SummariseLines();
+    // Empty time range to 0, points sorted, the file's summaries widened, bearings, QC range.
+    void SummariseLine(TLineData& line);
+    void UpdateSummary(const TLineData& line);
+    // 1 sorts the lines (receiver files by line number, others by first time), 2 the points of every
+    // line, 3 both.
+    void SortLines(int mode);
+
+    // Fills a freshly constructed point; timeOfDay gets the record's time as a day fraction. False
+    // (time 0) when the time of day is impossible.
+    bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds);
+    void ParseRelationRecord(relation_struct& relation, std::string_view record);
+    // The effective line-number, sequence and relation line columns from parms, kind, category,
+    // record type and revision.
+    void UpdateColumns();
+
+    SPSFileData_parms_struct parms;
+    std::int32_t lineNumCol = 0, lineNumLen = 0;
+    std::int32_t xSrcLineCol = 0, xSrcLineLen = 0;
+    std::int32_t xRcvLineCol = 0, xRcvLineLen = 0;
+    std::int32_t seqNumCol = 0, seqNumLen = 0;
+    std::int32_t serial = 0;
+    double maxEasting = -1e300, minEasting = 1e300;
+    double maxNorthing = -1e300, minNorthing = 1e300;
+    double gridUnitFactor = 1.0;
+    bool hundredthsCoords = false;
+    double sourceDepthFactor = 1.0;
+    double depthTideFactor = 1.0;
+    std::map<std::string, int> revisionMap;
+    int* revisionForAll = nullptr;
+    std::string dirName;
+    std::string fullPath;
+    Utils::FileAttr searchRec;
+    std::int32_t revision = -1;
+    char recType = NoRecordType;
+    std::int32_t fileType = 0;
+    std::int32_t fileCategory = 0;
+    std::int32_t kind = 0;
+    std::string name;
+    std::vector<TLineData> lines;
+    double firstTime = 1e300, lastTime = -1e300;
+    std::int32_t firstDay = 99999, lastDay = 0;
+    std::int32_t minSequence = 99999, maxSequence = 0;
+    double minLineNumber = 1e300, maxLineNumber = -1e300;
+    bool loaded = false;
+    bool readOk = false;
+    bool linesSorted = false;
+    bool isShown = false;
+    std::int32_t drawColour = 0;
+    std::vector<std::string> headerLines;
+    // Point records of the last read skipped for an impossible time of day, and the text line of
+    // the first of them.
+    std::int32_t skippedRecords = 0;
+    std::int32_t firstSkippedLine = 0;
+
+private:
+    // Extents, unit factors and summaries as after construction.
+    void ResetContent();
+    void SettleRevision(App::TDataSource& source, int& sequence);
+    void InterpretHeader(std::string_view record);
+    // Opens fullPath; on failure shows "Cannot open <path>" with the reason.
+    std::unique_ptr<App::TDataSource> OpenSource(bool report);
+    bool FinishRead(App::TDataSource& source, bool cancelled);
+};
+
+// Files by their first shot: the difference of the first days, else the sign of the difference of
+// the first times.
+std::int32_t CompareFilesByFirstShot(const TFileData& a, const TFileData& b);
+
+}  // namespace Domain::SPS

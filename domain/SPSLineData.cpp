@@ -1,0 +1,220 @@
+#include "domain/SPSLineData.h"
+
+#include "app/MathUtils.h"
+#include "app/StringUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <set>
+
+namespace Domain::SPS {
+
+namespace {
+
+constexpr double SecondsPerDay = 86400.0;
+
+char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
+
+std::string DayTimeText(std::int32_t day, double fraction) {
+    long long ms = 0;
+    if (fraction >= 0.0 && fraction < 1.0)
+        ms = std::llround(fraction * SecondsPerDay * 1000.0) % 86400000LL;
+    const long long seconds = ms / 1000;
+    char text[48];
+    std::snprintf(text, sizeof text, "%d - %02lld:%02lld:%02lld", day, seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+// Characters of the name from record column startColumn (character startColumn - 1), trimmed.
+std::string NameCut(const std::string& name, int startColumn, int length) {
+    const int start = std::max(startColumn - 1, 1);
+    if (length <= 0 || static_cast<std::size_t>(start) > name.size())
+        return {};
+    return Utils::Trim(std::string_view(name).substr(static_cast<std::size_t>(start - 1),
+                                                     static_cast<std::size_t>(length)));
+}
+
+}  // namespace
+
+std::int32_t TLineData::RecordCount() const {
+    return static_cast<std::int32_t>(!points.empty() ? points.size() : relations.size());
+}
+
+void TLineData::SortPoints() { SortPointsAs(recordType); }
+
+std::vector<double> UnwrappedTimeKeys(const std::vector<point_struct>& points) {
+    std::vector<double> keys(points.size());
+    std::set<std::int32_t> days;
+    for (const point_struct& p : points)
+        if (p.dayOfYear >= 1)
+            days.insert(p.dayOfYear);
+    std::int32_t lastOfYear = 0;  // days up to this one belong to the following year
+    if (!days.empty() && *days.rbegin() - *days.begin() >= 364) {
+        // The turn of the year lies in the widest gap between the days the line was shot on.
+        std::int32_t widest = -1;
+        for (auto it = days.begin(), next = std::next(it); next != days.end(); ++it, ++next)
+            if (*next - *it > widest) {
+                widest = *next - *it;
+                lastOfYear = *it;
+            }
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        keys[i] = points[i].timeOfYear;
+        if (points[i].dayOfYear >= 1 && points[i].dayOfYear <= lastOfYear)
+            keys[i] += 366.0 * SecondsPerDay;
+    }
+    return keys;
+}
+
+void TLineData::SortPointsAs(char type) {
+    if (type == 'S') {
+        const std::vector<double> keys = UnwrappedTimeKeys(points);
+        std::vector<std::size_t> order(points.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::vector<point_struct> sortedPoints;
+        sortedPoints.reserve(points.size());
+        for (std::size_t i : order)
+            sortedPoints.push_back(std::move(points[i]));
+        points = std::move(sortedPoints);
+    } else if (type == 'R') {
+        std::sort(points.begin(), points.end(), ReceiverPointLess);
+    }
+    if (!points.empty()) {
+        firstPoint = points.front().pointNumber;
+        lastPoint = points.back().pointNumber;
+    }
+    sorted = true;
+}
+
+void TLineData::UpdateTimeRange() {
+    if (points.empty()) {
+        firstDay = lastDay = 0;
+        firstTime = lastTime = 0.0;
+        return;
+    }
+    firstDay = lastDay = points.front().dayOfYear;
+    firstTime = lastTime = PointTimeOfDay(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const std::int32_t day = points[i].dayOfYear;
+        const double time = PointTimeOfDay(points[i]);
+        if (day < firstDay) {
+            firstDay = day;
+            firstTime = time;
+        } else if (day > lastDay) {
+            lastDay = day;
+            lastTime = time;
+        }
+        if (day == firstDay)
+            firstTime = std::min(firstTime, time);
+        if (day == lastDay)
+            lastTime = std::max(lastTime, time);
+    }
+}
+
+std::string TLineData::FirstTimeText() const { return DayTimeText(firstDay, firstTime); }
+
+std::string TLineData::LastTimeText() const { return DayTimeText(lastDay, lastTime); }
+
+void TLineData::SetLineNumber(int startColumn, int length, bool overrideColumns) {
+    const std::string text = revision == 2 && !overrideColumns ? NameCut(name, 2, 10) : NameCut(name, startColumn, length);
+    lineNumber = Utils::ToDouble(text, 0.0);
+}
+
+void TLineData::SetSequence(int startColumn, int length) { sequence = Utils::ToInt(NameCut(name, startColumn, length), 0); }
+
+void TLineData::SetPointFlags(bool value) {
+    lineMark = value;
+    for (point_struct& p : points)
+        p.compareMark = value;
+}
+
+std::int32_t TLineData::CurrentStatus() {
+    if (currentStatus < 0 || currentStatus > 2)
+        currentStatus = 0;
+    return currentStatus;
+}
+
+void TLineData::ResetQCRange() {
+    qcFirstPoint = points.empty() ? NoValue : points.front().pointNumber;
+    qcLastPoint = points.empty() ? NoValue : points.back().pointNumber;
+}
+
+void TLineData::ComputeWaypointBearing(const std::vector<std::string>& headerLines) {
+    double firstE = NoValue, firstN = 0.0, lastE = 0.0, lastN = 0.0;
+    for (const std::string& header : headerLines) {
+        if (header.compare(0, 12, "H26 WAYPOINT") != 0)
+            continue;
+        const std::string_view text(header);
+        const double e = Utils::ToDouble(text.size() > 46 ? text.substr(46, 9) : std::string_view(), 0.0);
+        const double n = Utils::ToDouble(text.size() > 55 ? text.substr(55, 10) : std::string_view(), 0.0);
+        if (firstE == NoValue) {
+            firstE = e;
+            firstN = n;
+        }
+        lastE = e;
+        lastN = n;
+    }
+    waypointBearing = firstE == NoValue ? NoValue : Utils::Bearing(lastE - firstE, lastN - firstN);
+}
+
+void TLineData::ComputeCodeBearings() {
+    codeBearings.clear();
+    std::map<char, std::pair<std::size_t, std::size_t>> ends;  // first and last point of each code
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto [it, added] = ends.try_emplace(CodeCharacter(points[i]), i, i);
+        if (!added)
+            it->second.second = i;
+    }
+    for (const auto& [code, range] : ends) {
+        const point_struct& a = points[range.first];
+        const point_struct& b = points[range.second];
+        codeBearings[code] = Utils::Bearing(b.easting - a.easting, b.northing - a.northing);
+    }
+}
+
+bool ReceiverPointLess(const point_struct& a, const point_struct& b) {
+    if (a.pointNumber != b.pointNumber)
+        return a.pointNumber < b.pointNumber;
+    if (a.pointIndex != b.pointIndex)
+        return a.pointIndex < b.pointIndex;
+    return a.pointCode < b.pointCode;
+}
+
+bool SourcePointLess(const point_struct& a, const point_struct& b) {
+    if (a.dayOfYear == b.dayOfYear)
+        return a.timeOfYear < b.timeOfYear;
+    if (b.dayOfYear - a.dayOfYear >= 364)
+        return false;
+    if (a.dayOfYear - b.dayOfYear >= 364)
+        return true;
+    return a.dayOfYear < b.dayOfYear;
+}
+
+bool ReadOrderLess(const point_struct& a, const point_struct& b) { return a.posInLine < b.posInLine; }
+
+int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool useIndex) {
+    double d = 0.0;
+    if (mode == 1) {
+        if (a.pointNumber == b.pointNumber && useIndex)
+            return a.pointIndex - b.pointIndex;
+        d = a.pointNumber - b.pointNumber;
+    } else if (mode == 0) {
+        d = Utils::RoundTo(a.timeOfYear - b.timeOfYear, 6);
+    }
+    return d < 0.0 ? -1 : (d > 0.0 ? 1 : 0);
+}
+
+bool LineNumberLess(const TLineData& a, const TLineData& b) { return a.lineNumber < b.lineNumber; }
+
+bool FirstTimeLess(const TLineData& a, const TLineData& b) { return a.firstTime < b.firstTime; }
+
+double PointTimeOfDay(const point_struct& point) {
+    const double whole = std::trunc(point.seconds);
+    return (point.hour * 3600.0 + point.minute * 60.0 + whole) / SecondsPerDay;
+}
+
+}  // namespace Domain::SPS

@@ -1,0 +1,114 @@
+#pragma once
+// One line of an SPS file in memory: the points of a source or receiver line, or the relations of a
+// relation line, with the line's identity, its extents in point numbers and time, its bearings and
+// the marks the windows set on it.
+#include "domain/SPSDefinitions.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Domain::SPS {
+
+class TFileData;
+
+// The real that marks a missing value.
+constexpr double NoValue = -999999999.9;
+
+class TLineData {
+public:
+    TLineData() = default;
+
+    // Points when the line has points, else relations.
+    std::int32_t RecordCount() const;
+
+    // Source lines in acquisition order (across the turn of the year too), receiver lines by point
+    // number, index and code; other types keep their order. Sets `sorted` in every case.
+    void SortPoints();
+    void SortPointsAs(char type);
+
+    void UpdateTimeRange();
+    // "<day> - hh:nn:ss".
+    std::string FirstTimeText() const;
+    std::string LastTimeText() const;
+
+    // From the name: record column c is character c - 1 of the name. A revision 2.1 line without
+    // override takes its first 10 characters.
+    void SetLineNumber(int startColumn, int length, bool overrideColumns);
+    void SetSequence(int startColumn, int length);
+
+    void SetPointFlags(bool value);
+    // Repairs an out-of-range status to 0.
+    std::int32_t CurrentStatus();
+    void ResetQCRange();
+
+    // From the first to the last "H26 WAYPOINT" header record; NoValue when there is none.
+    void ComputeWaypointBearing(const std::vector<std::string>& headerLines);
+    // Per code character (the second character of a point code): from its first to its last point.
+    void ComputeCodeBearings();
+
+    TFileData* owner = nullptr;
+    std::int32_t fileCategory = -1;
+    std::int32_t posInFile = 0;
+    char recordType = 0;
+    std::string name;
+    double lineNumber = 0.0;
+    std::string filePath;
+    std::int32_t sequence = 0;
+    std::string firstRecord;
+    double firstPoint = NoValue;
+    std::int32_t firstDay = 999;
+    // Time of day as a day fraction.
+    double firstTime = 1e300;
+    double lastPoint = NoValue;
+    std::int32_t lastDay = 0;
+    double lastTime = -1e300;
+    std::int32_t qcStatus = 0;
+    std::int32_t revision = 0;
+    std::int32_t fileType = 0;
+    bool preciseSeconds = false;
+    std::int32_t shotCount = 0;
+    double minPoint = 1e300;
+    double maxPoint = -1e300;
+    double gridUnitFactor = 1.0;
+    std::int32_t drawColour = 0;
+    std::vector<point_struct> points;
+    std::vector<relation_struct> relations;
+    double waypointBearing = NoValue;
+    std::map<char, double> codeBearings;
+    std::map<char, double> storedCodeBearings;
+    std::vector<point_struct> editPoints;
+    std::vector<relation_struct> editRelations;
+    bool lineMark = false;
+    bool saved = true;
+    bool deleteMark = false;
+    bool sorted = false;
+    bool treeSelected = false;
+    double qcFirstPoint = NoValue;
+    double qcLastPoint = NoValue;
+    std::int32_t currentStatus = 0;
+    bool qcValuesLoaded = false;
+    bool currentsLoaded = false;
+};
+
+// By point number, then index, then code (byte order).
+bool ReceiverPointLess(const point_struct& a, const point_struct& b);
+// Same day by time; days 364 or more apart count the smaller day as the following year. A pairwise
+// rule only: SortPoints orders whole lines with an unwrapped time key.
+bool SourcePointLess(const point_struct& a, const point_struct& b);
+// File order.
+bool ReadOrderLess(const point_struct& a, const point_struct& b);
+// mode 1 point numbers (the raw index difference when the numbers are equal and useIndex is set),
+// mode 0 times rounded to the microsecond; -1, 0 or 1.
+int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool useIndex);
+bool LineNumberLess(const TLineData& a, const TLineData& b);
+bool FirstTimeLess(const TLineData& a, const TLineData& b);
+
+// Time of day of a point as a day fraction, whole seconds.
+double PointTimeOfDay(const point_struct& point);
+// The seconds since the start of the year that order the points of one source line, the points
+// of the following year placed after those of the year before.
+std::vector<double> UnwrappedTimeKeys(const std::vector<point_struct>& points);
+
+}  // namespace Domain::SPS

@@ -1,0 +1,44 @@
+#pragma once
+// What the SPS readers need of the user: progress with a way to cancel, the answer to "which SPS
+// revision is this file", and the error boxes. The windows install the real ones at start-up; tests
+// install fakes. Nothing here pumps events.
+#include <cstdint>
+#include <string>
+
+namespace Domain::SPS {
+
+// Progress of one file's read, handed to Open through the opening parameters.
+class IReadProgress {
+public:
+    virtual ~IReadProgress() = default;
+    // Called every 1000 text lines with the bytes read so far and the file's size; false cancels
+    // the read.
+    virtual bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) = 0;
+};
+
+// Asked when a file does not state its revision and nothing remembered answers.
+class IRevisionResolver {
+public:
+    virtual ~IRevisionResolver() = default;
+    // Returns 1 (SPS 1.0) or 2 (SPS 2.1). Sets `revisionForAll` to the same value when the user
+    // asked not to be asked again for files of this load, else to -1.
+    virtual int AskRevision(const std::string& path, int& revisionForAll) = 0;
+};
+
+// Messages of the readers: errors that end a read, warnings about records that were skipped.
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    virtual void ShowError(const std::string& message) = 0;
+    virtual void ShowWarning(const std::string& message) = 0;
+};
+
+// Install a handler and get the previous one back; null restores the default (no resolver: the
+// revision stays undetermined and the 2.1 layouts are used; messages go to stderr). The objects
+// are observed, not owned.
+IRevisionResolver* SetRevisionResolver(IRevisionResolver* resolver);
+IMessageSink* SetMessageSink(IMessageSink* sink);
+IRevisionResolver* GetRevisionResolver();
+IMessageSink& GetMessageSink();
+
+}  // namespace Domain::SPS

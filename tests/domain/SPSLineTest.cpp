@@ -1,0 +1,209 @@
+#include "domain/SPSLineData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Domain::SPS;
+
+point_struct Shot(int day, double secondsOfDay, double number = 0) {
+    point_struct p;
+    p.dayOfYear = day;
+    p.timeOfYear = (day - 1) * 86400.0 + secondsOfDay;
+    p.pointNumber = number;
+    p.hour = static_cast<int>(secondsOfDay) / 3600;
+    p.minute = static_cast<int>(secondsOfDay) / 60 % 60;
+    p.seconds = secondsOfDay - p.hour * 3600 - p.minute * 60;
+    return p;
+}
+
+std::vector<int> Days(const TLineData& line) {
+    std::vector<int> days;
+    for (const auto& p : line.points)
+        days.push_back(p.dayOfYear);
+    return days;
+}
+
+TEST(SPSLine, SourceOrder) {
+    const struct {
+        const char* what;
+        std::vector<int> fileOrder, expected;
+    } cases[] = {
+        {"days 10 and 11", {11, 10}, {10, 11}},
+        {"turn of the year", {1, 365}, {365, 1}},
+        {"leap year end", {2, 1, 366, 365}, {365, 366, 1, 2}},
+        {"half a year apart is no turn of the year", {300, 10}, {10, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLineData line;
+        for (std::size_t i = 0; i < c.fileOrder.size(); ++i)
+            line.points.push_back(Shot(c.fileOrder[i], 3600, static_cast<double>(i)));
+        line.SortPointsAs('S');
+        EXPECT_EQ(Days(line), c.expected);
+        EXPECT_TRUE(line.sorted);
+    }
+    // One day, by time.
+    TLineData line;
+    line.points = {Shot(5, 7200, 2), Shot(5, 3600, 1)};
+    line.SortPointsAs('S');
+    EXPECT_DOUBLE_EQ(line.firstPoint, 1);
+    EXPECT_DOUBLE_EQ(line.lastPoint, 2);
+    EXPECT_TRUE(SourcePointLess(Shot(365, 0), Shot(1, 0)));
+    EXPECT_FALSE(SourcePointLess(Shot(1, 0), Shot(365, 0)));
+}
+
+TEST(SPSLine, ReceiverOrderAndOtherTypes) {
+    TLineData line;
+    const struct {
+        int index;
+        const char* code;
+    } points[] = {{2, "A1"}, {1, "B1"}, {1, "A1"}};
+    for (const auto& p : points) {
+        point_struct point;
+        point.pointNumber = 101;
+        point.pointIndex = p.index;
+        point.pointCode = p.code;
+        line.points.push_back(point);
+    }
+    line.SortPointsAs('R');
+    EXPECT_EQ(line.points[0].pointCode.view(), "A1");
+    EXPECT_EQ(line.points[1].pointCode.view(), "B1");
+    EXPECT_EQ(line.points[2].pointIndex, 2);
+
+    TLineData relations;
+    relations.relations.resize(2);
+    relations.relations[0].srcPointNumber = 9;
+    relations.firstPoint = 7;
+    relations.SortPointsAs('X');
+    EXPECT_TRUE(relations.sorted);
+    EXPECT_DOUBLE_EQ(relations.firstPoint, 7);
+    EXPECT_DOUBLE_EQ(relations.relations[0].srcPointNumber, 9);
+    EXPECT_EQ(relations.RecordCount(), 2);
+}
+
+TEST(SPSLine, ComparePoints) {
+    point_struct a = Shot(1, 10.0000004, 5), b = Shot(1, 10, 5);
+    a.pointIndex = 3;
+    b.pointIndex = 1;
+    EXPECT_EQ(ComparePoints(a, b, 1, true), 2);
+    EXPECT_EQ(ComparePoints(a, b, 1, false), 0);
+    EXPECT_EQ(ComparePoints(a, b, 0, false), 0);  // within a microsecond
+    b.pointNumber = 6;
+    EXPECT_EQ(ComparePoints(a, b, 1, true), -1);
+    EXPECT_EQ(ComparePoints(Shot(2, 0), Shot(1, 5), 0, false), 1);
+}
+
+TEST(SPSLine, TimeRangeAndTexts) {
+    TLineData line;
+    line.UpdateTimeRange();
+    EXPECT_EQ(line.firstDay, 0);
+    EXPECT_EQ(line.lastTime, 0.0);
+    line.points = {Shot(6, 3600.5), Shot(5, 7200), Shot(5, 3600), Shot(6, 4000)};
+    line.UpdateTimeRange();
+    EXPECT_EQ(line.firstDay, 5);
+    EXPECT_DOUBLE_EQ(line.firstTime, 3600 / 86400.0);
+    EXPECT_EQ(line.lastDay, 6);
+    EXPECT_DOUBLE_EQ(line.lastTime, 4000 / 86400.0);
+    line.firstDay = 5;
+    line.firstTime = 0.75;
+    EXPECT_EQ(line.FirstTimeText(), "5 - 18:00:00");
+    line.lastDay = 123;
+    line.lastTime = (6 * 3600 + 30 * 60) / 86400.0;
+    EXPECT_EQ(line.LastTimeText(), "123 - 06:30:00");
+}
+
+TEST(SPSLine, NumbersFromTheName) {
+    TLineData line;
+    line.name = "L123ABC";
+    line.revision = 1;
+    line.SetLineNumber(3, 3, false);
+    EXPECT_DOUBLE_EQ(line.lineNumber, 123);
+    line.SetSequence(3, 3);
+    EXPECT_EQ(line.sequence, 123);
+    line.SetLineNumber(30, 3, false);
+    EXPECT_DOUBLE_EQ(line.lineNumber, 0);
+    line.name = "     123.5";
+    line.revision = 2;
+    line.SetLineNumber(8, 2, false);
+    EXPECT_DOUBLE_EQ(line.lineNumber, 123.5);
+    line.SetLineNumber(8, 2, true);
+    EXPECT_DOUBLE_EQ(line.lineNumber, 23);
+}
+
+TEST(SPSLine, SmallStateOperations) {
+    TLineData line;
+    line.currentStatus = 7;
+    EXPECT_EQ(line.CurrentStatus(), 0);
+    EXPECT_EQ(line.currentStatus, 0);
+    line.ResetQCRange();
+    EXPECT_DOUBLE_EQ(line.qcFirstPoint, -999999999.9);
+    line.points = {Shot(1, 0, 4), Shot(1, 0, 9)};
+    line.ResetQCRange();
+    EXPECT_DOUBLE_EQ(line.qcLastPoint, 9);
+    line.SetPointFlags(true);
+    EXPECT_TRUE(line.lineMark);
+    EXPECT_TRUE(line.points[1].compareMark);
+}
+
+TEST(SPSLine, Bearings) {
+    TLineData line;
+    line.ComputeWaypointBearing({"H26 other"});
+    EXPECT_DOUBLE_EQ(line.waypointBearing, NoValue);
+    auto waypoint = [](const char* e, const char* n) {
+        std::string h = "H26 WAYPOINT" + std::string(68, ' ');
+        h.replace(46, 9, e);
+        h.replace(55, 10, n);
+        return h;
+    };
+    line.ComputeWaypointBearing({waypoint("     10.0", "      10.0"), waypoint("     99.0", "      99.0"),
+                                 waypoint("     20.0", "      10.0")});
+    EXPECT_NEAR(line.waypointBearing, 1.5707963267948966, 1e-12);
+
+    const struct {
+        const char* code;
+        double e, n;
+    } points[] = {{"E1", 0, 0}, {"E2", 5, 5}, {"E1", 0, 10}, {"E1", 10, 10}};
+    for (const auto& p : points) {
+        point_struct point;
+        point.pointCode = p.code;
+        point.easting = p.e;
+        point.northing = p.n;
+        line.points.push_back(point);
+    }
+    line.ComputeCodeBearings();
+    ASSERT_EQ(line.codeBearings.size(), 2u);
+    EXPECT_NEAR(line.codeBearings['1'], 0.7853981633974483, 1e-12);
+    EXPECT_DOUBLE_EQ(line.codeBearings['2'], 0.0);
+}
+
+TEST(SPSRecords, ValuesAndCopies) {
+    EXPECT_FALSE(IsDerivedAttributeType(5));
+    EXPECT_TRUE(IsDerivedAttributeType(6));
+    EXPECT_TRUE(IsDerivedAttributeType(10));
+    EXPECT_FALSE(IsDerivedAttributeType(11));
+    EXPECT_FALSE(IsDerivedAttributeType(-1));
+
+    point_struct a;
+    EXPECT_TRUE(a.attributes.empty());
+    EXPECT_FALSE(a.current.IsSet());
+    EXPECT_EQ(a.current->a_spd, 0.0);
+    a.attributes.resize(6);
+    a.attributes[2] = 4.5;
+    a.compareValues = {1, 2, 3};
+    a.current.Edit().a_spd = 1.5;
+    a.pointCode = "G12";  // cut to two characters
+    point_struct b = a;
+    b.attributes[2] = 0;
+    b.compareValues[0] = 0;
+    b.current.Edit().a_spd = 0;
+    EXPECT_DOUBLE_EQ(a.attributes[2], 4.5);
+    EXPECT_DOUBLE_EQ(a.compareValues[0], 1);
+    EXPECT_DOUBLE_EQ(a.current->a_spd, 1.5);
+    EXPECT_EQ(a.pointCode.view(), "G1");
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "domain/SPSFileData.h"
+#include "domain/SPSFields.h"
+#include "SPSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::relation_struct;
+using Domain::SPS::TFileData;
+using SPSTest::Record;
+
+const std::string rev1Source =
+    Record({{1, "S"}, {2, "LINE_001"}, {18, "    7011"}, {26, "1"}, {27, "V1"}, {29, " -50"}, {33, " 2.5"},
+            {37, "  12"}, {41, " 8"}, {43, "12.5"}, {47, " 688081.8"}, {56, " 3838302.1"}, {66, "  46.0"},
+            {72, "175"}, {75, "120413"}});
+const std::string rev2Receiver = Record({{1, "R"}, {2, "    1234.5"}, {12, "    5678.0"}, {25, "G1"}, {27, "  -3"},
+                                         {31, " 1.5"}, {41, "  30.5"}, {47, " 454773.4"}, {56, " 3008241.9"},
+                                         {66, "  -0.2"}, {72, "177"}, {75, "042821"}});
+
+std::string With(std::string record, int column, const std::string& text) {
+    record.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    return record;
+}
+
+TEST(SPSParsing, PointRecordsOfBothRevisions) {
+    const double day100 = 99 * 86400.0;
+    const struct {
+        const char* what;
+        int revision;
+        bool twoDigit, hundredths, micro;
+        std::string record;
+        bool ok;
+        double pointNumber;
+        int pointIndex;
+        const char* indexText;
+        const char* code;
+        double easting, depth, waterDepth;
+        int day;
+        double seconds;
+        const char* timeText;
+        double timeOfYear, timeOfDay;
+    } cases[] = {
+        {"1.0 source", 1, false, false, false, rev1Source, true, 7011, 1, "", "V1", 688081.8, 2.5, 12.5, 175, 13,
+         "12:04:13", 174 * 86400.0 + 43453, 43453 / 86400.0},
+        {"1.0 blank index raised to 1, no time", 1, false, false, false,
+         With(With(rev1Source, 26, " "), 72, "         "), true, 7011, 1, "", "V1", 688081.8, 2.5, 12.5, 0, 0,
+         "00:00:00", 0, 0},
+        {"1.0 index character a", 1, false, false, false, With(rev1Source, 26, "a"), true, 7011, 36, "", "V1",
+         688081.8, 2.5, 12.5, 175, 13, "12:04:13", 174 * 86400.0 + 43453, 43453 / 86400.0},
+        {"2.1 blank index gives 0", 2, false, false, false, rev2Receiver, true, 5678, 0, "  ", "G1", 454773.4, 1.5,
+         30.5, 177, 21, "04:28:21", 176 * 86400.0 + 16101, 16101 / 86400.0},
+        {"2.1 index character Z", 2, false, false, false, With(rev2Receiver, 24, "Z"), true, 5678, 35, " Z", "G1",
+         454773.4, 1.5, 30.5, 177, 21, "04:28:21", 176 * 86400.0 + 16101, 16101 / 86400.0},
+        {"2.1 two-digit index", 2, true, false, false, With(rev2Receiver, 23, "12"), true, 5678, 12, "12", "G1",
+         454773.4, 1.5, 30.5, 177, 21, "04:28:21", 176 * 86400.0 + 16101, 16101 / 86400.0},
+        {"microsecond seconds", 2, false, false, true, With(With(rev2Receiver, 72, "1000102"), 79, "05.123456"), true,
+         5678, 0, "  ", "G1", 454773.4, 1.5, 30.5, 100, 5.123456, "01:02:05.123456", day100 + 3725.123456,
+         3725 / 86400.0},
+        {"59.9 seconds are 59 whole seconds", 2, false, false, true,
+         With(With(rev2Receiver, 72, "1002359"), 79, "59.900000"), true, 5678, 0, "  ", "G1", 454773.4, 1.5, 30.5,
+         100, 59.9, "23:59:59.900000", day100 + 86399.9, 86399 / 86400.0},
+        {"seconds with a huge exponent rejected", 2, false, false, true,
+         With(With(rev2Receiver, 72, "1000102"), 79, "9.9e+0300"), false, 5678, 0, "  ", "G1", 454773.4, 1.5, 30.5,
+         100, 9.9e300, "01:02:990000000", 9.9e300, 0},
+        {"hour 24 rejected", 2, false, false, false, With(rev2Receiver, 72, "100240000"), false, 5678, 0, "  ", "G1",
+         454773.4, 1.5, 30.5, 100, 0, "24:00:00", day100 + 86400, 0},
+        {"minute 60 rejected", 2, false, false, false, With(rev2Receiver, 72, "100016000"), false, 5678, 0, "  ",
+         "G1", 454773.4, 1.5, 30.5, 100, 0, "01:60:00", day100 + 7200, 0},
+        {"hundredths coordinates", 2, false, true, false, With(rev2Receiver, 47, "123456789"), true, 5678, 0, "  ",
+         "G1", 1234567.89, 1.5, 30.5, 177, 21, "04:28:21", 176 * 86400.0 + 16101, 16101 / 86400.0},
+        {"short record", 1, false, false, false, rev1Source.substr(0, 46), true, 7011, 1, "", "V1", 0, 2.5, 12.5, 0, 0,
+         "00:00:00", 0, 0},
+        {"midnight on day 100 keeps its day", 2, false, false, false, With(rev2Receiver, 72, "100000000"), true, 5678,
+         0, "  ", "G1", 454773.4, 1.5, 30.5, 100, 0, "00:00:00", day100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileData file;
+        file.revision = c.revision;
+        file.parms.twoDigitPointIndex = c.twoDigit;
+        file.hundredthsCoords = c.hundredths;
+        point_struct point;
+        double timeOfDay = -1;
+        EXPECT_EQ(file.ParsePointRecord(point, c.record, timeOfDay, c.micro), c.ok);
+        EXPECT_EQ(point.recordType, c.record[0]);
+        EXPECT_DOUBLE_EQ(point.pointNumber, c.pointNumber);
+        EXPECT_EQ(point.pointIndex, c.pointIndex);
+        EXPECT_EQ(point.indexText.view(), c.indexText);
+        EXPECT_EQ(point.pointCode.view(), c.code);
+        EXPECT_DOUBLE_EQ(point.easting, c.easting);
+        ASSERT_EQ(point.attributes.size(), 6u);
+        EXPECT_DOUBLE_EQ(point.attributes[1], c.depth);
+        EXPECT_DOUBLE_EQ(point.attributes[4], c.waterDepth);
+        EXPECT_EQ(point.dayOfYear, c.day);
+        EXPECT_NEAR(point.seconds, c.seconds, 1e-9);
+        EXPECT_EQ(point.timeText.view(), c.timeText);
+        EXPECT_NEAR(point.timeOfYear, c.timeOfYear, 1e-6);
+        EXPECT_DOUBLE_EQ(timeOfDay, c.timeOfDay);
+        EXPECT_EQ(point.hasTime, c.day != 0 || c.seconds != 0 || c.timeOfYear != 0);
+        EXPECT_EQ(point.mapX, -1);
+        EXPECT_EQ(point.mapY, -1);
+    }
+}
+
+TEST(SPSParsing, StoredAttributesAndExtents) {
+    TFileData file;
+    file.revision = 1;
+    file.sourceDepthFactor = 2.0;
+    file.depthTideFactor = 0.5;
+    point_struct point;
+    double timeOfDay = 0;
+    ASSERT_TRUE(file.ParsePointRecord(point, rev1Source, timeOfDay, false));
+    const double expected[] = {-50, 5.0, 12, 8, 6.25, 23.0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(point.attributes[static_cast<std::size_t>(i)], expected[i]) << i;
+    EXPECT_DOUBLE_EQ(point.northing, 3838302.1);
+    EXPECT_DOUBLE_EQ(file.minEasting, 688081.8);
+    EXPECT_DOUBLE_EQ(file.maxNorthing, 3838302.1);
+}
+
+TEST(SPSParsing, RelationRecordsOfBothRevisions) {
+    const std::string rev1 =
+        Record({{1, "X"}, {2, "TAPE01"}, {8, " 231"}, {12, "1"}, {13, "V"}, {14, "1001"}, {30, "  7011.5"}, {38, "1"},
+                {39, "   1"}, {43, " 282"}, {47, "1"}, {48, "2002"}, {64, "     561"}, {72, "     842"}, {80, "B"}});
+    const std::string rev2 = "X  1001   8287311  19248.00  27516.001    1  4351  27023.00  18875.00  19743.001";
+    const std::string twoDigit = With(With(With(rev2, 28, " 27516.0012"), 60, " 18875.00"), 70, " 19743.0007");
+    const struct {
+        const char* what;
+        int revision;
+        bool twoDigit;
+        std::string record;
+        const char* tape;
+        int fieldRecord, increment;
+        char instrument;
+        const char* srcName;
+        double srcLine, srcPoint;
+        int srcIndex, fromChannel, toChannel, channelIncrement;
+        const char* rcvName;
+        double rcvLine, fromReceiver, toReceiver;
+        int rcvIndex;
+    } cases[] = {
+        {"1.0", 1, false, rev1, "TAPE01", 231, 1, 'V', "1001            ", 1001, 7011.5, 1, 1, 282, 1,
+         "2002            ", 2002, 561, 842, 11},
+        {"2.1", 2, false, rev2, "  1001", 82873, 1, '1', "  19248.00", 19248, 27516, 1, 1, 435, 1, "  27023.00",
+         27023, 18875, 19743, 1},
+        {"2.1 two-digit indexes", 2, true, twoDigit, "  1001", 82873, 1, '1', "  19248.00", 19248, 27516, 12, 1, 435,
+         1, "  27023.00", 27023, 18875, 19743, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileData file;
+        file.recType = 'X';
+        file.revision = c.revision;
+        file.parms.twoDigitPointIndex = c.twoDigit;
+        file.parms.slineCol = 2;
+        file.parms.slineLen = 4;
+        file.parms.rlineCol = 2;
+        file.parms.rlineLen = 4;
+        file.UpdateColumns();
+        relation_struct r;
+        file.ParseRelationRecord(r, c.record);
+        EXPECT_EQ(r.tapeNumber.view(), c.tape);
+        EXPECT_EQ(r.fieldRecord, c.fieldRecord);
+        EXPECT_EQ(r.recordIncrement, c.increment);
+        EXPECT_EQ(r.instrumentCode, c.instrument);
+        EXPECT_EQ(r.srcLineName.view(), c.srcName);
+        EXPECT_DOUBLE_EQ(r.srcLineNumber, c.srcLine);
+        EXPECT_DOUBLE_EQ(r.srcPointNumber, c.srcPoint);
+        EXPECT_EQ(r.srcPointIndex, c.srcIndex);
+        EXPECT_EQ(r.fromChannel, c.fromChannel);
+        EXPECT_EQ(r.toChannel, c.toChannel);
+        EXPECT_EQ(r.channelIncrement, c.channelIncrement);
+        EXPECT_EQ(r.rcvLineName.view(), c.rcvName);
+        EXPECT_DOUBLE_EQ(r.rcvLineNumber, c.rcvLine);
+        EXPECT_DOUBLE_EQ(r.fromReceiver, c.fromReceiver);
+        EXPECT_DOUBLE_EQ(r.toReceiver, c.toReceiver);
+        EXPECT_EQ(r.rcvIndex, c.rcvIndex);
+    }
+}
+
+TEST(SPSParsing, EffectiveColumns) {
+    const struct {
+        const char* what;
+        int kind, category;
+        char recType;
+        int revision;
+        bool override;
+        int lineCol, lineLen, seqCol, seqLen, xSrcCol, xRcvCol;
+    } cases[] = {
+        {"source, clamped to column 18 for 1", 0, 0, 'S', 1, false, 18, 1, 2, 2, 0, 0},
+        {"receiver", 0, 1, 'R', 1, false, 3, 4, 0, 0, 0, 0},
+        {"2.1 takes its fixed columns", 0, 0, 'S', 2, false, 2, 10, 2, 2, 18, 50},
+        {"2.1 with override", 0, 0, 'S', 2, true, 18, 1, 2, 2, 0, 0},
+        {"kind 1", 1, 0, 'S', 1, false, 5, 6, 1, 1, 0, 0},
+        {"auxiliary", 0, 3, 'S', 1, false, 7, 2, 2, 2, 0, 0},
+        {"relation 1.0", 0, 2, 'X', 1, false, 1, 1, 1, 1, 29, 49},
+        {"relation 2.1 override", 0, 2, 'X', 2, true, 1, 1, 1, 1, 29, 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileData file;
+        file.kind = c.kind;
+        file.fileCategory = c.category;
+        file.recType = c.recType;
+        file.revision = c.revision;
+        file.parms.overrideV2Cols = c.override;
+        file.parms.slineCol = 30;
+        file.parms.slineLen = 8;
+        file.parms.rlineCol = 3;
+        file.parms.rlineLen = 4;
+        file.parms.seqCol = 0;
+        file.parms.seqLen = 0;
+        file.parms.kind1LineCol = 5;
+        file.parms.kind1LineLen = 6;
+        file.parms.alineCol = 7;
+        file.parms.alineLen = 1;
+        file.UpdateColumns();
+        EXPECT_EQ(file.lineNumCol, c.lineCol);
+        EXPECT_EQ(file.lineNumLen, c.lineLen);
+        EXPECT_EQ(file.seqNumCol, c.seqCol);
+        EXPECT_EQ(file.seqNumLen, c.seqLen);
+        EXPECT_EQ(file.xSrcLineCol, c.xSrcCol);
+        EXPECT_EQ(file.xRcvLineCol, c.xRcvCol);
+    }
+}
+
+TEST(SPSParsing, FixedPointFieldsReadExactly) {
+    // The quick path for fixed-point fields must give the correctly rounded value of the full
+    // conversion, for every width and number of decimals that SPS fields use and a few beyond.
+    std::uint64_t state = 12345;
+    auto next = [&state] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() >> 60);  // 1 to 16
+        std::string text;
+        for (int d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + (next() >> 33) % 10);
+        const std::size_t point = (next() >> 40) % (text.size() + 1);
+        text.insert(point, ".");
+        if (next() >> 63)
+            text.insert(0, "-");
+        double expected = 0;
+        const char* begin = text.c_str() + (text[0] == '-');
+        std::from_chars(begin, text.c_str() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        if (text == "." || text == "-.")
+            expected = 0;
+        ASSERT_EQ(Domain::SPS::Fields::ToReal(text), expected) << text;
+    }
+    EXPECT_EQ(Domain::SPS::Fields::ToReal("0.000000000000000000000000123"), 1.23e-25);
+    EXPECT_EQ(Domain::SPS::Fields::ToReal("12345678901234567890"), 12345678901234567890.0);
+}
+
+TEST(SPSParsing, NumbersIgnoreTheLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no comma locale installed";
+    using Domain::SPS::Fields::ToReal;
+    EXPECT_DOUBLE_EQ(ToReal(" 454773.4"), 454773.4);
+    EXPECT_DOUBLE_EQ(ToReal("  -0.25xyz"), -0.25);
+    EXPECT_DOUBLE_EQ(ToReal("+.5"), 0.5);
+    EXPECT_DOUBLE_EQ(ToReal("1.5e2"), 150.0);
+    EXPECT_DOUBLE_EQ(ToReal(" INF"), 0.0);
+    EXPECT_DOUBLE_EQ(ToReal("12,5"), 12.0);
+    EXPECT_DOUBLE_EQ(ToReal("   "), 0.0);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include "app/ZipArchive.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
+#include "SPSTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Domain::SPS::SPSFileData_parms_struct;
+using Domain::SPS::TFileData;
+using SPSTest::Record;
+
+const std::string H00v21 = Record({{1, "H00 SPS format version num."}, {33, "SPS 2.1, JAN2006"}});
+
+// A revision 2.1 source record, 80 columns.
+std::string Source21(double line, double point, int day, int hhmmss, double easting = 600000.0,
+                     double waterDepth = 10.0) {
+    char east[32];
+    std::snprintf(east, sizeof east, easting >= 1e7 ? "%9.0f" : "%9.1f", easting);
+    char text[128];
+    std::snprintf(text, sizeof text, "S%10.2f%10.2f  1E1%4d%4.1f%4d%2d%6.1f%9s%10.1f%6.1f%3d%06d", line, point, 0, 2.0,
+                  0, 0, waterDepth, east, 6500000.0, 5.0, day, hhmmss);
+    return text;
+}
+
+std::string Relation21(double line, double point, int index, double rcvLine, double from, double to) {
+    char text[128];
+    std::snprintf(text, sizeof text, "X%6d%8d11%10.2f%10.2f%1d%5d%5d1%10.2f%10.2f%10.2f1", 1, 1, line, point, index,
+                  1, 100, rcvLine, from, to);
+    return text;
+}
+
+std::string Lines(const std::vector<std::string>& records, const char* end = "\r\n") {
+    std::string text;
+    for (const std::string& r : records)
+        text += r + end;
+    return text;
+}
+
+SPSFileData_parms_struct Parms(const std::string& path, char type = 'S', int mode = 1) {
+    SPSFileData_parms_struct p;
+    p.fileName = path;
+    p.recordType = type;
+    p.openMode = mode;
+    p.slineCol = p.rlineCol = 2;
+    p.slineLen = p.rlineLen = 10;
+    p.seqCol = 2;
+    p.seqLen = 4;
+    return p;
+}
+
+bool OpenFile(TFileData& file, const std::string& path, char type = 'S') {
+    static const std::map<std::string, int> noRevisions;
+    return file.Open(Parms(path, type), noRevisions, nullptr);
+}
+
+class SPSReading : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.File(name);
+        TestSupport::WriteFileBytes(path, bytes);
+        return path;
+    }
+    TestSupport::TempDir dir;
+    SPSTest::RecordingSink sink;
+};
+
+TEST_F(SPSReading, HeaderFactorsApplyOnlyToLaterRecords) {
+    const std::string path =
+        Write("factors.sps", Lines({H00v21, Source21(1001, 101, 10, 100000, 123456789, 10.0),
+                                   Record({{1, "H201 Map grid units"}, {33, "0.01"}}),
+                                   Source21(1001, 102, 10, 100010, 123456789, 10.0),
+                                   Record({{1, "H26 Depth/tide units"}, {25, "0.3048"}}),
+                                   Source21(1001, 103, 10, 100020, 123456789, 10.0)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path));
+    ASSERT_EQ(file.lines.size(), 1u);
+    const auto& points = file.lines[0].points;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(points[0].easting, 123456789.0);
+    EXPECT_DOUBLE_EQ(points[1].easting, 1234567.89);
+    EXPECT_DOUBLE_EQ(points[2].easting, 1234567.89);
+    EXPECT_DOUBLE_EQ(points[1].attributes[4], 10.0);
+    EXPECT_DOUBLE_EQ(points[2].attributes[4], 10.0 * 0.3048);
+    EXPECT_DOUBLE_EQ(points[2].attributes[5], 5.0 * 0.3048);
+    EXPECT_EQ(file.headerLines.size(), 3u);
+    EXPECT_DOUBLE_EQ(file.maxEasting, 123456789.0);
+
+    // The same object reading another file starts from clean extents and factors.
+    const std::string plain = Write("plain.sps", Lines({H00v21, Source21(1001, 101, 10, 100000, 500.0, 10.0)}));
+    ASSERT_TRUE(OpenFile(file, plain));
+    EXPECT_FALSE(file.hundredthsCoords);
+    EXPECT_DOUBLE_EQ(file.depthTideFactor, 1.0);
+    EXPECT_DOUBLE_EQ(file.maxEasting, 500.0);
+    EXPECT_DOUBLE_EQ(file.lines[0].points[0].easting, 500.0);
+}
+
+TEST_F(SPSReading, YearEndAndLeapDayOrder) {
+    // In file order 1, 365, 2, 366: acquisition order is 365, 366, 1, 2.
+    const std::string path =
+        Write("yearend.sps", Lines({H00v21, Source21(7, 11, 1, 1000), Source21(7, 12, 365, 230000),
+                                   Source21(7, 13, 2, 10000), Source21(7, 14, 366, 120000),
+                                   Source21(7, 15, 365, 220000)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path));
+    ASSERT_EQ(file.lines.size(), 1u);
+    const auto& line = file.lines[0];
+    std::vector<int> days;
+    for (const auto& p : line.points)
+        days.push_back(p.dayOfYear);
+    EXPECT_EQ(days, (std::vector<int>{365, 365, 366, 1, 2}));
+    EXPECT_DOUBLE_EQ(line.points[0].pointNumber, 15);
+    EXPECT_DOUBLE_EQ(line.firstPoint, 15);
+    EXPECT_DOUBLE_EQ(line.lastPoint, 13);
+    EXPECT_TRUE(line.sorted);
+    EXPECT_EQ(line.firstDay, 1);  // the range keeps days of year, not acquisition order
+    EXPECT_EQ(line.lastDay, 366);
+}
+
+TEST_F(SPSReading, RecordsOfEveryLineEnd) {
+    const std::string full = Source21(5, 1, 10, 100000);
+    const std::string untimed = Source21(5, 2, 0, 0).substr(0, 71);  // trailing blanks trimmed
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t points;
+    } cases[] = {
+        {"short untimed last record without line end", H00v21 + "\n" + full + "\n" + untimed, 2},
+        {"79-character last record", H00v21 + "\n" + full + "\n" + full.substr(0, 79), 2},
+        {"CR LF records then EOF", Lines({H00v21, full, full}) + "EOF", 2},
+        {"80 characters without line end", H00v21 + "\r" + full + "\r" + full, 2},
+        {"blank lines and comments", Lines({H00v21, "", "C comment", full, "   ", ""}, "\n"), 1},
+        {"header records only", Lines({H00v21, "H26 nothing else"}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, Write("ends.sps", c.bytes)));
+        std::size_t points = 0;
+        for (const auto& line : file.lines)
+            points += line.points.size();
+        EXPECT_EQ(points, c.points);
+    }
+}
+
+TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
+    const std::string path =
+        Write("aba.rps", Lines({H00v21, Source21(10, 103, 5, 120000), Source21(10, 104, 5, 120100),
+                               Source21(20, 201, 5, 130000), Source21(10, 101, 5, 140000),
+                               Source21(10, 102, 5, 140100)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path, 'R'));
+    ASSERT_EQ(file.lines.size(), 2u);
+    const auto& a = file.lines[0];
+    EXPECT_DOUBLE_EQ(a.lineNumber, 10);
+    ASSERT_EQ(a.points.size(), 4u);
+    EXPECT_DOUBLE_EQ(a.points[0].pointNumber, 101);
+    EXPECT_DOUBLE_EQ(a.points[3].pointNumber, 104);
+    EXPECT_EQ(a.points[0].posInLine, 2);
+    EXPECT_EQ(a.points[0].fileLineNumber, 5);
+    EXPECT_DOUBLE_EQ(a.qcFirstPoint, 101);
+    EXPECT_DOUBLE_EQ(a.qcLastPoint, 104);
+    EXPECT_DOUBLE_EQ(a.lastTime, 14 / 24.0 + 60 / 86400.0);
+    EXPECT_DOUBLE_EQ(file.lines[1].qcFirstPoint, 201);
+    EXPECT_DOUBLE_EQ(file.minLineNumber, 10);
+    EXPECT_DOUBLE_EQ(file.maxLineNumber, 20);
+    EXPECT_TRUE(file.linesSorted);
+}
+
+TEST_F(SPSReading, ReceiverOrderChecksIndexes) {
+    std::string equalIndex2 = Source21(1, 102, 0, 0);
+    equalIndex2[23] = '2';
+    const std::string path =
+        Write("order.rps", Lines({H00v21, Source21(1, 101, 0, 0), Source21(1, 102, 0, 0), equalIndex2,
+                                 Source21(1, 102, 0, 0)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path, 'R'));
+    const auto& points = file.lines[0].points;
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[3].pointIndex, 2);  // sorted after the out-of-order record
+    EXPECT_EQ(file.lines[0].firstDay, 0);
+    EXPECT_EQ(file.lines[0].lastTime, 0.0);
+}
+
+TEST_F(SPSReading, ImpossibleTimesAreCountedAndReported) {
+    const std::string path = Write("times.sps", Lines({H00v21, Source21(3, 1, 10, 100000), Source21(3, 2, 10, 250000),
+                                                      Source21(3, 3, 10, 106000), Source21(3, 4, 10, 100100)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path));
+    EXPECT_EQ(file.lines[0].points.size(), 2u);
+    EXPECT_EQ(file.skippedRecords, 2);
+    EXPECT_EQ(file.firstSkippedLine, 3);
+    ASSERT_EQ(sink.warnings.size(), 1u);
+    EXPECT_NE(sink.warnings[0].find(path), std::string::npos);
+    EXPECT_NE(sink.warnings[0].find("2 records"), std::string::npos);
+    EXPECT_NE(sink.warnings[0].find("line 3"), std::string::npos);
+}
+
+TEST_F(SPSReading, MicrosecondFlagComesFromTheFirstRecord) {
+    const std::string precise = Source21(3, 1, 10, 100000) + ".250000";
+    const std::string plain = Source21(3, 2, 10, 100001) + ".500000";
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, Write("micro.sps", Lines({H00v21, precise, plain}))));
+    EXPECT_TRUE(file.lines[0].preciseSeconds);
+    EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.5);
+    EXPECT_EQ(file.lines[0].points[1].timeText.view(), "10:00:01.500000");
+    ASSERT_TRUE(OpenFile(file, Write("plain.sps", Lines({H00v21, Source21(3, 1, 10, 100000), plain}))));
+    EXPECT_FALSE(file.lines[0].preciseSeconds);
+    EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.0);
+}
+
+TEST_F(SPSReading, RelationLinesCountShots) {
+    const std::string h023 = Record({{1, "H023 Line sequence number"}, {33, "7"}});
+    const std::string path = Write(
+        "shots.xps",
+        Lines({H00v21, "H01", "H02", "H03", "H04", h023, Relation21(100, 101, 1, 200, 1, 50),
+               Relation21(100, 101, 1, 201, 1, 50), Relation21(100, 102, 1, 200, 1, 50),
+               Relation21(100, 101, 1, 200, 1, 50), Relation21(100, 151.5, 1, 200, 1, 50),
+               Relation21(100, 151.5, 1, 201, 1, 50), Source21(100, 1, 0, 0), Relation21(300, 1, 1, 200, 1, 50)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path, 'X'));
+    ASSERT_EQ(file.lines.size(), 2u);
+    EXPECT_EQ(file.lines[0].relations.size(), 6u);
+    EXPECT_EQ(file.lines[0].shotCount, 4);
+    EXPECT_EQ(file.lines[0].sequence, 7);
+    EXPECT_DOUBLE_EQ(file.lines[0].lineNumber, 100);
+    EXPECT_EQ(file.lines[1].shotCount, 1);
+    EXPECT_EQ(file.lines[1].relations[0].fileLineNumber, 14);
+    EXPECT_EQ(file.headerLines.size(), 6u);
+}
+
+TEST_F(SPSReading, RevisionSettledByMemoryOrByAsking) {
+    // Revision 1.0 layout, no header: the file does not say.
+    const std::string rev1 = Record({{1, "S"}, {2, "L1"}, {18, "     101"}, {26, "1"}, {47, "    500.0"}});
+    const std::string a = Write("a.sps", Lines({rev1}));
+    const std::string b = Write("b.sps", Lines({rev1}));
+    SPSTest::FakeResolver resolver(1, 1);
+    int forAll = -1;
+    TFileData first, second;
+    const std::map<std::string, int> none;
+    ASSERT_TRUE(first.Open(Parms(a), none, &forAll));
+    EXPECT_EQ(first.revision, 1);
+    EXPECT_EQ(forAll, 1);
+    ASSERT_TRUE(second.Open(Parms(b), none, &forAll));
+    EXPECT_EQ(second.revision, 1);
+    EXPECT_EQ(resolver.asked, std::vector<std::string>{a});
+    EXPECT_DOUBLE_EQ(first.lines[0].points[0].pointNumber, 101);
+
+    forAll = -1;
+    TFileData remembered;
+    ASSERT_TRUE(remembered.Open(Parms(b), {{a, 2}, {b, 1}}, &forAll));
+    EXPECT_EQ(remembered.revision, 1);
+    EXPECT_EQ(resolver.asked.size(), 1u);
+    TFileData asked;
+    ASSERT_TRUE(asked.Open(Parms(b), {{a, 2}}, &forAll));
+    EXPECT_EQ(resolver.asked.size(), 2u);
+    EXPECT_EQ(asked.revisionMap.at(b), 1);
+}
+
+TEST_F(SPSReading, OpenFindsTypeAndReportsFailures) {
+    const std::string x = Write("relations.dat", Lines({H00v21, Relation21(100, 101, 1, 200, 1, 50)}));
+    const std::string headers = Write("headers.dat", Lines({H00v21, "H26 only comments", "C and this"}));
+    TFileData file;
+    SPSFileData_parms_struct p = Parms(x, 0);
+    p.folder = "";
+    ASSERT_TRUE(file.Open(p, {}, nullptr));
+    EXPECT_EQ(file.recType, 'X');
+    EXPECT_EQ(file.fileType, 2);
+    EXPECT_EQ(file.dirName, dir.Path().string());
+    EXPECT_EQ(file.name, "relations.dat");
+    EXPECT_EQ(file.lines.size(), 1u);
+    EXPECT_TRUE(file.loaded);
+    EXPECT_GT(file.searchRec.Size, 0);
+
+    EXPECT_FALSE(file.Open(Parms(headers, 0), {}, nullptr));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "file " + headers + "\n\ndoes not contain valid record type (S, R or X)");
+    EXPECT_FALSE(file.Open(Parms(dir.File("missing.sps"), 0), {}, nullptr));
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[1].rfind("Cannot open " + dir.File("missing.sps"), 0), 0u);
+    EXPECT_FALSE(file.Open(Parms(dir.File("missing.sps"), 'S'), {}, nullptr));
+    EXPECT_EQ(sink.errors.size(), 3u);
+
+    for (int mode : {0, 3}) {
+        TFileData other;
+        EXPECT_FALSE(other.Open(Parms(x, 'X', mode), {}, nullptr));
+        EXPECT_TRUE(other.lines.empty());
+    }
+}
+
+TEST_F(SPSReading, OpensAMemberOfAnArchive) {
+    Write("member.sps", Lines({H00v21, Source21(1, 1, 1, 10000), Source21(1, 2, 1, 10001)}));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool zipped = App::WriteZipArchiveOfFile(nullptr, dir.File("survey.zip"), "member.sps", 0);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(zipped);
+    TFileData file;
+    ASSERT_TRUE(file.Open(Parms(App::MakeArchiveMemberSpec(dir.File("survey.zip"), "member.sps"), 0), {}, nullptr));
+    EXPECT_EQ(file.dirName, dir.Path().string());
+    EXPECT_EQ(file.name, "survey.zip > member.sps");
+    EXPECT_EQ(file.recType, 'S');
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0].points.size(), 2u);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(SPSReading, ClearOpenAndReload) {
+    const std::string x = Write("r.xps", Lines({H00v21, Relation21(100, 101, 1, 200, 1, 50)}));
+    const std::string s = Write("s.sps", Lines({H00v21, Source21(1, 1, 1, 10000), Source21(2, 1, 1, 10000)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, x, 0));
+    file.Clear();
+    EXPECT_FALSE(file.loaded);
+    EXPECT_TRUE(file.lines.empty());
+    // A cleared relation file reads again as relations.
+    ASSERT_TRUE(file.Reload(nullptr));
+    ASSERT_EQ(file.lines.size(), 1u);
+    EXPECT_EQ(file.lines[0].relations.size(), 1u);
+    EXPECT_TRUE(file.loaded);
+
+    file.Clear();
+    ASSERT_TRUE(OpenFile(file, s));
+    EXPECT_EQ(file.lines.size(), 2u);
+    EXPECT_TRUE(file.lines[0].relations.empty());
+
+    TestSupport::WriteFileBytes(s, Lines({H00v21, Source21(1, 1, 1, 10000)}));
+    ASSERT_TRUE(file.Reload(nullptr));
+    EXPECT_EQ(file.lines.size(), 1u);
+    std::filesystem::remove(s);
+    EXPECT_FALSE(file.Reload(nullptr));
+    EXPECT_FALSE(file.loaded);
+}
+
+TEST_F(SPSReading, CreateModeNamesNewFiles) {
+    TestSupport::WriteFileBytes(dir.File("New File"), "old");
+    TestSupport::WriteFileBytes(dir.File("New File_1"), "old");
+    SPSFileData_parms_struct p = Parms("New File", 'S', 2);
+    p.folder = dir.Path().string();
+    TFileData file;
+    file.headerLines = {"H26 of an earlier file"};
+    ASSERT_TRUE(file.Open(p, {}, nullptr));
+    EXPECT_EQ(file.name, "New File_2");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("New File_2")), "");
+    EXPECT_EQ(file.revision, -1);
+    EXPECT_TRUE(file.readOk);
+    EXPECT_TRUE(file.headerLines.empty());
+
+    p.overwrite = true;
+    TFileData replaced;
+    ASSERT_TRUE(replaced.Open(p, {}, nullptr));
+    EXPECT_EQ(replaced.name, "New File");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("New File")), "");
+
+    p.folder = dir.File("New File_1");  // a file, not a folder
+    TFileData failed;
+    EXPECT_FALSE(failed.Open(p, {}, nullptr));
+}
+
+TEST_F(SPSReading, ProgressAndCancel) {
+    std::vector<std::string> records = {H00v21};
+    for (int i = 0; i < 2500; ++i)
+        records.push_back(Source21(1, i, 1, 10000));
+    const std::string path = Write("long.sps", Lines(records));
+    struct FakeProgress : Domain::SPS::IReadProgress {
+        bool Progress(std::int64_t done, std::int64_t total) override {
+            calls.push_back(done);
+            this->total = total;
+            return calls.size() < stopAfter;
+        }
+        std::vector<std::int64_t> calls;
+        std::int64_t total = 0;
+        std::size_t stopAfter = 100;
+    } progress;
+    SPSFileData_parms_struct p = Parms(path);
+    p.progress = &progress;
+    TFileData file;
+    ASSERT_TRUE(file.Open(p, {}, nullptr));
+    EXPECT_EQ(progress.calls.size(), 2u);
+    EXPECT_EQ(progress.total, static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    EXPECT_EQ(progress.calls[1], 2000 * 82);
+    EXPECT_EQ(file.lines[0].points.size(), 2500u);
+
+    progress.stopAfter = 1;
+    progress.calls.clear();
+    EXPECT_FALSE(file.Open(p, {}, nullptr));
+    EXPECT_FALSE(file.loaded);
+    EXPECT_TRUE(file.lines.empty());
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST(SPSFiles, SerialsAndFirstShotOrder) {
+    TFileData a, b;
+    EXPECT_EQ(b.serial, a.serial + 1);
+    a.firstDay = b.firstDay = 4;
+    a.firstTime = 0.2;
+    b.firstTime = 0.9;
+    EXPECT_EQ(Domain::SPS::CompareFilesByFirstShot(a, b), -1);
+    EXPECT_EQ(Domain::SPS::CompareFilesByFirstShot(b, a), 1);
+    b.firstTime = 0.2;
+    EXPECT_EQ(Domain::SPS::CompareFilesByFirstShot(a, b), 0);
+    a.firstDay = 5;
+    b.firstDay = 3;
+    EXPECT_EQ(Domain::SPS::CompareFilesByFirstShot(a, b), 2);
+}
+
+}  // namespace
