@@ -5,6 +5,7 @@
 #include "app/StringUtils.h"
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
+#include "domain/QCVocabulary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,34 +45,17 @@ void CopyResultIdentity(const From& from, To& to) {
     to.separate_codes = from.separate_codes;
 }
 
-// The identity a QC run stores for a configured item: type, index, codes, point indexes and the
-// separate-codes flag, read from the item's parameter list.
-struct ItemIdentity {
-    std::int32_t qcType = -1;
-    std::int32_t idx = 0;
-    std::string code;
-    std::string pointIndex;
-    bool separateCodes = false;
+// The identity a QC run stores for a configured item: its empty result, with the separate-codes flag
+// that attribute items take from their setting (any text but "0" is on).
+qc_results_struct ExpectedResult(const Domain::QCParmList& item) {
+    qc_results_struct result = Domain::MakeQCResults(item);
+    result.separate_codes = result.qc_type == 0 && (item.size() <= 10 || item[10] != "0");
+    return result;
+}
 
-    bool Matches(const qc_results_header_struct& row) const {
-        return row.qc_type == qcType && row.idx == idx && row.code == code && row.point_index == pointIndex &&
-               row.separate_codes == separateCodes;
-    }
-};
-
-ItemIdentity IdentityOfItem(const std::vector<std::string>& item) {
-    auto at = [&item](std::size_t k) { return k < item.size() ? item[k] : std::string(); };
-    ItemIdentity identity;
-    identity.qcType = Utils::ToInt(at(0), -1);
-    identity.idx = Utils::ToInt(at(7), 0);
-    if (identity.qcType == 2) {
-        identity.code = at(3) + "-" + at(4);
-    } else if (identity.qcType != 4) {
-        identity.code = at(3);
-        identity.pointIndex = at(9);
-    }
-    identity.separateCodes = identity.qcType == 0 && at(10) != "0";
-    return identity;
+bool SameIdentity(const qc_results_struct& expected, const qc_results_header_struct& row) {
+    return row.qc_type == expected.qc_type && row.idx == expected.idx && row.code == expected.code &&
+           row.point_index == expected.point_index && row.separate_codes == expected.separate_codes;
 }
 
 // Rows per insert statement. SQLite updates a table's autoincrement counter once per statement, not
@@ -463,15 +447,15 @@ void QCDBManager::DeleteStaleResults(char lineType, const std::vector<std::vecto
         std::vector<qc_results_header_struct> rows;
         if (!db.resultDao->GetList(rows, LineTypeFilter(lineType)))
             return;
-        std::vector<ItemIdentity> expected;
+        std::vector<qc_results_struct> expected;
         expected.reserve(configuredItems.size());
         for (const auto& item : configuredItems)
-            expected.push_back(IdentityOfItem(item));
+            expected.push_back(ExpectedResult(item));
         std::vector<ResultFilter> stale;
         for (const auto& row : rows) {
             bool configured = false;
-            for (const auto& identity : expected)
-                if (identity.Matches(row)) {
+            for (const auto& result : expected)
+                if (SameIdentity(result, row)) {
                     configured = true;
                     break;
                 }

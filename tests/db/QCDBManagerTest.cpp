@@ -1,6 +1,7 @@
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
+#include "domain/SPSLineData.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -668,29 +669,20 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
     }
 }
 
-// The fields an SPS line and its points hold.
-struct FieldPoint {
-    double pointNumber = 0;
-    int pointIndex = 1;
-    double easting = 0;
-    double northing = 0;
-    std::vector<double> compareValues;
-};
-struct FieldLine {
-    char recordType = 'S';
-    std::string name;
-    std::string filePath;
-    std::vector<FieldPoint> points;
-};
-
-TEST_F(QCManager, AnSPSLineIsReachedThroughItsFields) {
+TEST_F(QCManager, AnSPSLineGetsItsStoredCompareValues) {
     ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 3), {Result(1, 0, "V1", {0, 2}, 3, 5.0)}));
-    FieldLine line;
+    Domain::SPS::TLineData line;
+    line.recordType = 'S';
     line.name = "L1";
     line.filePath = "/survey/a.sps";
     for (int i = 0; i < 3; ++i) {
         const auto p = Point(i, 100.0 + i);
-        line.points.push_back({p.point_num, p.point_index, p.E, p.N, {}});
+        Domain::SPS::point_struct point;
+        point.pointNumber = p.point_num;
+        point.pointIndex = p.point_index;
+        point.easting = p.E;
+        point.northing = p.N;
+        line.points.push_back(point);
     }
     QCDBManager manager(Project());
     manager.LoadLineCompareValues(line, 0, 16);
