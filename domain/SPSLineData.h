@@ -103,6 +103,7 @@ bool ReadOrderLess(const point_struct& a, const point_struct& b);
 // mode 0 times rounded to the microsecond; -1, 0 or 1.
 int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool useIndex);
 bool LineNumberLess(const TLineData& a, const TLineData& b);
+// By the day, then the time of day, of the first shot.
 bool FirstTimeLess(const TLineData& a, const TLineData& b);
 
 // Time of day of a point as a day fraction, whole seconds.
