@@ -105,20 +105,29 @@ double TLineData::Distance(std::size_t i, std::size_t j) const {
     return std::hypot(points[i].easting - points[j].easting, points[i].northing - points[j].northing);
 }
 
-double TLineData::AcrossOffset(std::size_t i, std::size_t j) {
-    const double bearing = GetCodeBearing(CodeCharacter(points[i]));
+namespace {
+
+// The step's direction against the line bearing of point i's code character; false without one.
+bool StepAngle(TLineData& line, std::size_t i, std::size_t j, double& angle) {
+    const point_struct& a = line.points[i];
+    const point_struct& b = line.points[j];
+    const double bearing = line.GetCodeBearing(CodeCharacter(a));
     if (bearing == NoValue)
-        return NoValue;
-    const double step = Utils::Bearing(points[i].easting - points[j].easting, points[i].northing - points[j].northing);
-    return Distance(i, j) * std::sin(step - bearing);
+        return false;
+    angle = Utils::Bearing(a.easting - b.easting, a.northing - b.northing) - bearing;
+    return true;
+}
+
+}  // namespace
+
+double TLineData::AcrossOffset(std::size_t i, std::size_t j) {
+    double angle = 0.0;
+    return StepAngle(*this, i, j, angle) ? Distance(i, j) * std::sin(angle) : NoValue;
 }
 
 double TLineData::AlongOffset(std::size_t i, std::size_t j) {
-    const double bearing = GetCodeBearing(CodeCharacter(points[i]));
-    if (bearing == NoValue)
-        return NoValue;
-    const double step = Utils::Bearing(points[i].easting - points[j].easting, points[i].northing - points[j].northing);
-    return Distance(i, j) * std::cos(step - bearing);
+    double angle = 0.0;
+    return StepAngle(*this, i, j, angle) ? Distance(i, j) * std::cos(angle) : NoValue;
 }
 
 double TLineData::TimeInterval(std::size_t i, std::size_t j) const {
