@@ -357,54 +357,75 @@ struct hint_struct {
     std::size_t point = 0;
 };
 
+// Line positions per file by key (name or line number), so that a search costs no walk over the lines.
+template <typename Key>
+using LineIndex = std::vector<std::map<Key, std::vector<std::size_t>>>;
+
+template <typename Key, typename KeyOf>
+LineIndex<Key> BuildIndex(const std::vector<TFileData*>& files, KeyOf keyOf) {
+    LineIndex<Key> index(files.size());
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (!files[f]) continue;
+        for (std::size_t l = 0; l < files[f]->lines.size(); ++l) index[f][keyOf(files[f]->lines[l])].push_back(l);
+    }
+    return index;
+}
+
 // Forward from the hint, later files from their first line; then, when that fails, every file up to
 // and including the hint file from its first line, so a line anywhere in the list is found.
-template <typename Match>
-bool FindLine(const std::vector<TFileData*>& files, hint_struct& hint, Match match, bool* inSequence,
-              bool* forward) {
+template <typename Key>
+bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bool* inSequence, bool* forward) {
     auto take = [&](std::size_t f, std::size_t l) {
         if (f != hint.file) hint.line = 0;
         if (l != hint.line) hint.point = 0;
         hint.file = f;
         hint.line = l;
     };
-    for (std::size_t f = hint.file; f < files.size(); ++f) {
-        if (!files[f]) continue;
-        const auto& lines = files[f]->lines;
-        for (std::size_t l = (f == hint.file ? hint.line : 0); l < lines.size(); ++l) {
-            if (!match(lines[l])) continue;
-            take(f, l);
-            *forward = true;
-            return true;
-        }
+    auto firstFrom = [&](std::size_t f, std::size_t from, std::size_t& found) {
+        const auto it = index[f].find(key);
+        if (it == index[f].end()) return false;
+        const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
+        if (at == it->second.end()) return false;
+        found = *at;
+        return true;
+    };
+    std::size_t l = 0;
+    for (std::size_t f = hint.file; f < index.size(); ++f) {
+        if (!firstFrom(f, f == hint.file ? hint.line : 0, l)) continue;
+        take(f, l);
+        *forward = true;
+        return true;
     }
     *forward = false;
-    for (std::size_t f = 0; f <= hint.file && f < files.size(); ++f) {
-        if (!files[f]) continue;
-        const auto& lines = files[f]->lines;
-        for (std::size_t l = 0; l < lines.size(); ++l) {
-            if (!match(lines[l])) continue;
-            if (f == hint.file && inSequence) *inSequence = false;
-            take(f, l);
-            return true;
-        }
+    for (std::size_t f = 0; f <= hint.file && f < index.size(); ++f) {
+        if (!firstFrom(f, 0, l)) continue;
+        if (f == hint.file && inSequence) *inSequence = false;
+        take(f, l);
+        return true;
     }
     return false;
 }
 
-// From the hint to the end, then from the start up to the hint; -1 when absent.
-long FindPoint(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
-    const auto& points = line.points;
-    for (std::size_t i = std::min(hint, points.size()); i < points.size(); ++i)
-        if (points[i].pointNumber == number && points[i].pointIndex == index) return static_cast<long>(i);
-    for (std::size_t i = 0; i < std::min(hint, points.size()); ++i) {
-        if (points[i].pointNumber == number && points[i].pointIndex == index) {
-            if (inSequence) *inSequence = false;
-            return static_cast<long>(i);
-        }
+// Point positions of a line by number and index, built when a line is first searched.
+class PointIndex {
+public:
+    // From the hint to the end, then from the start up to the hint; -1 when absent.
+    long Find(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
+        auto& positions = cache_[&line];
+        if (positions.empty() && !line.points.empty())
+            for (std::size_t i = 0; i < line.points.size(); ++i)
+                positions[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
+        const auto it = positions.find({number, index});
+        if (it == positions.end()) return -1;
+        const auto at = std::lower_bound(it->second.begin(), it->second.end(), hint);
+        if (at != it->second.end()) return static_cast<long>(*at);
+        if (inSequence) *inSequence = false;
+        return static_cast<long>(it->second.front());
     }
-    return -1;
-}
+
+private:
+    std::map<const TLineData*, std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>>> cache_;
+};
 
 }  // namespace
 
@@ -412,6 +433,9 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                        const std::vector<TFileData*>& receivers, double stationIncrement, std::string& report,
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
+    PointIndex points;
+    const auto sourceIndex = BuildIndex<std::string>(sources, [](const TLineData& l) { return l.name; });
+    const auto receiverIndex = BuildIndex<double>(receivers, [](const TLineData& l) { return l.lineNumber; });
     for (const TLineData& line : file.lines) {
         bool exception = false;
         bool countsCompared = false;
@@ -448,8 +472,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             }
 
             bool forward = false;
-            const bool shotLine = FindLine(
-                sources, sourceHint, [&](const TLineData& l) { return l.name == line.name; }, &lineInSequence, &forward);
+            const bool shotLine = FindLine(sourceIndex, sourceHint, line.name, &lineInSequence, &forward);
             if (!shotLine) {
                 Append(report, "Exception: shot line not found, database record %lld, file rec %d, source line %s\n",
                        record, r.fileLineNumber, srcName.c_str());
@@ -467,7 +490,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                 }
                 countsCompared = true;
             }
-            const long shot = FindPoint(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
+            const long shot = points.Find(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
             if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
             if (!lineInSequence) {
                 Append(report, "Exception: line sequence mismatch, database record %lld, file rec %d, source line %s\n",
@@ -484,9 +507,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                 exception = true;
             }
 
-            const bool rcvLine = FindLine(
-                receivers, receiverHint, [&](const TLineData& l) { return l.lineNumber == r.rcvLineNumber; }, nullptr,
-                &forward);
+            const bool rcvLine = FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
             if (!rcvLine) {
                 Append(report, "Exception: receiver line not found, database record %lld, file rec %d, receiver line %s\n",
                        record, r.fileLineNumber, rcvName.c_str());
@@ -496,7 +517,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const TLineData& receiver = receivers[receiverHint.file]->lines[receiverHint.line];
             const std::pair<const char*, double> ends[2] = {{"From", r.fromReceiver}, {"To", r.toReceiver}};
             for (const auto& [which, station] : ends) {
-                const long found = FindPoint(receiver, receiverHint.point, station, r.rcvIndex, nullptr);
+                const long found = points.Find(receiver, receiverHint.point, station, r.rcvIndex, nullptr);
                 if (found >= 0) {
                     receiverHint.point = static_cast<std::size_t>(found);
                     continue;
