@@ -1,0 +1,444 @@
+#include "scan/FormatCheck.h"
+
+#include "app/DataSource.h"
+#include "domain/SPSReadHooks.h"
+#include "domain/UkooaFormatCheck.h"
+#include "project/OpenProjectState.h"
+#include "project/ProjectParms.h"
+#include "project/VelmorDefinitions.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace Scan {
+
+namespace {
+
+using Domain::UkooaFormatCheck;
+
+enum Attribute { EASTING, NORTHING, STATIC, DEPTH, DATUM, UPHOLE, WATER, ELEVATION, DAYTIME };
+
+enum class Family { NONE, H4, H6, H7 };
+
+struct header_rule {
+    std::string_view Id;
+    bool Mandatory;
+    bool Revision21Only;
+    std::string_view Description;  // empty: none compared
+    int DescriptionColumn;
+    bool Semicolon;
+    Family Kind = Family::NONE;
+    void (*Values)(std::string_view, int, UkooaFormatCheck&) = nullptr;
+};
+
+bool AllBlank(std::string_view line, int column, int width) {
+    if (column < 1) return true;
+    const std::size_t from = static_cast<std::size_t>(column - 1);
+    if (from >= line.size()) return true;
+    return line.substr(from, static_cast<std::size_t>(width)).find_first_not_of(' ') == std::string_view::npos;
+}
+
+const header_rule HeaderRules[] = {
+    {"H00", true, false, " SPS format version num.     ", 4, true},
+    {"H01", true, false, " Description of survey area  ", 4, true},
+    {"H02 ", true, false, "Date of survey              ", 5, true},
+    {"H021", true, false, "Post-plot date of issue     ", 5, true},
+    {"H022", true, false, "Tape/disk identifier        ", 5, true},
+    {"H023", true, true, "Line sequence number        ", 5, false},
+    {"H03", true, false, " Client                      ", 4, true},
+    {"H04", true, false, " Geophysical contractor      ", 4, true},
+    {"H05", true, false, " Positioning contractor      ", 4, true},
+    {"H06", true, false, " Pos. proc. contractor       ", 4, true},
+    {"H07", true, false, " Field computer system(s)    ", 4, true},
+    {"H08", true, false, " Coordinate location         ", 4, true},
+    {"H09", true, false, " Offset from coord. location ", 4, true},
+    {"H10", true, false, " Clock time w.r.t. GMT       ", 4, true},
+    {"H11", true, false, " Spare                       ", 4, true},
+    {"H12", true, false, " Geodetic datum,-spheroid    ", 4, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckFormat(l, 57, "12.3f");
+         c.CheckFormat(l, 69, "12.7f");
+     }},
+    {"H13", true, false, " Spare                       ", 4, true},
+    {"H14", true, false, " Geodetic datum parameters   ", 4, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         for (int column : {33, 41, 49}) c.CheckFormat(l, column, "8.3f");
+         for (int column : {57, 63, 69, 75}) c.CheckFormat(l, column, "6.3f");
+     }},
+    {"H15", true, false, " Spare                       ", 4, true},
+    {"H16", true, false, " Spare                       ", 4, true},
+    {"H17", true, false, " Vertical datum description  ", 4, true},
+    {"H18", true, false, " Projection type             ", 4, true},
+    {"H19", true, false, " Projection zone             ", 4, true},
+    {"H20 ", true, false, "Description of grid units   ", 5, false},
+    {"H201", true, false, "Factor to metre             ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "14.8f"); }},
+    {"H210", false, false, "Lat. of standard parallel(s)", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckLatLong(l, 33, "NS");
+         if (!AllBlank(l, 45, 12)) c.CheckLatLong(l, 45, "NS");
+     }},
+    {"H220", false, false, "Long. of central meridian   ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckLatLong(l, 33, "EW"); }},
+    {"H231", false, false, "Grid origin                 ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckLatLong(l, 33, "NS");
+         c.CheckLatLong(l, 45, "EW");
+     }},
+    {"H232", false, false, "Grid coord. at origin       ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckGridCoordinate(l, 33, 'E');
+         c.CheckGridCoordinate(l, 45, 'N');
+     }},
+    {"H241", false, false, "Scale factor                ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "12.10f"); }},
+    {"H242", false, false, "Lat., int. scale factor    ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckFormat(l, 33, "11.2f");
+         c.CheckCharIn(l[43], 44, "NS");
+         c.CheckFormat(l, 45, "11.2f");
+         c.CheckCharIn(l[55], 56, "EW");
+     }},
+    {"H256", false, false, "Lat., int. initial line    ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckLatLong(l, 33, "NS");
+         c.CheckLatLong(l, 45, "EW");
+         c.CheckLatLong(l, 57, "NS");
+         c.CheckLatLong(l, 69, "EW");
+     }},
+    {"H257", false, false, "Circular bearing of H256    ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckFormat(l, 33, "3d");
+         c.CheckFormat(l, 36, "2d");
+         c.CheckFormat(l, 38, "7.4f");
+     }},
+    {"H258", false, false, "Quadrant bearing of H256    ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckCharIn(l[32], 33, "NSEW");
+         c.CheckFormat(l, 34, "2d");
+         c.CheckFormat(l, 36, "2d");
+         c.CheckFormat(l, 38, "6.3f");
+         c.CheckCharIn(l[43], 44, "NSEW");
+     }},
+    {"H259", false, false, "Angle from skew             ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) {
+         c.CheckFormat(l, 33, "3d");
+         c.CheckFormat(l, 36, "2d");
+         c.CheckFormat(l, 38, "7.4f");
+     }},
+    {"H26", false, false, "", 4, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckText(l, 4, " "); }},
+    {"H30", false, false, " Project code and description", 4, false, Family::NONE,
+     [](std::string_view l, int revision, UkooaFormatCheck& c) {
+         if (revision != 1) c.CheckText(l, 79, "  ");
+     }},
+    {"H31", false, false, " Line number format          ", 4, true},
+    {"H4", false, false, "", 5, true, Family::H4},
+    {"H6", false, false, "", 5, true, Family::H6},
+    {"H7", false, false, "", 5, true, Family::H7},
+    {"H990", false, false, "R,S,X file quality control  ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 41, "4d"); }},
+    {"H991", false, false, "Coord. status final/prov    ", 5, false, Family::NONE,
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 49, "4d"); }},
+};
+
+// Blank check of a text field: the expected text compared as blanks runs in every mode.
+void CheckFamily(std::string_view line, Family kind, UkooaFormatCheck& check, bool strict) {
+    check.CheckFormat(line, 2, "3d");
+    if (!strict) return;
+    int n = 0;
+    bool digits = line.size() >= 4;
+    for (std::size_t i = 2; digits && i < 4; ++i) {
+        const char c = line[i];
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') digits = false;
+        else n = n * 10 + (c - '0');
+    }
+    // A negative or malformed index selects no label; the format check has reported the line.
+    if (!digits) return;
+    const std::string* label = nullptr;
+    switch (kind) {
+        case Family::H4: label = &App::InstrumentHeaderDescriptions[static_cast<std::size_t>(n % 20)]; break;
+        case Family::H6: label = &App::ReceiverHeaderDescriptions[static_cast<std::size_t>(n % 10)]; break;
+        case Family::H7: label = &App::SourceHeaderDescriptions[static_cast<std::size_t>(n % 20)]; break;
+        case Family::NONE: break;
+    }
+    if (label) check.CheckText(line, 5, *label);
+}
+
+std::string Printf(const char* format, int a, const std::string& b) {
+    const int size = std::snprintf(nullptr, 0, format, a, b.c_str());
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, a, b.c_str());
+    return text;
+}
+
+std::string Printf(const char* format, int a, const std::string& b, const std::string& c) {
+    const int size = std::snprintf(nullptr, 0, format, a, b.c_str(), c.c_str());
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, a, b.c_str(), c.c_str());
+    return text;
+}
+
+// Per-file state of one call.
+class FileChecker {
+public:
+    FileChecker(int revision, bool checkHeader, bool checkData, const format_check_options& options,
+                std::vector<std::string>& lines)
+        : revision_(revision), checkHeader_(checkHeader), checkData_(checkData), options_(options),
+          lines_(lines), check_(options.Strict), mandatory_(MandatoryHeaderRecords(revision)),
+          reportMade_(!checkHeader) {}
+
+    // False when checking of the file has to stop.
+    bool Line(std::string_view line) {
+        ++lineNumber_;
+        const char type = line.empty() ? '\0' : line[0];
+        const bool data = type == 'S' || type == 'R' || type == 'X';
+        if (data) dataSeen_ = true;
+        if (type == 'H') headerSeen_ = true;
+
+        if (type == 'H' ? checkHeader_ : checkData_) {
+            const std::size_t expected = (type == 'S' && options_.MicrosecondTime) ? 87 : 80;
+            if (line.size() != expected) {
+                char text[80];
+                std::snprintf(text, sizeof text, "FORMAT VIOLATION: line %d has %d characters", lineNumber_,
+                              static_cast<int>(line.size()));
+                lines_.emplace_back(text);
+                lines_.emplace_back(line);
+                return true;
+            }
+        }
+        if (!reportMade_ && dataSeen_) {
+            MandatoryReport();
+            reportMade_ = true;
+        }
+        check_.errorFlag = false;
+        check_.errorText.clear();
+        const std::string record(line);
+        try {
+            if (type == 'H') {
+                if (!checkHeader_) return true;
+                if (!CheckHeaderLine(record, revision_, check_, mandatory_, options_)) {
+                    lines_.push_back(Printf("FORMAT VIOLATION: line %d no semi-colon\n%s", lineNumber_, record));
+                    if (!Count()) return false;
+                }
+            } else if (data) {
+                if (!checkData_) return false;
+                if (type == 'X') CheckRelation(record);
+                else CheckPoint(record, type);
+            }
+        } catch (...) {
+            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, record));
+            if (!Count()) return false;
+        }
+        if (check_.errorFlag) {
+            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, check_.errorText, record));
+            if (!Count()) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Count() {
+        if (++exceptions_ < MAX_FORMAT_EXCEPTIONS) return true;
+        lines_.emplace_back("\nFormat checking suspended after 1000 exceptions found");
+        return false;
+    }
+
+    void MandatoryReport() {
+        if (!headerSeen_) {
+            lines_.emplace_back("No header in file");
+            return;
+        }
+        std::string missing;
+        for (const auto& [id, met] : mandatory_) {
+            if (met) continue;
+            std::string name = id;
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            if (!missing.empty()) missing += ", ";
+            missing += name;
+        }
+        if (!missing.empty()) lines_.push_back("\nThe following mandatory records were not found:\n" + missing);
+        lines_.emplace_back();
+    }
+
+    bool On(Attribute a) const { return options_.Attributes[static_cast<std::size_t>(a)]; }
+    // Out of strict mode a blank attribute field is not checked.
+    bool Skip(const std::string& r, int column, int width) const {
+        return !options_.Strict && AllBlank(r, column, width);
+    }
+
+    void CheckPoint(const std::string& r, char type) {
+        const bool rev1 = revision_ == 1;
+        if (!rev1 && options_.LineNumberFormat && !lineFormatReported_) {
+            const std::size_t before = check_.errorText.size();
+            check_.CheckFormat(r, 2, "10.2f");
+            if (check_.errorText.size() != before) {
+                lines_.emplace_back("Line number format is not f10.2");
+                lineFormatReported_ = true;
+            }
+        }
+        if (rev1) check_.CheckNumber(r, 26, "1d", 1, 9);
+        else if (options_.TwoDigitPointIndex) check_.CheckNumber(r, 23, "2d", 1, 99);
+        else check_.CheckNumber(r, 24, "1d", 1, 9);
+
+        const int shift = rev1 ? 0 : -2;
+        if (On(STATIC) && !Skip(r, 29 + shift, 4)) check_.CheckOptionalNumber(r, 29 + shift, "4d", -999, 999);
+        if (On(DEPTH) && !Skip(r, 33 + shift, 4)) check_.CheckNumericRange(r, 33 + shift, 4, 0, 9999);
+        if (On(DATUM) && !Skip(r, 37 + shift, 4)) check_.CheckNumber(r, 37 + shift, "4d", -999, 9999);
+        if (On(UPHOLE) && !Skip(r, 41 + shift, 2)) check_.CheckOptionalNumber(r, 41 + shift, "2d", 0, 99);
+        if (On(WATER)) {
+            if (rev1) {
+                if (!Skip(r, 43, 4)) check_.CheckOptionalNumericRange(r, 43, 4, 0, 999);
+            } else if (!Skip(r, 41, 6)) {
+                check_.CheckOptionalNumericRange(r, 41, 6, 0, 9999.9);
+            }
+        }
+        if (On(EASTING)) check_.CheckFormat(r, 47, "9.1f");
+        if (On(NORTHING)) check_.CheckFormat(r, 56, "10.1f");
+        if (On(ELEVATION) && !Skip(r, 66, 6)) check_.CheckNumber(r, 66, "6.1f", -999.9, 9999.9);
+        if (On(DAYTIME)) {
+            check_.CheckNumber(r, 72, "3d", 1, 366);
+            check_.CheckTime(r, 75, "2d");
+            const bool micro = rev1 ? (r.size() > 80 && r[80] == '.') : (type == 'S' && options_.MicrosecondTime);
+            if (micro) check_.CheckNumber(r, 82, "6d", 0, 999999);
+        }
+    }
+
+    void CheckRelation(const std::string& r) {
+        if (revision_ == 1) {
+            check_.CheckNumber(r, 8, "4d", 0, 9999);
+            check_.CheckNumber(r, 12, "1d", 1, 9);
+            check_.CheckNumber(r, 13, "1d", 1, 9);
+            check_.CheckNumber(r, 38, "1d", 1, 9);
+            check_.CheckNumber(r, 39, "4d", 1, 9999);
+            check_.CheckNumber(r, 43, "4d", 1, 9999);
+            check_.CheckNumber(r, 47, "1d", 1, 9);
+            check_.CheckNumber(r, 80, "1d", 1, 9);
+            return;
+        }
+        const bool two = options_.TwoDigitPointIndex;
+        constexpr double lo = -999999.99, hi = 9999999.99;
+        check_.CheckNumber(r, 8, "8d", 0, 16777216);
+        check_.CheckNumber(r, 16, "1d", 1, 9);
+        check_.CheckNumber(r, 17, "1d", 1, 9);
+        check_.CheckNumber(r, 18, "10.2f", lo, hi);
+        if (two) check_.CheckNumber(r, 28, "9.1f", -999999.9, 9999999.9);
+        else check_.CheckNumber(r, 28, "10.2f", lo, hi);
+        if (two) check_.CheckNumber(r, 37, "2d", 1, 99);
+        else check_.CheckNumber(r, 38, "1d", 1, 9);
+        check_.CheckNumber(r, 39, "5d", 1, 99999);
+        check_.CheckNumber(r, 44, "5d", 1, 99999);
+        check_.CheckNumber(r, 49, "1d", 1, 9);
+        check_.CheckNumber(r, 50, "10.2f", lo, hi);
+        for (int column : {60, 70}) {
+            if (two) check_.CheckNumber(r, column, "9.1f", -999999.9, 9999999.9);
+            else check_.CheckNumber(r, column, "10.2f", lo, hi);
+        }
+        if (two) check_.CheckNumber(r, 79, "2d", 1, 99);
+        else check_.CheckNumber(r, 80, "1d", 1, 9);
+    }
+
+    int revision_;
+    bool checkHeader_, checkData_;
+    const format_check_options& options_;
+    std::vector<std::string>& lines_;
+    UkooaFormatCheck check_;
+    mandatory_records mandatory_;
+    int lineNumber_ = 0;
+    int exceptions_ = 0;
+    bool headerSeen_ = false, dataSeen_ = false, reportMade_;
+    bool lineFormatReported_ = false;
+};
+
+}  // namespace
+
+format_check_options FormatCheckOptions(const proj_parms_struct& parms) {
+    format_check_options options;
+    options.Strict = parms.Strict_Format_Check;
+    options.Semicolon = parms.Semicolon_Check;
+    options.MicrosecondTime = parms.Microsecond_Time;
+    options.LineNumberFormat = parms.Line_Number_Format;
+    options.TwoDigitPointIndex = parms.Two_Digit_Point_Index;
+    for (std::size_t i = 0; i < options.Attributes.size(); ++i) options.Attributes[i] = parms.Scan_Attributes_Selected[i];
+    return options;
+}
+
+mandatory_records MandatoryHeaderRecords(int revision) {
+    mandatory_records list;
+    for (const header_rule& rule : HeaderRules) {
+        if (!rule.Mandatory || (rule.Revision21Only && revision == 1)) continue;
+        list.emplace_back(std::string(rule.Id), false);
+    }
+    return list;
+}
+
+bool CheckSemicolon(std::string_view line, bool semicolonCheck) {
+    if (!semicolonCheck) return true;
+    return UkooaFormatCheck::HasSemicolon(line);
+}
+
+bool CheckHeaderLine(std::string_view line, int revision, UkooaFormatCheck& check, mandatory_records& mandatory,
+                     const format_check_options& options) {
+    // Fields are read by fixed column; a short line is padded so indexing stays inside it.
+    std::string padded(line);
+    if (padded.size() < 80) padded.resize(80, ' ');
+    for (const header_rule& rule : HeaderRules) {
+        if (rule.Revision21Only && revision == 1) continue;
+        if (padded.compare(0, rule.Id.size(), rule.Id) != 0) continue;
+        if (rule.Mandatory) {
+            for (auto& entry : mandatory)
+                if (entry.first == rule.Id) entry.second = true;
+        }
+        if (options.Strict && !rule.Description.empty()) check.CheckText(padded, rule.DescriptionColumn, rule.Description);
+        if (rule.Kind != Family::NONE) CheckFamily(padded, rule.Kind, check, options.Strict);
+        if (rule.Values) rule.Values(padded, revision, check);
+        return rule.Semicolon ? CheckSemicolon(line, options.Semicolon) : true;
+    }
+    return true;
+}
+
+bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
+                    const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
+    auto source = App::OpenDataSourceFromText(fileName, FORMAT_LINE_WIDTH);
+    if (!source) {
+        if (openError) *openError = (revision == 1 ? "Canot open " : "Cannot open ") + fileName;
+        return false;
+    }
+    lines.push_back("FORMAT CHECKING " + fileName);
+    if (!checkHeader && !checkData) return true;
+    FileChecker checker(revision, checkHeader, checkData, options, lines);
+    std::string_view line;
+    while (source->ReadLine(line) > 0) {
+        // A longer physical line is checked as pieces of the reader's width.
+        bool go = true;
+        if (line.size() <= static_cast<std::size_t>(FORMAT_LINE_WIDTH)) {
+            go = checker.Line(line);
+        } else {
+            for (std::size_t at = 0; go && at < line.size(); at += FORMAT_LINE_WIDTH)
+                go = checker.Line(line.substr(at, FORMAT_LINE_WIDTH));
+        }
+        if (!go) break;
+    }
+    return true;
+}
+
+namespace {
+void CheckFromProject(int revision, const std::string& fileName, bool checkHeader, bool checkData,
+                      std::vector<std::string>& lines) {
+    std::string error;
+    const format_check_options options = FormatCheckOptions(App::ProjectState().ProjParms);
+    if (!CheckSPSFormat(revision, fileName, checkHeader, checkData, options, lines, &error))
+        Domain::SPS::GetMessageSink().ShowError(error);
+}
+}  // namespace
+
+void CheckSPS1Format(const std::string& fileName, bool checkHeader, bool checkData, std::vector<std::string>& lines) {
+    CheckFromProject(1, fileName, checkHeader, checkData, lines);
+}
+
+void CheckSPS21Format(const std::string& fileName, bool checkHeader, bool checkData, std::vector<std::string>& lines) {
+    CheckFromProject(2, fileName, checkHeader, checkData, lines);
+}
+
+}  // namespace Scan

@@ -1,0 +1,536 @@
+#include "scan/Integrity.h"
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
+#include "domain/SPSUtils.h"
+#include "project/ProjectParms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <strings.h>
+
+namespace Scan {
+
+namespace {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::relation_struct;
+using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
+
+constexpr double NoPoint = -999999999.9;
+
+__attribute__((format(printf, 2, 3))) void Append(std::string& report, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int size = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (size < 0) return;
+    if (static_cast<std::size_t>(size) < sizeof buffer) {
+        report.append(buffer, static_cast<std::size_t>(size));
+        return;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    report += text;
+}
+
+// The value as it reads back from its text form.
+double RoundTrip(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return std::strtod(text, nullptr);
+}
+
+const char* NumberFormat(const TLineData& line) { return line.revision == 1 ? "%.0f" : "%.2f"; }
+
+std::string Number(const TLineData& line, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, NumberFormat(line), value);
+    return text;
+}
+
+const char* Kind(const TLineData& line) { return line.recordType == 'S' ? "shot" : "station"; }
+
+bool InList(const std::vector<std::string>& list, std::string_view code) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+long long Record(std::int32_t posInLine) { return static_cast<long long>(posInLine) + 1; }
+
+void SortNumberOrder(TLineData& line) {
+    std::stable_sort(line.points.begin(), line.points.end(), Domain::SPS::ReceiverPointLess);
+}
+void SortRecordOrder(TLineData& line) {
+    std::stable_sort(line.points.begin(), line.points.end(), Domain::SPS::ReadOrderLess);
+}
+
+void PointSummaries(TLineData& line, const integrity_settings& s, double increment, std::string& report,
+                    line_counts& counts, bool& exception) {
+    if (s.CountValidKilledPoints) counts.killed = ReportValidKilledPoints(line, s, report);
+    if (s.ListIndexRanges) ReportPointIndexes(line, increment, report);
+    if (s.ListMissingPoints && ReportMissingPoints(line, increment, report)) exception = true;
+}
+
+class Progress {
+public:
+    Progress(IScanProgress* sink, int step) : sink_(sink), step_(step) {}
+    void Point() {
+        if (sink_ && ++count_ == step_) {
+            sink_->Advance(step_);
+            count_ = 0;
+        }
+    }
+
+private:
+    IScanProgress* sink_;
+    int step_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+integrity_settings IntegritySettings(const proj_parms_struct& p) {
+    integrity_settings s;
+    s.CheckTimeIncrement = p.Check_Time_Increment;
+    s.CheckPointIncrement = p.Check_Point_Increment;
+    s.CheckIndexIncrement = p.Check_Index_Increment;
+    s.CheckFirstIndex = p.Check_First_Index;
+    s.CheckLineIncrement = p.Check_Line_Increment;
+    s.CheckInstrumentCodes = p.Check_Instrument_Codes;
+    s.CountValidKilledPoints = p.Count_Valid_Killed_Points;
+    s.ListIndexRanges = p.List_Index_Ranges;
+    s.ListMissingPoints = p.List_Missing_Points;
+    s.NumComponents = p.Num_Components;
+    s.KilledCodes = p.Killed_Codes;
+    s.KilledIndexes = p.Killed_Indexes;
+    s.SourceIncrement = std::fabs(RoundTrip(p.Sp_Inc));
+    s.StationIncrement = std::fabs(RoundTrip(p.Rx_Inc));
+    s.LineIncrement = RoundTrip(p.Rline_Inc);
+    return s;
+}
+
+std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
+    std::vector<std::string> codes;
+    for (const TFileData* file : files) {
+        if (!file) continue;
+        for (const TLineData& line : file->lines)
+            for (const point_struct& point : line.points)
+                if (!InList(codes, point.pointCode.view())) codes.push_back(point.pointCode.str());
+    }
+    return codes;
+}
+
+int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, std::string& report) {
+    std::vector<std::string> killed;
+    for (const point_struct& point : line.points) {
+        if (!Domain::SPS::IsKilledPoint(s.KilledCodes, s.KilledIndexes, point)) continue;
+        killed.push_back(Number(line, point.pointNumber) + "-" +
+                         Domain::SPS::PointIndexCharOrBlank(point.pointIndex));
+    }
+    const char* kind = Kind(line);
+    const int count = static_cast<int>(killed.size());
+    Append(report, "Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
+    Append(report, "Number of killed %ss: %d\n", kind, count);
+    if (count > 0) {
+        Append(report, "Killed %ss:\n", kind);
+        for (const std::string& entry : killed) Append(report, "%s\n", entry.c_str());
+    }
+    return count;
+}
+
+void ReportPointIndexes(const TLineData& line, double increment, std::string& report) {
+    const char* kind = Kind(line);
+    // Keyed by index so that any index the data holds has its entry.
+    std::map<std::int32_t, std::int64_t> counts;
+    for (const point_struct& point : line.points) ++counts[point.pointIndex];
+    for (const auto& [index, count] : counts)
+        if (index >= 1)
+            Append(report, "Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
+                   static_cast<long long>(count));
+
+    struct run_struct {
+        double last = NoPoint;
+        double start = NoPoint;
+    };
+    std::map<std::int32_t, run_struct> runs;
+    std::vector<std::string> ranges;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const point_struct& point = line.points[i];
+        run_struct& own = runs[point.pointIndex];
+        own.last = point.pointNumber;
+        if (own.start == NoPoint) own.start = point.pointNumber;
+        const bool lastPoint = i + 1 == line.points.size();
+        for (auto& [index, run] : runs) {
+            if (run.start == NoPoint) continue;
+            if (std::fabs(point.pointNumber - run.last) > increment || lastPoint) {
+                ranges.push_back(std::string("Index ") + Domain::SPS::PointIndexCharOrBlank(index) + ": " + kind + " " +
+                                 Number(line, run.start) + " - " + Number(line, run.last));
+                run.start = NoPoint;
+            }
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    ranges.erase(std::unique(ranges.begin(), ranges.end(),
+                             [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                 ranges.end());
+    for (const std::string& entry : ranges) Append(report, "%s\n", entry.c_str());
+}
+
+bool ReportMissingPoints(const TLineData& line, double increment, std::string& report) {
+    bool result = false;
+    if (line.points.empty()) return false;
+    std::string missing;
+    const char* format = NumberFormat(line);
+    double previous = line.points.front().pointNumber - increment;
+    for (const point_struct& point : line.points) {
+        if (std::fabs(previous + increment - point.pointNumber) > 1e-6) {
+            result = true;
+            if (increment > 0.0 && point.pointNumber > previous + increment) {
+                const double first = previous + increment;
+                const auto count = static_cast<std::int64_t>(std::ceil((point.pointNumber - first) / increment - 1e-9));
+                if (count > MISSING_LIST_LIMIT) {
+                    // One corrupt point number must not produce a report of millions of lines.
+                    const double last = first + static_cast<double>(count - 1) * increment;
+                    Append(missing, (std::string(format) + " - " + format + ", %lld values\n").c_str(), first, last,
+                           static_cast<long long>(count));
+                } else {
+                    for (double value = first; value < point.pointNumber; value += increment)
+                        Append(missing, (std::string(format) + "\n").c_str(), value);
+                }
+            }
+        }
+        previous = point.pointNumber;
+    }
+    if (!missing.empty()) {
+        Append(report, "Missing %ss:\n", Kind(line));
+        report += missing;
+    }
+    return result;
+}
+
+line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress) {
+    bool exception = false;
+    line_counts counts;
+    counts.records = line.RecordCount();
+    SortNumberOrder(line);
+    Append(report, (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+           line.name.c_str(), line.firstPoint, line.lastPoint);
+    Append(report, "Total number of shots:  %d\n", line.RecordCount());
+    PointSummaries(line, s, s.SourceIncrement, report, counts, exception);
+
+    std::stable_sort(line.points.begin(), line.points.end(),
+                     [](const point_struct& a, const point_struct& b) { return a.timeOfYear < b.timeOfYear; });
+    double previous = 0.0;
+    Progress step(progress, 10);
+    try {
+        for (const point_struct& point : line.points) {
+            step.Point();
+            if (s.CheckTimeIncrement && previous > point.timeOfYear) {
+                Append(report,
+                       "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
+                       "index %d\n",
+                       Record(point.posInLine), point.fileLineNumber, line.name.c_str(), point.pointNumber,
+                       point.pointIndex);
+                exception = true;
+            }
+            previous = std::trunc(point.timeOfYear);
+            if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point.pointCode.view())) {
+                Append(report,
+                       "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
+                       "code %s\n",
+                       Record(point.posInLine), point.fileLineNumber, line.name.c_str(), point.pointNumber,
+                       point.pointCode.str().c_str());
+                exception = true;
+            }
+        }
+    } catch (const std::exception&) {
+        Domain::SPS::GetMessageSink().ShowError("Error scanning");
+    }
+    SortRecordOrder(line);
+    if (!exception) report += "No exceptions found\n";
+    return counts;
+}
+
+line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std::string& report, IScanProgress* progress) {
+    line_counts total;
+    const double inc = s.StationIncrement;
+    const int components = std::max(1, s.NumComponents);
+    double previousLine = file.lines.empty() ? 0.0 : file.lines.front().lineNumber - s.LineIncrement;
+    std::string previousCode;
+    for (TLineData& line : file.lines) {
+        bool exception = false;
+        line_counts counts;
+        counts.records = line.RecordCount();
+        SortNumberOrder(line);
+        const double first = line.points.empty() ? 0.0 : line.points.front().pointNumber;
+        const double last = line.points.empty() ? 0.0 : line.points.back().pointNumber;
+        Append(report,
+               (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
+                   .c_str(),
+               line.name.c_str(), first, last);
+        Append(report, "Total number of stations:  %d\n", line.RecordCount());
+        PointSummaries(line, s, inc, report, counts, exception);
+        if (s.CheckLineIncrement && previousLine + s.LineIncrement != line.lineNumber) {
+            Append(report, "Exception: line number increment, receiver line %s\n", line.name.c_str());
+            exception = true;
+        }
+        previousLine = line.lineNumber;
+
+        double previousStation = first - inc;
+        std::int32_t previousIndex = 0;
+        int group = 0;
+        Progress step(progress, 10);
+        const char* name = line.name.c_str();
+        for (const point_struct& p : line.points) {
+            step.Point();
+            const long long record = Record(p.posInLine);
+            auto indexException = [&] {
+                Append(report,
+                       "Exception: receiver index increment, database record %lld, file rec %d, receiver line %s, "
+                       "station %.2f, index %d\n",
+                       record, p.fileLineNumber, name, p.pointNumber, p.pointIndex);
+                exception = true;
+            };
+            auto numberException = [&] {
+                Append(report,
+                       "Exception: receiver number increment, database record %lld, file rec %d, receiver line %s, "
+                       "station %.2f\n",
+                       record, p.fileLineNumber, name, p.pointNumber);
+                exception = true;
+            };
+            const std::string code = p.pointCode.str();
+            if (group == 0) {
+                if (previousStation + inc == p.pointNumber) {
+                    if (p.pointIndex != 1 && s.CheckFirstIndex) indexException();
+                } else if (previousStation == p.pointNumber) {
+                    if (previousIndex + 1 != p.pointIndex && s.CheckIndexIncrement) indexException();
+                } else if (s.CheckPointIncrement) {
+                    numberException();
+                }
+            } else {
+                if (p.pointNumber != previousStation && s.CheckPointIncrement) numberException();
+                if (p.pointIndex != previousIndex && s.CheckIndexIncrement) indexException();
+                // Codes shorter than two characters are compared as they stand; two empty codes say nothing.
+                if (!code.empty() && code.substr(0, 2) == previousCode.substr(0, 2)) {
+                    Append(report,
+                           "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
+                           "receiver line %s, station %.2f, code %s\n",
+                           record, p.fileLineNumber, name, p.pointNumber, code.c_str());
+                    exception = true;
+                }
+            }
+            previousStation = p.pointNumber;
+            previousIndex = p.pointIndex;
+            previousCode = code;
+            if (++group == components) group = 0;
+            if (s.CheckInstrumentCodes && !InList(s.ReceiverCodes, code)) {
+                Append(report,
+                       "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
+                       "%.2f, code %s\n",
+                       record, p.fileLineNumber, name, p.pointNumber, code.c_str());
+                exception = true;
+            }
+        }
+        if (!exception) report += "No exceptions found\n";
+        SortRecordOrder(line);
+        total.records += counts.records;
+        total.killed += counts.killed;
+    }
+    return total;
+}
+
+namespace {
+
+struct hint_struct {
+    std::size_t file = 0;
+    std::size_t line = 0;
+    std::size_t point = 0;
+};
+
+// Line positions per file by key (name or line number), so that a search costs no walk over the lines.
+template <typename Key>
+using LineIndex = std::vector<std::map<Key, std::vector<std::size_t>>>;
+
+template <typename Key, typename KeyOf>
+LineIndex<Key> BuildIndex(const std::vector<TFileData*>& files, KeyOf keyOf) {
+    LineIndex<Key> index(files.size());
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (!files[f]) continue;
+        for (std::size_t l = 0; l < files[f]->lines.size(); ++l) index[f][keyOf(files[f]->lines[l])].push_back(l);
+    }
+    return index;
+}
+
+// Forward from the hint, later files from their first line; then, when that fails, every file up to
+// and including the hint file from its first line, so a line anywhere in the list is found.
+template <typename Key>
+bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bool* inSequence, bool* forward) {
+    auto take = [&](std::size_t f, std::size_t l) {
+        if (f != hint.file) hint.line = 0;
+        if (l != hint.line) hint.point = 0;
+        hint.file = f;
+        hint.line = l;
+    };
+    auto firstFrom = [&](std::size_t f, std::size_t from, std::size_t& found) {
+        const auto it = index[f].find(key);
+        if (it == index[f].end()) return false;
+        const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
+        if (at == it->second.end()) return false;
+        found = *at;
+        return true;
+    };
+    std::size_t l = 0;
+    for (std::size_t f = hint.file; f < index.size(); ++f) {
+        if (!firstFrom(f, f == hint.file ? hint.line : 0, l)) continue;
+        take(f, l);
+        *forward = true;
+        return true;
+    }
+    *forward = false;
+    for (std::size_t f = 0; f <= hint.file && f < index.size(); ++f) {
+        if (!firstFrom(f, 0, l)) continue;
+        if (f == hint.file && inSequence) *inSequence = false;
+        take(f, l);
+        return true;
+    }
+    return false;
+}
+
+// Point positions of a line by number and index, built when a line is first searched.
+class PointIndex {
+public:
+    // From the hint to the end, then from the start up to the hint; -1 when absent.
+    long Find(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
+        auto& positions = cache_[&line];
+        if (positions.empty() && !line.points.empty())
+            for (std::size_t i = 0; i < line.points.size(); ++i)
+                positions[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
+        const auto it = positions.find({number, index});
+        if (it == positions.end()) return -1;
+        const auto at = std::lower_bound(it->second.begin(), it->second.end(), hint);
+        if (at != it->second.end()) return static_cast<long>(*at);
+        if (inSequence) *inSequence = false;
+        return static_cast<long>(it->second.front());
+    }
+
+private:
+    std::map<const TLineData*, std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>>> cache_;
+};
+
+}  // namespace
+
+void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sources,
+                       const std::vector<TFileData*>& receivers, double stationIncrement, std::string& report,
+                       IScanProgress* progress) {
+    hint_struct sourceHint, receiverHint;
+    PointIndex points;
+    const auto sourceIndex = BuildIndex<std::string>(sources, [](const TLineData& l) { return l.name; });
+    const auto receiverIndex = BuildIndex<double>(receivers, [](const TLineData& l) { return l.lineNumber; });
+    for (const TLineData& line : file.lines) {
+        bool exception = false;
+        bool countsCompared = false;
+        const char* name = line.name.c_str();
+        const double firstShot = line.relations.empty() ? 0.0 : line.relations.front().srcPointNumber;
+        const double lastShot = line.relations.empty() ? 0.0 : line.relations.back().srcPointNumber;
+        Append(report,
+               (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+               name, firstShot, lastShot);
+        Progress step(progress, 20);
+        for (const relation_struct& r : line.relations) {
+            step.Point();
+            const long long record = Record(r.posInLine);
+            const std::string srcName = r.srcLineName.str();
+            const std::string rcvName = r.rcvLineName.str();
+            bool lineInSequence = true;
+            bool shotInSequence = true;
+            if (r.channelIncrement == 0) {
+                Append(report,
+                       "Exception: Database record %lld, file rec %d, line %s, shot %.2f, channel increment is zero\n",
+                       record, r.fileLineNumber, name, r.srcPointNumber);
+                exception = true;
+            } else if (stationIncrement != 0.0) {
+                const int channels = std::abs(r.toChannel - r.fromChannel) / r.channelIncrement + 1;
+                const auto stations =
+                    static_cast<long long>(std::trunc(std::fabs(r.toReceiver - r.fromReceiver) / stationIncrement + 1));
+                if (channels != stations) {
+                    Append(report,
+                           "Exception: Database record %lld, file rec %d, line %s, shot %.2f, number of channels: %d, "
+                           "does not match number of receivers: %lld\n",
+                           record, r.fileLineNumber, name, r.srcPointNumber, channels, stations);
+                    exception = true;
+                }
+            }
+
+            bool forward = false;
+            const bool shotLine = FindLine(sourceIndex, sourceHint, line.name, &lineInSequence, &forward);
+            if (!shotLine) {
+                Append(report, "Exception: shot line not found, database record %lld, file rec %d, source line %s\n",
+                       record, r.fileLineNumber, srcName.c_str());
+                exception = true;
+                continue;
+            }
+            const TLineData& source = sources[sourceHint.file]->lines[sourceHint.line];
+            if (forward) {
+                if (!countsCompared && source.RecordCount() != line.shotCount) {
+                    Append(report,
+                           "Exception: relation line %s has %d unique shot number records, shot line %s has %lld "
+                           "records\n",
+                           name, line.shotCount, source.name.c_str(), static_cast<long long>(source.RecordCount()));
+                    exception = true;
+                }
+                countsCompared = true;
+            }
+            const long shot = points.Find(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
+            if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
+            if (!lineInSequence) {
+                Append(report, "Exception: line sequence mismatch, database record %lld, file rec %d, source line %s\n",
+                       record, r.fileLineNumber, srcName.c_str());
+                exception = true;
+            }
+            if (shot < 0 || !shotInSequence) {
+                Append(report,
+                       shot < 0 ? "Exception: shot record not found, database record %lld, file rec %d, source line "
+                                  "%s, shotpoint %.2f, index %d\n"
+                                : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %s, "
+                                  "shotpoint %.2f, index %d\n",
+                       record, r.fileLineNumber, srcName.c_str(), r.srcPointNumber, r.srcPointIndex);
+                exception = true;
+            }
+
+            const bool rcvLine = FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
+            if (!rcvLine) {
+                Append(report, "Exception: receiver line not found, database record %lld, file rec %d, receiver line %s\n",
+                       record, r.fileLineNumber, rcvName.c_str());
+                exception = true;
+                continue;
+            }
+            const TLineData& receiver = receivers[receiverHint.file]->lines[receiverHint.line];
+            const std::pair<const char*, double> ends[2] = {{"From", r.fromReceiver}, {"To", r.toReceiver}};
+            for (const auto& [which, station] : ends) {
+                const long found = points.Find(receiver, receiverHint.point, station, r.rcvIndex, nullptr);
+                if (found >= 0) {
+                    receiverHint.point = static_cast<std::size_t>(found);
+                    continue;
+                }
+                Append(report,
+                       "Exception: station not found, database record %lld, file rec %d, %s receiver line %s, station "
+                       "%.2f, index %d\n",
+                       record, r.fileLineNumber, which, rcvName.c_str(), station, r.rcvIndex);
+                exception = true;
+            }
+        }
+        if (!exception) report += "No exceptions found\n";
+    }
+}
+
+}  // namespace Scan

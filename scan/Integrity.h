@@ -1,0 +1,71 @@
+#pragma once
+// Record integrity of SPS lines: per line a report block with point counts, index ranges, missing
+// points and one "Exception:" line per record that breaks an expected sequence. Source and receiver
+// lines are checked on their own; relation records against the loaded source and receiver data.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct proj_parms_struct;
+
+namespace Domain::SPS {
+class TLineData;
+class TFileData;
+}  // namespace Domain::SPS
+
+namespace Scan {
+
+// Gaps longer than this are reported as one range instead of value by value.
+inline constexpr std::int64_t MISSING_LIST_LIMIT = 10000;
+
+struct integrity_settings {
+    bool CheckTimeIncrement = false;
+    bool CheckPointIncrement = false;
+    bool CheckIndexIncrement = false;
+    bool CheckFirstIndex = false;
+    bool CheckLineIncrement = false;
+    bool CheckInstrumentCodes = false;
+    bool CountValidKilledPoints = false;
+    bool ListIndexRanges = false;
+    bool ListMissingPoints = false;
+    int NumComponents = 1;
+    std::vector<std::string> KilledCodes;
+    std::vector<std::int32_t> KilledIndexes;
+    double SourceIncrement = 0.0;   // absolute
+    double StationIncrement = 0.0;  // absolute
+    double LineIncrement = 0.0;     // signed
+    std::vector<std::string> SourceCodes;
+    std::vector<std::string> ReceiverCodes;
+};
+// Everything but the code lists.
+integrity_settings IntegritySettings(const proj_parms_struct& parms);
+// Distinct point codes of the lines of the given files, in first-seen order.
+std::vector<std::string> CollectCodes(const std::vector<Domain::SPS::TFileData*>& files);
+
+// Progress of the passes: called with the number of points or records just done.
+class IScanProgress {
+public:
+    virtual ~IScanProgress() = default;
+    virtual void Advance(int count) = 0;
+};
+
+struct line_counts {
+    std::int64_t records = 0;
+    std::int64_t killed = 0;
+};
+
+int ReportValidKilledPoints(const Domain::SPS::TLineData& line, const integrity_settings& settings, std::string& report);
+void ReportPointIndexes(const Domain::SPS::TLineData& line, double increment, std::string& report);
+bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, std::string& report);
+
+// Each leaves the points of every line in the order the file held them. The messages sink gets
+// "Error scanning" when a source line's point loop fails.
+line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, std::string& report,
+                            IScanProgress* progress = nullptr);
+line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, std::string& report,
+                              IScanProgress* progress = nullptr);
+void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
+                       const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement,
+                       std::string& report, IScanProgress* progress = nullptr);
+
+}  // namespace Scan

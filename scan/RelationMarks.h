@@ -1,0 +1,25 @@
+#pragma once
+// Relation marks: which receiver points a shot's relation records reach, and which shots reach a
+// receiver point. Shared by the scan's gather files and the map's relational highlight.
+#include <vector>
+
+namespace Domain::SPS {
+class TFileData;
+struct point_struct;
+class TLineData;
+}  // namespace Domain::SPS
+
+namespace Scan {
+
+using FileList = std::vector<Domain::SPS::TFileData*>;
+
+void ClearRelationMarks(const FileList& files);
+// Marks the not yet marked points of `receiverFile` that the relation records of the shot reach;
+// returns how many were marked.
+int MarkRelatedReceivers(const Domain::SPS::TLineData& shotLine, const Domain::SPS::point_struct& shot,
+                         const FileList& relationFiles, Domain::SPS::TFileData& receiverFile);
+// Marks the not yet marked points of `sourceFile` whose relation records reach the receiver point.
+int MarkRelatedSources(const Domain::SPS::TLineData& receiverLine, const Domain::SPS::point_struct& receiver,
+                       const FileList& relationFiles, Domain::SPS::TFileData& sourceFile);
+
+}  // namespace Scan

@@ -1,0 +1,258 @@
+#include "scan/Integrity.h"
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+
+#include <gtest/gtest.h>
+
+using namespace Scan;
+using Domain::SPS::point_struct;
+using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
+
+namespace {
+
+struct P {
+    double number;
+    int index = 1;
+    const char* code = "G1";
+    double time = 0.0;
+};
+
+TLineData Line(char type, const std::string& name, double lineNumber, const std::vector<P>& points, int revision = 1) {
+    TLineData line;
+    line.recordType = type;
+    line.name = name;
+    line.lineNumber = lineNumber;
+    line.revision = revision;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        point_struct p;
+        p.recordType = type;
+        p.pointNumber = points[i].number;
+        p.pointIndex = points[i].index;
+        p.pointCode = points[i].code;
+        p.timeOfYear = points[i].time;
+        p.posInLine = static_cast<int>(i);
+        p.fileLineNumber = static_cast<int>(i) + 10;
+        line.points.push_back(p);
+    }
+    if (!points.empty()) {
+        line.firstPoint = points.front().number;
+        line.lastPoint = points.back().number;
+    }
+    return line;
+}
+
+integrity_settings AllChecks() {
+    integrity_settings s;
+    s.CheckTimeIncrement = s.CheckPointIncrement = s.CheckIndexIncrement = s.CheckFirstIndex = true;
+    s.CheckLineIncrement = s.CountValidKilledPoints = s.ListIndexRanges = s.ListMissingPoints = true;
+    s.SourceIncrement = s.StationIncrement = s.LineIncrement = 1.0;
+    s.NumComponents = 1;
+    return s;
+}
+
+bool Has(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(Integrity, SourceAndReceiverCases) {
+    // A station of several records repeats its number, which the missing-points list counts as an exception.
+    integrity_settings noMissing = AllChecks();
+    noMissing.ListMissingPoints = false;
+    integrity_settings three = noMissing;
+    three.NumComponents = 3;
+    integrity_settings killed = AllChecks();
+    killed.KilledCodes = {"KX"};
+    integrity_settings codes = AllChecks();
+    codes.CheckInstrumentCodes = true;
+    codes.SourceCodes = codes.ReceiverCodes = {"G1"};
+
+    struct Case {
+        const char* name;
+        std::vector<TLineData> lines;  // one file
+        integrity_settings settings;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"missing shot", {Line('S', "L1", 1, {{1}, {2}, {3}, {5}})}, AllChecks(), {"Missing shots:\n4\n"}, {"No exceptions"}},
+        {"duplicate point", {Line('S', "L1", 1, {{1}, {2}, {2}, {3}})}, AllChecks(), {}, {"Missing", "No exceptions"}},
+        {"huge gap one range", {Line('S', "L1", 1, {{1}, {20003}}, 1)}, AllChecks(), {"Missing shots:\n2 - 20002, 20001 values\n"},
+         {"\n3\n"}},
+        {"time order", {Line('S', "L1", 1, {{1, 1, "G1", 10}, {2, 1, "G1", 20}})}, AllChecks(), {"No exceptions found\n"}, {}},
+        {"negative time",
+         {Line('S', "L1", 1, {{1, 1, "G1", -5}})},
+         AllChecks(),
+         {"Exception: time increment, database record 1, file rec 10, source line L1, shot 1.00, index 1\n"},
+         {}},
+        {"header and counts 2.1",
+         {Line('S', "L1", 1, {{101}, {102}}, 2)},
+         AllChecks(),
+         {"\nSource line L1\nSP 101.00 to 102.00\nTotal number of shots:  2\nNumber of valid shots:  2\nNumber of killed shots: 0\n"},
+         {}},
+        {"killed", {Line('S', "L1", 1, {{101, 1, "KX"}, {102}})}, killed, {"Number of killed shots: 1\nKilled shots:\n101-1\n"}, {}},
+        {"killed 2.1", {Line('S', "L1", 1, {{101, 1, "KX"}}, 2)}, killed, {"Killed shots:\n101.00-1\n"}, {}},
+        {"index ranges",
+         {Line('S', "L1", 1, {{1}, {2}, {3}, {4}, {5}, {5, 2}, {6}, {6, 2}, {7}, {8}, {9}, {10}})},
+         AllChecks(),
+         {"Number of shots with index 1: 10\nNumber of shots with index 2: 2\nIndex 1: shot 1 - 10\nIndex 2: shot 5 - 6\n"},
+         {}},
+        {"index 0 and above 99 counted without overflow",
+         {Line('S', "L1", 1, {{1, 0}, {2, 150}})},
+         AllChecks(),
+         {"Total number of shots:  2"},
+         {}},
+        {"code not in header",
+         {Line('S', "L1", 1, {{1, 1, "ZZ"}})},
+         codes,
+         {"Exception: code not in header, database record 1, file rec 10, source line L1, shot 1.00, code ZZ\n"},
+         {}},
+        {"receiver first index",
+         {Line('R', "R1", 1, {{101, 2}})},
+         AllChecks(),
+         {"Exception: receiver index increment, database record 1, file rec 10, receiver line R1, station 101.00, index 2\n"},
+         {}},
+        {"receiver number increment",
+         {Line('R', "R1", 1, {{101}, {103}})},
+         AllChecks(),
+         {"Exception: receiver number increment, database record 2, file rec 11, receiver line R1, station 103.00\n"},
+         {}},
+        {"same station next index, one component",
+         {Line('R', "R1", 1, {{101, 1}, {101, 2}, {102, 1}})},
+         noMissing,
+         {"No exceptions found\n"},
+         {}},
+        {"three components",
+         {Line('R', "R1", 1, {{101, 1, "X1"}, {101, 1, "Y1"}, {101, 1, "Z1"}, {102, 1, "X1"}, {102, 1, "Y1"}, {102, 1, "Z1"}})},
+         three,
+         {"No exceptions found\n"},
+         {}},
+        {"three components repeated code",
+         {Line('R', "R1", 1, {{101, 1, "X1"}, {101, 1, "X1"}, {101, 1, "Z1"}})},
+         three,
+         {"Exception: receiver instrument code repeated, database record 2, file rec 11, receiver line R1, station 101.00, code X1\n"},
+         {}},
+        {"line increment",
+         {Line('R', "R1", 1, {{101}}), Line('R', "R2", 2, {{101}}), Line('R', "R4", 4, {{101}})},
+         AllChecks(),
+         {"Exception: line number increment, receiver line R4\n"},
+         {"receiver line R1\n", "receiver line R2\n"}},
+    };
+    for (const Case& c : cases) {
+        TFileData file;
+        file.lines = c.lines;
+        std::string report;
+        if (c.lines.front().recordType == 'S') {
+            for (auto& line : file.lines) CheckSourceLine(line, c.settings, report);
+        } else {
+            CheckReceiverFile(file, c.settings, report);
+        }
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+        // Every line is left in file order.
+        for (const auto& line : file.lines)
+            for (std::size_t i = 0; i < line.points.size(); ++i) EXPECT_EQ(line.points[i].posInLine, static_cast<int>(i)) << c.name;
+    }
+}
+
+TEST(Integrity, ReceiverCountsAndZeroStationIncrement) {
+    TFileData file;
+    file.lines = {Line('R', "R1", 1, {{101}, {102, 1, "KX"}})};
+    integrity_settings s = AllChecks();
+    s.KilledCodes = {"KX"};
+    s.StationIncrement = 0.0;  // must not divide by zero anywhere
+    std::string report;
+    const line_counts counts = CheckReceiverFile(file, s, report);
+    EXPECT_EQ(counts.records, 2);
+    EXPECT_EQ(counts.killed, 1);
+}
+
+namespace {
+
+Domain::SPS::relation_struct Rel(const char* src, double shot, double rcvLine, double from, double to, int fromCh = 1,
+                                 int toCh = 2, int inc = 1) {
+    Domain::SPS::relation_struct r;
+    r.srcLineName = src;
+    r.srcPointNumber = shot;
+    r.srcPointIndex = 1;
+    r.rcvLineName = "R1";
+    r.rcvLineNumber = rcvLine;
+    r.fromReceiver = from;
+    r.toReceiver = to;
+    r.fromChannel = fromCh;
+    r.toChannel = toCh;
+    r.channelIncrement = inc;
+    r.rcvIndex = 1;
+    return r;
+}
+
+TLineData XLine(const std::string& name, std::vector<Domain::SPS::relation_struct> records, int shots) {
+    TLineData line;
+    line.recordType = 'X';
+    line.name = name;
+    line.revision = 2;
+    line.shotCount = shots;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].posInLine = static_cast<int>(i);
+        records[i].fileLineNumber = static_cast<int>(i) + 1;
+    }
+    line.relations = records;
+    return line;
+}
+
+}  // namespace
+
+TEST(Integrity, RelationCases) {
+    TFileData s1, s2, r1;
+    s1.lines = {Line('S', "A", 1, {{1}, {2}}), Line('S', "B", 2, {{1}}), Line('S', "C", 3, {{1}})};
+    s2.lines = {Line('S', "D", 4, {{1}})};
+    r1.lines = {Line('R', "R1", 10, {{101}, {102}, {103}})};
+    std::vector<TFileData*> sources{&s1, &s2}, receivers{&r1};
+
+    struct Case {
+        const char* name;
+        std::vector<TLineData> lines;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"in order", {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 2)},
+         {"\nRelation line A SP 1.00 to 2.00\nNo exceptions found\n"}, {"Exception"}},
+        {"line sequence", {XLine("A", {Rel("A", 1, 10, 101, 102)}, 2), XLine("C", {Rel("C", 1, 10, 101, 102)}, 1),
+                           XLine("B", {Rel("B", 1, 10, 101, 102), Rel("B", 1, 10, 101, 102)}, 1)},
+         {"Exception: line sequence mismatch, database record 1, file rec 1, source line B\n"},
+         {"line sequence mismatch, database record 2"}},
+        {"later file, lower position", {XLine("C", {Rel("C", 1, 10, 101, 102)}, 1), XLine("D", {Rel("D", 1, 10, 101, 102)}, 1)},
+         {}, {"Exception"}},
+        {"channels", {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 5, 2), Rel("A", 2, 10, 101, 102, 1, 2, 0)}, 2)},
+         {"Exception: Database record 1, file rec 1, line A, shot 1.00, number of channels: 3, does not match number of "
+          "receivers: 2\n"
+          "Exception: Database record 2, file rec 2, line A, shot 2.00, channel increment is zero\n"},
+         {"number of channels: 2, does not match number of receivers: 2\n"}},
+        {"shot count", {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 3)},
+         {"Exception: relation line A has 3 unique shot number records, shot line A has 2 records\n"}, {}},
+        {"not found", {XLine("Q", {Rel("Q", 1, 10, 101, 102)}, 1), XLine("A", {Rel("A", 9, 11, 101, 102), Rel("A", 1, 10, 101, 109)}, 2)},
+         {"Exception: shot line not found, database record 1, file rec 1, source line Q\n",
+          "Exception: shot record not found, database record 1, file rec 1, source line A, shotpoint 9.00, index 1\n",
+          "Exception: receiver line not found, database record 1, file rec 1, receiver line R1\n",
+          "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 109.00, index 1\n"},
+         {}},
+        {"SP sequence", {XLine("A", {Rel("A", 2, 10, 101, 102), Rel("A", 1, 10, 101, 102)}, 2)},
+         {"Exception: SP sequence mismatch, database record 2, file rec 2, source line A, shotpoint 1.00, index 1\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        TFileData x;
+        x.lines = c.lines;
+        std::string report;
+        CheckRelationFile(x, sources, receivers, 1.0, report);
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+    }
+    // A zero station increment skips the channel comparison instead of dividing by it.
+    TFileData x;
+    x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
+    std::string report;
+    CheckRelationFile(x, sources, receivers, 0.0, report);
+    EXPECT_FALSE(Has(report, "number of channels"));
+}
