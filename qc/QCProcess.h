@@ -1,0 +1,60 @@
+#pragma once
+// The QC of the lines of one category: the statistical tests on the value series of each QC item's
+// result, the values outside each spec, and the fail codes of the points. No windows here: the QC
+// window collects the error list after a run.
+#include "domain/QCRecords.h"
+#include "domain/QCVocabulary.h"
+#include "domain/SharedRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QC {
+
+class QCProcess {
+public:
+    // Per series of the item, its configured tests in order.
+    using SeriesTests = std::vector<std::vector<Domain::QCParmList>>;
+
+    // The QC points of the line being processed; value position k takes its distance from
+    // QCPoints[result.point_indexes[k]].
+    std::vector<sps_qc_point_struct> QCPoints;
+    // Messages of the run, shown after it.
+    std::vector<std::string> Errors;
+
+    void RunTests(qc_results_struct& result, const SeriesTests& tests, std::int32_t decimals);
+
+    void TestTotal(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                   std::int32_t decimals);
+    void TestPercent(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                     std::int32_t decimals);
+    void TestConsecutive(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                         std::int32_t decimals);
+    void TestWindowCount(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                         std::int32_t decimals);
+    void TestDistanceCount(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                           std::int32_t decimals);
+    void TestWindowAbsAverage(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                              std::int32_t decimals);
+    void TestDistanceAbsAverage(qc_results_struct& result, std::size_t series,
+                                const Domain::QCParmList& test, std::int32_t decimals);
+    void TestAbsAverage(qc_results_struct& result, std::size_t series, const Domain::QCParmList& test,
+                        std::int32_t decimals);
+
+    // Summed failure weights of the values first..last, both included.
+    static double CountWindowFailures(const std::vector<double>& values, std::int64_t first, std::int64_t last,
+                                      double min, double max, std::int32_t decimals, std::int32_t itemType);
+
+    void CollectSpecFailures(qc_results_struct& result, std::size_t series,
+                             const std::vector<Domain::QCParmList>& tests, std::int32_t decimals);
+    void AssignFailCodes(qc_results_struct& result, const SeriesTests& tests, std::int32_t decimals);
+
+private:
+    // M, or the whole series with a message when it has fewer than M values.
+    std::int64_t WindowLength(const qc_test_result_struct& record, const qc_results_struct& result, std::int64_t n,
+                              std::int32_t m);
+    double DistanceAt(const qc_results_struct& result, std::size_t position) const;
+};
+
+}  // namespace QC
