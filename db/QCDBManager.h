@@ -1,0 +1,153 @@
+#pragma once
+// The project's handle on its QC database "QC.DB" (in the project's "Database" folder): stores each
+// processed line with its results, reads them back, removes what no longer belongs to the project
+// and puts stored comparison values back onto lines in memory. Built per task on the caller's stack;
+// failures go to the error list, nothing raises.
+#include "app/ModuleErrorHandler.h"
+#include "domain/QCRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace DB {
+
+class QCDB;
+
+// What putting stored comparison values back needs of a line in memory. Point i is the i-th point of
+// the line; its compare values are the list that attribute types 11 to 13 read.
+class CompareValueLine {
+public:
+    virtual ~CompareValueLine() = default;
+    virtual char RecordType() const = 0;
+    virtual std::string Name() const = 0;
+    virtual std::string FilePath() const = 0;
+    virtual std::size_t PointCount() const = 0;
+    virtual double PointNumber(std::size_t i) const = 0;
+    virtual std::int32_t PointIndex(std::size_t i) const = 0;
+    virtual double Easting(std::size_t i) const = 0;
+    virtual double Northing(std::size_t i) const = 0;
+    virtual std::vector<double>& CompareValues(std::size_t i) = 0;
+
+protected:
+    CompareValueLine() = default;
+    CompareValueLine(const CompareValueLine&) = default;
+    CompareValueLine& operator=(const CompareValueLine&) = default;
+};
+
+// An SPS line in memory seen through its fields: recordType, name, filePath and points, each point
+// with pointNumber, pointIndex, easting, northing and compareValues.
+template <class Line>
+class LineFieldsView final : public CompareValueLine {
+public:
+    explicit LineFieldsView(Line& line) : line_(line) {}
+    char RecordType() const override { return line_.recordType; }
+    std::string Name() const override { return line_.name; }
+    std::string FilePath() const override { return line_.filePath; }
+    std::size_t PointCount() const override { return line_.points.size(); }
+    double PointNumber(std::size_t i) const override { return line_.points[i].pointNumber; }
+    std::int32_t PointIndex(std::size_t i) const override { return line_.points[i].pointIndex; }
+    double Easting(std::size_t i) const override { return line_.points[i].easting; }
+    double Northing(std::size_t i) const override { return line_.points[i].northing; }
+    std::vector<double>& CompareValues(std::size_t i) override { return line_.points[i].compareValues; }
+
+private:
+    Line& line_;
+};
+
+class QCDBManager : public App::ModuleErrorHandler {
+public:
+    // Creates the "Database" folder and creates or upgrades the database file in it.
+    explicit QCDBManager(const std::string& projectFolder);
+    // Closes a database that a caller left open.
+    ~QCDBManager();
+    QCDBManager(const QCDBManager&) = delete;
+    QCDBManager& operator=(const QCDBManager&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // No file existed at Path() when the manager was built.
+    bool IsNewDatabase() const { return newDatabase_; }
+    // The connection of a run; null when none is open.
+    QCDB* Database() const { return database_.get(); }
+
+    // --- A QC run: open once, write each line, close ---------------------------------------------
+
+    // False when one is open already (it stays open) or the file does not open.
+    bool OpenDatabase();
+    void CloseDatabase();
+    // The line, its points and all its results in one transaction on the open database. Any failure
+    // rolls the whole line back, so what an earlier run stored for it stays as it was. On success the
+    // records carry their new row ids.
+    bool WriteLineResults(qc_line_struct& line, std::vector<qc_results_struct>& results);
+    // The line record and its points on a connection of its own, in one transaction.
+    bool WriteLinePoints(qc_line_struct& line);
+
+    // The steps of a line write, inside the caller's transaction. WriteLine updates the stored line of
+    // the same name and file name (or inserts it) and replaces its points; WriteResult replaces the
+    // stored result of the same QC item on the line; WriteSeries writes series i of a result.
+    bool WriteLine(QCDB& db, qc_line_struct& line);
+    bool WriteResult(QCDB& db, const qc_line_struct& line, qc_results_struct& result);
+    bool WriteSeries(QCDB& db, const qc_results_header_struct& header, qc_results_struct& result, std::size_t i);
+
+    // --- Reading (each call opens a read-only connection of its own) ------------------------------
+
+    // The line found by name and file name (file name without folder) with its points, then its
+    // results appended to the vector, from one consistent state of the file. False when the line,
+    // its points or its results are not there.
+    bool ReadLineResults(qc_line_struct& line, std::vector<qc_results_struct>& results, bool withValues,
+                         bool withTests);
+    // The stored line record (and on request its points) into the line.
+    bool ReadLinePoints(qc_line_struct& line, bool withPoints);
+    bool ReadLine(QCDB& db, qc_line_struct& line, bool withPoints);
+    // The results of a line whose id has been read, appended to the vector; false when there are none.
+    bool ReadResults(const qc_line_struct& line, std::vector<qc_results_struct>& results, bool withValues,
+                     bool withTests);
+    bool ReadResults(QCDB& db, const qc_line_struct& line, std::vector<qc_results_struct>& results,
+                     bool withValues, bool withTests);
+
+    // --- Clean-up --------------------------------------------------------------------------------
+
+    // Deletes the stored lines that are known to be gone: those whose file (by name, of the same line
+    // type) is among the present lines' files while no present line has their name and file name.
+    // Stored lines of files that are not listed stay, so an empty list deletes nothing. Names are
+    // compared trimmed and case-sensitive, file names trimmed and without folder. The callback, when
+    // given, is called once per stored line looked at.
+    void DeleteRemovedLines(const std::vector<qc_line_struct>& presentLines,
+                            const std::function<void()>& onStep = {});
+    // Deletes the stored lines with the line's name and file name; always true.
+    bool DeleteLine(QCDB& db, const qc_line_struct& line);
+    // For one line type, deletes the stored results of QC items no longer configured. Each item is
+    // its parameter list (type at 0, codes at 3 and 4, index at 7, point indexes at 9, separate codes
+    // at 10). An empty configuration deletes nothing.
+    void DeleteStaleResults(char lineType, const std::vector<std::vector<std::string>>& configuredItems);
+
+    // --- Stored comparison values ------------------------------------------------------------------
+
+    // Compare mode: first code 11, 12 or 13, or second code 14, 15 or 16.
+    static bool IsCompareMode(std::int32_t firstCode, std::int32_t secondCode);
+    // Empties every point's compare values; in compare mode gives each three no-value entries and
+    // fills them from the line's stored comparison results. A stored value goes to the point with the
+    // stored point's number and index, and only while that point is where it was when the QC ran.
+    // True when stored results were read.
+    bool LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
+    // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
+    template <class Line>
+        requires(!std::is_base_of_v<CompareValueLine, Line>)
+    bool LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
+        LineFieldsView<Line> view(line);
+        return LoadLineCompareValues(view, firstCode, secondCode);
+    }
+
+private:
+    std::unique_ptr<QCDB> OpenReadOnly();
+
+    std::string path_;
+    bool newDatabase_ = false;
+    std::unique_ptr<QCDB> database_;
+};
+
+}  // namespace DB
