@@ -1,11 +1,20 @@
 #include "qc/QCProcess.h"
 
 #include "app/MathUtils.h"
+#include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
+#include "project/OpenProjectState.h"
+#include "qc/CompareProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace QC {
 
@@ -372,6 +381,160 @@ void QCProcess::AssignFailCodes(qc_results_struct& result, const SeriesTests& te
             }
         }
     }
+}
+
+// --- Line set-up, station items and the spec-failure file -------------------------------------
+
+namespace {
+
+bool FolderExists(const std::string& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// Limits as precise as they are held, without trailing zeros.
+std::string LimitText(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+}  // namespace
+
+QCProjectValues QCProjectValues::FromProject() {
+    const proj_parms_struct& parms = App::ProjectState().ProjParms;
+    QCProjectValues values;
+    values.SpInc = parms.Sp_Inc;
+    values.RxInc = parms.Rx_Inc;
+    values.KilledCodes = parms.Killed_Codes;
+    values.KilledIndexes = parms.Killed_Indexes;
+    return values;
+}
+
+void QCProcess::CopyPoints() {
+    QCPoints.clear();
+    if (!Line || Line->points.empty()) return;
+    const double e0 = Line->points.front().easting;
+    const double n0 = Line->points.front().northing;
+    QCPoints.reserve(Line->points.size());
+    for (std::size_t i = 0; i < Line->points.size(); ++i) {
+        const Domain::SPS::point_struct& p = Line->points[i];
+        sps_qc_point_struct q;
+        q.idx = static_cast<std::int32_t>(i);
+        q.point_index = p.pointIndex;
+        q.point_num = p.pointNumber;
+        q.code = p.pointCode.str();
+        q.E = p.easting;
+        q.N = p.northing;
+        q.distance = std::hypot(p.easting - e0, p.northing - n0) * Line->gridUnitFactor;
+        QCPoints.push_back(std::move(q));
+    }
+}
+
+void QCProcess::MarkQCRange() {
+    if (!Line) return;
+    Line->lineMark = true;
+    for (Domain::SPS::point_struct& p : Line->points)
+        p.compareMark = Utils::IsBetween(p.pointNumber, Line->qcFirstPoint, Line->qcLastPoint);
+}
+
+bool QCProcess::KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests,
+                                   qc_results_struct& result) {
+    const std::string& codes = Parm(item, 3);
+    if (!codes.empty()) result.code = codes;
+    if (result.series.empty()) return false;
+    qc_series_struct& series = result.series.front();
+    series.num_missed = 0;
+    for (std::size_t i = 0; Line && i < Line->points.size(); ++i) {
+        const Domain::SPS::point_struct& p = Line->points[i];
+        if (!p.compareMark) continue;
+        if (!Domain::PointCodeCharInList(p.pointCode.str(), codes)) continue;
+        double value = 0.0;
+        if (Domain::SPS::IsKilledPoint(Project.KilledCodes, Project.KilledIndexes, p)) {
+            value = 1.0;
+            ++series.num_missed;
+        } else if (!PointHasCode(p.pointCode.view(), codes)) {
+            continue;
+        }
+        series.values.push_back(value);
+        result.point_indexes.push_back(static_cast<std::int32_t>(i));
+    }
+    RunTests(result, tests, 0);
+    return true;
+}
+
+bool QCProcess::MissedStationsItem(const Domain::QCParmList&, const SeriesTests& tests, qc_results_struct& result) {
+    if (!Line || result.series.empty()) return false;
+    double increment = 0.0;
+    if (Line->recordType == 'S')
+        increment = Project.SpInc;
+    else if (Line->recordType == 'R')
+        increment = Project.RxInc;
+    else
+        return false;
+    if (increment == 0.0) {
+        Errors.push_back("Error processing line " + Line->name +
+                         ": Missed Stations - the point increment of the project is 0");
+        return false;
+    }
+    qc_series_struct& series = result.series.front();
+    for (std::size_t i = 0; i < Line->points.size(); ++i) {
+        if (!Line->points[i].compareMark) continue;
+        double value = 0.0;
+        if (i > 0) {
+            const double step = std::fabs(Line->points[i].pointNumber - Line->points[i - 1].pointNumber);
+            // A repeated or closer point is not a station found again: it never offsets a gap.
+            value = std::max(0.0, step / std::fabs(increment) - 1.0);
+        }
+        series.values.push_back(value);
+        result.point_indexes.push_back(static_cast<std::int32_t>(i));
+    }
+    RunTests(result, tests, 0);
+    return true;
+}
+
+bool QCProcess::WriteSpecFailures(const std::string& folder, const std::vector<qc_results_struct>& results) {
+    Utils::ForceDirectory(folder);
+    if (!FolderExists(folder)) {
+        Errors.push_back("Cannot create folder " + folder);
+        return false;
+    }
+    const std::string path = folder + "/SpecFailures.csv";
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (!out) {
+        Errors.push_back("Cannot open file " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    out.seekp(0, std::ios::end);
+    if (out.tellp() == 0) out << "Line,QC Item,Series,Min,Max,N_Failures\n";
+    for (const qc_results_struct& result : results) {
+        if (result.qc_type == KilledStations || result.qc_type == MissedStations) continue;
+        for (std::size_t s = 0; s < result.test_results.size() && s < result.series.size(); ++s) {
+            const qc_series_struct& series = result.series[s];
+            for (const App::sps_qc_spec_struct& spec : series.specs) {
+                if (spec.Tag <= 0) continue;
+                out << CsvField(result.line_name) << ',' << CsvField(result.item_name) << ',' << CsvField(series.name)
+                    << ',' << LimitText(spec.Min) << ',' << LimitText(spec.Max) << ',' << spec.Tag << '\n';
+            }
+        }
+    }
+    out.flush();
+    if (!out) {
+        Errors.push_back("Cannot write file " + path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace QC

@@ -10,13 +10,30 @@
 #include <string>
 #include <vector>
 
+namespace Domain::SPS {
+class TLineData;
+}
+
 namespace QC {
+
+// The project values that the station counts use; FromProject takes those of the open project.
+struct QCProjectValues {
+    double SpInc = 0.0;
+    double RxInc = 0.0;
+    std::vector<std::string> KilledCodes;
+    std::vector<std::int32_t> KilledIndexes;
+
+    static QCProjectValues FromProject();
+};
 
 class QCProcess {
 public:
     // Per series of the item, its configured tests in order.
     using SeriesTests = std::vector<std::vector<Domain::QCParmList>>;
 
+    // The line being processed; observed, not owned.
+    Domain::SPS::TLineData* Line = nullptr;
+    QCProjectValues Project;
     // The QC points of the line being processed; value position k takes its distance from
     // QCPoints[result.point_indexes[k]].
     std::vector<sps_qc_point_struct> QCPoints;
@@ -49,6 +66,18 @@ public:
     void CollectSpecFailures(qc_results_struct& result, std::size_t series,
                              const std::vector<Domain::QCParmList>& tests, std::int32_t decimals);
     void AssignFailCodes(qc_results_struct& result, const SeriesTests& tests, std::int32_t decimals);
+
+    // QCPoints from the line's points, distances from its first point in grid units.
+    void CopyPoints();
+    // Only points within the line's QC point range take part in the items.
+    void MarkQCRange();
+    bool KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
+    // False, with a message, when the line's point increment is unknown or 0.
+    bool MissedStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
+
+    // Appends the rows of the results' specs with failures to folder/SpecFailures.csv; false, with a
+    // message, when the folder or the file cannot be had.
+    bool WriteSpecFailures(const std::string& folder, const std::vector<qc_results_struct>& results);
 
 private:
     // M, or the whole series with a message when it has fewer than M values.
