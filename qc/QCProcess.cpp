@@ -449,6 +449,101 @@ void QCProcess::MarkQCRange() {
         p.compareMark = Utils::IsBetween(p.pointNumber, Line->qcFirstPoint, Line->qcLastPoint);
 }
 
+namespace {
+
+struct source_pair_struct {
+    double point_number = 0.0;
+    double time = 0.0;
+    double easting[2] = {NO_VALUE, NO_VALUE};
+    double northing[2] = {NO_VALUE, NO_VALUE};
+};
+
+constexpr double SecondsPerDay = 86400.0;
+
+// Seconds since the start of the year, moved a year (and a leap day) on when t lies more than a day
+// before the reference, so that a line across the year end stays in time order.
+double UnwrapYearTime(double t, double reference) {
+    if (reference - t > SecondsPerDay) t += 365.0 * SecondsPerDay;
+    if (reference - t > SecondsPerDay) t += SecondsPerDay;
+    return t;
+}
+
+// The nearest entry before (step -1) or after (step 1) from, whose side s is known; -1 when none.
+std::int64_t NearestOfSide(const std::vector<source_pair_struct>& entries, std::int64_t from, int step, int s) {
+    for (std::int64_t k = from + step; k >= 0 && k < static_cast<std::int64_t>(entries.size()); k += step)
+        if (entries[static_cast<std::size_t>(k)].easting[s] != NO_VALUE) return k;
+    return -1;
+}
+
+}  // namespace
+
+bool QCProcess::SourceSeparationItem(const Domain::QCParmList& item, const SeriesTests& tests,
+                                     qc_results_struct& result) {
+    const std::string& firstCode = Parm(item, 3);
+    const std::string& secondCode = Parm(item, 4);
+    bool firstSeen = false;
+    bool secondSeen = false;
+    std::vector<source_pair_struct> entries;
+    for (std::size_t i = 0; Line && i < Line->points.size(); ++i) {
+        const Domain::SPS::point_struct& p = Line->points[i];
+        if (!p.compareMark) continue;
+        const bool m1 = PointHasCode(p.pointCode.view(), firstCode);
+        const bool m2 = PointHasCode(p.pointCode.view(), secondCode);
+        if (!m1 && !m2) continue;
+        firstSeen = firstSeen || m1;
+        secondSeen = secondSeen || m2;
+        const int side = m1 ? 0 : 1;
+        source_pair_struct entry;
+        entry.point_number = p.pointNumber;
+        entry.time = p.timeOfYear;
+        entry.easting[side] = p.easting;
+        entry.northing[side] = p.northing;
+        entries.push_back(entry);
+        result.point_indexes.push_back(static_cast<std::int32_t>(i));
+    }
+    if (!firstSeen || !secondSeen) {
+        if (Line) Line->qcStatus = 1;
+        result.point_indexes.clear();
+    } else {
+        for (std::int64_t k = 0; k < static_cast<std::int64_t>(entries.size()); ++k) {
+            source_pair_struct& entry = entries[static_cast<std::size_t>(k)];
+            const int s = entry.easting[0] != NO_VALUE ? 1 : 0;
+            std::int64_t prev = NearestOfSide(entries, k, -1, s);
+            if (prev < 0) prev = NearestOfSide(entries, k, 1, s);
+            std::int64_t next = prev < 0 ? -1 : NearestOfSide(entries, prev, 1, s);
+            if (prev >= 0 && next < 0) next = NearestOfSide(entries, prev, -1, s);
+            if (prev < 0 || next < 0) {
+                // Fewer than two shots of the other source: no track to measure against.
+                for (qc_series_struct& series : result.series) series.values.push_back(NO_VALUE);
+                continue;
+            }
+            const source_pair_struct& p = entries[static_cast<std::size_t>(prev)];
+            const source_pair_struct& n = entries[static_cast<std::size_t>(next)];
+            const double tp = p.time;
+            const double tn = UnwrapYearTime(n.time, tp);
+            const double t = UnwrapYearTime(entry.time, tp);
+            entry.easting[s] = Utils::Interpolate(p.easting[s], n.easting[s], tp, tn, t);
+            entry.northing[s] = Utils::Interpolate(p.northing[s], n.northing[s], tp, tn, t);
+            const double normal =
+                Utils::Bearing(p.easting[s] - n.easting[s], p.northing[s] - n.northing[s]) + PI / 2.0;
+            const double dE = entry.easting[1] - entry.easting[0];
+            const double dN = entry.northing[1] - entry.northing[0];
+            const double angle = Utils::Bearing(dE, dN) - normal;
+            const double distance = std::hypot(dE, dN);
+            for (qc_series_struct& series : result.series) {
+                if (series.type == 0)
+                    series.values.push_back(distance);
+                else if (series.type == 1)
+                    series.values.push_back(std::fabs(std::cos(angle)) * distance);
+                else
+                    series.values.push_back(std::fabs(std::sin(angle)) * distance);
+            }
+        }
+    }
+    RunTests(result, tests, ParmInt(item, 8));
+    return true;
+}
+
 bool QCProcess::KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests,
                                    qc_results_struct& result) {
     const std::string& codes = Parm(item, 3);

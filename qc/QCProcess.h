@@ -71,6 +71,8 @@ public:
     void CopyPoints();
     // Only points within the line's QC point range take part in the items.
     void MarkQCRange();
+    // Separation of the line's two sources, each shot against the other source's track at its time.
+    bool SourceSeparationItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
     bool KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
     // False, with a message, when the line's point increment is unknown or 0.
     bool MissedStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);

@@ -154,3 +154,70 @@ TEST(QCSpecFailureFile, FolderThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Source A runs north along easting 0, source B along easting 10; shots alternate one second apart.
+TLineData TwoSources(const std::vector<std::string>& codes) {
+    TLineData line;
+    line.name = "3001";
+    line.recordType = 'S';
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        Domain::SPS::point_struct p;
+        p.pointNumber = 1000.0 + static_cast<double>(i);
+        p.pointCode = codes[i];
+        p.timeOfYear = 5000.0 + static_cast<double>(i);
+        p.easting = codes[i] == "B1" ? 10.0 : 0.0;
+        p.northing = 10.0 * static_cast<double>(i);
+        p.compareMark = true;
+        line.points.push_back(p);
+    }
+    return line;
+}
+
+qc_results_struct ThreeSeries() {
+    qc_results_struct result;
+    result.qc_type = 2;
+    for (int type = 0; type < 3; ++type) {
+        qc_series_struct series;
+        series.type = type;
+        result.series.push_back(series);
+    }
+    return result;
+}
+
+TEST(QCSourceSeparation, OtherSourceInterpolatedInTime) {
+    struct SeparationCase {
+        const char* label;
+        std::vector<std::string> codes;
+        std::vector<double> radial, crossline, inline_;
+        std::int32_t status;
+    };
+    const double X = NO_VALUE;
+    const std::vector<SeparationCase> cases = {
+        {"alternating, ends extrapolated", {"A1", "B1", "A1", "B1", "A1", "A1"},
+         {10, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10}, {0, 0, 0, 0, 0, 0}, 0},
+        {"one shot of the other source", {"A1", "B1", "A1"}, {X, 10, X}, {X, 10, X}, {X, 0, X}, 0},
+        {"second source never seen", {"A1", "A1"}, {}, {}, {}, 1},
+    };
+    for (const SeparationCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TLineData line = TwoSources(c.codes);
+        QC::QCProcess process;
+        process.Line = &line;
+        process.CopyPoints();
+        qc_results_struct result = ThreeSeries();
+        ASSERT_TRUE(process.SourceSeparationItem({"2", "1", "012", "A1", "B1", "", "", "", "2"}, {}, result));
+        ASSERT_EQ(result.series[0].values.size(), c.radial.size());
+        for (std::size_t k = 0; k < c.radial.size(); ++k) {
+            EXPECT_NEAR(result.series[0].values[k], c.radial[k], 1e-9) << k;
+            EXPECT_NEAR(result.series[1].values[k], c.crossline[k], 1e-9) << k;
+            EXPECT_NEAR(result.series[2].values[k], c.inline_[k], 1e-9) << k;
+        }
+        EXPECT_EQ(result.point_indexes.size(), c.radial.size());
+        EXPECT_EQ(line.qcStatus, c.status);
+        EXPECT_EQ(result.test_results.size(), 3u);
+    }
+}
+
+}  // namespace
