@@ -5,6 +5,7 @@
 #include "app/StringUtils.h"
 #include "domain/SPSLineData.h"
 #include "domain/SPSUtils.h"
+#include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "qc/CompareProcess.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 namespace QC {
@@ -542,6 +544,74 @@ bool QCProcess::SourceSeparationItem(const Domain::QCParmList& item, const Serie
     }
     RunTests(result, tests, ParmInt(item, 8));
     return true;
+}
+
+std::vector<Domain::SPS::TLineData*> QCProcess::FindMatchingLines(std::int32_t dataSet) const {
+    std::vector<Domain::SPS::TLineData*> found;
+    int kind = -1;
+    if (dataSet == 0) kind = App::KIND_SOURCE;
+    if (dataSet == 1) kind = App::KIND_RECEIVER;
+    if (dataSet == 2) kind = App::KIND_AUXILIARY;
+    if (kind < 0 || !Line) return found;
+    App::OpenProjectState::FileSlots& files = App::ProjectState().Files(kind);
+    for (std::size_t f = 0; f < files.Size(); ++f) {
+        Domain::SPS::TFileData* file = files.Find(f);
+        if (!file || !file->loaded) continue;
+        for (Domain::SPS::TLineData& line : file->lines)
+            if (line.lineNumber == Line->lineNumber) found.push_back(&line);
+    }
+    return found;
+}
+
+bool QCProcess::CompareItem(const Domain::SPS::TLineData& matched, const Domain::QCParmList& item,
+                            const SeriesTests& tests, qc_results_struct& result) {
+    if (!Line) return false;
+    std::vector<bool> flags(CompareSeriesCount, false);
+    const std::string& seriesText = Parm(item, 2);
+    for (std::size_t j = 0; j < seriesText.size() && j < static_cast<std::size_t>(CompareSeriesCount); ++j) {
+        const int code = Domain::SPS::FindPointIndexOfChar(seriesText[j]);
+        if (code < 0) break;
+        if (code < CompareSeriesCount) flags[static_cast<std::size_t>(code)] = true;
+    }
+    double offset = 0.0;
+    std::int32_t nearest = 0;
+    if ((!Parm(item, 11).empty() && !Utils::TryParseDouble(Parm(item, 11), offset)) ||
+        (!Parm(item, 12).empty() && !Utils::TryParseInt(Parm(item, 12), nearest))) {
+        Errors.push_back("Error processing line " + Line->name + ": Comparison - X offset \"" + Parm(item, 11) +
+                         "\" or nearest point \"" + Parm(item, 12) + "\" is not a number");
+        return false;
+    }
+
+    // The matched line is compared as a whole without marking the line itself.
+    Domain::SPS::TLineData compareLine = matched;
+    compareLine.SetPointFlags(true);
+    CompareResults compared;
+    compared.seriesFlags = flags;
+    CompareProcess process(Parm(item, 3), Parm(item, 9), compared, offset, nearest != 0, CompareHost);
+    const bool ok = process.RunPair(*Line, compareLine);
+    Errors.insert(Errors.end(), compared.compareMessages.begin(), compared.compareMessages.end());
+    result.compare.compare_file = matched.filePath;
+    result.compare.compare_line = matched.name;
+    if (compared.matchCounts.empty()) return false;
+
+    std::map<std::pair<double, std::int32_t>, std::int32_t> qcPointOf;
+    for (std::size_t q = 0; q < QCPoints.size(); ++q)
+        qcPointOf.emplace(std::make_pair(QCPoints[q].point_num, QCPoints[q].point_index), static_cast<std::int32_t>(q));
+    const std::size_t count = static_cast<std::size_t>(compared.matchCounts[0]);
+    const std::size_t delivered =
+        std::min(static_cast<std::size_t>(compared.selectedSeriesCount), compared.matchSeriesValues[0].size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto found =
+            qcPointOf.find({compared.matchPointNumbers[0][k], compared.matchProjectIndexes[0][k]});
+        // A value without its point would shift every later value onto the wrong point.
+        if (found == qcPointOf.end()) continue;
+        for (std::size_t s = 0; s < delivered && s < result.series.size(); ++s)
+            result.series[s].values.push_back(compared.matchSeriesValues[0][s][k]);
+        result.compare.compare_point_indexes.push_back(compared.matchCompareIndexes[0][k]);
+        result.point_indexes.push_back(found->second);
+    }
+    RunTests(result, tests, ParmInt(item, 8));
+    return ok;
 }
 
 bool QCProcess::KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests,

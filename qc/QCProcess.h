@@ -16,6 +16,8 @@ class TLineData;
 
 namespace QC {
 
+class ICompareHost;
+
 // The project values that the station counts use; FromProject takes those of the open project.
 struct QCProjectValues {
     double SpInc = 0.0;
@@ -34,6 +36,8 @@ public:
     // The line being processed; observed, not owned.
     Domain::SPS::TLineData* Line = nullptr;
     QCProjectValues Project;
+    // Shows the comparison's boxes; none are shown without it.
+    ICompareHost* CompareHost = nullptr;
     // The QC points of the line being processed; value position k takes its distance from
     // QCPoints[result.point_indexes[k]].
     std::vector<sps_qc_point_struct> QCPoints;
@@ -73,6 +77,12 @@ public:
     void MarkQCRange();
     // Separation of the line's two sources, each shot against the other source's track at its time.
     bool SourceSeparationItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
+    // The loaded lines of data set 0 (source), 1 (receiver) or 2 (auxiliary) with the line's number.
+    // Their flags are left alone, so that a comparison never changes what later items or the map take.
+    std::vector<Domain::SPS::TLineData*> FindMatchingLines(std::int32_t dataSet) const;
+    // The line against one line of the compare data set, every point of that line eligible.
+    bool CompareItem(const Domain::SPS::TLineData& matched, const Domain::QCParmList& item, const SeriesTests& tests,
+                     qc_results_struct& result);
     bool KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
     // False, with a message, when the line's point increment is unknown or 0.
     bool MissedStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
