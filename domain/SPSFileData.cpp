@@ -356,7 +356,7 @@ void TFileData::SettleRevision(App::TDataSource& source, int& sequence) {
     UpdateColumns();
 }
 
-void TFileData::InterpretHeader(std::string_view record) {
+void ReadingFactors::Interpret(std::string_view record) {
     if (record.starts_with("H201")) {
         const double value = Fields::Real(record, 33, 24);
         if (value == 0.0) {
@@ -372,6 +372,15 @@ void TFileData::InterpretHeader(std::string_view record) {
     } else if (record.starts_with("H26 Source depth units")) {
         UnitFactor(record, 24, sourceDepthFactor);
     }
+}
+
+void TFileData::InterpretHeader(std::string_view record) {
+    ReadingFactors factors{gridUnitFactor, hundredthsCoords, sourceDepthFactor, depthTideFactor};
+    factors.Interpret(record);
+    gridUnitFactor = factors.gridUnitFactor;
+    hundredthsCoords = factors.hundredthsCoords;
+    sourceDepthFactor = factors.sourceDepthFactor;
+    depthTideFactor = factors.depthTideFactor;
 }
 
 bool TFileData::FinishRead(App::TDataSource& source, bool cancelled) {

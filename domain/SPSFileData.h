@@ -20,6 +20,17 @@ namespace Domain::SPS {
 
 class IReadProgress;
 
+// The factors with which header records make the reader scale values: the writer divides by the
+// factors of the headers it writes, so that reading the written file gives the values back.
+struct ReadingFactors {
+    double gridUnitFactor = 1.0;
+    bool hundredthsCoords = false;
+    double sourceDepthFactor = 1.0;
+    double depthTideFactor = 1.0;
+    // Takes over what an "H201" or "H26 ... units" record states; other records change nothing.
+    void Interpret(std::string_view record);
+};
+
 // recType of a file whose record type is not known.
 constexpr char NoRecordType = '\xff';
 
@@ -56,6 +67,22 @@ public:
     // The effective line-number, sequence and relation line columns from parms, kind, category,
     // record type and revision.
     void UpdateColumns();
+
+    // Writes the header lines (with keepHeaders; taken from the file on disk when the list is empty)
+    // and every record to fileName, or to fullPath when it is empty, through a temporary file that
+    // replaces the target only when everything was written. False, with the error shown, when the
+    // headers cannot be read, the target cannot be written or a value does not fit its columns.
+    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines);
+    bool Save(const std::string& fileName, bool keepHeaders);
+    // A copy of the line, or its records appended to the first line of the same name.
+    void AddLine(const TLineData& line, bool asNew);
+    void DeleteLine(std::size_t i);
+    void DeleteMarkedLines();
+    void SetHeaderLines(const std::vector<std::string>& strings);
+    void GetHeaderLines(std::vector<std::string>& strings) const;
+    // Takes over the line-number column settings and derives the line numbers anew.
+    void ApplyColumnParms(const SPSFileData_parms_struct& newParms);
+    void DeriveLineNumbers();
 
     SPSFileData_parms_struct parms;
     std::int32_t lineNumCol = 0, lineNumLen = 0;

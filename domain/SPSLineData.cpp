@@ -210,7 +210,11 @@ int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool u
 
 bool LineNumberLess(const TLineData& a, const TLineData& b) { return a.lineNumber < b.lineNumber; }
 
-bool FirstTimeLess(const TLineData& a, const TLineData& b) { return a.firstTime < b.firstTime; }
+bool FirstTimeLess(const TLineData& a, const TLineData& b) {
+    if (a.firstDay != b.firstDay)
+        return a.firstDay < b.firstDay;
+    return a.firstTime < b.firstTime;
+}
 
 double PointTimeOfDay(const point_struct& point) {
     const double whole = std::trunc(point.seconds);

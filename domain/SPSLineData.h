@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace App {
+// One bathymetry point.
+struct bathy_struct {
+    double easting = 0.0;
+    double northing = 0.0;
+    double depth = 0.0;
+};
+}  // namespace App
 
 namespace Domain::SPS {
 
@@ -47,6 +57,48 @@ public:
     void ComputeWaypointBearing(const std::vector<std::string>& headerLines);
     // Per code character (the second character of a point code): from its first to its last point.
     void ComputeCodeBearings();
+
+    // Attribute `type` (0-13) of point i: stored (0-5), derived from the previous usable point
+    // (6-10) or a comparison value (11-13); NoValue where there is none.
+    double GetAttribute(std::size_t i, int type);
+    double GetAttributeValue(std::size_t i, int type, const std::string& codeFilter,
+                             const std::vector<std::int32_t>& indexFilter, bool byCode);
+    double GetDerivedValue(std::size_t i, int type, const std::string& codeFilter,
+                           const std::vector<std::int32_t>& indexFilter, bool byCode);
+    double GetCompareValue(std::size_t i, int type) const;
+    static bool PassesCodeFilter(std::string_view code, const std::string& codeFilter);
+    static std::int32_t CodeFilterCount(const std::string& codeFilter);
+    static bool PassesIndexFilter(std::int32_t pointIndex, const std::vector<std::int32_t>& indexFilter);
+    // The nearest earlier point with the same code character; -1 when none.
+    std::int32_t PreviousSameCode(std::size_t i) const;
+    // The step from point j to point i: planar distance, its across-line and along-line parts
+    // against the bearing of point i's code character, seconds and knots.
+    double Distance(std::size_t i, std::size_t j) const;
+    double AcrossOffset(std::size_t i, std::size_t j);
+    double AlongOffset(std::size_t i, std::size_t j);
+    double TimeInterval(std::size_t i, std::size_t j) const;
+    double Speed(std::size_t i, std::size_t j);
+    // Bearings of a line of another file for the same line number; reversed when that line runs
+    // the other way.
+    void StoreCodeValues(const std::map<char, double>& bearings);
+    // Stored bearing, else the waypoint bearing, else the line's own; 0 (and remembered) otherwise.
+    double GetCodeBearing(char c);
+    // Appends easting, northing and water depth less surface elevation of every point.
+    std::int32_t CollectBathymetry(std::vector<App::bathy_struct>& list) const;
+
+    // Points whose code matches the two-character pattern ('#' matches and keeps any character;
+    // empty for none) become one copy per new code in use (a slot is in use when its first
+    // character is not 0). True when the points changed.
+    using NewCodes = std::array<std::array<char, 2>, 4>;
+    bool ReplaceCode(std::string_view pattern, const NewCodes& newCodes);
+    // Removes the points with this code and the relations with its first character as instrument
+    // code; true when any was found.
+    bool DeleteByCode(std::string_view code);
+    void RemoveMarkedRecords();
+    // Writes lineNumber, zero-padded with the decimals the field shows, into record columns
+    // startColumn to startColumn + count - 1 of the name. False, the name unchanged, when the field
+    // lies outside the name or the number needs more characters than the field.
+    bool PutLineNumberInName(int startColumn, int count);
 
     TFileData* owner = nullptr;
     std::int32_t fileCategory = -1;
@@ -92,6 +144,9 @@ public:
     bool currentsLoaded = false;
 };
 
+// Position of the first equal element, -1 when absent.
+std::int32_t FindInt(const std::vector<std::int32_t>& list, std::int32_t value);
+
 // By point number, then index, then code (byte order).
 bool ReceiverPointLess(const point_struct& a, const point_struct& b);
 // Same day by time; days 364 or more apart count the smaller day as the following year. A pairwise
@@ -103,6 +158,7 @@ bool ReadOrderLess(const point_struct& a, const point_struct& b);
 // mode 0 times rounded to the microsecond; -1, 0 or 1.
 int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool useIndex);
 bool LineNumberLess(const TLineData& a, const TLineData& b);
+// By the day, then the time of day, of the first shot.
 bool FirstTimeLess(const TLineData& a, const TLineData& b);
 
 // Time of day of a point as a day fraction, whole seconds.

@@ -1,0 +1,32 @@
+#pragma once
+// Exports the source or receiver points of one SPS file, read record by record, as a point
+// shapefile (x easting, y northing, z point depth, m point number) with the SPS point attributes.
+#include <string>
+
+namespace App::Shapefiles {
+struct DBRecordSPSPoint;
+}
+
+namespace Domain::SPS {
+
+class SPSConverter {
+public:
+    // interval 0 writes every point; otherwise only point numbers that are multiples of it, and the
+    // first and last point of each line. recordType 'S', 'R', or 0 for the type of the first point
+    // record. False when the input cannot be opened or the shapefile cannot be written.
+    bool ExportShapefile(int fileRevision, const std::string& input, const std::string& output, int interval,
+                         char recordType);
+
+    // Fields of an 80-column point record in the columns of `revision`.
+    bool ReadLineName(const std::string& record, std::string& name) const;
+    bool ReadPointNumber(const std::string& record, double& pointNumber) const;
+    bool ReadPointPosition(const std::string& record, double& pointNumber, double& easting, double& northing,
+                           double& depth) const;
+    bool ReadPointAttributes(const std::string& record, double& pointNumber,
+                             App::Shapefiles::DBRecordSPSPoint& values) const;
+
+    // 1 SPS 1.0, 2 SPS 2.1.
+    int revision = 2;
+};
+
+}  // namespace Domain::SPS

@@ -1,0 +1,411 @@
+// Writing an SPS file back to disk, and the operations that change a file's line list as a whole.
+#include "app/AtomicFileWriter.h"
+#include "app/DataSource.h"
+#include "app/FileAccessError.h"
+#include "app/FileUtils.h"
+#include "app/StringUtils.h"
+#include "domain/SPSFields.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
+#include "domain/SPSUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace Domain::SPS {
+
+namespace {
+
+// A value that would widen its field and shift every later column.
+class FieldOverflow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string NumberText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// One record built field by field; every field must take exactly its columns.
+class RecordBuilder {
+public:
+    void Reset() { size_ = 0; }
+    // The field as snprintf produced it: n characters, of which the scratch holds at most 47.
+    void Put(const char* text, int n, int width, const char* field) {
+        if (n != width)
+            throw FieldOverflow(std::string(field) + " \"" +
+                                std::string(text, static_cast<std::size_t>(std::clamp(n, 0, 47))) +
+                                "\" does not fit its " + std::to_string(width) + " columns");
+        std::copy_n(text, n, buffer_ + size_);
+        size_ += static_cast<std::size_t>(n);
+    }
+    void Char(char c) { buffer_[size_++] = c ? c : ' '; }
+    void Blanks(int n) {
+        std::fill_n(buffer_ + size_, n, ' ');
+        size_ += static_cast<std::size_t>(n);
+    }
+    void Text(std::string_view text, int width, bool leftAligned, const char* field) {
+        if (text.size() > static_cast<std::size_t>(width))
+            throw FieldOverflow(std::string(field) + " \"" + std::string(text) + "\" does not fit its " +
+                                std::to_string(width) + " columns");
+        const int pad = width - static_cast<int>(text.size());
+        if (!leftAligned)
+            Blanks(pad);
+        std::copy(text.begin(), text.end(), buffer_ + size_);
+        size_ += text.size();
+        if (leftAligned)
+            Blanks(pad);
+    }
+    void EndLine() {
+        buffer_[size_++] = '\r';
+        buffer_[size_++] = '\n';
+    }
+    std::string_view View() const { return {buffer_, size_}; }
+
+private:
+    // 80 columns, microsecond seconds and the line end, with room for any single field.
+    char buffer_[256] = {};
+    std::size_t size_ = 0;
+};
+
+// snprintf a numeric field into the builder, checked against its width.
+#define VELMOR_PUT(builder, width, field, ...)                                \
+    do {                                                                      \
+        char scratch_[48];                                                    \
+        const int n_ = std::snprintf(scratch_, sizeof scratch_, __VA_ARGS__); \
+        (builder).Put(scratch_, n_, width, field);                            \
+    } while (false)
+
+// The 10-column line number of revision 2.1 records; a number that needs more columns is refused
+// rather than cut into another number.
+std::string LineLabel(double lineNumber) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f"),
+                                lineNumber);
+    if (n < 0 || n > 10)
+        throw FieldOverflow("line number " + NumberText(lineNumber) + " does not fit its 10 columns");
+    return text;
+}
+
+std::string_view TimePart(const TimeText& time, std::size_t from, std::size_t count) {
+    const std::string_view text = time.view();
+    return from < text.size() ? text.substr(from, count) : std::string_view();
+}
+
+class RecordWriter {
+public:
+    RecordWriter(const TFileData& file, const ReadingFactors& factors) : file_(file), factors_(factors) {}
+
+    std::string_view Point(const TLineData& line, const std::string& label, const point_struct& p) {
+        RecordBuilder& b = builder_;
+        b.Reset();
+        const bool rev1 = file_.revision == Revision10;
+        const auto attribute = [&p](std::size_t i) { return i < p.attributes.size() ? p.attributes[i] : 0.0; };
+        b.Char(line.recordType);
+        if (rev1) {
+            b.Text(line.name, 16, true, "line name");
+            VELMOR_PUT(b, 8, "point number", "%8.0f", p.pointNumber);
+            b.Char(PointIndexCharOrBlank(p.pointIndex));
+        } else if (file_.parms.twoDigitPointIndex) {
+            b.Text(label, 10, false, "line name");
+            VELMOR_PUT(b, 9, "point number", "%9.1f", p.pointNumber);
+            b.Blanks(2);
+            VELMOR_PUT(b, 2, "point index", "%2d", p.pointIndex);
+        } else {
+            b.Text(label, 10, false, "line name");
+            VELMOR_PUT(b, 10, "point number", "%10.2f", p.pointNumber);
+            b.Blanks(2);
+            b.Char(PointIndexCharOrBlank(p.pointIndex));
+        }
+        b.Text(p.pointCode.view(), 2, false, "point code");
+
+        const double statics = attribute(0);
+        if (statics == 0.0)
+            b.Blanks(4);
+        else
+            VELMOR_PUT(b, 4, "static correction", "%4.0f", statics);
+        const double depth = attribute(1) / factors_.sourceDepthFactor;
+        if (depth > 99.9)
+            VELMOR_PUT(b, 4, "point depth", "%4.0f", depth);
+        else
+            VELMOR_PUT(b, 4, "point depth", "%4.1f", depth);
+        VELMOR_PUT(b, 4, "seismic datum", "%4.0f", attribute(2));
+        const double uphole = attribute(3);
+        if (uphole == 0.0)
+            b.Blanks(2);
+        else
+            VELMOR_PUT(b, 2, "uphole time", "%2.0f", uphole);
+        const double water = attribute(4) / factors_.depthTideFactor;
+        const int waterWidth = rev1 ? 4 : 6;
+        if (water == 0.0)
+            b.Blanks(waterWidth);
+        else if (rev1 && water > 99.9)
+            VELMOR_PUT(b, 4, "water depth", "%4.0f", water);
+        else if (rev1)
+            VELMOR_PUT(b, 4, "water depth", "%4.1f", water);
+        else if (water > 9999.9)
+            VELMOR_PUT(b, 6, "water depth", "%6.0f", water);
+        else
+            VELMOR_PUT(b, 6, "water depth", "%6.1f", water);
+
+        if (factors_.hundredthsCoords) {
+            // The file states hundredths: whole hundredths, as they were read.
+            VELMOR_PUT(b, 9, "easting", "%9.0f", std::round(p.easting * 100.0));
+            VELMOR_PUT(b, 10, "northing", "%10.0f", std::round(p.northing * 100.0));
+        } else {
+            VELMOR_PUT(b, 9, "easting", "%9.1f", p.easting);
+            VELMOR_PUT(b, 10, "northing", "%10.1f", p.northing);
+        }
+        VELMOR_PUT(b, 6, "surface elevation", "%6.1f", attribute(5) / factors_.depthTideFactor);
+        VELMOR_PUT(b, 3, "day of year", "%03d", p.dayOfYear);
+        b.Text(TimePart(p.timeText, 0, 2), 2, false, "hours");
+        b.Text(TimePart(p.timeText, 3, 2), 2, false, "minutes");
+        if (line.preciseSeconds)
+            b.Text(TimePart(p.timeText, 6, 9), 9, false, "seconds");
+        else
+            b.Text(TimePart(p.timeText, 6, 2), 2, false, "seconds");
+        b.EndLine();
+        return b.View();
+    }
+
+    std::string_view Relation(const TLineData& line, const relation_struct& r) {
+        RecordBuilder& b = builder_;
+        b.Reset();
+        const bool rev1 = file_.revision == Revision10;
+        const bool twoDigit = !rev1 && file_.parms.twoDigitPointIndex;
+        b.Char('X');
+        b.Text(r.tapeNumber.view(), 6, true, "tape number");
+        if (rev1) {
+            VELMOR_PUT(b, 4, "field record", "%4d", r.fieldRecord);
+            VELMOR_PUT(b, 1, "record increment", "%1d", r.recordIncrement);
+            b.Char(r.instrumentCode);
+            b.Text(line.name, 16, true, "source line name");
+            VELMOR_PUT(b, 8, "source point", "%8.0f", r.srcPointNumber);
+            VELMOR_PUT(b, 1, "source point index", "%1d", r.srcPointIndex);
+            VELMOR_PUT(b, 4, "from channel", "%4d", r.fromChannel);
+            VELMOR_PUT(b, 4, "to channel", "%4d", r.toChannel);
+            VELMOR_PUT(b, 1, "channel increment", "%1d", r.channelIncrement);
+            b.Text(r.rcvLineName.view(), 16, true, "receiver line name");
+            VELMOR_PUT(b, 8, "from receiver", "%8.0f", r.fromReceiver);
+            VELMOR_PUT(b, 8, "to receiver", "%8.0f", r.toReceiver);
+            VELMOR_PUT(b, 1, "receiver index", "%1d", r.rcvIndex);
+        } else {
+            VELMOR_PUT(b, 8, "field record", "%8d", r.fieldRecord);
+            VELMOR_PUT(b, 1, "record increment", "%1d", r.recordIncrement);
+            b.Char(r.instrumentCode);
+            VELMOR_PUT(b, 10, "source line", "%10.2f", line.lineNumber);
+            if (twoDigit) {
+                VELMOR_PUT(b, 9, "source point", "%9.1f", r.srcPointNumber);
+                VELMOR_PUT(b, 2, "source point index", "%2d", r.srcPointIndex);
+            } else {
+                VELMOR_PUT(b, 10, "source point", "%10.2f", r.srcPointNumber);
+                VELMOR_PUT(b, 1, "source point index", "%1d", r.srcPointIndex);
+            }
+            VELMOR_PUT(b, 5, "from channel", "%5d", r.fromChannel);
+            VELMOR_PUT(b, 5, "to channel", "%5d", r.toChannel);
+            VELMOR_PUT(b, 1, "channel increment", "%1d", r.channelIncrement);
+            VELMOR_PUT(b, 10, "receiver line", "%10.2f", r.rcvLineNumber);
+            if (twoDigit) {
+                VELMOR_PUT(b, 9, "from receiver", "% 9.1f", r.fromReceiver);
+                b.Blanks(1);
+                VELMOR_PUT(b, 9, "to receiver", "%9.1f", r.toReceiver);
+                VELMOR_PUT(b, 2, "receiver index", "%2d", r.rcvIndex);
+            } else {
+                VELMOR_PUT(b, 10, "from receiver", "%10.2f", r.fromReceiver);
+                VELMOR_PUT(b, 10, "to receiver", "%10.2f", r.toReceiver);
+                VELMOR_PUT(b, 1, "receiver index", "%1d", r.rcvIndex);
+            }
+        }
+        b.EndLine();
+        return b.View();
+    }
+
+private:
+    const TFileData& file_;
+    const ReadingFactors& factors_;
+    RecordBuilder builder_;
+};
+
+#undef VELMOR_PUT
+
+// What the revision rule finds in header records alone: only an "H00" first record states one.
+int RevisionOfHeaders(const std::vector<std::string>& headerLines) {
+    if (headerLines.empty() || !headerLines.front().starts_with("H00"))
+        return RevisionUnknown;
+    return RevisionOfH00Record(headerLines.front());
+}
+
+bool Put(std::FILE* out, std::string_view text) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }
+
+// A relation line's number from its name; record column c of the name's field is name character
+// c - offset, and a cut outside the name reads nothing.
+double NumberFromName(std::string_view name, int column, int length, int offset) {
+    return Utils::ToDouble(Fields::Cut(name, column - offset, length), 0.0);
+}
+
+}  // namespace
+
+bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines) {
+    const std::string target = fileName.empty() ? fullPath : fileName;
+    if (keepHeaders && headerLines.empty()) {
+        std::unique_ptr<App::TDataSource> source = OpenSource(true);
+        if (!source)
+            return false;
+        std::string_view line;
+        while (source->ReadLine(line) > 0 && !line.empty() && line[0] == 'H')
+            headerLines.emplace_back(line);
+    }
+
+    App::AtomicFileWriter writer(target);
+    std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
+    if (!out) {
+        Utils::ShowFileAccessError(target);
+        return false;
+    }
+    bool ok = true;
+    ReadingFactors factors;
+    int newRevision = revision;
+    if (keepHeaders) {
+        for (const std::string& header : headerLines) {
+            ok = ok && Put(out, header) && Put(out, "\r\n");
+            factors.Interpret(header);
+        }
+        // Headers that state no revision keep the one the records were read in.
+        const int stated = RevisionOfHeaders(headerLines);
+        if (stated != RevisionUnknown)
+            newRevision = stated;
+    }
+    if (newRevision == RevisionUnknown)
+        newRevision = Revision10;
+    const int keptRevision = revision;
+    revision = newRevision;
+
+    RecordWriter records(*this, factors);
+    std::string failure;
+    try {
+        for (std::size_t i = 0; ok && i < lines.size(); ++i) {
+            const TLineData& line = lines[i];
+            const std::string label = revision == Revision10 ? std::string()
+                                      : parms.keepLinename   ? line.name.substr(0, 10)
+                                                             : LineLabel(line.lineNumber);
+            const std::size_t count = static_cast<std::size_t>(line.RecordCount());
+            for (std::size_t j = 0; ok && j < count; ++j) {
+                try {
+                    if (line.recordType == 'X')
+                        ok = Put(out, records.Relation(line, line.relations[j]));
+                    else
+                        ok = Put(out, records.Point(line, label, line.points[j]));
+                } catch (const FieldOverflow& error) {
+                    const std::string what = line.recordType == 'X'
+                                                 ? "shot point " + NumberText(line.relations[j].srcPointNumber)
+                                                 : "point " + NumberText(line.points[j].pointNumber);
+                    throw FieldOverflow("line " + Utils::Trim(line.name) + ", " + what + ": " + error.what());
+                }
+            }
+        }
+    } catch (const FieldOverflow& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        revision = keptRevision;
+        GetMessageSink().ShowError("Cannot write " + target + "\n\n" + failure);
+        return false;
+    }
+    ok = ok && std::ferror(out) == 0;
+    if (!ok || !writer.Commit()) {
+        revision = keptRevision;
+        App::ReportFileAccessError(target, errno);
+        return false;
+    }
+    for (TLineData& line : lines)
+        line.saved = true;
+    readOk = true;
+    return true;
+}
+
+bool TFileData::Save(const std::string& fileName, bool keepHeaders) {
+    std::vector<std::string> headers;
+    return Write(fileName, keepHeaders, headers);
+}
+
+void TFileData::AddLine(const TLineData& line, bool asNew) {
+    auto found = lines.end();
+    if (!asNew)
+        found = std::find_if(lines.begin(), lines.end(), [&line](const TLineData& l) { return l.name == line.name; });
+    const std::size_t count = static_cast<std::size_t>(line.RecordCount());
+    if (found == lines.end()) {
+        lines.emplace_back(line).owner = this;
+    } else if (recType == 'X') {
+        found->relations.insert(found->relations.end(), line.relations.begin(),
+                                line.relations.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.relations.size())));
+    } else {
+        found->points.insert(found->points.end(), line.points.begin(),
+                             line.points.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.points.size())));
+    }
+    readOk = false;
+}
+
+void TFileData::DeleteLine(std::size_t i) {
+    if (i >= lines.size())
+        return;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    readOk = false;
+}
+
+void TFileData::DeleteMarkedLines() {
+    for (std::size_t i = lines.size(); i-- > 0;)
+        if (lines[i].deleteMark)
+            DeleteLine(i);
+}
+
+void TFileData::SetHeaderLines(const std::vector<std::string>& strings) { headerLines = strings; }
+
+void TFileData::GetHeaderLines(std::vector<std::string>& strings) const { strings = headerLines; }
+
+void TFileData::ApplyColumnParms(const SPSFileData_parms_struct& newParms) {
+    parms.kind1LineCol = newParms.kind1LineCol;
+    parms.kind1LineLen = newParms.kind1LineLen;
+    parms.kind2LineCol = newParms.kind2LineCol;
+    parms.kind2LineLen = newParms.kind2LineLen;
+    parms.alineCol = newParms.alineCol;
+    parms.alineLen = newParms.alineLen;
+    parms.seqCol = newParms.seqCol;
+    parms.seqLen = newParms.seqLen;
+    parms.slineCol = newParms.slineCol;
+    parms.slineLen = newParms.slineLen;
+    parms.rlineCol = newParms.rlineCol;
+    parms.rlineLen = newParms.rlineLen;
+    parms.overrideV2Cols = newParms.overrideV2Cols;
+    parms.keepLinename = newParms.keepLinename;
+    DeriveLineNumbers();
+}
+
+void TFileData::DeriveLineNumbers() {
+    UpdateColumns();
+    if (recType != 'X') {
+        for (TLineData& line : lines) {
+            line.SetLineNumber(lineNumCol, lineNumLen, parms.overrideV2Cols);
+            if (recType == 'S')
+                line.SetSequence(seqNumCol, seqNumLen);
+        }
+        return;
+    }
+    const bool rev1 = revision == Revision10;
+    const int sourceOffset = rev1 ? 13 : 17;
+    const int receiverOffset = rev1 ? 47 : 49;
+    for (TLineData& line : lines) {
+        line.lineNumber = NumberFromName(line.name, xSrcLineCol, xSrcLineLen, sourceOffset);
+        for (relation_struct& relation : line.relations) {
+            relation.srcLineNumber = NumberFromName(relation.srcLineName, xSrcLineCol, xSrcLineLen, sourceOffset);
+            relation.rcvLineNumber = NumberFromName(relation.rcvLineName, xRcvLineCol, xRcvLineLen, receiverOffset);
+        }
+    }
+}
+
+}  // namespace Domain::SPS
