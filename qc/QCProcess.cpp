@@ -419,6 +419,7 @@ QCProjectValues QCProjectValues::FromProject() {
     QCProjectValues values;
     values.SpInc = parms.Sp_Inc;
     values.RxInc = parms.Rx_Inc;
+    values.RlineInc = parms.Rline_Inc;
     values.KilledCodes = parms.Killed_Codes;
     values.KilledIndexes = parms.Killed_Indexes;
     return values;
@@ -478,6 +479,171 @@ std::int64_t NearestOfSide(const std::vector<source_pair_struct>& entries, std::
 }
 
 }  // namespace
+
+QCProcess::QCProcess(Domain::SPS::TLineData* line, std::vector<Domain::QCParmList> items,
+                     Domain::QCTestParms itemTests, std::string reportFolder, QCProjectValues project)
+    : Line(line),
+      Items(std::move(items)),
+      ItemTests(std::move(itemTests)),
+      ReportFolder(std::move(reportFolder)),
+      Project(std::move(project)) {
+    if (Line) Line->qcValuesLoaded = false;
+}
+
+bool QCProcess::Run() {
+    if (!Line) return false;
+    try {
+        CopyPoints();
+        MarkQCRange();
+        std::vector<qc_results_struct> local;
+        Line->qcStatus = QCStatusNotProcessed;
+        BuildResults(local);
+        UpdateLineStatus(local);
+        for (qc_results_struct& result : local) {
+            if (OnResult) OnResult();
+            ComputeResultStats(result);
+            Results.push_back(result);
+        }
+        WriteSpecFailures(ReportFolder + "/SpecFailures", local);
+        return true;
+    } catch (...) {
+        Errors.push_back("Error processing line " + Line->name);
+        return false;
+    }
+}
+
+void QCProcess::BuildResults(std::vector<qc_results_struct>& results) {
+    static const SeriesTests none;
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        if (Parm(Items[i], 1) != "1") continue;
+        ProcessItem(Items[i], i < ItemTests.size() ? ItemTests[i] : none, results);
+    }
+}
+
+namespace {
+
+// The item's series in slot order, up to the first slot without an attribute.
+void AddSeries(qc_results_struct& result, const Domain::QCParmList& item, std::int32_t slots, double factor) {
+    for (std::int32_t j = 0; j < slots; ++j) {
+        qc_series_struct series = Domain::MakeQCSeries(item, j, factor);
+        if (series.type == -1) break;
+        result.series.push_back(std::move(series));
+    }
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void QCProcess::ProcessItem(const Domain::QCParmList& item, const SeriesTests& tests,
+                            std::vector<qc_results_struct>& results) {
+    qc_results_struct result = Domain::MakeQCResults(item);
+    result.line_name = Line->name;
+    const double factor = Line->gridUnitFactor;
+    bool failed = false;
+    switch (ParmInt(item, 0)) {
+        case 0:
+            AddSeries(result, item, 14, factor);
+            if (AttributeItem(item, tests, result)) results.push_back(std::move(result));
+            else failed = true;
+            break;
+        case 1: {
+            if (Utils::ToInt(Parm(item, 5), -1) != Line->fileCategory) return;
+            const std::vector<Domain::SPS::TLineData*> matched = FindMatchingLines(Utils::ToInt(Parm(item, 6), -1));
+            if (matched.empty()) {
+                failed = true;
+                Errors.push_back("Error processing line " + Line->name + ": Comparison - Instr. " + Parm(item, 3) +
+                                 ": no matching line");
+                Line->qcStatus = QCStatusError;
+                results.push_back(result);
+                break;
+            }
+            for (const Domain::SPS::TLineData* line : matched) {
+                qc_results_struct copy = result;
+                copy.compare_name = FileNameOf(line->filePath);
+                AddSeries(copy, item, 14, factor);
+                if (CompareItem(*line, item, tests, copy)) results.push_back(std::move(copy));
+                else failed = true;
+            }
+            break;
+        }
+        case 2:
+            AddSeries(result, item, 3, factor);
+            if (SourceSeparationItem(item, tests, result)) results.push_back(std::move(result));
+            else failed = true;
+            break;
+        case 3:
+        case 4: {
+            result.series.push_back(Domain::MakeQCSeries(item, 0, factor));
+            const bool ok = ParmInt(item, 0) == 3 ? KilledStationsItem(item, tests, result)
+                                                  : MissedStationsItem(item, tests, result);
+            if (ok) results.push_back(std::move(result));
+            else failed = true;
+            break;
+        }
+        default: failed = true;
+    }
+    if (failed) Errors.push_back("Error processing line " + Line->name + ": " + result.item_name);
+}
+
+void QCProcess::UpdateLineStatus(const std::vector<qc_results_struct>& results) {
+    if (Line->qcStatus == QCStatusError) return;
+    Line->qcStatus = QCStatusPassed;
+    for (const qc_results_struct& result : results)
+        for (const qc_test_results_struct& tests : result.test_results)
+            for (const qc_test_result_struct& test : tests.tests)
+                if (test.result == Fail) Line->qcStatus = QCStatusFailed;
+}
+
+void QCProcess::LoadReferenceCodeValues() {
+    for (const Domain::SPS::TLineData* line : FindMatchingLines(2)) {
+        if (line->lineNumber != Line->lineNumber) continue;
+        const std::map<char, double> values = line->codeBearings;
+        Line->StoreCodeValues(values);
+        break;
+    }
+    CodeValuesLoaded = true;
+}
+
+bool QCProcess::AttributeItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result) {
+    const std::string& codes = Parm(item, 3);
+    const bool separate = Parm(item, 10) != "0";
+    result.separate_codes = separate;
+    const std::vector<std::int32_t> indexes = Utils::SplitToInts(Parm(item, 9), ',');
+    if (!CodeValuesLoaded) {
+        for (const qc_series_struct& series : result.series) {
+            if (series.type == 7 || series.type == 8) {
+                LoadReferenceCodeValues();
+                break;
+            }
+        }
+    }
+    double tolerance = -1.0;
+    if (Line->fileCategory == 3)
+        tolerance = Project.RlineInc;
+    else if (Line->fileCategory != 2 && Line->recordType == 'S')
+        tolerance = Project.SpInc;
+    else if (Line->fileCategory != 2 && Line->recordType == 'R')
+        tolerance = Project.RxInc;
+    for (std::size_t i = 0; i < Line->points.size(); ++i) {
+        const Domain::SPS::point_struct& p = Line->points[i];
+        if (!p.compareMark || !PointHasCode(p.pointCode.view(), codes) || !PointHasIndex(p.pointIndex, Parm(item, 9)))
+            continue;
+        const bool gap = tolerance >= 0.0 && i > 0 &&
+                         std::fabs(p.pointNumber - Line->points[i - 1].pointNumber) > tolerance;
+        for (qc_series_struct& series : result.series) {
+            const bool derived = series.type >= 6 && series.type <= 10;
+            series.values.push_back(derived && gap ? NO_VALUE
+                                                   : Line->GetAttributeValue(i, series.type, codes, indexes, separate));
+        }
+        result.point_indexes.push_back(static_cast<std::int32_t>(i));
+    }
+    RunTests(result, tests, ParmInt(item, 8));
+    return true;
+}
 
 bool QCProcess::SourceSeparationItem(const Domain::QCParmList& item, const SeriesTests& tests,
                                      qc_results_struct& result) {
@@ -642,7 +808,10 @@ bool QCProcess::KilledStationsItem(const Domain::QCParmList& item, const SeriesT
 bool QCProcess::MissedStationsItem(const Domain::QCParmList&, const SeriesTests& tests, qc_results_struct& result) {
     if (!Line || result.series.empty()) return false;
     double increment = 0.0;
-    if (Line->recordType == 'S')
+    if (Line->fileCategory == 2 || Line->fileCategory == 3)
+        // A crossline's stations are the numbers of the lines it crosses.
+        increment = Line->fileCategory == 3 ? Project.RlineInc : 0.0;
+    else if (Line->recordType == 'S')
         increment = Project.SpInc;
     else if (Line->recordType == 'R')
         increment = Project.RxInc;

@@ -7,6 +7,7 @@
 #include "domain/SharedRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class ICompareHost;
 struct QCProjectValues {
     double SpInc = 0.0;
     double RxInc = 0.0;
+    double RlineInc = 0.0;
     std::vector<std::string> KilledCodes;
     std::vector<std::int32_t> KilledIndexes;
 
@@ -33,8 +35,29 @@ public:
     // Per series of the item, its configured tests in order.
     using SeriesTests = std::vector<std::vector<Domain::QCParmList>>;
 
+    enum : std::int32_t { QCStatusNotProcessed = 0, QCStatusError = 1, QCStatusPassed = 2, QCStatusFailed = 3 };
+
+    QCProcess() = default;
+    // The line's stored QC values are to be read again by the map after this run.
+    QCProcess(Domain::SPS::TLineData* line, std::vector<Domain::QCParmList> items, Domain::QCTestParms itemTests,
+              std::string reportFolder, QCProjectValues project);
+
+    // The whole QC of the line: its results are appended to Results, its spec failures to the
+    // report folder's "SpecFailures/SpecFailures.csv". False when an exception ended it.
+    bool Run();
+
     // The line being processed; observed, not owned.
     Domain::SPS::TLineData* Line = nullptr;
+    // The category's configured items and, per item, per series, their tests.
+    std::vector<Domain::QCParmList> Items;
+    Domain::QCTestParms ItemTests;
+    std::string ReportFolder;
+    // The results of the lines run so far.
+    std::vector<qc_results_struct> Results;
+    // Called once per result of the line, so that a window can show progress; it must not touch
+    // the line or the results.
+    std::function<void()> OnResult;
+    bool CodeValuesLoaded = false;
     QCProjectValues Project;
     // Shows the comparison's boxes; none are shown without it.
     ICompareHost* CompareHost = nullptr;
@@ -70,6 +93,14 @@ public:
     void CollectSpecFailures(qc_results_struct& result, std::size_t series,
                              const std::vector<Domain::QCParmList>& tests, std::int32_t decimals);
     void AssignFailCodes(qc_results_struct& result, const SeriesTests& tests, std::int32_t decimals);
+
+    void BuildResults(std::vector<qc_results_struct>& results);
+    void ProcessItem(const Domain::QCParmList& item, const SeriesTests& tests, std::vector<qc_results_struct>& results);
+    // Failed only by a FAIL test result; an error status stays.
+    void UpdateLineStatus(const std::vector<qc_results_struct>& results);
+    bool AttributeItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
+    // The per-code reference values of the auxiliary line of the same number, once per line.
+    void LoadReferenceCodeValues();
 
     // QCPoints from the line's points, distances from its first point in grid units.
     void CopyPoints();
