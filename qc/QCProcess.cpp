@@ -8,6 +8,7 @@
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "qc/CompareProcess.h"
+#include "qc/FailCodeCopies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -505,6 +506,12 @@ bool QCProcess::Run() {
             Results.push_back(result);
         }
         WriteSpecFailures(ReportFolder + "/SpecFailures", local);
+        if (FailCodes && Domain::FailCodesInUse(ItemTests)) {
+            FailCodeHeader.clear();
+            BuildFailCodeHeader(FailCodes->Precedence());
+            FailCodes->Add(*Line, Results.end() - static_cast<std::ptrdiff_t>(local.size()), Results.end(),
+                           FailCodeHeader);
+        }
         return true;
     } catch (...) {
         Errors.push_back("Error processing line " + Line->name);
@@ -836,6 +843,40 @@ bool QCProcess::MissedStationsItem(const Domain::QCParmList&, const SeriesTests&
     }
     RunTests(result, tests, 0);
     return true;
+}
+
+void QCProcess::BuildFailCodeHeader(const std::string& precedence) {
+    std::vector<std::pair<char, std::string>> entries;
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const Domain::QCParmList& item = Items[i];
+        if (Parm(item, 1) == "0" || Parm(item, 0) == "3" || Parm(item, 0) == "4") continue;
+        const std::int32_t type = ParmInt(item, 0);
+        const char* typeName = type >= 0 && type < 5 ? Domain::QCItemTypeNames[static_cast<std::size_t>(type)] : "";
+        const bool separate = Parm(item, 10) == "1";
+        const std::string& seriesText = Parm(item, 2);
+        for (std::size_t j = 0; j < seriesText.size() && seriesText[j] != '_'; ++j) {
+            const std::string seriesName =
+                Domain::QCSeriesName(type, Domain::SPS::PointIndexOfChar(seriesText[j]), separate);
+            if (i >= ItemTests.size() || j >= ItemTests[i].size()) continue;
+            for (const Domain::QCParmList& test : ItemTests[i][j]) {
+                if (Parm(test, 6) != "1" || Parm(test, 5).empty()) continue;
+                char buffer[160];
+                std::snprintf(buffer, sizeof buffer, "H26 %-17s: %-20s Min: %6.1f Max: %6.1f Code: %c", typeName,
+                              seriesName.c_str(), ParmReal(test, 3), ParmReal(test, 4), Parm(test, 5)[0]);
+                const std::string entry = buffer;
+                const bool seen = std::any_of(entries.begin(), entries.end(),
+                                              [&entry](const auto& e) { return e.second == entry; });
+                if (!seen) entries.emplace_back(Parm(test, 5)[0], entry);
+            }
+        }
+    }
+    const std::string rule = "H26" + std::string(55, '_');
+    FailCodeHeader.push_back(rule);
+    FailCodeHeader.push_back("H26 Instrument entries used for test spec failures in order of precedence:");
+    for (char code : precedence)
+        for (const auto& entry : entries)
+            if (entry.first == code) FailCodeHeader.push_back(entry.second);
+    FailCodeHeader.push_back(rule);
 }
 
 bool QCProcess::WriteSpecFailures(const std::string& folder, const std::vector<qc_results_struct>& results) {

@@ -18,6 +18,7 @@ class TLineData;
 namespace QC {
 
 class ICompareHost;
+class FailCodeCopies;
 
 // The project values that the station counts use; FromProject takes those of the open project.
 struct QCProjectValues {
@@ -58,6 +59,10 @@ public:
     // the line or the results.
     std::function<void()> OnResult;
     bool CodeValuesLoaded = false;
+    // Gathers the fail-code copy of the line when a test uses fail codes; none without it.
+    FailCodeCopies* FailCodes = nullptr;
+    // The H26 block of the fail-code copy.
+    std::vector<std::string> FailCodeHeader;
     QCProjectValues Project;
     // Shows the comparison's boxes; none are shown without it.
     ICompareHost* CompareHost = nullptr;
@@ -117,6 +122,9 @@ public:
     bool KilledStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
     // False, with a message, when the line's point increment is unknown or 0.
     bool MissedStationsItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result);
+
+    // The H26 block listing the fail codes in use, in the precedence order.
+    void BuildFailCodeHeader(const std::string& precedence);
 
     // Appends the rows of the results' specs with failures to folder/SpecFailures.csv; false, with a
     // message, when the folder or the file cannot be had.

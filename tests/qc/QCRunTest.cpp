@@ -1,6 +1,9 @@
 // One line run end to end: two QC items, the stored results read back, "SpecFailures.csv".
 #include "qc/QCProcess.h"
 
+#include "app/AppInfo.h"
+#include "qc/FailCodeCopies.h"
+
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include "tests/support/TestSupport.h"
@@ -53,6 +56,8 @@ TEST(QCRun, OneLineTwoItemsStoredAndReported) {
     QC::QCProjectValues project;
     project.RxInc = 1;
     QC::QCProcess process(&line, {depthItem, missedItem, disabled}, tests, dir.File("Reports"), project);
+    QC::FailCodeCopies copies(dir.File("FailCodes"), "DX");
+    process.FailCodes = &copies;
     int served = 0;
     process.OnResult = [&served] { ++served; };
     ASSERT_TRUE(process.Run());
@@ -75,6 +80,21 @@ TEST(QCRun, OneLineTwoItemsStoredAndReported) {
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Reports/SpecFailures/SpecFailures.csv")),
               "Line,QC Item,Series,Min,Max,N_Failures\n"
               "5001," + depth.item_name + ",Point Depth,0,5,1\n");
+
+    std::vector<std::string> errors;
+    ASSERT_TRUE(copies.WriteAll(errors));
+    const std::string rule = "H26_______________________________________________________\r\n";
+    const std::string copy = TestSupport::ReadFileBytes(dir.File("FailCodes/rcv.fail_codes.r01"));
+    // Only the third point fails its depth: its code G1 becomes D1.
+    EXPECT_EQ(copy, rule + "H26 Instrument entries used for test spec failures in order of precedence:\r\n" +
+                        "H26 Attribute        : Point Depth          Min:    0.0 Max:    5.0 Code: D\r\n" + rule +
+                        "H26 Written by " + Utils::GetProductAndVersion() + "\r\n" +
+                        "R5001                 1011G1     1.0   0       500000.0 6000000.0   0.0000      \r\n"
+                        "R5001                 1021G1     2.0   0       500000.0 6000025.0   0.0000      \r\n"
+                        "R5001                 1041D1     9.0   0       500000.0 6000050.0   0.0000      \r\n"
+                        "R5001                 1051G1     2.0   0       500000.0 6000075.0   0.0000      \r\n"
+                        "R5001                 1061G1     1.0   0       500000.0 6000100.0   0.0000      \r\n");
+    EXPECT_EQ(process.Results[0].failed_points[0].old_code, 'G');
 
     DB::QCDBManager manager(dir.Path().string());
     ASSERT_TRUE(manager.OpenDatabase());
