@@ -2,9 +2,8 @@
 // missed stations, each with two tests) and stored in a new QC database, as a QC run does it.
 // VELMOR_BENCH_LINES sets the number of lines (1000 by default). Shown: lines per second and the
 // share of the time spent storing.
-#include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
-#include "qc/QCProcess.h"
+#include "qc/QCRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,35 +65,28 @@ void BM_QCRun(benchmark::State& state) {
     QC::QCProjectValues project;
     project.RxInc = 1;
     project.KilledCodes = {"K1"};
+    std::vector<Domain::SPS::TLineData> survey;
+    survey.reserve(static_cast<std::size_t>(lines));
+    for (int l = 0; l < lines; ++l) survey.push_back(MakeLine(1000 + l));
+    std::vector<Domain::SPS::TLineData*> chosen;
+    for (Domain::SPS::TLineData& line : survey) chosen.push_back(&line);
+    QC::IQCRunHost host;
     double storeSeconds = 0.0;
     double totalSeconds = 0.0;
     for (auto _ : state) {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmor-bench-qc";
         std::filesystem::remove_all(folder);
+        QC::QCRunSettings settings;
+        settings.Items = items;
+        settings.Tests = tests;
+        settings.Project = project;
+        settings.ReportFolder = (folder / "Reports").string();
+        settings.ProjectFolder = folder.string();
         const auto start = std::chrono::steady_clock::now();
-        {
-            DB::QCDBManager manager(folder.string());
-            if (!manager.OpenDatabase()) {
-                state.SkipWithError("no QC database");
-                return;
-            }
-            for (int l = 0; l < lines; ++l) {
-                Domain::SPS::TLineData line = MakeLine(1000 + l);
-                QC::QCProcess process(&line, items, tests, folder.string(), project);
-                process.Run();
-                qc_line_struct stored;
-                stored.name = line.name;
-                stored.file_name = "bench.r01";
-                stored.type = 'R';
-                stored.qc_status = line.qcStatus;
-                stored.points = process.QCPoints;
-                const auto storeStart = std::chrono::steady_clock::now();
-                manager.WriteLineResults(stored, process.Results);
-                storeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - storeStart).count();
-            }
-            manager.CloseDatabase();
-        }
+        const QC::QCRunOutcome outcome = QC::RunQCLines(chosen, settings, host);
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        storeSeconds += outcome.StoringSeconds;
+        if (!outcome.Succeeded) state.SkipWithError("the run failed");
         std::filesystem::remove_all(folder);
     }
     state.counters["lines_per_s"] =

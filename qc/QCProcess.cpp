@@ -9,6 +9,7 @@
 #include "project/OpenProjectState.h"
 #include "qc/CompareProcess.h"
 #include "qc/FailCodeCopies.h"
+#include "qc/QCRun.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -415,8 +416,7 @@ std::string LimitText(double value) {
 
 }  // namespace
 
-QCProjectValues QCProjectValues::FromProject() {
-    const proj_parms_struct& parms = App::ProjectState().ProjParms;
+QCProjectValues QCProjectValues::FromParms(const proj_parms_struct& parms) {
     QCProjectValues values;
     values.SpInc = parms.Sp_Inc;
     values.RxInc = parms.Rx_Inc;
@@ -428,12 +428,17 @@ QCProjectValues QCProjectValues::FromProject() {
 
 void QCProcess::CopyPoints() {
     QCPoints.clear();
-    if (!Line || Line->points.empty()) return;
-    const double e0 = Line->points.front().easting;
-    const double n0 = Line->points.front().northing;
-    QCPoints.reserve(Line->points.size());
-    for (std::size_t i = 0; i < Line->points.size(); ++i) {
-        const Domain::SPS::point_struct& p = Line->points[i];
+    if (Line) CopyPointsOf(*Line, QCPoints);
+}
+
+void QCProcess::CopyPointsOf(const Domain::SPS::TLineData& line, std::vector<sps_qc_point_struct>& points) {
+    points.clear();
+    if (line.points.empty()) return;
+    const double e0 = line.points.front().easting;
+    const double n0 = line.points.front().northing;
+    points.reserve(line.points.size());
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const Domain::SPS::point_struct& p = line.points[i];
         sps_qc_point_struct q;
         q.idx = static_cast<std::int32_t>(i);
         q.point_index = p.pointIndex;
@@ -441,8 +446,8 @@ void QCProcess::CopyPoints() {
         q.code = p.pointCode.str();
         q.E = p.easting;
         q.N = p.northing;
-        q.distance = std::hypot(p.easting - e0, p.northing - n0) * Line->gridUnitFactor;
-        QCPoints.push_back(std::move(q));
+        q.distance = std::hypot(p.easting - e0, p.northing - n0) * line.gridUnitFactor;
+        points.push_back(std::move(q));
     }
 }
 
@@ -501,11 +506,11 @@ bool QCProcess::Run() {
         BuildResults(local);
         UpdateLineStatus(local);
         for (qc_results_struct& result : local) {
-            if (OnResult) OnResult();
+            if (Host) Host->ResultDone();
             ComputeResultStats(result);
             Results.push_back(result);
         }
-        WriteSpecFailures(ReportFolder + "/SpecFailures", local);
+        if (!WriteSpecFailures(ReportFolder + "/SpecFailures", local)) OutputFailed = true;
         if (FailCodes && Domain::FailCodesInUse(ItemTests)) {
             FailCodeHeader.clear();
             BuildFailCodeHeader(FailCodes->Precedence());

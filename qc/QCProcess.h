@@ -7,9 +7,10 @@
 #include "domain/SharedRecords.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+struct proj_parms_struct;
 
 namespace Domain::SPS {
 class TLineData;
@@ -18,9 +19,10 @@ class TLineData;
 namespace QC {
 
 class ICompareHost;
+class IQCRunHost;
 class FailCodeCopies;
 
-// The project values that the station counts use; FromProject takes those of the open project.
+// The project values that the station counts use.
 struct QCProjectValues {
     double SpInc = 0.0;
     double RxInc = 0.0;
@@ -28,7 +30,7 @@ struct QCProjectValues {
     std::vector<std::string> KilledCodes;
     std::vector<std::int32_t> KilledIndexes;
 
-    static QCProjectValues FromProject();
+    static QCProjectValues FromParms(const proj_parms_struct& parms);
 };
 
 class QCProcess {
@@ -55,9 +57,11 @@ public:
     std::string ReportFolder;
     // The results of the lines run so far.
     std::vector<qc_results_struct> Results;
-    // Called once per result of the line, so that a window can show progress; it must not touch
-    // the line or the results.
-    std::function<void()> OnResult;
+    // Told once per result of the line, so that a window can show progress; it must not touch the
+    // line or the results.
+    IQCRunHost* Host = nullptr;
+    // "SpecFailures.csv" could not be written for this line (the message is in Errors).
+    bool OutputFailed = false;
     bool CodeValuesLoaded = false;
     // Gathers the fail-code copy of the line when a test uses fail codes; none without it.
     FailCodeCopies* FailCodes = nullptr;
@@ -109,6 +113,7 @@ public:
 
     // QCPoints from the line's points, distances from its first point in grid units.
     void CopyPoints();
+    static void CopyPointsOf(const Domain::SPS::TLineData& line, std::vector<sps_qc_point_struct>& points);
     // Only points within the line's QC point range take part in the items.
     void MarkQCRange();
     // Separation of the line's two sources, each shot against the other source's track at its time.

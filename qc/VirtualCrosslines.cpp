@@ -64,6 +64,7 @@ void BuildVirtualCrosslines(std::span<const Domain::SPS::TFileData* const> files
         line.qcFirstPoint = line.points.front().pointNumber;
         line.qcLastPoint = line.points.back().pointNumber;
         line.UpdateTimeRange();
+        line.ComputeCodeBearings();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/AppInfo.h"
 #include "qc/FailCodeCopies.h"
+#include "qc/QCRun.h"
 
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
@@ -58,11 +59,14 @@ TEST(QCRun, OneLineTwoItemsStoredAndReported) {
     QC::QCProcess process(&line, {depthItem, missedItem, disabled}, tests, dir.File("Reports"), project);
     QC::FailCodeCopies copies(dir.File("FailCodes"), "DX");
     process.FailCodes = &copies;
-    int served = 0;
-    process.OnResult = [&served] { ++served; };
+    struct CountingHost : QC::IQCRunHost {
+        int served = 0;
+        void ResultDone() override { ++served; }
+    } host;
+    process.Host = &host;
     ASSERT_TRUE(process.Run());
     EXPECT_TRUE(process.Errors.empty());
-    EXPECT_EQ(served, 2);
+    EXPECT_EQ(host.served, 2);
     EXPECT_EQ(line.qcStatus, QC::QCProcess::QCStatusFailed);
     ASSERT_EQ(process.Results.size(), 2u);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -24,6 +25,9 @@ TLineData MakeLine(int category, double number, const std::vector<double>& point
         point.pointNumber = p;
         point.lineNumber = number;
         point.pointIndex = index++;
+        point.pointCode = "G1";
+        point.easting = 10.0 * number;
+        point.northing = p;
         line.points.push_back(point);
     }
     line.qcFirstPoint = qcFirst;
@@ -57,6 +61,9 @@ TEST(VirtualCrosslines, GathersPointsByNumberInFirstOccurrenceOrder) {
     EXPECT_EQ(points, expected);
     EXPECT_EQ(line.qcFirstPoint, 100);
     EXPECT_EQ(line.qcLastPoint, 300);
+    // The per-code reference runs along the crossline: from line 100 east to line 300.
+    ASSERT_EQ(line.codeBearings.count('1'), 1u);
+    EXPECT_NEAR(line.codeBearings.at('1'), std::numbers::pi / 2, 1e-12);
 }
 
 TEST(VirtualCrosslines, ReceiverLinesMakeReceiverCrosslines) {
