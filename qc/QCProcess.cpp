@@ -514,14 +514,17 @@ bool QCProcess::Run() {
         if (FailCodes && Domain::FailCodesInUse(ItemTests)) {
             FailCodeHeader.clear();
             BuildFailCodeHeader(FailCodes->Precedence());
-            FailCodes->Add(*Line, Results.end() - static_cast<std::ptrdiff_t>(local.size()), Results.end(),
-                           FailCodeHeader);
+            WriteFailCodeFile(local.size());
         }
         return true;
     } catch (...) {
         Errors.push_back("Error processing line " + Line->name);
         return false;
     }
+}
+
+void QCProcess::WriteFailCodeFile(std::size_t lineResults) {
+    FailCodes->Add(*Line, Results.end() - static_cast<std::ptrdiff_t>(lineResults), Results.end(), FailCodeHeader);
 }
 
 void QCProcess::BuildResults(std::vector<qc_results_struct>& results) {

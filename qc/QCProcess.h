@@ -130,6 +130,9 @@ public:
 
     // The H26 block listing the fail codes in use, in the precedence order.
     void BuildFailCodeHeader(const std::string& precedence);
+    // The line with the fail codes of its last results into its file's copy in FailCodes, which
+    // writes the copies once the run is over.
+    void WriteFailCodeFile(std::size_t lineResults);
 
     // Appends the rows of the results' specs with failures to folder/SpecFailures.csv; false, with a
     // message, when the folder or the file cannot be had.
