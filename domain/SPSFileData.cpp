@@ -394,6 +394,20 @@ bool TFileData::FinishRead(App::TDataSource& source, bool cancelled) {
     return true;
 }
 
+TLineData& TFileData::StartLine(const std::string& lineName) {
+    TLineData& created = lines.emplace_back();
+    created.owner = this;
+    created.posInFile = static_cast<std::int32_t>(lines.size() - 1);
+    created.name = lineName;
+    created.filePath = fullPath;
+    created.recordType = recType;
+    created.fileType = fileType;
+    created.fileCategory = fileCategory;
+    created.revision = revision;
+    created.drawColour = drawColour;
+    return created;
+}
+
 bool TFileData::ReadPointFile(IReadProgress* progress) {
     ResetContent();
     std::unique_ptr<App::TDataSource> source = OpenSource(true);
@@ -447,16 +461,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
             current = index.Find(nameText);
             if (current < 0) {
                 current = static_cast<int>(lines.size());
-                TLineData& created = lines.emplace_back();
-                created.owner = this;
-                created.posInFile = current;
-                created.name = nameText;
-                created.filePath = fullPath;
-                created.recordType = recType;
-                created.fileType = fileType;
-                created.fileCategory = fileCategory;
-                created.revision = revision;
-                created.drawColour = drawColour;
+                TLineData& created = StartLine(nameText);
                 created.gridUnitFactor = gridUnitFactor;
                 created.preciseSeconds = micro == 1;
                 created.firstRecord.assign(line);
@@ -576,16 +581,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             current = index.Find(nameText);
             if (current < 0) {
                 current = static_cast<int>(lines.size());
-                TLineData& created = lines.emplace_back();
-                created.owner = this;
-                created.posInFile = current;
-                created.name = nameText;
-                created.filePath = fullPath;
-                created.recordType = recType;
-                created.fileType = fileType;
-                created.fileCategory = fileCategory;
-                created.drawColour = drawColour;
-                created.revision = revision;
+                TLineData& created = StartLine(nameText);
                 created.lineNumber = Fields::Real(line, xSrcLineCol, xSrcLineLen);
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;

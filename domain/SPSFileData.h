@@ -126,6 +126,8 @@ public:
 private:
     // Extents, unit factors and summaries as after construction.
     void ResetContent();
+    // A new line of this file at the end of lines, with the file's settings.
+    TLineData& StartLine(const std::string& lineName);
     void SettleRevision(App::TDataSource& source, int& sequence);
     void InterpretHeader(std::string_view record);
     // Opens fullPath; on failure shows "Cannot open <path>" with the reason.
