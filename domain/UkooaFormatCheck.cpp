@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <algorithm>
 
 namespace Domain {
 
@@ -79,10 +81,38 @@ std::string WithoutNegativeZero(std::string field, bool isZero) {
     return field;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the field is, character for character, what printing its own value with width and
+// decimals gives: blanks, an optional minus, the integer digits without a leading zero (a lone 0
+// allowed), and with decimals a point and exactly that many digits. A value of at most 15 digits
+// survives the trip through a double unchanged, so such a field certainly matches its print;
+// anything else is left to the C library.
+bool IsCanonicalPrint(std::string_view field, int width, int decimals, bool withPoint) {
+    if (static_cast<int>(field.size()) != width) return false;
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i < field.size() && field[i] == '-') ++i;
+    const std::size_t digitsStart = i;
+    while (i < field.size() && IsDigit(field[i])) ++i;
+    const std::size_t integerDigits = i - digitsStart;
+    if (integerDigits == 0 || (integerDigits > 1 && field[digitsStart] == '0')) return false;
+    if (withPoint) {
+        if (decimals <= 0 || i >= field.size() || field[i] != '.') return false;
+        ++i;
+        const std::size_t decimalsStart = i;
+        while (i < field.size() && IsDigit(field[i])) ++i;
+        if (i - decimalsStart != static_cast<std::size_t>(decimals)) return false;
+    }
+    return i == field.size() && integerDigits + static_cast<std::size_t>(std::max(decimals, 0)) <= 15;
+}
+
 template <class T>
 bool MatchesPrinted(const std::string& field, std::string_view format, T value) {
-    // Only digits, '.', and the type letter reach the C format: the check's own format texts.
-    const std::string spec(format);
+    // Only digits, '.', and the type letter reach the C format: the check's own format texts. A
+    // long is printed as a long, so that a value beyond the int range is not misread.
+    std::string spec(format);
+    if constexpr (std::is_same_v<T, long>) spec.insert(spec.size() - 1, 1, 'l');
     for (const std::string& cformat : {"%" + spec, "%0" + spec}) {
         char buffer[128];
         const int n = std::snprintf(buffer, sizeof buffer, cformat.c_str(), value);
@@ -97,8 +127,6 @@ bool SafeFormat(std::string_view format) {
         if (!(std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) return false;
     return true;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool ExponentFieldValid(std::string_view field) {
     const auto first = field.find_first_not_of(' ');
@@ -168,13 +196,14 @@ void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::str
     } else if (kind == 'd') {
         const long v = LeadingInteger(field);
         const std::string f = WithoutNegativeZero(field, v == 0);
-        ok = MatchesPrinted(f, format, LeadingInteger(f));
+        ok = IsCanonicalPrint(f, width, 0, false) || MatchesPrinted(f, format, LeadingInteger(f));
     } else if (kind == 'f') {
         const double x = LeadingReal(field);
         const std::string f = WithoutNegativeZero(field, x == 0.0);
         const int decimals = FormatDecimals(format);
         const int pointColumn = column + width - decimals - 1;
-        ok = At(record, pointColumn) == '.' && MatchesPrinted(f, format, LeadingReal(f));
+        ok = At(record, pointColumn) == '.' &&
+             (IsCanonicalPrint(f, width, decimals, true) || MatchesPrinted(f, format, LeadingReal(f)));
     } else if (kind == 'e') {
         ok = ExponentFieldValid(field);
     }

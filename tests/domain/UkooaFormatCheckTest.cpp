@@ -30,6 +30,9 @@ TEST(UkooaFormatCheck, FormatsAcceptExactlyTheirOwnPrintedForm) {
         {"5.2f", "-0.00", true},      {"4d", "0012", true},         {"4d", "-012", true},
         {"4d", "+012", false},        {"4d", "12", false},          {"9.3e", "+1.234E05", true},
         {"9.3e", ".1234E+05", false}, {"9.3e", "1.234E+0x", false}, {"9.3e", "1.234E", false},
+        // Beyond the int range, and beyond what a double holds to the last decimal.
+        {"10d", "4000000000", true},  {"10d", "-400000000", true},  {"12.3f", "-1234567.891", true},
+        {"19.2f", "1234567890123456.78", false},                    {"19.2f", "1234567890123456.75", true},
     };
     for (const auto& c : cases) {
         UkooaFormatCheck check(true);
