@@ -93,16 +93,31 @@ void FormatTimeText(point_struct& point, bool microseconds) {
 
 // Lines of one read found by name; a name is looked up only when it differs from the previous
 // record's.
-class LineIndex {
+// The line of each record by its name: the previous record's line while the name stays, else the
+// line of that name met before, else a new one that make(name) creates and gives the position of.
+class LineFinder {
 public:
-    int Find(const std::string& name) const {
-        const auto it = index_.find(name);
-        return it == index_.end() ? -1 : it->second;
+    // switched: the name differs from the previous record's.
+    template <class Make>
+    int Find(std::string_view name, Make&& make, bool& switched) {
+        switched = current_ < 0 || name != previous_;
+        if (!switched)
+            return current_;
+        previous_.assign(name);
+        const auto it = index_.find(previous_);
+        if (it != index_.end()) {
+            current_ = it->second;
+        } else {
+            current_ = make(previous_);
+            index_.emplace(previous_, current_);
+        }
+        return current_;
     }
-    void Add(const std::string& name, int line) { index_.emplace(name, line); }
 
 private:
     std::unordered_map<std::string, int> index_;
+    std::string previous_;
+    int current_ = -1;
 };
 
 // The records of each line name in order of first appearance, so that every line's records are
@@ -111,26 +126,18 @@ private:
 std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), int nameColumn,
                                             int nameWidth) {
     std::vector<std::size_t> counts;
-    LineIndex index;
-    std::string previous;
-    std::string name;
-    int current = -1;
+    LineFinder finder;
+    bool switched = false;
+    const auto newLine = [&counts](const std::string&) {
+        counts.push_back(0);
+        return static_cast<int>(counts.size() - 1);
+    };
     std::string_view line;
     while (source.ReadLine(line) > 0) {
         if (line.empty() || !isRecord(line[0]))
             continue;
         const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
-        if (current < 0 || lineName != previous) {
-            name.assign(lineName);
-            current = index.Find(name);
-            if (current < 0) {
-                current = static_cast<int>(counts.size());
-                counts.push_back(0);
-                index.Add(name, current);
-            }
-            previous = name;
-        }
-        ++counts[static_cast<std::size_t>(current)];
+        ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched))];
     }
     source.Rewind();
     return counts;
@@ -394,6 +401,30 @@ bool TFileData::FinishRead(App::TDataSource& source, bool cancelled) {
     return true;
 }
 
+template <class OnRecord>
+bool TFileData::ReadRecords(App::TDataSource& source, IReadProgress* progress, bool interpretHeaders,
+                            OnRecord&& onRecord) {
+    const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
+    std::int32_t lineCount = 0;
+    std::string_view raw;
+    while (source.ReadLine(raw) > 0) {
+        ++lineCount;
+        if (progress && lineCount % ProgressStep == 0 && !progress->Progress(source.GetPosition(), source.FileSize))
+            return false;
+        const std::string_view line = raw.substr(0, std::min(raw.size(), width));
+        if (line.empty())
+            continue;
+        if (line[0] == 'H') {
+            headerLines.emplace_back(line);
+            if (interpretHeaders)
+                InterpretHeader(line);
+            continue;
+        }
+        onRecord(line, lineCount);
+    }
+    return true;
+}
+
 TLineData& TFileData::StartLine(const std::string& lineName) {
     TLineData& created = lines.emplace_back();
     created.owner = this;
@@ -420,33 +451,14 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
 
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
-    const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
     const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsPointType, 2, nameWidth);
     int micro = -1;  // not yet settled
-    std::int32_t lineCount = 0;
-    int current = -1;
-    std::string previousName;
-    LineIndex index;
-    std::string nameText;
-    bool cancelled = false;
-    std::string_view raw;
+    LineFinder finder;
+    bool switched = false;
 
-    while (source->ReadLine(raw) > 0) {
-        ++lineCount;
-        if (progress && lineCount % ProgressStep == 0 && !progress->Progress(source->GetPosition(), source->FileSize)) {
-            cancelled = true;
-            break;
-        }
-        const std::string_view line = raw.substr(0, std::min(raw.size(), width));
-        if (line.empty())
-            continue;
-        if (line[0] == 'H') {
-            headerLines.emplace_back(line);
-            InterpretHeader(line);
-            continue;
-        }
+    const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0]))
-            continue;
+            return;
         if (!IsPointType(recType)) {
             // A cleared object read again: the first record tells.
             recType = line[0];
@@ -455,25 +467,22 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         if (micro < 0)
             micro = Fields::At(line, 81) == '.' ? 1 : 0;
-        const std::string_view lineName = Fields::Cut(line, 2, nameWidth);
-        if (current < 0 || lineName != previousName) {
-            nameText.assign(lineName);
-            current = index.Find(nameText);
-            if (current < 0) {
-                current = static_cast<int>(lines.size());
-                TLineData& created = StartLine(nameText);
+        const int current = finder.Find(
+            Fields::Cut(line, 2, nameWidth),
+            [&](const std::string& name) {
+                const int position = static_cast<int>(lines.size());
+                TLineData& created = StartLine(name);
                 created.gridUnitFactor = gridUnitFactor;
                 created.preciseSeconds = micro == 1;
                 created.firstRecord.assign(line);
                 created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
                 created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
                 created.sorted = true;
-                if (static_cast<std::size_t>(current) < counts.size())
-                    created.points.reserve(counts[static_cast<std::size_t>(current)]);
-                index.Add(nameText, current);
-            }
-            previousName = nameText;
-        }
+                if (static_cast<std::size_t>(position) < counts.size())
+                    created.points.reserve(counts[static_cast<std::size_t>(position)]);
+                return position;
+            },
+            switched);
         TLineData& target = lines[static_cast<std::size_t>(current)];
         point_struct point;
         point.posInLine = static_cast<std::int32_t>(target.points.size());
@@ -483,7 +492,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1)) {
             if (skippedRecords++ == 0)
                 firstSkippedLine = lineCount;
-            continue;
+            return;
         }
         if (target.points.empty()) {
             target.firstPoint = target.lastPoint = target.minPoint = target.maxPoint = point.pointNumber;
@@ -517,7 +526,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         point.gridUnitFactor = gridUnitFactor;
         target.points.push_back(std::move(point));
-    }
+    });
     if (!FinishRead(*source, cancelled))
         return false;
     source.reset();
@@ -547,50 +556,31 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
-    const std::size_t width = static_cast<std::size_t>(SPSLineWidth);
     const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsRelationType, nameColumn, nameWidth);
-    std::int32_t lineCount = 0;
-    int current = -1;
-    std::string previousName;
-    LineIndex index;
-    std::string nameText;
-    bool cancelled = false;
+    LineFinder finder;
+    bool switched = false;
     // The previous record's shot; a new shot starts when either differs.
     double previousPoint = -32767.0;
     std::int32_t previousIndex = -32767;
-    std::string_view raw;
 
-    while (source->ReadLine(raw) > 0) {
-        ++lineCount;
-        if (progress && lineCount % ProgressStep == 0 && !progress->Progress(source->GetPosition(), source->FileSize)) {
-            cancelled = true;
-            break;
-        }
-        const std::string_view line = raw.substr(0, std::min(raw.size(), width));
-        if (line.empty())
-            continue;
-        if (line[0] == 'H') {
-            headerLines.emplace_back(line);
-            continue;
-        }
+    const bool cancelled = !ReadRecords(*source, progress, false, [&](std::string_view line, std::int32_t lineCount) {
         if (line[0] != 'X')
-            continue;
-        const std::string_view lineName = Fields::Cut(line, nameColumn, nameWidth);
-        if (current < 0 || lineName != previousName) {
-            nameText.assign(lineName);
-            current = index.Find(nameText);
-            if (current < 0) {
-                current = static_cast<int>(lines.size());
-                TLineData& created = StartLine(nameText);
+            return;
+        const int current = finder.Find(
+            Fields::Cut(line, nameColumn, nameWidth),
+            [&](const std::string& name) {
+                const int position = static_cast<int>(lines.size());
+                TLineData& created = StartLine(name);
                 created.lineNumber = Fields::Real(line, xSrcLineCol, xSrcLineLen);
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;
                 created.shotCount = 0;
-                if (static_cast<std::size_t>(current) < counts.size())
-                    created.relations.reserve(counts[static_cast<std::size_t>(current)]);
-                index.Add(nameText, current);
-            }
-            previousName = nameText;
+                if (static_cast<std::size_t>(position) < counts.size())
+                    created.relations.reserve(counts[static_cast<std::size_t>(position)]);
+                return position;
+            },
+            switched);
+        if (switched) {
             previousPoint = -32767.0;
             previousIndex = -32767;
         }
@@ -605,7 +595,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         previousPoint = relation.srcPointNumber;
         previousIndex = relation.srcPointIndex;
         target.relations.push_back(std::move(relation));
-    }
+    });
     return FinishRead(*source, cancelled);
 }
 

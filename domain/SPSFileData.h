@@ -126,6 +126,10 @@ public:
 private:
     // Extents, unit factors and summaries as after construction.
     void ResetContent();
+    // Hands every data record, cut to the record width, with its line number in the file to
+    // onRecord; header records go to headerLines. False when the progress cancelled the read.
+    template <class OnRecord>
+    bool ReadRecords(App::TDataSource& source, IReadProgress* progress, bool interpretHeaders, OnRecord&& onRecord);
     // A new line of this file at the end of lines, with the file's settings.
     TLineData& StartLine(const std::string& lineName);
     void SettleRevision(App::TDataSource& source, int& sequence);
