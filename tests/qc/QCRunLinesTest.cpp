@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,10 +186,11 @@ TEST_F(QCRunLines, StopTakesEffectBeforeTheNextLine) {
     EXPECT_TRUE(back.empty());
 }
 
-TEST_F(QCRunLines, UnwritableDatabaseAndCopiesAreReportedAndLinesStillProcessed) {
+TEST_F(QCRunLines, UnwritableOutputsAreReportedAndLinesStillProcessed) {
     TestSupport::WriteFileBytes(dir.File("NotAFolder"), "x");
     settings.ProjectFolder = dir.File("NotAFolder");
     settings.FailCodeFolder = dir.File("NotAFolder/FailCodes");
+    settings.ReportFolder = dir.File("NotAFolder/Reports");
     RecordingHost host;
     const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
     EXPECT_FALSE(outcome.Succeeded);
@@ -201,7 +203,21 @@ TEST_F(QCRunLines, UnwritableDatabaseAndCopiesAreReportedAndLinesStillProcessed)
     };
     EXPECT_TRUE(has("Error writing database for line 5001"));
     EXPECT_TRUE(has("Error writing database for line 5002"));
+    EXPECT_TRUE(has("Cannot create folder " + dir.File("NotAFolder/Reports/SpecFailures")));
     EXPECT_TRUE(has("Cannot write the fail-code copy " + dir.File("NotAFolder/FailCodes/rcv.fail_codes.r01")));
+}
+
+TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {
+    settings.ProjectFolder.clear();
+    settings.Tests = {{{{"0", "0", "", "0", "5", "", "0"}}}, {}};
+    RecordingHost host;
+    EXPECT_TRUE(QC::RunQCLines(lines, settings, host).Succeeded);
+    TestSupport::WriteFileBytes(dir.File("NotAFolder"), "x");
+    settings.ReportFolder = dir.File("NotAFolder");
+    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Lines.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("FailCodes")));
 }
 
 TEST(QCRunSettings, TakenFromTheCategory) {
