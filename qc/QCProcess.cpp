@@ -1,5 +1,6 @@
 #include "qc/QCProcess.h"
 
+#include "app/FileAccessError.h"
 #include "app/MathUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -823,18 +823,23 @@ bool QCProcess::KilledStationsItem(const Domain::QCParmList& item, const SeriesT
 bool QCProcess::MissedStationsItem(const Domain::QCParmList&, const SeriesTests& tests, qc_results_struct& result) {
     if (!Line || result.series.empty()) return false;
     double increment = 0.0;
-    if (Line->fileCategory == 2 || Line->fileCategory == 3)
-        // A crossline's stations are the numbers of the lines it crosses.
-        increment = Line->fileCategory == 3 ? Project.RlineInc : 0.0;
-    else if (Line->recordType == 'S')
+    const char* missing = "the point increment of the project is 0";
+    if (Line->fileCategory == 2) {
+        // A crossline's stations are the numbers of the lines it crosses; the project holds no
+        // increment of source line numbers.
+        missing = "the project has no source line increment";
+    } else if (Line->fileCategory == 3) {
+        increment = Project.RlineInc;
+        missing = "the receiver line increment of the project is 0";
+    } else if (Line->recordType == 'S') {
         increment = Project.SpInc;
-    else if (Line->recordType == 'R')
+    } else if (Line->recordType == 'R') {
         increment = Project.RxInc;
-    else
+    } else {
         return false;
+    }
     if (increment == 0.0) {
-        Errors.push_back("Error processing line " + Line->name +
-                         ": Missed Stations - the point increment of the project is 0");
+        Errors.push_back("Error processing line " + Line->name + ": Missed Stations - " + missing);
         return false;
     }
     qc_series_struct& series = result.series.front();
@@ -896,11 +901,11 @@ bool QCProcess::WriteSpecFailures(const std::string& folder, const std::vector<q
     const std::string path = folder + "/SpecFailures.csv";
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (!out) {
-        Errors.push_back("Cannot open file " + path + ": " + std::strerror(errno));
+        Errors.push_back(App::FileAccessErrorMessage(path, errno));
         return false;
     }
     out.seekp(0, std::ios::end);
-    if (out.tellp() == 0) out << "Line,QC Item,Series,Min,Max,N_Failures\n";
+    if (out.tellp() == 0) out << "Line,QC Item,Series,Min,Max,N_Failures\r\n";
     for (const qc_results_struct& result : results) {
         if (result.qc_type == KilledStations || result.qc_type == MissedStations) continue;
         for (std::size_t s = 0; s < result.test_results.size() && s < result.series.size(); ++s) {
@@ -908,7 +913,7 @@ bool QCProcess::WriteSpecFailures(const std::string& folder, const std::vector<q
             for (const App::sps_qc_spec_struct& spec : series.specs) {
                 if (spec.Tag <= 0) continue;
                 out << CsvField(result.line_name) << ',' << CsvField(result.item_name) << ',' << CsvField(series.name)
-                    << ',' << LimitText(spec.Min) << ',' << LimitText(spec.Max) << ',' << spec.Tag << '\n';
+                    << ',' << LimitText(spec.Min) << ',' << LimitText(spec.Max) << ',' << spec.Tag << "\r\n";
             }
         }
     }

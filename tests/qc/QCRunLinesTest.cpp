@@ -124,10 +124,10 @@ TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
     EXPECT_TRUE(outcome.Results[1][1].series.empty());
 
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Reports/SpecFailures/SpecFailures.csv")),
-              "Line,QC Item,Series,Min,Max,N_Failures\n"
-              "5001,Attributes,Point Depth,0,5,1\n"
-              "5001,Comparison,Radial,0,2,5\n"
-              "5002,Attributes,Point Depth,0,5,1\n");
+              "Line,QC Item,Series,Min,Max,N_Failures\r\n"
+              "5001,Attributes,Point Depth,0,5,1\r\n"
+              "5001,Comparison,Radial,0,2,5\r\n"
+              "5002,Attributes,Point Depth,0,5,1\r\n");
 
     // One copy for the file with both lines. D comes before C: the deep point keeps its D.
     const std::string rule = "H26_______________________________________________________\r\n";

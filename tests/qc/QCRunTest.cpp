@@ -82,8 +82,8 @@ TEST(QCRun, OneLineTwoItemsStoredAndReported) {
     EXPECT_DOUBLE_EQ(missed.test_results[0].tests[0].num_failures, 1);
 
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Reports/SpecFailures/SpecFailures.csv")),
-              "Line,QC Item,Series,Min,Max,N_Failures\n"
-              "5001," + depth.item_name + ",Point Depth,0,5,1\n");
+              "Line,QC Item,Series,Min,Max,N_Failures\r\n"
+              "5001," + depth.item_name + ",Point Depth,0,5,1\r\n");
 
     std::vector<std::string> errors;
     ASSERT_TRUE(copies.WriteAll(errors));

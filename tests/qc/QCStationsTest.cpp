@@ -99,6 +99,34 @@ TEST(QCStations, MissedStations) {
     }
 }
 
+TEST(QCStations, CrosslinesCountLinesByTheLineIncrement) {
+    TLineData crossline = MakeLine('R', {1000, 1010, 1040});
+    crossline.name = "RXline-5001";
+    crossline.fileCategory = 3;
+    crossline.qcFirstPoint = 1000;
+    crossline.qcLastPoint = 1040;
+    QC::QCProcess process;
+    process.Line = &crossline;
+    process.Project.RxInc = 1;
+    process.Project.RlineInc = 10;
+    process.CopyPoints();
+    process.MarkQCRange();
+    qc_results_struct result = OneSeries(4);
+    ASSERT_TRUE(process.MissedStationsItem({"4", "1"}, {}, result));
+    EXPECT_EQ(result.series[0].values, (std::vector<double>{0, 0, 2}));
+
+    // Source line numbers have no increment in the project: said so, not blamed on the point increment.
+    crossline.name = "SXline-5001";
+    crossline.fileCategory = 2;
+    crossline.recordType = 'S';
+    process.Project.SpInc = 1;
+    qc_results_struct source = OneSeries(4);
+    EXPECT_FALSE(process.MissedStationsItem({"4", "1"}, {}, source));
+    EXPECT_EQ(process.Errors,
+              std::vector<std::string>{
+                  "Error processing line SXline-5001: Missed Stations - the project has no source line increment"});
+}
+
 TEST(QCStations, KilledStations) {
     TLineData line = MakeLine('R', {1, 2, 3, 4, 5}, {"K1", "V1", "G2", "G1", "V1"});
     line.points[4].pointIndex = 3;
@@ -137,10 +165,10 @@ TEST(QCSpecFailureFile, RowsAppendUnderOneHeader) {
     QC::QCProcess process;
     ASSERT_TRUE(process.WriteSpecFailures(folder, {attribute, killed, untested}));
     ASSERT_TRUE(process.WriteSpecFailures(folder, {attribute}));
-    const std::string row1 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,0.25,9.75,3\n";
-    const std::string row2 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,-1,1,1\n";
+    const std::string row1 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,0.25,9.75,3\r\n";
+    const std::string row2 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,-1,1,1\r\n";
     EXPECT_EQ(TestSupport::ReadFileBytes(folder + "/SpecFailures.csv"),
-              "Line,QC Item,Series,Min,Max,N_Failures\n" + row1 + row2 + row1 + row2);
+              "Line,QC Item,Series,Min,Max,N_Failures\r\n" + row1 + row2 + row1 + row2);
     EXPECT_TRUE(process.Errors.empty());
 }
 
