@@ -1,11 +1,11 @@
 #include "domain/UkooaFormatCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
-#include <algorithm>
 
 namespace Domain {
 

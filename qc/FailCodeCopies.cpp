@@ -26,12 +26,9 @@ FailCodeCopies::~FailCodeCopies() = default;
 std::string FailCodeCopies::CopyName(const Domain::SPS::TLineData& line) {
     if (line.fileCategory == 2) return "Crossline_Source.fail_codes";
     if (line.fileCategory == 3) return "Crossline_Receiver.fail_codes";
-    std::string name = line.filePath;
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos) return name + ".fail_codes";
-    return name.substr(0, dot) + ".fail_codes." + name.substr(dot + 1);
+    const std::string name = Utils::ExtractFileName(line.filePath);
+    if (name.find('.') == std::string::npos) return name + ".fail_codes";
+    return Utils::ExtractFileBaseName(name) + ".fail_codes." + Utils::GetFileExtension(name);
 }
 
 void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_results_struct>::iterator first,

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
 
 namespace QC {
 
@@ -391,11 +390,6 @@ void QCProcess::AssignFailCodes(qc_results_struct& result, const SeriesTests& te
 
 namespace {
 
-bool FolderExists(const std::string& folder) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -546,11 +540,6 @@ void AddSeries(qc_results_struct& result, const Domain::QCParmList& item, std::i
     }
 }
 
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void QCProcess::ProcessItem(const Domain::QCParmList& item, const SeriesTests& tests,
@@ -578,7 +567,7 @@ void QCProcess::ProcessItem(const Domain::QCParmList& item, const SeriesTests& t
             }
             for (const Domain::SPS::TLineData* line : matched) {
                 qc_results_struct copy = result;
-                copy.compare_name = FileNameOf(line->filePath);
+                copy.compare_name = Utils::ExtractFileName(line->filePath);
                 AddSeries(copy, item, 14, factor);
                 if (CompareItem(*line, item, tests, copy)) results.push_back(std::move(copy));
                 else failed = true;
@@ -893,8 +882,7 @@ void QCProcess::BuildFailCodeHeader(const std::string& precedence) {
 }
 
 bool QCProcess::WriteSpecFailures(const std::string& folder, const std::vector<qc_results_struct>& results) {
-    Utils::ForceDirectory(folder);
-    if (!FolderExists(folder)) {
+    if (!Utils::ForceDirectory(folder)) {
         Errors.push_back("Cannot create folder " + folder);
         return false;
     }
