@@ -1,12 +1,19 @@
 #include "shapefiles/ShapeFileReader.h"
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "shapefiles/ShapeLibWrapper.h"
+#include "shapefiles/ShapeSetSwap.h"
 #include "shapefiles/ShapeText.h"
 
 namespace App::Shapefiles {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -182,6 +189,38 @@ std::int32_t LookUp(const std::vector<MethodNames>& table, const std::string& na
     return 0;
 }
 
+// Walks the record headers: the count the shape file itself holds, whatever its index says.
+std::int32_t CountShapeRecords(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    const std::int64_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : 0;
+    std::vector<unsigned char> chunk(1 << 20);
+    std::int64_t chunkStart = 0;
+    size_t chunkSize = 0;
+    std::int64_t position = 100;
+    std::int32_t count = 0;
+    for (;;) {
+        if (position < chunkStart || position + 8 > chunkStart + static_cast<std::int64_t>(chunkSize)) {
+            if (fseeko(f, position, SEEK_SET) != 0)
+                break;
+            chunkStart = position;
+            chunkSize = std::fread(chunk.data(), 1, chunk.size(), f);
+            if (chunkSize < 8)
+                break;
+        }
+        const unsigned char* h = chunk.data() + (position - chunkStart);
+        const std::int64_t words = (std::int64_t{h[4]} << 24) | (h[5] << 16) | (h[6] << 8) | h[7];
+        position += 8 + 2 * words;
+        if (position > size)  // a record that runs past the end is not there
+            break;
+        ++count;
+    }
+    std::fclose(f);
+    return count;
+}
+
 }  // namespace
 
 ShapeFileReader::ShapeFileReader(const std::string& fileName, const extents_struct& extents)
@@ -203,13 +242,49 @@ void ShapeFileReader::Initialise(const std::string& fileName)
     DBFHeldOpen = false;
     DBFFieldCount = 0;
     DBFRecordCount = 0;
+    // A replacement of the set that a kill interrupted is finished (or dropped) before any file
+    // of it is read, so the ".prj" too is that of the set the shapes belong to.
+    swapError_.clear();
+    ShapeSetSwap::Recover(fileName, swapError_);
     ReadPrj();
+}
+
+bool ShapeFileReader::SetFilesAgree()
+{
+    const std::int32_t indexed = Wrapper->GetShapeCount();
+    const bool heldOpen = DBFHeldOpen;
+    const bool hasTable = heldOpen || Wrapper->OpenDBF();
+    const std::int32_t records = hasTable ? Wrapper->GetRecordCount() : 0;
+    if (hasTable && !heldOpen)
+        Wrapper->CloseDBF();
+    // An index that ends exactly where the shape file ends counts its records; only otherwise is
+    // the shape file walked (a damaged entry is then a record skipped, not a refused set).
+    const std::int32_t shapes =
+        Wrapper->IndexFitsShapeFile() ? indexed : CountShapeRecords(ChangeExtension(fileName_, "shp"));
+    if (shapes == indexed && (!hasTable || records == indexed))
+        return true;
+    const fs::path shp(fileName_);
+    auto name = [&](const char* ext) { return fs::path(ChangeExtension(shp.filename().string(), ext)).string(); };
+    std::string counts = name("shp") + " holds " + std::to_string(shapes) + " records" + (hasTable ? ", " : " and ") +
+                         name("shx") + " " + std::to_string(indexed);
+    if (hasTable)
+        counts += " and " + name("dbf") + " " + std::to_string(records);
+    AddError("The files of shapefile set " + fileName_ + " do not belong together: " + counts);
+    return false;
 }
 
 bool ShapeFileReader::ReadShapes()
 {
+    if (!swapError_.empty()) {
+        AddError(swapError_);
+        return false;
+    }
     if (!Wrapper->OpenSHP())
         return false;
+    if (!SetFilesAgree()) {
+        Wrapper->CloseSHP();
+        return false;
+    }
     const std::int32_t n = Wrapper->GetShapeCount();
     const std::int32_t kind = Wrapper->GetShapeKind();
     const size_t count = static_cast<size_t>(n > 0 ? n : 0);
@@ -378,16 +453,39 @@ size_t ShapeFileReader::GetPrjText(const std::string& text, size_t position, con
     return next;
 }
 
-static size_t GetNumber(const std::string& text, size_t position, double& value, bool* isNumber)
+// "nan", "inf" or a number beyond the range of a double is no value: it is not delivered, and its
+// text goes to `refused`.
+static size_t GetNumber(const std::string& text, size_t position, double& value, bool* isNumber,
+                        std::string* refused = nullptr)
 {
     std::string item;
     const size_t next = ShapeFileReader::FindPrjItem(text, position, ",", item);
     bool found = false;
-    if (next != std::string::npos)
-        value = ParseLeadingReal(item, &found);
+    if (next != std::string::npos) {
+        bool finite = true;
+        const double number = ParseLeadingReal(item, &found, &finite);
+        if (found && !finite) {
+            found = false;
+            if (refused)
+                *refused = item;
+        } else {
+            value = number;
+        }
+    }
     if (isNumber)
         *isNumber = found;
     return next;
+}
+
+static size_t GetParameter(const std::string& text, size_t position, std::string& name, double& value,
+                           std::string* refused)
+{
+    std::string item;
+    const size_t next = ShapeFileReader::FindPrjItem(text, position, "PARAMETER[\"", item);
+    if (next == std::string::npos)
+        return std::string::npos;
+    name = LowerText(EightBitToUtf8(item));
+    return GetNumber(text, next, value, nullptr, refused);
 }
 
 size_t ShapeFileReader::GetPrjNumber(const std::string& text, size_t position, double& value)
@@ -398,12 +496,7 @@ size_t ShapeFileReader::GetPrjNumber(const std::string& text, size_t position, d
 size_t ShapeFileReader::GetPrjParameter(const std::string& text, size_t position, std::string& name,
                                         double& value)
 {
-    std::string item;
-    const size_t next = FindPrjItem(text, position, "PARAMETER[\"", item);
-    if (next == std::string::npos)
-        return std::string::npos;
-    name = LowerText(EightBitToUtf8(item));
-    return GetPrjNumber(text, next, value);
+    return GetParameter(text, position, name, value, nullptr);
 }
 
 std::int32_t ShapeFileReader::GetProjectionMethodCode(const std::string& methodName)
@@ -431,7 +524,7 @@ std::int32_t ShapeFileReader::GetParameterUnitCode(std::int32_t parameterCode)
     }
 }
 
-void ShapeFileReader::PrjWarning(const std::string& fileName, const char* cause)
+void ShapeFileReader::PrjWarning(const std::string& fileName, const std::string& cause)
 {
     AddWarning(fileName + "\n\nShape .prj file error: " + cause);
 }
@@ -471,15 +564,31 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
         PrjWarning(fileName, "No spheroid");
         return;
     }
+    // A value that is no finite number ends the parse like a missing one, but names itself.
+    std::string refused;
+    auto wasRefused = [&]() {
+        if (refused.empty())
+            return false;
+        // The item runs to the next comma and may hold the brackets that close it.
+        const size_t first = refused.find_first_not_of(" \t\r\n");
+        const std::string shown = refused.substr(first, refused.find_first_of(" \t\r\n]", first) - first);
+        PrjWarning(fileName, "Value \"" + EightBitToUtf8(shown) + "\" is not a finite number in " +
+                                 ChangeExtension(fileName, "prj"));
+        return true;
+    };
     double value = 0.0;
     bool isNumber = false;
-    pos = GetNumber(text, pos, value, &isNumber);
+    pos = GetNumber(text, pos, value, &isNumber, &refused);
+    if (wasRefused())
+        return;
     if (pos == npos || !isNumber || !PlausibleSemiMajorAxis(value)) {
         PrjWarning(fileName, "No semi-major axis");
         return;
     }
     p.spheroid.semi_major_axis = value;
-    pos = GetNumber(text, pos, value, &isNumber);
+    pos = GetNumber(text, pos, value, &isNumber, &refused);
+    if (wasRefused())
+        return;
     if (pos == npos || !isNumber || !PlausibleInverseFlattening(value)) {
         PrjWarning(fileName, "No inverse flattening");
         return;
@@ -491,20 +600,29 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
         PrjWarning(fileName, "No prime meridian");
         return;
     }
-    const size_t afterLongitude = GetPrjNumber(text, pos, p.prime_meridian.longitude);
+    const size_t afterLongitude = GetNumber(text, pos, p.prime_meridian.longitude, nullptr, &refused);
     std::string item;
     const size_t unit = FindPrjItem(text, afterLongitude != npos ? afterLongitude : pos, "UNIT[\"", item);
     if (unit != npos)
-        GetPrjNumber(text, unit, AngularUnitFactor);
+        GetNumber(text, unit, AngularUnitFactor, nullptr, &refused);
+    if (wasRefused())
+        return;
     p.has_geographic = true;
 
     pos = FindPrjItem(text, 0, "TOWGS84[", item);
     if (pos != npos) {
-        p.to_wgs84[0] = ParseLeadingReal(item);
-        for (size_t i = 1; i < 7 && pos != npos; ++i)
-            pos = GetPrjNumber(text, pos, p.to_wgs84[i]);
+        std::array<double, 7> shifts{};
+        bool finite = true;
+        shifts[0] = ParseLeadingReal(item, nullptr, &finite);
+        if (!finite)
+            refused = item;
+        for (size_t i = 1; i < 7 && pos != npos && refused.empty(); ++i)
+            pos = GetNumber(text, pos, shifts[i], nullptr, &refused);
+        if (wasRefused())
+            return;
         for (size_t i = 3; i < 6; ++i)
-            p.to_wgs84[i] *= ARCSEC_TO_RAD;
+            shifts[i] *= ARCSEC_TO_RAD;
+        p.to_wgs84 = shifts;
     }
 
     const size_t afterMethod = GetPrjText(text, 0, "PROJECTION[\"", p.projection_method.name);
@@ -516,13 +634,17 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
     const size_t linear = FindPrjItem(text, afterMethod, "UNIT[\"", item);
     p.linear_unit_factor = 1.0;
     if (linear != npos)
-        GetPrjNumber(text, linear, p.linear_unit_factor);
+        GetNumber(text, linear, p.linear_unit_factor, nullptr, &refused);
+    if (wasRefused())
+        return;
 
     pos = afterMethod;
     for (;;) {
         std::string name;
         double number = 0.0;
-        pos = GetPrjParameter(text, pos, name, number);
+        pos = GetParameter(text, pos, name, number, &refused);
+        if (wasRefused())
+            return;
         if (pos == npos)
             break;
         Domain::ParmSummary parm;

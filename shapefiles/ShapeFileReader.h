@@ -1,6 +1,7 @@
 #pragma once
 // Reads one shapefile set: the shapes whole into one vector per shape kind, the attribute table on
-// demand and the ".prj" text at construction. Only warnings are ever recorded.
+// demand and the ".prj" text at construction. Problems of the ".prj" are warnings; a set refused
+// whole is an error.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,9 @@ public:
     ShapeFileReader(const ShapeFileReader&) = delete;
     ShapeFileReader& operator=(const ShapeFileReader&) = delete;
 
-    // Once per reader; false only when the shape file cannot be opened.
+    // Once per reader; false when the shape file cannot be opened (no message), or, with an error,
+    // when the files of the set do not belong together or an interrupted replacement of the set
+    // cannot be finished.
     bool ReadShapes();
     bool HasZOrMValues() const;
 
@@ -69,9 +72,13 @@ public:
 private:
     void Initialise(const std::string& fileName);
     void ReadPrj();
-    void PrjWarning(const std::string& fileName, const char* cause);
+    void PrjWarning(const std::string& fileName, const std::string& cause);
+    // False, with an error naming the files, when the shape file, its index and the table hold
+    // different numbers of records: files of different sets.
+    bool SetFilesAgree();
 
     std::string fileName_;
+    std::string swapError_;  // why an interrupted replacement of the set could not be finished
 };
 
 }  // namespace App::Shapefiles

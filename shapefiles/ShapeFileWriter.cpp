@@ -9,6 +9,7 @@
 
 #include "app/Definitions.h"
 #include "shapefiles/ShapeLibWrapper.h"
+#include "shapefiles/ShapeSetSwap.h"
 #include "shapefiles/ShapeText.h"
 
 namespace App::Shapefiles {
@@ -19,6 +20,9 @@ namespace {
 
 // Attribute problems reported one by one up to this many, then as one count.
 constexpr int MAX_ATTRIBUTE_MESSAGES = 10;
+
+// Staging left by a killed write of the set is removed after this long without a change.
+constexpr long ABANDONED_AFTER_SECONDS = 3600;
 
 enum Only { Always, WithLatLon, WithGrid };
 
@@ -79,7 +83,7 @@ const std::vector<FieldDef>& LayoutFields(std::int32_t layout)
     }
 }
 
-const char* const SET_EXTENSIONS[] = {"shp", "shx", "dbf", "prj"};
+const char* const SET_EXTENSIONS[] = {"shp", "shx", "dbf", "prj", "cpg"};
 
 std::string Quoted(const std::string& name)
 {
@@ -115,6 +119,14 @@ double RoundTo6(double value) { return std::floor(value * 1e6 + 0.5) / 1e6; }
 ShapeFileWriter::ShapeFileWriter(const std::string& fileName, std::int32_t shapeKind, std::int32_t dimension)
     : shapeKind_(shapeKind), fileName_(fileName)
 {
+    // A swap an earlier run left half done is settled first: its marker would otherwise be
+    // overwritten by this set's own.
+    std::string pending;
+    if (!ShapeSetSwap::Recover(fileName, pending)) {
+        AddError(pending);
+        return;
+    }
+    ShapeSetSwap::DropAbandoned(fileName, ABANDONED_AFTER_SECONDS);
     const fs::path target(ChangeExtension(fileName, "shp"));
     fs::path parent = target.parent_path();
     if (parent.empty())
@@ -187,6 +199,31 @@ bool ShapeFileWriter::CheckFits(std::int32_t record, std::int32_t field, const s
     else
         AddError("Unable to write " + where);
     return false;
+}
+
+bool ShapeFileWriter::SPSPointRecordFits(const DBRecordSPSPoint& v, std::string& problem)
+{
+    const std::vector<FieldDef>& fields = LayoutFields(LayoutSPSPoint);
+    size_t field = 0;
+    auto fits = [&](const std::string& text) {
+        const FieldDef& f = fields[field++];
+        if (static_cast<std::int32_t>(text.size()) <= f.width)
+            return true;
+        problem = "value \"" + text + "\" is wider than the " + std::to_string(f.width) + " characters of field \"" +
+                  f.name + "\"";
+        return false;
+    };
+    auto real = [&](double value) {
+        if (std::isfinite(value))
+            return fits(FormatFixed(value, fields[field].decimals));
+        problem = "field \"" + std::string(fields[field].name) + "\" holds no number";
+        return false;
+    };
+    auto integer = [&](std::int32_t value) { return fits(std::to_string(value)); };
+    return fits(v.Type) && fits(v.LineName) && real(v.ID) && integer(v.Index) && fits(v.Code) &&
+           integer(v.StaticCorr) && real(v.PointDepth) && integer(v.SeisDatum) && integer(v.UpholeTime) &&
+           real(v.WaterDepth) && real(v.Easting) && real(v.Northing) && real(v.SurfElev) && integer(v.DayofYear) &&
+           fits(v.Time);
 }
 
 bool ShapeFileWriter::WriteSPSPointRecord(std::int32_t record, const DBRecordSPSPoint& v)
@@ -400,23 +437,19 @@ bool ShapeFileWriter::Close()
     }
     const std::string stagedBase =
         (fs::path(stagingDir_) / fs::path(ChangeExtension(fileName_, "shp")).filename()).string();
-    bool ok = true;
+    // A ".prj" or ".cpg" of an older set of that name would describe shapes that are gone.
+    std::vector<std::string> move, remove;
     for (const char* ext : SET_EXTENSIONS) {
-        const std::string from = ChangeExtension(stagedBase, ext);
-        const std::string to = ChangeExtension(fileName_, ext);
         std::error_code ec;
-        if (!fs::exists(from, ec)) {
-            // A ".prj" of an older set of that name would describe shapes that are gone.
-            if (std::string(ext) == "prj")
-                fs::remove(to, ec);
-            continue;
-        }
-        fs::rename(from, to, ec);
-        if (ec) {
-            AddError("Unable to write " + to + ": " + ec.message());
-            ok = false;
-        }
+        (fs::exists(ChangeExtension(stagedBase, ext), ec) ? move : remove).push_back(ext);
     }
+    ShapeSetSwap swap(fileName_, stagingDir_);
+    std::string why;
+    const bool ok = swap.Commit(move, remove, why);
+    if (!ok)
+        AddError(why);
+    if (swap.LeftPending())
+        stagingDir_.clear();  // the next open or write of the set finishes the swap from it
     Discard();
     closeResult_ = ok;
     return ok;

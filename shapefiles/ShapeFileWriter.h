@@ -1,8 +1,9 @@
 #pragma once
-// Writes a new shapefile set (".shp", ".shx", ".dbf" and ".prj") of point shapes with one of the
-// fixed attribute layouts. The set is built in a private folder beside the target and moved into
-// place by Close only when every write succeeded, so a failure never leaves a partial set or
-// spoils an older one.
+// Writes a new shapefile set (".shp", ".shx", ".dbf" with its UTF-8 ".cpg", and ".prj") of point
+// shapes with one of the fixed attribute layouts. Texts are UTF-8. The set is built in a private
+// folder beside the target and swapped in by Close only when every write succeeded, so a failure
+// never leaves a partial set or spoils an older one, and a kill leaves the old set or the new one
+// (ShapeSetSwap).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ public:
     bool CreateDBF(std::int32_t layout, bool withLatLon, bool withGridFields, std::int32_t nodeDecimals);
     bool WritePoint(std::int32_t shapeId, const shPoint_struct& point);
     bool WriteSPSPointRecord(std::int32_t record, const DBRecordSPSPoint& values);
+    // Whether every value fits its field of the SPS point layout; else `problem` says which does
+    // not. A value that does not fit fails the whole set when written: callers that can leave a
+    // record out ask first.
+    static bool SPSPointRecordFits(const DBRecordSPSPoint& values, std::string& problem);
 
     // The set's ".prj". A summary with a geographic part and no projection is written as a GEOGCS
     // alone; one that names no system at all gives no ".prj" (and true).

@@ -142,9 +142,35 @@ SAHooks* Hooks()
     return &hooks;
 }
 
+bool IsUtf8CodePage(const char* codePage)
+{
+    if (!codePage)
+        return false;
+    const std::string page = LowerText(codePage);
+    return page == "utf-8" || page == "utf8" || page == "65001";
+}
+
+// A text cut at the width of its field may end inside a character.
+std::string_view WithoutCutCharacter(std::string_view text)
+{
+    size_t start = text.size();
+    while (start > 0 && start + 4 > text.size() && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return text;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return lead >= 0xC0 && text.size() - (start - 1) < length ? text.substr(0, start - 1) : text;
+}
+
 }  // namespace
 
 ShapeLibWrapper::ShapeLibWrapper(const std::string& fileName) : fileName_(fileName) {}
+
+std::string ShapeLibWrapper::TableText(std::string_view text) const
+{
+    return EightBitToUtf8(utf8_ ? WithoutCutCharacter(text) : text);
+}
 
 ShapeLibWrapper::~ShapeLibWrapper()
 {
@@ -220,6 +246,19 @@ bool ShapeLibWrapper::CreateSHP(std::int32_t kind, std::int32_t dimension)
     return true;
 }
 
+bool ShapeLibWrapper::IndexFitsShapeFile() const
+{
+    if (!shp_)
+        return false;
+    std::uint64_t end = 100;  // the file header
+    for (int i = 0; i < shp_->nRecords; ++i) {
+        const std::uint64_t recordEnd = std::uint64_t{shp_->panRecOffset[i]} + 8 + shp_->panRecSize[i];
+        if (recordEnd > end)
+            end = recordEnd;
+    }
+    return end == shp_->nFileSize;
+}
+
 void ShapeLibWrapper::CloseSHP()
 {
     if (!shp_)
@@ -283,6 +322,9 @@ bool ShapeLibWrapper::OpenDBF()
         return true;
     CallScope scope(this);
     dbf_ = DBFOpenLL(ChangeExtension(fileName_, "dbf").c_str(), "rb", Hooks());
+    // The library takes the code page from the ".cpg" when there is one, else from the
+    // language-driver byte.
+    utf8_ = dbf_ && IsUtf8CodePage(DBFGetCodePage(dbf_));
     return dbf_ != nullptr;
 }
 
@@ -292,7 +334,10 @@ bool ShapeLibWrapper::CreateDBF()
         CloseDBF();
     CallScope scope(this);
     writing_ = true;
-    dbf_ = DBFCreateLL(ChangeExtension(fileName_, "dbf").c_str(), "LDID/87", Hooks());
+    // Texts are UTF-8: a code page the library cannot give as a language driver, so it writes the
+    // ".cpg" holding "UTF-8" beside the table and leaves the language-driver byte 0.
+    dbf_ = DBFCreateLL(ChangeExtension(fileName_, "dbf").c_str(), "UTF-8", Hooks());
+    utf8_ = true;
     // The end-of-file mark after every record costs a seek back and a flush per record; the mark
     // is written once, when the table is closed.
     if (dbf_)
@@ -327,7 +372,7 @@ void ShapeLibWrapper::GetFieldNames(std::vector<std::string>& names)
         std::string text(name);
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
-        names.push_back(EightBitToUtf8(text));
+        names.push_back(TableText(text));
     }
 }
 
@@ -411,7 +456,7 @@ bool ShapeLibWrapper::ReadStringAttribute(std::int32_t record, std::int32_t fiel
         return false;
     CallScope scope(this);
     const char* text = DBFReadStringAttribute(dbf_, record, field);
-    value = text ? EightBitToUtf8(text) : std::string();
+    value = text ? TableText(text) : std::string();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // Nothing here throws or reports; results show in flags, counts, indexes and objects.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <shapefil.h>
@@ -35,6 +36,9 @@ public:
     std::int32_t GetShapeType() const { return shapeType_; }
     std::int32_t GetShapeCount() const { return shapeCount_; }
     bool HasZOrMValues() const { return TypeHasZOrM(shapeType_); }
+    // Whether the open shape file ends where its index says its records end: a shape file and an
+    // index of different sets disagree there.
+    bool IndexFitsShapeFile() const;
     SHPObject* ReadShape(std::int32_t shapeIndex);
     static shPoint_struct GetVertex(const SHPObject* shape, std::int32_t vertex);
     SHPObject* CreatePointShape(std::int32_t shapeId, const shPoint_struct& point);
@@ -71,6 +75,8 @@ public:
 
 private:
     bool WriteFormatted(std::int32_t record, std::int32_t field, const std::string& text, bool rightAligned);
+    // A text of the table as UTF-8: kept when it is valid UTF-8, else read as Latin-1.
+    std::string TableText(std::string_view text) const;
 
     std::string fileName_;
     SHPHandle shp_ = nullptr;
@@ -80,6 +86,7 @@ private:
     std::int32_t shapeCount_ = 0;
     bool writing_ = false;
     bool writeFailed_ = false;
+    bool utf8_ = false;  // the table declares UTF-8
     std::string libraryMessage_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace App::Shapefiles {
 
-double ParseLeadingReal(std::string_view text, bool* found)
+double ParseLeadingReal(std::string_view text, bool* found, bool* finite)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -19,6 +19,13 @@ double ParseLeadingReal(std::string_view text, bool* found)
     const bool ok = ec == std::errc() || ec == std::errc::result_out_of_range;
     if (found)
         *found = ok && end != text.data() + i;
+    if (finite) {
+        // Out of range is an overflow unless a negative exponent made it an underflow to zero.
+        const std::string_view number = text.substr(i, static_cast<size_t>(end - (text.data() + i)));
+        const size_t e = number.find_first_of("eE");
+        const bool underflow = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        *finite = ec == std::errc() ? std::isfinite(value) : !(ec == std::errc::result_out_of_range && !underflow);
+    }
     return ec == std::errc() ? value : 0.0;
 }
 

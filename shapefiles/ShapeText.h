@@ -6,8 +6,9 @@
 namespace App::Shapefiles {
 
 // The leading part of the text that forms a number, after blanks; 0 when there is none.
-// Sets `found` (when given) to whether any number was there.
-double ParseLeadingReal(std::string_view text, bool* found = nullptr);
+// Sets `found` (when given) to whether any number was there, and `finite` to false for "nan",
+// "inf" and numbers beyond the range of a double.
+double ParseLeadingReal(std::string_view text, bool* found = nullptr, bool* finite = nullptr);
 // Shortest text with up to 15 significant digits: fixed notation for magnitudes from 1e-5 with at
 // most 15 integer digits, else "1.5E-7" style; zero is "0".
 std::string FormatGeneralReal(double value);

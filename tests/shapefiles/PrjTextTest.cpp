@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cmath>
 #include <clocale>
 #include <string>
 
@@ -174,7 +175,7 @@ TEST(PrjReader, SpheroidChecksAndWarningsStopTheParse)
         {R"(SPHEROID["Sphere_ARC_INFO",6370997.0,0.0])", nullptr, 6370997.0},
         {R"(SPHEROID["Too_big",6400000.0,298.3])", "No semi-major axis", 0},
         {R"(SPHEROID["Kilometres",6378.137,298.3])", "No semi-major axis", 0},
-        {R"(SPHEROID["Nan",nan,298.3])", "No semi-major axis", 0},
+        {R"(SPHEROID["Nan",nan,298.3])", "Value \"nan\" is not a finite number in f.prj", 0},
         {R"(SPHEROID["Flat",6378137.0,150.0])", "No inverse flattening", 6378137.0},
         {R"(SPHEROID["Missing",6378137.0])", "No inverse flattening", 6378137.0},
     };
@@ -203,6 +204,45 @@ TEST(PrjReader, SpheroidChecksAndWarningsStopTheParse)
         EXPECT_EQ(p.warnings, std::vector<std::string>{std::string("f.shp\n\nShape .prj file error: ") + m.warning}) << m.text;
         EXPECT_FALSE(p.summary.has_geographic) << m.text;
     }
+}
+
+// "nan" and "inf" read as numbers would be stored as a system nobody can compute with; they end
+// the parse, named with the file, wherever a number is read.
+TEST(PrjReader, NonFiniteNumbersAreRefusedByValue)
+{
+    const std::string projected = R"(PROJCS["P",GEOGCS["G",DATUM["D",SPHEROID["S",6378137.0,298.257223563],)"
+                                  R"(TOWGS84[TW]],PRIMEM["Greenwich",PM],UNIT["Degree",AU]],)"
+                                  R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",FE],)"
+                                  R"(UNIT["Meter",LU]])";
+    const struct {
+        const char* slot;
+        const char* value;
+        bool geographic;  // the geographic part was stored before the refusal
+    } cases[] = {{"PM", "nan", false},     {"PM", "-inf", false},  {"AU", "NaN", false},
+                 {"TW", "inf", true},      {"TW", "0,0,nan", true}, {"FE", "1e999", true},
+                 {"FE", "infinity", true}, {"LU", "nan(1)", true}};
+    for (const auto& c : cases) {
+        std::string text = projected;
+        const char* const slots[] = {"TW", "PM", "AU", "FE", "LU"};
+        const char* const good[] = {"0,0,0,0,0,0,0", "0.0", "0.0174532925199433", "500000.0", "1.0"};
+        for (size_t i = 0; i < 5; ++i)
+            text.replace(text.find(slots[i]), 2, std::string(slots[i]) == c.slot ? c.value : good[i]);
+        const Parsed p = Parse(text);
+        const std::string shown = std::string(c.value).substr(std::string(c.value).rfind(',') + 1);
+        EXPECT_EQ(p.warnings, std::vector<std::string>{"f.shp\n\nShape .prj file error: Value \"" + shown +
+                                                       "\" is not a finite number in f.prj"})
+            << c.slot << " " << c.value;
+        EXPECT_EQ(p.summary.has_geographic, c.geographic) << c.slot << " " << c.value;
+        EXPECT_FALSE(p.summary.has_projection) << c.slot << " " << c.value;
+        EXPECT_TRUE(std::isfinite(p.summary.prime_meridian.longitude) && std::isfinite(p.angularUnit));
+        for (double shift : p.summary.to_wgs84)
+            EXPECT_TRUE(std::isfinite(shift)) << c.slot << " " << c.value;
+    }
+    // Tiny numbers are zero, not refused.
+    std::string tiny = projected;
+    for (const std::string slot : {"TW", "PM", "AU", "FE", "LU"})
+        tiny.replace(tiny.find(slot), 2, slot == "FE" ? "1e-999" : slot == "TW" ? "0,0,0,0,0,0,0" : "1.0");
+    EXPECT_EQ(Parse(tiny).warnings, std::vector<std::string>{});
 }
 
 TEST(PrjReader, KeywordsInAnyCaseQuotedNamesShiftsAndMethodTables)

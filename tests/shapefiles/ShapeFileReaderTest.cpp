@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include "ShapeFixtures.h"
 #include "support/TestSupport.h"
@@ -150,6 +151,41 @@ TEST(ShapeFileReader, UnreadableRecordIsSkippedWithAWarning)
     EXPECT_EQ(reader.GetWarnings()[0], base + ".shp\n\nShape record 1 cannot be read and was skipped");
     EXPECT_EQ(reader.ShapeRecords, (std::vector<std::int32_t>{0, 2, -1}));
     EXPECT_EQ(reader.Polylines[1].points[0].x, 20.0);
+}
+
+// The table's code page decides how its bytes read: UTF-8 as it stands, less a character the
+// field's width cut; any other code page, or none, as UTF-8 when the bytes are valid UTF-8 and
+// else as Latin-1.
+TEST(ShapeFileReader, TextsReadByTheCodePageOfTheTable)
+{
+    const struct {
+        const char* codePage;  // for the library's table creation
+        const char* stored;    // the bytes of a field of width 5
+        const char* read;
+    } cases[] = {
+        {"UTF-8", "L\xC3\xAFne", "L\xC3\xAFne"},
+        {"UTF-8", "Lin\xC3\xAF", "Lin\xC3\xAF"},
+        {"UTF-8", "Line\xC3", "Line"},
+        {"UTF-8", "Lin\xE2\x82", "Lin"},
+        {"LDID/87", "L\xEFne", "L\xC3\xAFne"},
+        {"LDID/87", "L\xC3\xAFne", "L\xC3\xAFne"},
+        {"1252", "Lin\xC3", "Lin\xC3\x83"},
+    };
+    TestSupport::TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string base = dir.File("cp" + std::to_string(n++));
+        ShapeFixtures::WriteSet(base, 1, {Single(1, 1, 0, 0)}, false);
+        DBFHandle dbf = DBFCreateEx((base + ".dbf").c_str(), c.codePage);
+        ASSERT_NE(dbf, nullptr);
+        DBFAddField(dbf, "NAME", FTString, 5, 0);
+        DBFWriteStringAttribute(dbf, 0, 0, c.stored);
+        DBFClose(dbf);
+        ShapeFileReader reader(base + ".shp", NO_LIMIT);
+        std::string text;
+        ASSERT_TRUE(reader.ReadStringAttribute(0, 0, text));
+        EXPECT_EQ(text, c.read) << c.codePage << " " << c.stored;
+    }
 }
 
 TEST(ShapeFileReader, AttributeTableIsOpenedOnDemandAndMissingFilesFailSoftly)

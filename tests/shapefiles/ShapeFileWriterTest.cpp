@@ -11,6 +11,7 @@
 #include <shapefil.h>
 
 #include "ShapeFixtures.h"
+#include "shapefiles/ShapeFileReader.h"
 #include "shapefiles/ShapeText.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,7 @@ using App::Shapefiles::DBRecordSPSPoint;
 using App::Shapefiles::ShapeFileWriter;
 using App::Shapefiles::shPoint_struct;
 namespace fs = std::filesystem;
+using ShapeFixtures::FilesIn;
 
 namespace {
 
@@ -82,15 +84,6 @@ bool WriteSpsSet(const std::string& path, int count, std::vector<std::string>* e
     return ok;
 }
 
-std::vector<std::string> FilesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Trimmed(std::string s)
 {
     while (!s.empty() && s.front() == ' ')
@@ -112,7 +105,7 @@ TEST(ShapeFileWriter, SpsPointSetReadsBackWithShapelibAndOgrinfo)
     const bool ok = WriteSpsSet(path, count, &errors);
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_TRUE(ok) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"sps.dbf", "sps.prj", "sps.shp", "sps.shx"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"sps.cpg", "sps.dbf", "sps.prj", "sps.shp", "sps.shx"}));
 
     SHPHandle shp = SHPOpen(path.c_str(), "rb");
     ASSERT_NE(shp, nullptr);
@@ -191,6 +184,37 @@ TEST(ShapeFileWriter, SpsPointSetReadsBackWithShapelibAndOgrinfo)
     }
 }
 
+// Texts are UTF-8 and the table says so (a ".cpg" and no language driver that names another
+// code page): other GIS tools show the names as written.
+TEST(ShapeFileWriter, TextsAreDeclaredUtf8)
+{
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("names.shp");
+    const std::string name = "L\xC3\xAFne \xE2\x82\xAC" "1";  // "Lïne €1"
+    {
+        ShapeFileWriter writer(path, 1, 2);
+        ASSERT_TRUE(writer.CreateDBF(ShapeFileWriter::LayoutSPSPoint, false, false, 0));
+        DBRecordSPSPoint r = SpsRecord(0);
+        r.LineName = name;
+        writer.WritePoint(0, SpsPoint(0));
+        writer.WriteSPSPointRecord(0, r);
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("names.cpg")), "UTF-8");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("names.dbf")).at(29), '\0');  // the language-driver byte
+
+    App::Shapefiles::ShapeFileReader reader(path, extents_struct());
+    std::string back;
+    ASSERT_TRUE(reader.ReadStringAttribute(0, 1, back));
+    EXPECT_EQ(back, name);
+
+    if (!ShapeFixtures::HasTool("ogrinfo"))
+        GTEST_SKIP() << "ogrinfo (gdal-bin) not installed";
+    const auto out = ShapeFixtures::RunCommand("ogrinfo -ro -al -q '" + path + "' 2>&1");
+    ASSERT_TRUE(out.has_value());
+    EXPECT_NE(out->find("LineName (String) = " + name + "\n"), std::string::npos) << *out;
+}
+
 TEST(ShapeFileWriter, LayoutsAddTheirFields)
 {
     const struct {
@@ -264,7 +288,7 @@ TEST(ShapeFileWriter, FailuresAreReportedAndLeaveNoFilesWhileAnOlderSetSurvives)
         EXPECT_FALSE(writer.WritePoint(1, SpsPoint(1)));  // nothing more once the set has failed
         EXPECT_FALSE(writer.Close());
     }
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"sps.dbf", "sps.prj", "sps.shp", "sps.shx"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"sps.cpg", "sps.dbf", "sps.prj", "sps.shp", "sps.shx"}));
     EXPECT_EQ(TestSupport::ReadFileBytes(path), oldShp);
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("sps.dbf")), oldDbf);
 
@@ -294,8 +318,8 @@ TEST(ShapeFileWriter, KindsAndAnUntouchedWriter)
         // An empty summary names no system: no ".prj" rather than one other tools reject.
         EXPECT_TRUE(untouched.WritePrj(Domain::ProjectionSummary(), false));
     }
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"empty.dbf", "empty.shp", "empty.shx", "poly.dbf",
-                                                               "poly.shp", "poly.shx"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"empty.cpg", "empty.dbf", "empty.shp", "empty.shx",
+                                                               "poly.cpg", "poly.dbf", "poly.shp", "poly.shx"}));
     DBFHandle dbf = DBFOpen(dir.File("empty.dbf").c_str(), "rb");
     ASSERT_NE(dbf, nullptr);
     EXPECT_EQ(DBFGetFieldCount(dbf), 0);

@@ -1,6 +1,8 @@
 #include "ShapeFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include <shapefil.h>
@@ -40,6 +42,15 @@ void WriteSet(const std::string& base, int shapeType, const std::vector<Shape>& 
         DBFWriteDoubleAttribute(dbf, r, 1, r + 0.5);
     }
     DBFClose(dbf);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::optional<std::string> RunCommand(const std::string& command)

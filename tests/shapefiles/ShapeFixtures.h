@@ -20,6 +20,9 @@ struct Shape {
 // (record i holds "rec<i>") and a real field "VALUE" (record i holds i + 0.5).
 void WriteSet(const std::string& base, int shapeType, const std::vector<Shape>& shapes, bool withDbf = true);
 
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 // Standard output of a command, or nothing when it could not be run or failed.
 std::optional<std::string> RunCommand(const std::string& command);
 bool HasTool(const char* name);
