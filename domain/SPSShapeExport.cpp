@@ -4,6 +4,7 @@
 #include "domain/SPSFields.h"
 #include "domain/SPSUtils.h"
 #include "shapefiles/ShapeFileWriter.h"
+#include "shapefiles/ShapeText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,13 +17,26 @@ namespace {
 
 using Fields::Cut;
 
+// Points left out are named one by one up to this many, then counted.
+constexpr int MAX_POINT_MESSAGES = 20;
+
 std::string Text(const std::string& record, int column, int width) { return std::string(Cut(record, column, width)); }
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 }  // namespace
 
 bool SPSConverter::ReadLineName(const std::string& record, std::string& name) const {
     name = Text(record, 2, revision == Revision10 ? 16 : 10);
     return true;
+}
+
+std::string SPSConverter::PointNumberText(const std::string& record) const {
+    return revision == Revision10 ? Text(record, 18, 8) : Text(record, 12, 10);
 }
 
 bool SPSConverter::ReadPointNumber(const std::string& record, double& pointNumber) const {
@@ -45,11 +59,13 @@ bool SPSConverter::ReadPointAttributes(const std::string& record, double& pointN
     // Columns of the fields between the point number and the coordinates shift by two.
     const int shift = rev1 ? 0 : -2;
     ReadPointNumber(record, pointNumber);
-    values.Type = Text(record, 1, 1);
+    // Survey files are 8-bit; the table holds UTF-8.
+    values.Type = App::Shapefiles::EightBitToUtf8(Text(record, 1, 1));
     ReadLineName(record, values.LineName);
+    values.LineName = App::Shapefiles::EightBitToUtf8(values.LineName);
     values.ID = pointNumber;
     values.Index = Fields::Integer(record, rev1 ? 26 : 24, 1);
-    values.Code = Text(record, 27 + shift, 2);
+    values.Code = App::Shapefiles::EightBitToUtf8(Text(record, 27 + shift, 2));
     values.StaticCorr = Fields::Integer(record, 29 + shift, 4);
     values.PointDepth = Fields::Real(record, 33 + shift, 4);
     values.SeisDatum = Fields::Integer(record, 37 + shift, 4);
@@ -80,13 +96,23 @@ bool SPSConverter::ExportShapefile(int fileRevision, const std::string& input, c
     App::Shapefiles::ShapeFileWriter writer(output, 1, 2);
     writer.CreateDBF(App::Shapefiles::ShapeFileWriter::LayoutSPSPoint, false, false, 0);
     std::int32_t counter = 0;
+    int leftOut = 0;
     const auto writeGroup = [&](const std::vector<std::string>& group) {
         for (const std::string& record : group) {
             double number = 0.0, easting = 0.0, northing = 0.0, depth = 0.0;
             ReadPointPosition(record, number, easting, northing, depth);
-            writer.WritePoint(counter, {easting, northing, depth, number});
             App::Shapefiles::DBRecordSPSPoint values;
             ReadPointAttributes(record, number, values);
+            // A value that does not fit its field would fail the whole set: that point is left
+            // out and named, the others are exported.
+            std::string problem;
+            if (!App::Shapefiles::ShapeFileWriter::SPSPointRecordFits(values, problem)) {
+                if (++leftOut <= MAX_POINT_MESSAGES)
+                    AddError(input + ": line " + Trimmed(values.LineName) + " point " +
+                             Trimmed(PointNumberText(record)) + " was not exported: " + problem);
+                continue;
+            }
+            writer.WritePoint(counter, {easting, northing, depth, number});
             writer.WriteSPSPointRecord(counter, values);
             ++counter;
         }
@@ -152,7 +178,11 @@ bool SPSConverter::ExportShapefile(int fileRevision, const std::string& input, c
     }
     std::fclose(file);
     writer.WritePrj(Domain::ProjectionSummary{}, false);
-    return writer.Close();
+    const bool written = writer.Close();
+    if (leftOut > MAX_POINT_MESSAGES)
+        AddError(input + ": " + std::to_string(leftOut - MAX_POINT_MESSAGES) + " more points were not exported");
+    TakeMessages(writer, false);
+    return written && leftOut == 0;
 }
 
 }  // namespace Domain::SPS

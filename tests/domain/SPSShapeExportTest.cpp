@@ -15,12 +15,17 @@ namespace {
 using SPSTest::Record;
 
 // A revision 2.1 point record.
+std::string Point21(char type, const char* line, const std::string& number, const char* depth = " 2.5",
+                    const char* time = "123456") {
+    return Record({{1, std::string(1, type)}, {2, line}, {12, number}, {24, "1"}, {25, "G1"}, {31, depth},
+                   {47, " 600000.0"}, {56, " 6500000.0"}, {72, "010"}, {75, time}});
+}
+
 std::string Point21(char type, const char* line, double point, const char* depth = " 2.5",
                     const char* time = "123456") {
     char number[32];
     std::snprintf(number, sizeof number, "%10.2f", point);
-    return Record({{1, std::string(1, type)}, {2, line}, {12, number}, {24, "1"}, {25, "G1"}, {31, depth},
-                   {47, " 600000.0"}, {56, " 6500000.0"}, {72, "010"}, {75, time}});
+    return Point21(type, line, std::string(number), depth, time);
 }
 
 std::string Lines(const std::vector<std::string>& records) {
@@ -88,6 +93,34 @@ TEST_F(SPSShapeExport, AttributesOfARecord) {
     EXPECT_DOUBLE_EQ(id, 101.0);
     EXPECT_EQ(time, "12:34:56");
     EXPECT_EQ(blankTime, "00:00:00");
+}
+
+// A point whose values the table cannot hold is named and left out; the others are exported and
+// keep their own attributes.
+TEST_F(SPSShapeExport, PointsThatCannotBeWrittenAreLeftOutByName) {
+    const std::string input = dir.File("in.sps");
+    const char* name = "  L\xEFne 1";
+    TestSupport::WriteFileBytes(input, Lines({Point21('S', name, 101), Point21('S', name, "1234567890"),
+                                              Point21('S', name, 103, "1e10"), Point21('S', name, 104)}));
+    Domain::SPS::SPSConverter converter;
+    EXPECT_FALSE(converter.ExportShapefile(2, input, output, 0, 'S'));
+    EXPECT_EQ(converter.GetErrors(),
+              (std::vector<std::string>{
+                  input + ": line L\xC3\xAFne 1 point 1234567890 was not exported: value \"1234567890.00\" is wider "
+                          "than the 11 characters of field \"ID\"",
+                  input + ": line L\xC3\xAFne 1 point 103.00 was not exported: value \"10000000000\" is wider "
+                          "than the 5 characters of field \"PointDepth\""}));
+
+    App::Shapefiles::ShapeFileReader reader(output, extents_struct());
+    ASSERT_TRUE(reader.ReadShapes());
+    ASSERT_EQ(reader.Points.size(), 2u);
+    EXPECT_EQ(reader.Points[1].m, 104.0);
+    double id = 0.0;
+    std::string line;
+    ASSERT_TRUE(reader.ReadDoubleAttribute(1, 2, id));
+    ASSERT_TRUE(reader.ReadStringAttribute(1, 1, line));
+    EXPECT_EQ(id, 104.0);
+    EXPECT_EQ(line, "L\xC3\xAFne 1");  // the 8-bit name of the file as UTF-8
 }
 
 TEST_F(SPSShapeExport, FailuresAreReported) {
