@@ -170,7 +170,8 @@ bool CarryOut(const Plan& plan, const fs::path& marker, std::string& error)
         if (stopped())
             return false;
         const fs::path target = plan.Target(m.ext);
-        if (::rename(staged.c_str(), target.c_str()) != 0) {
+        // Another process finishing the same swap may have moved it meanwhile.
+        if (::rename(staged.c_str(), target.c_str()) != 0 && !(errno == ENOENT && SizeIs(target, m.size))) {
             error = "Unable to write " + target.string() + ": " + std::strerror(errno);
             return false;
         }

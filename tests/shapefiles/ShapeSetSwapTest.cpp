@@ -113,6 +113,30 @@ TEST(ShapeSetSwap, AnInterruptedReplacementIsFinishedByTheNextOpenOrWrite)
     }
 }
 
+// A pending swap that cannot be carried out is no reason to read what may be a mixed set.
+TEST(ShapeSetSwap, APendingSwapThatCannotBeCarriedOutRefusesTheSet)
+{
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("set.shp");
+    ASSERT_TRUE(WritePoints(path, 2, 100, false));
+    {
+        StopSwaps stop(1);
+        EXPECT_FALSE(WritePoints(path, 5, 200, false));
+    }
+    // The table's name taken by a folder that holds a file: no rename can replace it.
+    fs::remove(dir.File("set.dbf"));
+    fs::create_directory(dir.File("set.dbf"));
+    TestSupport::WriteFileBytes(dir.Path() / "set.dbf" / "x", "x");
+
+    ShapeFileReader reader(path, NO_LIMIT);
+    EXPECT_FALSE(reader.ReadShapes());
+    ASSERT_EQ(reader.GetErrors().size(), 1u);
+    EXPECT_EQ(reader.GetErrors()[0].rfind("Unable to write " + dir.File("set.dbf") + ": ", 0), 0u)
+        << reader.GetErrors()[0];
+    EXPECT_TRUE(reader.Points.empty());
+    EXPECT_TRUE(fs::exists(ShapeSetSwap::MarkerPath(path)));  // kept for a later open that can finish it
+}
+
 // A marker whose staged files are not all whole (or that names anything but a staging folder of
 // the set) is dropped: the files under the set's names stay as they are.
 TEST(ShapeSetSwap, APendingSwapThatCannotBeFinishedIsDropped)
