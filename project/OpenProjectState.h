@@ -91,9 +91,9 @@ private:
 // The lowest slot that holds no loaded file, -1 when every slot does: a project that lists more files
 // of a kind than there are slots never makes a load overwrite an occupied one.
 template <typename T>
-int LowestFreeSlot(const SlotArray<T>& slots) {
-    for (std::size_t i = 0; i < slots.Size(); ++i) {
-        const T* slot = slots.Find(i);
+int LowestFreeSlot(const SlotArray<T>& array) {
+    for (std::size_t i = 0; i < array.Size(); ++i) {
+        const T* slot = array.Find(i);
         if (!slot || !slot->loaded) return static_cast<int>(i);
     }
     return -1;

@@ -187,4 +187,24 @@ bool ProjectSession::EditProject(const proj_parms_struct& dialog) {
     return true;
 }
 
+ResolvedProjectPaths::ResolvedProjectPaths(OpenProjectState& state) {
+    proj_parms_struct& p = state.ProjParms;
+    std::string resolved[] = {state.ResolvedProjectFolder(),
+                              state.ResolvedFolder(KIND_SOURCE),
+                              state.ResolvedFolder(KIND_RECEIVER),
+                              state.ResolvedFolder(KIND_RELATION),
+                              state.ResolvedFolder(KIND_AUXILIARY),
+                              p.Report_File.empty() ? std::string() : ResolveProjectPath(state.ProjectFilePath, p.Report_File)};
+    std::string* members[] = {&p.DIR, &p.S_Folder, &p.R_Folder, &p.X_Folder, &p.A_Folder, &p.Report_File};
+    for (std::size_t i = 0; i < std::size(members); ++i) {
+        kept_.push_back({members[i], *members[i], resolved[i]});
+        *members[i] = resolved[i];
+    }
+}
+
+ResolvedProjectPaths::~ResolvedProjectPaths() {
+    for (const Kept& k : kept_)
+        if (*k.member == k.resolved) *k.member = k.stored;
+}
+
 }  // namespace App

@@ -7,6 +7,7 @@
 #include "project/ProjectHost.h"
 
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -57,6 +58,26 @@ private:
     std::string programFolder_;
     std::string projectPath_;
     file_headers headers_;
+};
+
+// For the length of a scope, the folders and the report file of the open project as paths of this
+// system (relative ones taken from the project file's folder), for code that opens them as they
+// stand. Afterwards each member that still holds its resolved path gets its stored text back, so a
+// save writes what the file held; a member changed meanwhile keeps the new value.
+class ResolvedProjectPaths {
+public:
+    explicit ResolvedProjectPaths(OpenProjectState& state);
+    ~ResolvedProjectPaths();
+    ResolvedProjectPaths(const ResolvedProjectPaths&) = delete;
+    ResolvedProjectPaths& operator=(const ResolvedProjectPaths&) = delete;
+
+private:
+    struct Kept {
+        std::string* member;
+        std::string stored;
+        std::string resolved;
+    };
+    std::vector<Kept> kept_;
 };
 
 }  // namespace App
