@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,9 @@ QToolButton* MakeToolButton(QWidget* parent, const char* caption, const char* hi
     auto* button = new QToolButton(parent);
     button->setText(QString::fromUtf8(caption));
     button->setToolTip(QString::fromUtf8(hint));
-    button->setIcon(parent->style()->standardIcon(icon));
+    // Some themes have these glyphs only small; drawn at one size they line up.
+    const QPixmap glyph = parent->style()->standardIcon(icon).pixmap(QSize(64, 64));
+    button->setIcon(QIcon(glyph.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -47,7 +50,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetApplicationFolder());
     BuildControls();
     BuildMenus();
-    resize(640, 360);
+    resize(800, 380);
     Gui::PlaceFormInWorkArea(this, 0, 0);
 
     Gui::HelpMenuOptions help;
@@ -69,7 +72,7 @@ void TMain::BuildControls() {
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     auto* tools = new QHBoxLayout(ToolBar);
     tools->setContentsMargins(6, 6, 6, 6);
-    MapBtn = MakeToolButton(ToolBar, "Map", "Display Map", QStyle::SP_DriveNetIcon);
+    MapBtn = MakeToolButton(ToolBar, "Map", "Display Map", QStyle::SP_ComputerIcon);
     QCBtn = MakeToolButton(ToolBar, "QC", "QC", QStyle::SP_DialogApplyButton);
     DatabaseBtn = MakeToolButton(ToolBar, "Database", "Database", QStyle::SP_FileDialogDetailedView);
     SetupBtn = MakeToolButton(ToolBar, "Setup", "Setup current project parameters", QStyle::SP_FileDialogContentsView);
@@ -109,8 +112,21 @@ void TMain::BuildControls() {
         (*counts[i])->setObjectName(QString::fromUtf8(names[i]));
         grid->addWidget(*counts[i], i + 1, 1);
     }
+    // The records the line-name and sequence columns are found in.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const char* headerCaptions[] = {"Line format (H31):", "First source record:", "First receiver record:",
+                                    "First auxiliary record:"};
+    QLabel** headers[] = {&H31, &SRecord1, &RRecord1, &ARecord1};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(headerCaptions[i]), Panel2), i + 6, 0);
+        *headers[i] = new QLabel(Panel2);
+        (*headers[i])->setFont(fixed);
+        (*headers[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(*headers[i], i + 6, 1);
+    }
+    grid->setRowMinimumHeight(5, 10);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(10, 1);
     layout->addWidget(Panel2, 1);
 
     ProgressBar = new QProgressBar(central);
@@ -155,7 +171,19 @@ void TMain::BuildMenus() {
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
 }
 
-void TMain::ShowProjectName(const std::string& name) { ProjectFileName->setText(QString::fromStdString(name)); }
+void TMain::ShowProjectName(const std::string& name) {
+    ProjectFileName->setText(QString::fromStdString(name));
+    ShowHeaders();
+}
+
+void TMain::ShowHeaders() {
+    const App::file_headers& h = session_->GetHeaders();
+    const std::pair<QLabel*, const std::string*> fields[] = {
+        {H31, &h.H31}, {SRecord1, &h.SRecord1}, {RRecord1, &h.RRecord1}, {ARecord1, &h.ARecord1}};
+    for (const auto& [label, record] : fields)
+        label->setText(record->empty() ? QStringLiteral("(none)")
+                                       : QString::fromLatin1(record->data(), static_cast<qsizetype>(record->size())));
+}
 
 std::vector<std::string> TMain::RecentProjects() const { return recentMenu_->GetFiles(); }
 

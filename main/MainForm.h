@@ -99,6 +99,11 @@ public:
     QLabel* NoRLines;
     QLabel* NoXLines;
     QLabel* NoALines;
+    // The format page's records, shown until the Setup window shows them.
+    QLabel* H31;
+    QLabel* SRecord1;
+    QLabel* RRecord1;
+    QLabel* ARecord1;
     QProgressBar* ProgressBar;
     QMenu* MainMenuFileMenu;
     QMenu* MainMenuFileRecentProjects;
@@ -127,6 +132,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void ShowProjectName(const std::string& name);
+    void ShowHeaders();
     // Loads the data when it is not loaded yet; false when the load failed.
     bool EnsureDataLoaded();
     // What closing does once every other window agreed: the project saved, settings written.

@@ -34,6 +34,8 @@ bool TMain::OpenProject(const std::string& path) {
     Gui::BusyCursor busy;
     if (!session_->OpenProject(path)) return false;
     ShowProjectName(App::ProjectState().ProjParms.NAME);
+    // A project without a CRS keeps none rather than one picked for it.
+    if (Settings().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
     return true;
 }
 

@@ -100,6 +100,7 @@ void TMain::ScanBtnClick() {
         const QString status = statusBar()->currentMessage();
         if (!EnsureDataLoaded()) return;
         session_->ReadFileHeaders();
+        ShowHeaders();
         App::OpenProjectState& state = App::ProjectState();
         MainScanHost host(*this);
         ProgressBar->show();

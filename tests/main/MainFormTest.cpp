@@ -71,7 +71,8 @@ TEST(MainForm, StartsWithTheDemoLoadedAndItsCountsShown) {
     EXPECT_TRUE(fs::exists(f.prj));
     EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
     EXPECT_EQ(f.main->RecentProjects().front(), f.prj);
-    EXPECT_EQ(f.main->Session().GetHeaders().SRecord1.substr(0, 1), "S");
+    EXPECT_EQ(f.main->SRecord1->text().left(10).toStdString(), "S   5001.0");
+    EXPECT_EQ(Label(f.main->H31), "(none)");
 }
 
 TEST(MainForm, WithoutSettingsOrArgumentTheDefaultProjectOpens) {
