@@ -230,4 +230,34 @@ TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
     Gui::SetDesktopOpener(nullptr);
 }
 
+TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {
+    MainFixture f;
+    f.recorder.Queue({2, {}, {0}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 3);
+    EXPECT_EQ(ReadFileBytes(f.dir.File("Velmor.ini")).find("DatabasesFolder"), std::string::npos);
+    f.recorder.Queue({1, {}, {0}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 0);
+    EXPECT_EQ(Settings().GetDatabasesFolder(), f.dir.Path().string());
+}
+
+TEST(MainForm, EditProjectWritesUnderTheNewNameAndKeepsTheCurrentProject) {
+    MainFixture f;
+    f.StartDemo();
+    const std::string name = "MainFormEdit-" + std::to_string(::getpid());
+    const std::string path = App::ProjectFilePath(App::ProjectsFolder(Utils::GetApplicationFolder()), name);
+    f.recorder.Queue({1, {}, {}, {name, f.demo.string(), "02/03/2027"}});
+    f.main->EditProject1Click();
+    EXPECT_EQ(Label(f.main->ProjectFileName), name);
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+    proj_parms_struct written;
+    ASSERT_TRUE(VelmorProjectFile(path).Load(written));
+    EXPECT_EQ(written.NAME, name);
+    EXPECT_EQ(written.StartDate, "02/03/2027");
+    EXPECT_EQ(written.S_Files.size(), 1u);
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    fs::remove(path);
+}
+
 }  // namespace
