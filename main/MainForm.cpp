@@ -1,17 +1,210 @@
 #include "main/MainForm.h"
 
 #include "app/AppInfo.h"
+#include "app/PathUtils.h"
+#include "gui/FormUtils.h"
+#include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
+#include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
+#include "project/Settings.h"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TMain* MainForm = nullptr;
 
-TMain::TMain(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QString::fromStdString(Utils::MakeApplicationCaption()));
+namespace {
+
+QToolButton* MakeToolButton(QWidget* parent, const char* caption, const char* hint, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString::fromUtf8(caption));
+    button->setToolTip(QString::fromUtf8(hint));
+    // Some themes have these glyphs only small; drawn at one size they line up.
+    const QPixmap glyph = parent->style()->standardIcon(icon).pixmap(QSize(64, 64));
+    button->setIcon(QIcon(glyph.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    button->setIconSize(QSize(40, 40));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumSize(76, 76);
+    return button;
 }
 
-void TMain::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted()) QApplication::quit();
+}  // namespace
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QString::fromStdString(Utils::MakeApplicationCaption()));
+    App::OpenProjectState& state = App::ProjectState();
+    if (!state.SFileData.IsAllocated()) state.AllocateSlots();
+    session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetApplicationFolder());
+    BuildControls();
+    BuildMenus();
+    resize(800, 380);
+    Gui::PlaceFormInWorkArea(this, 0, 0);
+
+    Gui::HelpMenuOptions help;
+    help.ShowManual = help.ShowCRSManual = help.ShowMultiplotManual = true;
+    helpMenu_ = std::make_unique<Gui::HelpMenuMediator>("Velmor", HelpMenu, this, help);
+    recentMenu_ = std::make_unique<Gui::RecentMenuMediator>(MainMenuFileRecentProjects, this, 10);
+    recentMenu_->SetFiles(Settings().GetRecentProjects());
+}
+
+TMain::~TMain() = default;
+
+void TMain::BuildControls() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar = new QWidget(central);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    auto* tools = new QHBoxLayout(ToolBar);
+    tools->setContentsMargins(6, 6, 6, 6);
+    MapBtn = MakeToolButton(ToolBar, "Map", "Display Map", QStyle::SP_ComputerIcon);
+    QCBtn = MakeToolButton(ToolBar, "QC", "QC", QStyle::SP_DialogApplyButton);
+    DatabaseBtn = MakeToolButton(ToolBar, "Database", "Database", QStyle::SP_FileDialogDetailedView);
+    SetupBtn = MakeToolButton(ToolBar, "Setup", "Setup current project parameters", QStyle::SP_FileDialogContentsView);
+    ReplayBtn = MakeToolButton(ToolBar, "Replay", "Replay", QStyle::SP_MediaPlay);
+    ScanBtn = MakeToolButton(ToolBar, "Scan", "Format & integrity check", QStyle::SP_FileDialogInfoView);
+    IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections (not available yet)",
+                                  QStyle::SP_ArrowRight);
+    CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents (not available yet)", QStyle::SP_BrowserReload);
+    // Their tools come with later work; a button that does nothing would look broken.
+    IntersectBtn->setEnabled(false);
+    CurrentBtn->setEnabled(false);
+    for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    layout->addWidget(ToolBar);
+
+    Panel2 = new QWidget(central);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* grid = new QGridLayout(Panel2);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(12);
+    auto* projectCaption = new QLabel(QStringLiteral("Project:"), Panel2);
+    QFont bold = projectCaption->font();
+    bold.setBold(true);
+    projectCaption->setFont(bold);
+    ProjectFileName = new QLabel(Panel2);
+    ProjectFileName->setObjectName(QStringLiteral("ProjectFileName"));
+    ProjectFileName->setFont(bold);
+    grid->addWidget(projectCaption, 0, 0);
+    grid->addWidget(ProjectFileName, 0, 1);
+    const char* captions[] = {"Source:", "Receiver:", "Relation:", "Auxiliary:"};
+    QLabel** counts[] = {&NoSLines, &NoRLines, &NoXLines, &NoALines};
+    const char* names[] = {"NoSLines", "NoRLines", "NoXLines", "NoALines"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), Panel2), i + 1, 0);
+        *counts[i] = new QLabel(Panel2);
+        (*counts[i])->setObjectName(QString::fromUtf8(names[i]));
+        grid->addWidget(*counts[i], i + 1, 1);
+    }
+    // The records the line-name and sequence columns are found in.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const char* headerCaptions[] = {"Line format (H31):", "First source record:", "First receiver record:",
+                                    "First auxiliary record:"};
+    QLabel** headers[] = {&H31, &SRecord1, &RRecord1, &ARecord1};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(headerCaptions[i]), Panel2), i + 6, 0);
+        *headers[i] = new QLabel(Panel2);
+        (*headers[i])->setFont(fixed);
+        (*headers[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(*headers[i], i + 6, 1);
+    }
+    grid->setRowMinimumHeight(5, 10);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(10, 1);
+    layout->addWidget(Panel2, 1);
+
+    ProgressBar = new QProgressBar(central);
+    ProgressBar->setRange(0, 1000);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    layout->addWidget(ProgressBar);
+    setCentralWidget(central);
+    statusBar();
+
+    connect(MapBtn, &QToolButton::clicked, this, [this] { MapBtnClick(); });
+    connect(QCBtn, &QToolButton::clicked, this, [this] { QCBtnClick(); });
+    connect(DatabaseBtn, &QToolButton::clicked, this, [this] { DatabaseBtnClick(); });
+    connect(SetupBtn, &QToolButton::clicked, this, [this] { SetupBtnClick(); });
+    connect(ReplayBtn, &QToolButton::clicked, this, [this] { ReplayBtnClick(); });
+    connect(ScanBtn, &QToolButton::clicked, this, [this] { ScanBtnClick(); });
+}
+
+void TMain::BuildMenus() {
+    MainMenuFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    auto add = [this](QMenu* menu, const char* caption, void (TMain::*handler)()) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    MainMenuFileNewProject = add(MainMenuFileMenu, "New Project", &TMain::MainMenuFileNewProjectClick);
+    MainMenuFileOpenProject = add(MainMenuFileMenu, "Open Project", &TMain::MainMenuFileOpenProjectClick);
+    EditProject1 = add(MainMenuFileMenu, "Edit Project", &TMain::EditProject1Click);
+    MainMenuFileSaveProjectAs = add(MainMenuFileMenu, "Save Project As", &TMain::MainMenuFileSaveProjectAsClick);
+    MainMenuFileRecentProjects = MainMenuFileMenu->addMenu(QStringLiteral("Recent Projects"));
+    MainMenuFileMenu->addSeparator();
+    MainMenuFileOpenProjectFolder =
+        add(MainMenuFileMenu, "Open Project Folder", &TMain::MainMenuFileOpenProjectFolderClick);
+    MainMenuFileMenu->addSeparator();
+    MainMenuFilePrinterSetup = add(MainMenuFileMenu, "Printer Setup", &TMain::MainMenuFilePrinterSetupClick);
+    MainMenuFileMenu->addSeparator();
+    MainMenuFileExit = add(MainMenuFileMenu, "Exit", &TMain::MainMenuFileExitClick);
+    UtilitiesMenu = menuBar()->addMenu(QStringLiteral("&Utilities"));
+    UtilitiesMenu->menuAction()->setEnabled(false);
+    ToolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    MainMenuToolsOptions = add(ToolsMenu, "Options", &TMain::MainMenuToolsOptionsClick);
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+}
+
+void TMain::ShowProjectName(const std::string& name) {
+    ProjectFileName->setText(QString::fromStdString(name));
+    ShowHeaders();
+}
+
+void TMain::ShowHeaders() {
+    const App::file_headers& h = session_->GetHeaders();
+    const std::pair<QLabel*, const std::string*> fields[] = {
+        {H31, &h.H31}, {SRecord1, &h.SRecord1}, {RRecord1, &h.RRecord1}, {ARecord1, &h.ARecord1}};
+    for (const auto& [label, record] : fields)
+        label->setText(record->empty() ? QStringLiteral("(none)")
+                                       : QString::fromLatin1(record->data(), static_cast<qsizetype>(record->size())));
+}
+
+std::vector<std::string> TMain::RecentProjects() const { return recentMenu_->GetFiles(); }
+
+void TMain::UpdateDatabaseCounts(bool show) {
+    QLabel* labels[] = {NoSLines, NoRLines, NoXLines, NoALines};
+    const auto texts = App::SPSStoreLoader(App::ProjectState(), *this).DatabaseCounts();
+    for (int i = 0; i < 4; ++i)
+        labels[i]->setText(show ? QString::fromStdString(texts[static_cast<std::size_t>(i)]) : QString());
+}
+
+void TMain::ShowError(const std::string& message) { Gui::ShowErrorMessage(message); }
+
+void TMain::ShowWarning(const std::string& message) { Gui::ShowWarningMessage(message); }
+
+bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessage(question, Gui::MB_YESNO) == Gui::IDYES; }
+
+void TMain::SetStatus(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); }
+
+void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
+
+bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
+    if (totalBytes > 0) ProgressBar->setValue(static_cast<int>(bytesRead * 1000 / totalBytes));
+    return true;
 }

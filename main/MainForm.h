@@ -1,14 +1,150 @@
 #pragma once
-#include <QMainWindow>
+// The application's main window: created first at start-up, owner of the open project's state
+// while the program runs, home of the File, Utilities, Tools and Help menus and of the tool
+// buttons. Its work on the project lies in project/ (ProjectSession, SPSStoreLoader); this class
+// binds it to the menus, labels, message boxes and the progress bar. The handlers are split by
+// topic: MainStartup.cpp, MainProject.cpp, MainTools.cpp.
+#include "gui/GuiMediators.h"
+#include "gui/LogViewForm.h"
+#include "project/ProjectHost.h"
+#include "project/ProjectSession.h"
 
-// The application's main window; created first at start-up, so closing it ends the program.
-class TMain : public QMainWindow {
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+
+class TMain : public QMainWindow,
+              public Gui::RecentMenuMediator::Observer,
+              public Gui::HelpMenuMediator::Observer,
+              public App::IProjectHost {
     Q_OBJECT
 public:
     explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // Start-up: the working folder is tidied, the project chosen (the first argument, else the
+    // current project) and opened. Runs once, at the first show, with the program's arguments.
+    void FormShow();
+    void StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder);
+
+    // The open project (empty path: the current-project setting); the label shows its name.
+    bool OpenProject(const std::string& path);
+    // Loads the SPS store of the open project and shows the counts; false when a file failed.
+    bool LoadDatabase();
+    // The four count labels; blank when show is false.
+    void UpdateDatabaseCounts(bool show);
+    bool SaveProject();
+
+    // File menu.
+    void MainMenuFileNewProjectClick();
+    void MainMenuFileOpenProjectClick();
+    void EditProject1Click();
+    void MainMenuFileSaveProjectAsClick();
+    void MainMenuFileOpenProjectFolderClick();
+    void MainMenuFilePrinterSetupClick();
+    void MainMenuFileExitClick();
+    bool RunProjectDialog(bool isNew);
+    bool OpenProjectFile(const std::string& path);
+    bool OpenRecentProject(const std::string& path) override;
+    void RecentFilesChanged() override {}
+
+    // Tool buttons and the Tools and Help menus.
+    void SetupBtnClick();
+    void MapBtnClick();
+    void DatabaseBtnClick();
+    void QCBtnClick();
+    void ReplayBtnClick();
+    void ScanBtnClick();
+    void MainMenuToolsOptionsClick();
+    void ShowAbout() override;
+    void CheckForUpdatesRequested() override;
+    void OnlineServicesRequested() override {}
+    // Asks every other visible window to close; false when one refused.
+    bool CloseOtherForms();
+
+    // What the project code asks of the user.
+    void ShowError(const std::string& message) override;
+    void ShowWarning(const std::string& message) override;
+    bool AskYesNo(const std::string& question) override;
+    void SetStatus(const std::string& text) override;
+    void SetProgressTotal(std::int64_t bytes) override;
+    bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
+
+    App::ProjectSession& Session() { return *session_; }
+    // The viewer of the last scan report, while it is open.
+    TLogView* ScanReportView() const { return scanReport_; }
+    std::vector<std::string> RecentProjects() const;
+
+    QWidget* ToolBar;
+    QToolButton* MapBtn;
+    QToolButton* QCBtn;
+    QToolButton* DatabaseBtn;
+    QToolButton* SetupBtn;
+    QToolButton* ReplayBtn;
+    QToolButton* ScanBtn;
+    QToolButton* IntersectBtn;
+    QToolButton* CurrentBtn;
+    QWidget* Panel2;
+    QLabel* ProjectFileName;
+    QLabel* NoSLines;
+    QLabel* NoRLines;
+    QLabel* NoXLines;
+    QLabel* NoALines;
+    // The format page's records, shown until the Setup window shows them.
+    QLabel* H31;
+    QLabel* SRecord1;
+    QLabel* RRecord1;
+    QLabel* ARecord1;
+    QProgressBar* ProgressBar;
+    QMenu* MainMenuFileMenu;
+    QMenu* MainMenuFileRecentProjects;
+    QMenu* UtilitiesMenu;
+    QMenu* ToolsMenu;
+    QMenu* HelpMenu;
+    QAction* MainMenuFileNewProject;
+    QAction* MainMenuFileOpenProject;
+    QAction* EditProject1;
+    QAction* MainMenuFileSaveProjectAs;
+    QAction* MainMenuFileOpenProjectFolder;
+    QAction* MainMenuFilePrinterSetup;
+    QAction* MainMenuFileExit;
+    QAction* MainMenuToolsOptions;
+
+    bool CanClose = true;
+    // Set by Esc; long computations test it.
+    bool StopRequested = false;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ShowProjectName(const std::string& name);
+    void ShowHeaders();
+    // Loads the data when it is not loaded yet; false when the load failed.
+    bool EnsureDataLoaded();
+    // What closing does once every other window agreed: the project saved, settings written.
+    void FormClose();
+    void ShowWindow(QWidget* window);
+
+    std::unique_ptr<App::ProjectSession> session_;
+    std::unique_ptr<Gui::RecentMenuMediator> recentMenu_;
+    std::unique_ptr<Gui::HelpMenuMediator> helpMenu_;
+    QPointer<TLogView> scanReport_;
+    bool shown_ = false;
+    bool closed_ = false;
 };
 
 extern TMain* MainForm;

@@ -5,7 +5,9 @@
 #include "app/FileUtils.h"
 #include "app/MathUtils.h"
 #include "database/ui/DatabaseForm.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/MessageBoxes.h"
+#include "gui/SPSFormatDialog.h"
 #include "gui/WinParms.h"
 #include "main/MainForm.h"
 #include "main/ReplayControlForm.h"
@@ -21,6 +23,18 @@
 namespace App {
 
 namespace {
+
+// The SPS readers' messages and revision question in the program's boxes.
+class WindowReadHooks : public Domain::SPS::IMessageSink, public Domain::SPS::IRevisionResolver {
+public:
+    void ShowError(const std::string& message) override { Gui::ShowErrorMessage(message); }
+    void ShowWarning(const std::string& message) override { Gui::ShowWarningMessage(message); }
+    int AskRevision(const std::string& path, int& revisionForAll) override {
+        int revision = 2;
+        AskSPSFormatRevision(path, revision, revisionForAll);
+        return revision;
+    }
+};
 
 ExceptionDisplay& Display() {
     static ExceptionDisplay display;
@@ -75,6 +89,9 @@ void InstallWindowHooks() {
     App::SetFileAccessErrorHandler([](const std::string&, const std::string& message) { Gui::ShowErrorMessage(message); });
     Utils::SetNumericsMessageHandler([](const std::string& message) { Gui::ShowErrorMessage(message); });
     SetExceptionDisplay([](const std::string& message) { Gui::ShowErrorMessage(message); });
+    static WindowReadHooks readHooks;
+    Domain::SPS::SetMessageSink(&readHooks);
+    Domain::SPS::SetRevisionResolver(&readHooks);
 }
 
 std::vector<StartupForm> DefaultStartupForms() {

@@ -26,7 +26,8 @@ void SetExceptionDisplay(ExceptionDisplay display);
 void ShowException(const std::string& message);
 
 // Puts the window kit behind the logic tier's hooks: the desktop size, the file-access error box,
-// the numerics error box and the display of escaped exceptions.
+// the numerics error box, the SPS readers' messages and revision question and the display of escaped
+// exceptions.
 void InstallWindowHooks();
 
 struct StartupForm {

@@ -2,6 +2,8 @@
 
 #include "app/StringUtils.h"
 
+#include <filesystem>
+
 namespace App {
 
 OpenProjectState::OpenProjectState() = default;
@@ -57,6 +59,27 @@ const std::vector<file_data_struct>& OpenProjectState::KindFiles(int kind) const
         case KIND_AUXILIARY: return ProjParms.A_Files;
         default: throw std::out_of_range("no project file list for SPS file kind " + std::to_string(kind));
     }
+}
+
+namespace {
+
+// "/data/demo/./SPS/" reads as "/data/demo/SPS", so that folders compare and show as one text.
+std::string Normalised(const std::string& path) {
+    if (path.empty()) return path;
+    std::string text = std::filesystem::path(path).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string OpenProjectState::ResolvedFolder(int kind) const {
+    const std::string folder = Utils::Trim(KindFolder(kind));
+    return Normalised(ResolveProjectPath(ProjectFilePath, folder.empty() ? ProjParms.DIR : folder));
+}
+
+std::string OpenProjectState::ResolvedProjectFolder() const {
+    return Normalised(ResolveProjectPath(ProjectFilePath, ProjParms.DIR));
 }
 
 std::string OpenProjectState::RevisionKey(const std::string& folder, const std::string& name) {

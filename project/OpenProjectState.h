@@ -12,6 +12,7 @@
 #include "project/ProjectParms.h"
 #include "project/ProjectPaths.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,15 @@ public:
     }
     // The slot when it was ever used, else null; never makes one.
     T* Find(std::size_t i) const { return i < slots_.size() ? slots_[i].get() : nullptr; }
+    // Moves objects between slots without copying a file's data.
+    void Swap(std::size_t a, std::size_t b) { std::swap(slots_.at(a), slots_.at(b)); }
+    // Orders the slots 0 to count - 1 by less(a, b); slots never used go last.
+    template <typename Less>
+    void Sort(std::size_t count, Less less) {
+        count = std::min(count, slots_.size());
+        std::stable_sort(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(count),
+                         [&less](const Slot& a, const Slot& b) { return a && (!b || less(*a, *b)); });
+    }
 
 private:
     static void Delete(T* p) { delete p; }
@@ -81,9 +91,9 @@ private:
 // The lowest slot that holds no loaded file, -1 when every slot does: a project that lists more files
 // of a kind than there are slots never makes a load overwrite an occupied one.
 template <typename T>
-int LowestFreeSlot(const SlotArray<T>& slots) {
-    for (std::size_t i = 0; i < slots.Size(); ++i) {
-        const T* slot = slots.Find(i);
+int LowestFreeSlot(const SlotArray<T>& array) {
+    for (std::size_t i = 0; i < array.Size(); ++i) {
+        const T* slot = array.Find(i);
         if (!slot || !slot->loaded) return static_cast<int>(i);
     }
     return -1;
@@ -110,6 +120,11 @@ public:
     std::int32_t& ListedFileCount(int kind);
     // The project's folder and file list of a kind.
     const std::string& KindFolder(int kind) const;
+    // The folder of a kind as a path of this system: DIR when the kind's folder is empty, a relative
+    // folder taken from the folder of the project file.
+    std::string ResolvedFolder(int kind) const;
+    // DIR the same way.
+    std::string ResolvedProjectFolder() const;
     const std::vector<file_data_struct>& KindFiles(int kind) const;
 
     // FileRevisionMap key of a file: the folder trimmed of surrounding blanks, "\", the name. The
@@ -126,6 +141,8 @@ public:
     void TakeDrawingColours();
 
     proj_parms_struct ProjParms;
+    // The project file ProjParms was read from or last written to; relative folders hang off it.
+    std::string ProjectFilePath;
 
     FileSlots SFileData;
     FileSlots RFileData;

@@ -211,7 +211,8 @@ def project():
             ("Check_Format", 1), ("Check_Header_Records", 1), ("Check_Data_Records", 1),
             ("Strict_Format_Check", 0), ("Semicolon_Check", 1), ("Microsecond_Time", 0), ("Line_Number_Format", 0)]
     scan += flags("Scan_Attributes_Selected", [1] * 9)
-    scan += [("Count_Shot_Gathers", 1), ("Count_Rcvr_Gathers", 1), ("Relational_Stats", 1), ("Report_File", "")]
+    scan += [("Count_Shot_Gathers", 1), ("Count_Rcvr_Gathers", 1), ("Relational_Stats", 1),
+             ("Report_File", "Reports/DemoScan.txt")]
     section("SCAN", scan)
     section("FORMAT", [("Override_V2_Cols", 0), ("Two_Digit_Point_Index", 0), ("Keep linename", 0),
                        ("Sp_Inc", "1.00"), ("Sline_Col", 0), ("Sline_Len", 0), ("Seq_Col", 0), ("Seq_Len", 0),

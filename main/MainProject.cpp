@@ -1,0 +1,140 @@
+// The File menu: opening, creating, editing and saving projects.
+#include "main/MainForm.h"
+
+#include "app/PathUtils.h"
+#include "gui/BusyCursor.h"
+#include "gui/DesktopOpen.h"
+#include "gui/DialogUtils.h"
+#include "gui/MessageBoxes.h"
+#include "main/ProjectDialog.h"
+#include "project/OpenProjectState.h"
+#include "project/ProjectPaths.h"
+#include "project/SPSStoreLoader.h"
+#include "project/Settings.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* PROJECT_FILTER = "Project Files (*.prj)|*.prj";
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+bool TMain::OpenProject(const std::string& path) {
+    Gui::BusyCursor busy;
+    if (!session_->OpenProject(path)) return false;
+    ShowProjectName(App::ProjectState().ProjParms.NAME);
+    // A project without a CRS keeps none rather than one picked for it.
+    if (Settings().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
+    return true;
+}
+
+bool TMain::LoadDatabase() {
+    Gui::BusyCursor busy;
+    const QString status = statusBar()->currentMessage();
+    ProgressBar->show();
+    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this).LoadDatabase();
+    UpdateDatabaseCounts(true);
+    ProgressBar->hide();
+    statusBar()->showMessage(status);
+    return ok;
+}
+
+bool TMain::SaveProject() { return session_->SaveProject(); }
+
+bool TMain::OpenProjectFile(const std::string& path) {
+    // A window that refuses to close (work running, edits kept) keeps the project and its data.
+    if (!CloseOtherForms()) return false;
+    {
+        Gui::BusyCursor busy;
+        if (!session_->OpenProjectFile(path)) return false;
+    }
+    ShowProjectName(App::ProjectState().ProjParms.NAME);
+    recentMenu_->AddFile(Settings().GetCurrentProject());
+    UpdateDatabaseCounts(false);
+    LoadDatabase();
+    return true;
+}
+
+bool TMain::OpenRecentProject(const std::string& entry) {
+    // Entries are full paths; a bare name (from an older list) is a project of the projects folder.
+    const bool bareName = entry.find('/') == std::string::npos;
+    return OpenProjectFile(bareName ? App::ProjectFilePath(session_->GetProjectsFolder(), entry) : entry);
+}
+
+void TMain::MainMenuFileOpenProjectClick() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(Gui::ToNameFilters(PROJECT_FILTER));
+    dialog.setProperty("velmorFilter", QString::fromUtf8(PROJECT_FILTER));
+    const std::string current = Settings().GetCurrentProject();
+    Gui::SetFileDialogFolder(dialog, session_->GetProjectsFolder() + "/", session_->GetProjectsFolder());
+    dialog.selectFile(QString::fromStdString(current.empty() ? std::string() : Utils::ExtractFileBaseName(current)));
+    std::string chosen;
+    if (Gui::RunFileDialog(dialog, chosen)) OpenProjectFile(chosen);
+}
+
+void TMain::MainMenuFileSaveProjectAsClick() {
+    QFileDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Save Project File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("prj"));
+    dialog.setNameFilters(Gui::ToNameFilters(PROJECT_FILTER));
+    dialog.setProperty("velmorFilter", QString::fromUtf8(PROJECT_FILTER));
+    const std::string current = Settings().GetCurrentProject();
+    Gui::SetFileDialogFile(dialog, IsFile(current) ? session_->GetProjectsFolder() + "/" + Utils::ExtractFileName(current)
+                                                   : session_->GetProjectsFolder() + "/",
+                           session_->GetProjectsFolder());
+    std::string chosen;
+    if (!Gui::RunFileDialog(dialog, chosen)) return;
+    if (Utils::GetFileExtension(chosen).empty()) chosen += ".prj";
+    if (!session_->SaveProjectAs(chosen)) return;
+    ShowProjectName(App::ProjectState().ProjParms.NAME);
+    recentMenu_->AddFile(Settings().GetCurrentProject());
+}
+
+bool TMain::RunProjectDialog(bool isNew) {
+    const std::string folder = session_->GetProjectsFolder();
+    const proj_parms_struct& open = App::ProjectState().ProjParms;
+    std::unique_ptr<TProjectDialog> dialog = isNew ? std::make_unique<TProjectDialog>(this, folder)
+                                                   : std::make_unique<TProjectDialog>(this, folder, open.NAME, open);
+    if (!dialog->Execute()) return false;
+    const proj_parms_struct values = dialog->GetProjectParms();
+    dialog.reset();
+    if (isNew) {
+        if (!CloseOtherForms()) return false;
+        Gui::BusyCursor busy;
+        if (!session_->NewProject(values)) return false;
+        recentMenu_->AddFile(Settings().GetCurrentProject());
+        UpdateDatabaseCounts(false);
+    } else if (!session_->EditProject(values)) {
+        return false;
+    }
+    ShowProjectName(App::ProjectState().ProjParms.NAME);
+    return true;
+}
+
+void TMain::MainMenuFileNewProjectClick() { RunProjectDialog(true); }
+
+void TMain::EditProject1Click() { RunProjectDialog(false); }
+
+void TMain::MainMenuFileOpenProjectFolderClick() {
+    const std::string folder = App::ProjectState().ResolvedProjectFolder();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+        ShowError("The project folder does not exist:\n\n    " + folder);
+        return;
+    }
+    if (!Gui::OpenWithDesktop(folder)) ShowError("Unable to open the project folder:\n\n    " + folder);
+}

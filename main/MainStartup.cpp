@@ -1,0 +1,93 @@
+// Start-up and shutdown of the main window.
+#include "main/MainForm.h"
+
+#include "app/AppInfo.h"
+#include "gui/BusyCursor.h"
+#include "gui/LogViewForm.h"
+#include "project/OpenProjectState.h"
+#include "project/ProjectStartup.h"
+#include "project/Settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <filesystem>
+
+void TMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // After the first paint, so the window is there while a large survey loads.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMain::FormShow() {
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
+    std::error_code error;
+    StartProject(arguments, std::filesystem::current_path(error).string());
+}
+
+void TMain::StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder) {
+    std::string keep;
+    std::error_code error;
+    if (!arguments.empty() && std::filesystem::is_regular_file(arguments.front(), error))
+        keep = std::filesystem::absolute(arguments.front(), error).string();
+    const std::vector<std::string> moved = App::TidyWorkingFolder(workingFolder, keep);
+    if (!moved.empty()) {
+        auto* log = new TLogView(this);
+        log->setWindowTitle(QStringLiteral("Project file move"));
+        log->AddLines(moved);
+        log->MoveCaretToStart();
+        log->setWindowFlag(Qt::WindowStaysOnTopHint);
+        log->show();
+    }
+    const std::string path = App::ChooseStartupProject(Utils::GetApplicationFolder(), arguments, *this);
+    if (!OpenProject(path)) {
+        ShowWarning("Errors reading project file");
+        ProjectFileName->setText(QStringLiteral("<No Project>"));
+        return;
+    }
+    recentMenu_->AddFile(Settings().GetCurrentProject());
+    LoadDatabase();
+}
+
+bool TMain::CloseOtherForms() {
+    bool allClosed = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible()) continue;
+        allClosed = window->close() && allClosed;
+    }
+    return allClosed;
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        // A window that holds unsaved edits or runs work on the data decides first: the data is
+        // freed only when every window agreed.
+        if (!CanClose || !CloseOtherForms()) {
+            event->ignore();
+            return;
+        }
+        FormClose();
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) QApplication::quit();
+}
+
+void TMain::FormClose() {
+    Gui::BusyCursor busy;
+    if (!Settings().GetCurrentProject().empty() && !ProjectFileName->text().startsWith(QLatin1Char('<'))) SaveProject();
+    Settings().SetRecentProjects(recentMenu_->GetFiles());
+    App::ProjectState().FreeSlots();
+    closed_ = true;
+}
+
+void TMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) StopRequested = true;
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,177 @@
+// The tool buttons, the Tools menu and the Help menu's answers.
+#include "main/MainForm.h"
+
+#include "app/AppInfo.h"
+#include "app/PathUtils.h"
+#include "app/UseLog.h"
+#include "database/ui/DatabaseForm.h"
+#include "gui/AboutBox.h"
+#include "gui/ApplicationSettingsForm.h"
+#include "gui/BusyCursor.h"
+#include "gui/DesktopOpen.h"
+#include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
+#include "main/ReplayControlForm.h"
+#include "map/ui/MapForm.h"
+#include "project/OpenProjectState.h"
+#include "project/Settings.h"
+#include "project/ui/SetupForm.h"
+#include "qc/ui/QCForm.h"
+#include "scan/ScanRun.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* PRODUCT_CODE = "VELMOR";
+
+// The scan's messages and progress in the main window.
+class MainScanHost : public Scan::IScanHost {
+public:
+    explicit MainScanHost(TMain& main) : main_(main) {}
+    void SetStatus(const std::string& text) override { main_.SetStatus(text); }
+    void SetProgressRange(std::int64_t maximum) override {
+        maximum_ = maximum;
+        done_ = 0;
+        main_.ProgressBar->setValue(0);
+    }
+    void AdvanceProgress(int count) override {
+        done_ += count;
+        if (maximum_ > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done_ * 1000 / maximum_, 1000)));
+    }
+    bool Cancelled() override { return false; }
+    void ShowError(const std::string& message) override { Gui::ShowErrorMessage(message); }
+    void ShowWarning(const std::string& message) override { Gui::ShowWarningMessage(message); }
+
+private:
+    TMain& main_;
+    std::int64_t maximum_ = 0;
+    std::int64_t done_ = 0;
+};
+
+}  // namespace
+
+void TMain::ShowWindow(QWidget* window) {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool TMain::EnsureDataLoaded() { return App::ProjectState().DataLoaded || LoadDatabase(); }
+
+void TMain::SetupBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "SETUP");
+    ShowWindow(SetupForm);
+}
+
+void TMain::MapBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "MAP");
+    if (EnsureDataLoaded()) ShowWindow(MapForm);
+}
+
+void TMain::DatabaseBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "DATABASE");
+    if (EnsureDataLoaded()) ShowWindow(DatabaseForm);
+}
+
+void TMain::QCBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "QC");
+    if (EnsureDataLoaded()) ShowWindow(QCForm);
+}
+
+void TMain::ReplayBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "REPLAY");
+    ShowWindow(ReplayControl);
+}
+
+void TMain::ScanBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "SCAN");
+    Scan::scan_result result;
+    {
+        Gui::BusyCursor busy;
+        const QString status = statusBar()->currentMessage();
+        if (!EnsureDataLoaded()) return;
+        session_->ReadFileHeaders();
+        ShowHeaders();
+        App::OpenProjectState& state = App::ProjectState();
+        MainScanHost host(*this);
+        ProgressBar->show();
+        {
+            App::ResolvedProjectPaths paths(state);
+            // A report named inside a folder the project has not made yet gets its folder.
+            const std::string folder = Utils::ExtractDirectory(state.ProjParms.Report_File);
+            if (!state.ProjParms.Report_File.empty() && !folder.empty()) Utils::ForceDirectory(folder);
+            result = Scan::RunScan(state, host);
+        }
+        ProgressBar->hide();
+        statusBar()->showMessage(status);
+    }
+    if (!result.completed) return;
+    SetStatus("Loading report file");
+    auto* view = new TLogView(this, result.reportPath, true, false, true);
+    view->setWindowTitle(QString::fromStdString("Format Compliance and Record Integrity: " + result.reportPath));
+    view->show();
+    scanReport_ = view;
+    SetStatus(std::string());
+    const char* const offers[] = {"Shot Gather file:\n\n", "Receiver Gather file:\n\n", "Relation Summary result file:\n\n"};
+    for (const std::string& file : result.sideFiles) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) continue;
+        const std::string ending = Utils::ExtractFileName(file);
+        const char* offer = ending.ends_with(".ShotGather.csv")   ? offers[0]
+                            : ending.ends_with(".RcvrGather.csv") ? offers[1]
+                                                                  : offers[2];
+        if (Gui::ShowInformationMessage(offer + file + "\n\nOpen file?", Gui::MB_YESNO) != Gui::IDYES) continue;
+        if (!Gui::OpenWithDesktop(file)) ShowError("Unable to open " + file);
+    }
+}
+
+void TMain::MainMenuToolsOptionsClick() {
+    App::ApplicationSettings options;
+    options.DatabasesPanelVisible = true;
+    {
+        Settings settings;
+        options.UpdateCheckFrequency = settings.GetUpdateCheckFrequency();
+        options.DatabasesFolder = settings.GetDatabasesFolder();
+    }
+    Gui::TApplicationSettingsForm form(nullptr, options);
+    if (!form.Execute()) return;
+    const App::ApplicationSettings chosen = form.GetSettings();
+    Settings settings;
+    settings.SetUpdateCheckFrequency(chosen.UpdateCheckFrequency);
+    settings.SetDatabasesFolder(chosen.DatabasesFolder);
+}
+
+void TMain::MainMenuFilePrinterSetupClick() {
+    QPrinter printer;
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const int stored = Settings().GetDefaultPrinter();
+    if (stored >= 0 && stored < names.size()) printer.setPrinterName(names[stored]);
+    QPrintDialog dialog(&printer, this);
+    Gui::ModalQuestion question;
+    question.Kind = Gui::ModalKind::Options;
+    question.Title = "Printer Setup";
+    if (Gui::RunModalDialog(dialog, question, nullptr) != 1) return;
+    // -1, the system's default printer, when the chosen one is not among the installed ones.
+    Settings().SetDefaultPrinter(static_cast<std::int32_t>(names.indexOf(printer.printerName())));
+}
+
+void TMain::MainMenuFileExitClick() { close(); }
+
+void TMain::ShowAbout() {
+    App::AboutInfo info;
+    info.Title = Utils::GetProductName() + " " + Utils::GetVersionText();
+    Gui::ShowAboutBox(windowTitle().toStdString(), info);
+}
+
+void TMain::CheckForUpdatesRequested() {
+    Gui::ShowInformationMessage("Checking for updates is not available yet.");
+}

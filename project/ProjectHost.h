@@ -1,0 +1,23 @@
+#pragma once
+// What opening, loading and saving a project need of the user: messages, a yes/no question, the
+// status line and read progress. The main window lends its message boxes and progress bar; tests
+// lend a recorder. Nothing here pumps events.
+#include "domain/SPSReadHooks.h"
+
+#include <cstdint>
+#include <string>
+
+namespace App {
+
+class IProjectHost : public Domain::SPS::IReadProgress {
+public:
+    virtual void ShowError(const std::string& message) = 0;
+    virtual void ShowWarning(const std::string& message) = 0;
+    // A warning with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& question) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    // Bytes the reads of one kind will go through; the reads then report per file.
+    virtual void SetProgressTotal(std::int64_t bytes) = 0;
+};
+
+}  // namespace App

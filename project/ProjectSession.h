@@ -1,0 +1,83 @@
+#pragma once
+// Opening, saving, creating and renaming the open project: the work behind the main window's File
+// menu and start-up, over the process-wide open-project state and the installation's settings. The
+// window adds only the dialogs, the recent-projects menu and the labels.
+#include "project/FileHeaders.h"
+#include "project/OpenProjectState.h"
+#include "project/ProjectHost.h"
+
+#include <string>
+#include <vector>
+
+namespace App {
+
+class ProjectSession {
+public:
+    // programFolder holds the "Project" folder of New and Edit.
+    ProjectSession(OpenProjectState& state, IProjectHost& host, std::string programFolder);
+
+    std::string GetProjectsFolder() const;
+
+    // Makes the project file the open project (an empty path: the current-project setting). False,
+    // with nothing changed, when there is no path or the file cannot be read. The loaded SPS data is
+    // left alone; the headers of the listed files are read.
+    bool OpenProject(const std::string& path);
+    // Another project from the File menu or the recent list: the loaded data is cleared and the
+    // file opened. A file that cannot be read is reported and leaves the open project as it was.
+    bool OpenProjectFile(const std::string& path);
+    // Writes the open project to the file of the current-project setting.
+    bool SaveProject();
+    // The open project under another file: named after it, made the current project and written.
+    // Relative folders are made absolute when the new file lies elsewhere, so both files name the
+    // same project folder.
+    bool SaveProjectAs(const std::string& path);
+    // A project from the values of the project dialog (name, folder, start date): every other value
+    // is the default, nothing of the open project is carried over and the loaded data is cleared.
+    // Written to "<projects folder>/<name>.prj", made current and opened. False when it cannot be
+    // written; the open project then stays as it was.
+    bool NewProject(const proj_parms_struct& dialog);
+    // The open project with the dialog's name, folder and start date, written to
+    // "<projects folder>/<name>.prj"; the current-project setting stays.
+    bool EditProject(const proj_parms_struct& dialog);
+
+    // Empties every slot of the store and the intersection store; DataLoaded becomes false.
+    void ClearStore();
+
+    // The last file written by New or Edit.
+    const std::string& GetProjectPath() const { return projectPath_; }
+    const file_headers& GetHeaders() const { return headers_; }
+    // Reads the headers again (the Scan and the Setup window's format page ask for them).
+    bool ReadFileHeaders();
+
+private:
+    bool WriteProject(const proj_parms_struct& parms, const std::string& path);
+    void SettleGeodeticDatabase(const std::string& projectFile);
+
+    OpenProjectState& state_;
+    IProjectHost& host_;
+    std::string programFolder_;
+    std::string projectPath_;
+    file_headers headers_;
+};
+
+// For the length of a scope, the folders and the report file of the open project as paths of this
+// system (relative ones taken from the project file's folder), for code that opens them as they
+// stand. Afterwards each member that still holds its resolved path gets its stored text back, so a
+// save writes what the file held; a member changed meanwhile keeps the new value.
+class ResolvedProjectPaths {
+public:
+    explicit ResolvedProjectPaths(OpenProjectState& state);
+    ~ResolvedProjectPaths();
+    ResolvedProjectPaths(const ResolvedProjectPaths&) = delete;
+    ResolvedProjectPaths& operator=(const ResolvedProjectPaths&) = delete;
+
+private:
+    struct Kept {
+        std::string* member;
+        std::string stored;
+        std::string resolved;
+    };
+    std::vector<Kept> kept_;
+};
+
+}  // namespace App

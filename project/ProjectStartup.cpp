@@ -1,0 +1,69 @@
+#include "project/ProjectStartup.h"
+
+#include "app/PathUtils.h"
+#include "project/ProjectPaths.h"
+#include "project/Settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace App {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+bool SameFile(const fs::path& a, const std::string& b) {
+    std::error_code error;
+    return !b.empty() && fs::equivalent(a, b, error);
+}
+
+}  // namespace
+
+std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, const std::string& keepPath) {
+    std::vector<std::string> lines;
+    const fs::path projects = fs::path(workingFolder) / "Project";
+    std::error_code error;
+    fs::create_directories(projects, error);
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".prj" && it->is_regular_file(error)) found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    for (const fs::path& file : found) {
+        if (SameFile(file, keepPath)) continue;
+        const fs::path target = projects / file.filename();
+        std::error_code moveError;
+        if (fs::exists(target, moveError))
+            moveError = std::make_error_code(std::errc::file_exists);
+        else
+            fs::rename(file, target, moveError);
+        if (moveError)
+            lines.push_back("Unable to move file " + file.filename().string() + " to " + projects.string() + "/: " +
+                            moveError.message());
+        else
+            lines.push_back("Moved file " + file.filename().string() + " to " + projects.string() + "/");
+    }
+    return lines;
+}
+
+std::string ChooseStartupProject(const std::string& programFolder, const std::vector<std::string>& arguments,
+                                 IProjectHost& host) {
+    Settings settings;
+    if (!IsFile(settings.GetCurrentProject())) {
+        const std::string path = DefaultProjectPath(programFolder);
+        settings.SetCurrentProject(path);
+        if (!IsFile(path) && !CreateDefaultProject(path)) host.ShowError("Unable to write project parms\n\n    " + path);
+    }
+    if (arguments.empty()) return std::string();
+    if (IsFile(arguments.front())) return Utils::GetFullPath(arguments.front());
+    host.ShowWarning("Unable to find project file:\n\n    " + arguments.front());
+    return std::string();
+}
+
+}  // namespace App

@@ -1,0 +1,23 @@
+#pragma once
+// What start-up does before the main window opens a project: stray project files in the working
+// folder go into its "Project" folder, and the project to open is chosen (the command line's, else
+// the current-project setting, made the default project when it names no file).
+#include "project/ProjectHost.h"
+
+#include <string>
+#include <vector>
+
+namespace App {
+
+// Moves every "*.prj" of the working folder into "<working folder>/Project" (created when missing),
+// except the file keepPath names (the project given on the command line, which is opened where it
+// lies). Returns one line per file; a move that fails says why.
+std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, const std::string& keepPath);
+
+// The project path to open: the first argument when it names a file (else the warning "Unable to
+// find project file:" and an empty path). Before that, a current-project setting that names no file
+// becomes "<program folder>/Project/Default.prj", written with the defaults.
+std::string ChooseStartupProject(const std::string& programFolder, const std::vector<std::string>& arguments,
+                                 IProjectHost& host);
+
+}  // namespace App

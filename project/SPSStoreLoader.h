@@ -1,0 +1,46 @@
+#pragma once
+// Brings the in-memory SPS store of the open project in line with its file lists: clears the slots
+// of files no longer listed, reads the files that joined, re-reads files changed on disk, orders the
+// source files and counts lines and points. A file that cannot be read gets no slot, so the counts
+// say how many files are really in memory and a later load tries it again.
+#include "project/OpenProjectState.h"
+#include "project/ProjectHost.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// The entries of a kind's project list whose file is on disk, in list order: these are the files
+// the project shows and loads; a listed file that is missing is left out until it is back.
+std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, int kind);
+
+// "%d line%c in %d file%c", the plural letters blank for a count of 1.
+std::string DatabaseCountText(long long lines, long long files);
+
+class SPSStoreLoader {
+public:
+    SPSStoreLoader(OpenProjectState& state, IProjectHost& host) : state_(state), host_(host) {}
+
+    // True when every listed file is in memory as it is on disk (or the user chose to keep edits);
+    // DataLoaded is set only then.
+    bool LoadDatabase();
+
+    void DropUnlistedFiles(int kind);
+    bool ReadNewFiles(int kind);
+    bool ReloadChangedFiles(int kind);
+
+    // The four count labels (S, R, X, A) for the loaded slots.
+    std::array<std::string, SPS_FILE_KIND_COUNT> DatabaseCounts() const;
+
+private:
+    bool Reload(Domain::SPS::TFileData& slot);
+    // Moves loaded slots down over free ones; the kind's counts become the slots in use.
+    void Compact(int kind);
+
+    OpenProjectState& state_;
+    IProjectHost& host_;
+};
+
+}  // namespace App

@@ -1,0 +1,263 @@
+#include "app/AppInfo.h"
+#include "domain/SPSFileData.h"
+#include "gui/DesktopOpen.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
+#include "main/MainForm.h"
+#include "main/ProjectDialog.h"
+#include "project/OpenProjectState.h"
+#include "project/ProjectPaths.h"
+#include "project/Settings.h"
+#include "project/VelmorProjectFile.h"
+#include "support/TestSupport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::ReadFileBytes;
+
+std::string Label(const QLabel* label) { return label->text().toStdString(); }
+
+// A main window over a scratch copy of the demo, with its own settings and answers.
+struct MainFixture {
+    TestSupport::TempDir dir;
+    Gui::ScopedModalRecorder recorder;
+    fs::path demo = dir.Path() / "demo";
+    std::string prj = (demo / "Demo.prj").string();
+    std::unique_ptr<TMain> main;
+
+    MainFixture() {
+        Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
+        const fs::path source = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo";
+        fs::create_directories(demo / "SPS");
+        fs::copy_file(source / "Demo.prj", prj);
+        for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
+        main = std::make_unique<TMain>();
+        main->Session().ClearStore();
+    }
+    ~MainFixture() {
+        main.reset();
+        Settings::SetDefaultFilePath(std::string());
+    }
+    void StartDemo() { main->StartProject({prj}, demo.string()); }
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> texts;
+        for (const auto& q : recorder.Asked())
+            if (q.Icon == "Error") texts.push_back(q.Text);
+        return texts;
+    }
+};
+
+TEST(MainForm, StartsWithTheDemoLoadedAndItsCountsShown) {
+    MainFixture f;
+    f.StartDemo();
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(Label(f.main->NoSLines), "3 lines in 1 file ");
+    EXPECT_EQ(Label(f.main->NoRLines), "4 lines in 1 file ");
+    EXPECT_EQ(Label(f.main->NoXLines), "3 lines in 1 file ");
+    EXPECT_EQ(Label(f.main->NoALines), "0 lines in 0 files");
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    EXPECT_TRUE(f.recorder.Asked().empty());
+    // The project given on the command line lies in the working folder and stays there.
+    EXPECT_TRUE(fs::exists(f.prj));
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+    EXPECT_EQ(f.main->RecentProjects().front(), f.prj);
+    EXPECT_EQ(f.main->SRecord1->text().left(10).toStdString(), "S   5001.0");
+    EXPECT_EQ(Label(f.main->H31), "(none)");
+}
+
+TEST(MainForm, WithoutSettingsOrArgumentTheDefaultProjectOpens) {
+    MainFixture f;
+    f.main->StartProject({}, f.dir.Path().string());
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Default");
+    EXPECT_EQ(Settings().GetCurrentProject(), App::DefaultProjectPath(Utils::GetApplicationFolder()));
+    EXPECT_EQ(Label(f.main->NoSLines), "0 lines in 0 files");
+}
+
+TEST(MainForm, TheScanButtonWritesTheReportAndShowsIt) {
+    MainFixture f;
+    f.StartDemo();
+    for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDNO);  // the side files are not opened
+    f.main->ScanBtn->click();
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+    const fs::path report = f.demo / "Reports" / "DemoScan.txt";
+    ASSERT_TRUE(fs::exists(report));
+    const std::string text = ReadFileBytes(report);
+    EXPECT_NE(text.find("SCANNING Demo.s01"), std::string::npos);
+    EXPECT_NE(text.find("TOTALS"), std::string::npos);
+    TLogView* view = f.main->ScanReportView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowTitle().toStdString(), "Format Compliance and Record Integrity: " + report.string());
+    EXPECT_NE(view->MainLog->toPlainText().toStdString().find("SCANNING Demo.s01"), std::string::npos);
+    ASSERT_EQ(f.recorder.Asked().size(), 3u);
+    EXPECT_EQ(f.recorder.Asked()[0].Text.rfind("Shot Gather file:\n\n", 0), 0u);
+    // The project keeps its folders as stored, so saving it writes what the file held.
+    EXPECT_EQ(App::ProjectState().ProjParms.Report_File, "Reports/DemoScan.txt");
+    const std::string before = ReadFileBytes(f.prj);
+    ASSERT_TRUE(f.main->SaveProject());
+    EXPECT_EQ(ReadFileBytes(f.prj), before);
+}
+
+TEST(MainForm, OpenCancelChangesNothingAndSaveAsRenamesTheProject) {
+    MainFixture f;
+    f.StartDemo();
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    f.main->MainMenuFileOpenProjectClick();
+    ASSERT_EQ(f.recorder.Asked().size(), 1u);
+    EXPECT_EQ(f.recorder.Last().Kind, Gui::ModalKind::OpenFile);
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+
+    const std::string survey2 = f.dir.File("Survey2.prj");
+    f.recorder.Queue({1, survey2, {}});
+    f.main->MainMenuFileSaveProjectAsClick();
+    EXPECT_EQ(f.recorder.Last().Kind, Gui::ModalKind::SaveFile);
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Survey2");
+    EXPECT_EQ(Settings().GetCurrentProject(), survey2);
+    EXPECT_EQ(f.main->RecentProjects().front(), survey2);
+    proj_parms_struct saved;
+    ASSERT_TRUE(VelmorProjectFile(survey2).Load(saved));
+    EXPECT_EQ(saved.NAME, "Survey2");
+
+    // Opening the first file again through the dialog brings the demo back, loaded.
+    f.recorder.Queue({1, f.prj, {}});
+    f.main->MainMenuFileOpenProjectClick();
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(Label(f.main->NoSLines), "3 lines in 1 file ");
+    // A recent entry that cannot be read leaves everything as it was.
+    EXPECT_FALSE(f.main->OpenRecentProject(f.dir.File("gone.prj")));
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+}
+
+TEST(MainForm, NewProjectAsksBeforeOverwritingAndStartsEmpty) {
+    MainFixture f;
+    f.StartDemo();
+    const std::string name = "MainFormTest-" + std::to_string(::getpid());
+    const std::string projects = App::ProjectsFolder(Utils::GetApplicationFolder());
+    const std::string path = App::ProjectFilePath(projects, name);
+    fs::create_directories(projects);
+    TestSupport::WriteFileBytes(path, "[PROJECT]\r\nNAME=old\r\n");
+    const std::string folder = f.dir.File("fresh");
+
+    // No to the overwrite question: nothing is written, the demo stays open.
+    f.recorder.Queue({1, {}, {}, {name, folder}});
+    f.recorder.QueueResult(Gui::IDNO);
+    EXPECT_FALSE(f.main->RunProjectDialog(true));
+    EXPECT_EQ(f.recorder.Last().Text, "A project by this name already exists\n\nOverwrite?");
+    EXPECT_EQ(ReadFileBytes(path), "[PROJECT]\r\nNAME=old\r\n");
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+
+    f.recorder.Queue({1, {}, {}, {name, folder}});
+    f.recorder.QueueResult(Gui::IDYES);
+    EXPECT_TRUE(f.main->RunProjectDialog(true));
+    EXPECT_EQ(Label(f.main->ProjectFileName), name);
+    EXPECT_EQ(Settings().GetCurrentProject(), path);
+    for (const char* sub : {"Configs", "SPSFiles", "Database", "Reports"}) EXPECT_TRUE(fs::is_directory(fs::path(folder) / sub));
+    EXPECT_FALSE(App::ProjectState().DataLoaded);
+    EXPECT_EQ(App::ProjectState().NumSFiles, 0);
+    EXPECT_EQ(Label(f.main->NoSLines), "");
+    EXPECT_TRUE(App::ProjectState().ProjParms.S_Files.empty());
+    fs::remove(path);
+}
+
+TEST(MainForm, ProjectDialogCancelAndFolderFields) {
+    MainFixture f;
+    f.StartDemo();
+    const std::string before = Settings().GetCurrentProject();
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(f.main->RunProjectDialog(true));
+    EXPECT_EQ(Settings().GetCurrentProject(), before);
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+
+    TProjectDialog dialog(nullptr, f.dir.Path().string());
+    EXPECT_EQ(dialog.GetProjectParms().StartDate, "  /  /    ");
+    dialog.ProjectDir->setText(QStringLiteral("/survey"));
+    EXPECT_EQ(dialog.ConfigDir->text().toStdString(), "/survey/Configs");
+    EXPECT_EQ(dialog.ReportDir->text().toStdString(), "/survey/Reports");
+
+    // A folder that cannot be made keeps the dialog open and names it; the later ones are not tried.
+    TestSupport::WriteFileBytes(f.dir.File("plain"), "x");
+    dialog.ProjectName->setText(QStringLiteral("X"));
+    dialog.ProjectDir->setText(QString::fromStdString(f.dir.File("plain")));
+    dialog.OkBtnClick();
+    EXPECT_FALSE(dialog.CloseAllowed);
+    EXPECT_EQ(f.recorder.Last().Text, "Unable to create " + f.dir.File("plain") + "/Configs");
+}
+
+TEST(MainForm, ClosingAsksTheOtherWindowsFirstAndKeepsTheDataWhenOneRefuses) {
+    MainFixture f;
+    f.StartDemo();
+    struct Refusing : QWidget {
+        bool refuse = true;
+        void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+    } other;
+    other.show();
+    f.main->show();
+    EXPECT_FALSE(f.main->close());
+    EXPECT_TRUE(App::ProjectState().SFileData.IsAllocated());
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    other.refuse = false;
+    EXPECT_TRUE(f.main->close());
+    EXPECT_FALSE(App::ProjectState().SFileData.IsAllocated());
+    EXPECT_EQ(Settings().GetRecentProjects().front(), f.prj);
+}
+
+TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
+    MainFixture f;
+    f.StartDemo();
+    std::vector<std::string> opened;
+    Gui::SetDesktopOpener([&](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    f.main->MainMenuFileOpenProjectFolderClick();
+    EXPECT_EQ(opened, (std::vector<std::string>{f.demo.string()}));
+    App::ProjectState().ProjParms.DIR = f.dir.File("missing");
+    f.main->MainMenuFileOpenProjectFolderClick();
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(f.Errors().size(), 1u);
+    Gui::SetDesktopOpener(nullptr);
+}
+
+TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {
+    MainFixture f;
+    f.recorder.Queue({2, {}, {0}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 3);
+    EXPECT_EQ(ReadFileBytes(f.dir.File("Velmor.ini")).find("DatabasesFolder"), std::string::npos);
+    f.recorder.Queue({1, {}, {0}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 0);
+    EXPECT_EQ(Settings().GetDatabasesFolder(), f.dir.Path().string());
+}
+
+TEST(MainForm, EditProjectWritesUnderTheNewNameAndKeepsTheCurrentProject) {
+    MainFixture f;
+    f.StartDemo();
+    const std::string name = "MainFormEdit-" + std::to_string(::getpid());
+    const std::string path = App::ProjectFilePath(App::ProjectsFolder(Utils::GetApplicationFolder()), name);
+    f.recorder.Queue({1, {}, {}, {name, f.demo.string(), "02/03/2027"}});
+    f.main->EditProject1Click();
+    EXPECT_EQ(Label(f.main->ProjectFileName), name);
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+    proj_parms_struct written;
+    ASSERT_TRUE(VelmorProjectFile(path).Load(written));
+    EXPECT_EQ(written.NAME, name);
+    EXPECT_EQ(written.StartDate, "02/03/2027");
+    EXPECT_EQ(written.S_Files.size(), 1u);
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    fs::remove(path);
+}
+
+}  // namespace
