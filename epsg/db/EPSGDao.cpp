@@ -39,20 +39,19 @@ void EPSG_DAO::GetSummariesWhere(std::vector<EntitySummary>& summaries, const st
         return;
     // The deprecated flag sits in column 2 whenever a description follows in column 3.
     const bool with_description = !description_column.empty();
-    try {
-        do {
-            EntitySummary summary;
-            summary.code = result->ColumnInt(0);
-            summary.name = result->ColumnText(1);
-            if (has_deprecated)
-                summary.deprecated = result->ColumnInt(2) > 0;
-            if (with_description)
-                summary.description = result->ColumnText(3);
-            summaries.push_back(std::move(summary));
-        } while (result->Next());
-    } catch (const DB::SQLiteException&) {
-        // A failing step after the first row ends the list with the rows read so far.
-    }
+    // A step that fails part way is raised: a shortened list would pass for the whole table.
+    std::vector<EntitySummary> read;
+    do {
+        EntitySummary summary;
+        summary.code = result->ColumnInt(0);
+        summary.name = result->ColumnText(1);
+        if (has_deprecated)
+            summary.deprecated = result->ColumnInt(2) > 0;
+        if (with_description)
+            summary.description = result->ColumnText(3);
+        read.push_back(std::move(summary));
+    } while (result->Next());
+    summaries = std::move(read);
 }
 
 void EPSG_DAO::GetAllSummaries(std::vector<EntitySummary>& summaries) { GetSummariesWhere(summaries, ""); }
@@ -97,7 +96,21 @@ int EPSG_DAO::GetLastUserCode() {
 
 int EPSG_DAO::GetNextUserCode() {
     const int last = GetLastUserCode();
-    return last != 0 ? last + 1 : user_code_base;
+    if (last == 0)
+        return user_code_base;
+    if (last + 1 < USER_CODE_HIGH)
+        return last + 1;
+    // The top of the range is taken: a gap further down is the only code that overwrites nothing.
+    const std::string low = std::to_string(USER_CODE_LOW + 1);
+    const std::string high = std::to_string(USER_CODE_HIGH - 1);
+    const int free_code = QueryCode(
+        "select " + low + " where not exists (select 1 from " + table + " where " + code_column + " = " + low +
+        ") union all select " + code_column + " + 1 from " + table + " as t where " + code_column + " >= " + low +
+        " and " + code_column + " < " + high + " and not exists (select 1 from " + table + " where " + code_column +
+        " = t." + code_column + " + 1) order by 1 LIMIT 1");
+    if (free_code == 0)
+        throw DB::SQLiteException("no free user code left in " + table);
+    return free_code;
 }
 
 bool EPSG_DAO::CodeExists(int code) {

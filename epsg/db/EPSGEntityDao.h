@@ -83,18 +83,15 @@ public:
         if (!result)
             return;
         // Rows first, references after: resolving runs queries of its own on the same connection.
-        std::vector<Ptr> fresh;
-        try {
-            do {
-                auto entity = std::make_shared<T>();
-                mapper->ReadRow(*result, entity.get());
-                entities.push_back(entity);
-            } while (result->Next());
-        } catch (const DB::SQLiteException&) {
-            // A failing later row ends the list with the rows read so far.
-        }
+        // A step that fails part way is raised: a shortened list would pass for the whole table.
+        std::vector<Ptr> read;
+        do {
+            auto entity = std::make_shared<T>();
+            mapper->ReadRow(*result, entity.get());
+            read.push_back(entity);
+        } while (result->Next());
         result.reset();
-        for (auto& entity : entities) {
+        for (auto& entity : read) {
             const std::int64_t key = KeyOf(entity.get());
             const auto found = cache.find(key);
             if (found != cache.end() && found->second) {
@@ -104,6 +101,7 @@ public:
             Resolve(entity, key);
             AddToCache(entity);
         }
+        entities = std::move(read);
     }
 
     void GetAll(std::vector<Ptr>& entities) { GetList(entities, NoFilter()); }

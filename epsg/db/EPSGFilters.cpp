@@ -137,8 +137,15 @@ namespace {
 
 void SetPartialClause(std::string& clause, std::vector<Filter::Value>& values, const char* name_column,
                       const char* code_column, const std::string& text) {
-    clause = std::string(name_column) + " like ? or " + code_column + " like ?";
-    const std::string pattern = "%" + text + "%";
+    // Typed text matches as it stands: its own "%" and "_" are no wildcards.
+    clause = std::string(name_column) + " like ? escape '\\' or " + code_column + " like ? escape '\\'";
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
     values.emplace_back(pattern);
     values.emplace_back(pattern);
 }

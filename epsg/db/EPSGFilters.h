@@ -84,7 +84,8 @@ public:
     explicit FilterByExactCoordOpName(const std::string& name);
 };
 
-// Name or code contains the text (LIKE: ASCII case ignored, "%" and "_" are wildcards).
+// Name or code contains the text (LIKE: ASCII case ignored; "%", "_" and "\\" in the text match
+// themselves).
 class FilterByPartialCRSNameOrCode : public Filter {
 public:
     explicit FilterByPartialCRSNameOrCode(const std::string& text);

@@ -110,7 +110,10 @@ TEST(EPSGDao, NextUserCode) {
     for (const auto& c : std::vector<Case>{{{100, 32998}, 45000},
                                            {{33000}, 33001},
                                            {{45012, 60000005}, 45013},
-                                           {{32999}, 45000}}) {
+                                           {{32999}, 45000},
+                                           // the top of the range taken: the lowest gap in it
+                                           {{59999999}, 33000},
+                                           {{33000, 33001, 33003, 59999999}, 33002}}) {
         auto db = NewDatabase();
         InsertUnits(*db, c.codes);
         TableDAO units(db.get(), "epsg_unitofmeasure", "uom_code", "unit_of_meas_name", "", true, 45000);
@@ -215,6 +218,42 @@ TEST_F(ReferenceCRS, PartialCodeFindsCodesAndNames) {
     };
     EXPECT_TRUE(has(4326));
     EXPECT_TRUE(has(32631));
+}
+
+TEST_F(ReferenceCRS, TypedWildcardsMatchThemselves) {
+    DB::SQLite* connection = db.get();
+    for (const std::string text : {"%", "_", "\\", "3_6", "(%"}) {
+        SCOPED_TRACE(text);
+        DB::SQLiteFilter needle;
+        needle.AddValue(text).AddValue(text);
+        const int literal = connection->ExecuteScalarFiltered(
+            "select count(*) from epsg_coordinatereferencesystem where instr(lower(coord_ref_sys_name), lower(?)) > 0 "
+            "or instr(coord_ref_sys_code, ?) > 0",
+            needle);
+        std::vector<EntitySummary> found;
+        crs->GetSummaries(found, FilterByPartialCRSNameOrCode(text));
+        EXPECT_EQ(static_cast<int>(found.size()), literal);
+    }
+    std::vector<EntitySummary> all;
+    crs->GetAllSummaries(all);
+    std::vector<EntitySummary> percent;
+    crs->GetSummaries(percent, FilterByPartialCRSNameOrCode("%"));
+    EXPECT_LT(percent.size(), all.size());
+}
+
+// Replaces the unit table by a view whose second row fails to step, as a damaged page would.
+void FailOnSecondUnitRow(DB::SQLite& db) {
+    sqlite3_create_function(
+        db.Handle(), "second_row_fails", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value** values) {
+            if (sqlite3_value_int(values[0]) == 9002)
+                sqlite3_result_error(context, "disk I/O error", -1);
+            else
+                sqlite3_result_int(context, 1);
+        },
+        nullptr, nullptr);
+    db.ExecuteUTF8("alter table epsg_unitofmeasure rename to stored_units;"
+                   "create view epsg_unitofmeasure as select * from stored_units where second_row_fails(uom_code);");
 }
 
 // --- Entity DAO template -------------------------------------------------------------------------
@@ -336,6 +375,24 @@ TEST_F(EntityDAO, AddTakesTheNextUserCode) {
     EXPECT_TRUE(units->CodeExists(0));
 }
 
+TEST_F(EntityDAO, AddsAfterTheTopUserCodeKeepEveryRow) {
+    auto top = std::make_shared<UOM>();
+    top->uom_code = 59999999;
+    ASSERT_TRUE(units->Add(top));
+    auto first = std::make_shared<UOM>();
+    first->unit_of_meas_name = "first";
+    auto second = std::make_shared<UOM>();
+    second->unit_of_meas_name = "second";
+    ASSERT_TRUE(units->Add(first));
+    ASSERT_TRUE(units->Add(second));
+    EXPECT_NE(first->uom_code, second->uom_code);
+    EXPECT_EQ(Units(), 6);
+    EXPECT_EQ(db->ExecuteScalar("select count(*) from epsg_unitofmeasure where uom_code >= 60000000"), 0);
+    units->ClearCache();
+    EXPECT_EQ(units->Get(first->uom_code)->unit_of_meas_name, "first");
+    EXPECT_EQ(units->Get(second->uom_code)->unit_of_meas_name, "second");
+}
+
 TEST_F(EntityDAO, AFailedWriteLeavesNothingBehind) {
     FlakyUOMDAO flaky(db.get());
     flaky.fail_insert = true;
@@ -371,6 +428,19 @@ TEST_F(EntityDAO, DeleteGoesWithItsDependentsOrNotAtAll) {
     EXPECT_EQ(db->ExecuteScalar("select count(*) from epsg_ellipsoid"), 0);
     EXPECT_EQ(flaky.Get(9001), nullptr);
     EXPECT_EQ(deletes.seen, std::vector<EntityType>{EntityType::UOM});
+}
+
+TEST_F(EntityDAO, AFailingStepPartWayIsRaisedNotAShortList) {
+    db->Execute("pragma foreign_keys = off");
+    FailOnSecondUnitRow(*db);
+    std::vector<EntitySummary> summaries{EntitySummary()};
+    EXPECT_THROW(units->GetAllSummaries(summaries), DB::SQLiteException);
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_THROW(units->GetSummariesWhere(summaries, " where uom_code > 0"), DB::SQLiteException);
+    EXPECT_TRUE(summaries.empty());
+    std::vector<std::shared_ptr<UOM>> list{std::make_shared<UOM>()};
+    EXPECT_THROW(units->GetAll(list), DB::SQLiteException);
+    EXPECT_TRUE(list.empty());
 }
 
 TEST_F(EntityDAO, CachingOff) {

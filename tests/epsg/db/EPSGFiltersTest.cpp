@@ -45,10 +45,11 @@ TEST(EPSGFilters, ClausesAndBoundValues) {
         {"by area", FilterCRSByArea(-5), " where area_of_use_code = -5", {}},
         {"by extent", FilterCRSByExtent(1262), " " + extent_join, {}},
         {"exact name", FilterByExactCRSName("Cote d'Ivoire"), " where coord_ref_sys_name = ?", {"Cote d'Ivoire"}},
-        {"partial", FilterByPartialCRSNameOrCode("3_6"),
-         " where coord_ref_sys_name like ? or coord_ref_sys_code like ?", {"%3_6%", "%3_6%"}},
-        {"partial extent", FilterByPartialExtentNameOrCode("x"), " where extent_name like ? or extent_code like ?",
-         {"%x%", "%x%"}},
+        {"partial", FilterByPartialCRSNameOrCode("3_6%\\"),
+         " where coord_ref_sys_name like ? escape '\\' or coord_ref_sys_code like ? escape '\\'",
+         {"%3\\_6\\%\\\\%", "%3\\_6\\%\\\\%"}},
+        {"partial extent", FilterByPartialExtentNameOrCode("x"),
+         " where extent_name like ? escape '\\' or extent_code like ? escape '\\'", {"%x%", "%x%"}},
         {"empty then deprecated", CombinedFilter(NoFilter(), SimpleFilter(30)), " where deprecated = 0", {}},
         {"usage rows", CombinedFilter(FilterFieldByCode("object_code", 4326),
                                       FilterFieldByString("object_table_name", "epsg_datum")),
@@ -58,8 +59,8 @@ TEST(EPSGFilters, ClausesAndBoundValues) {
          " " + extent_join + "and (lower(coord_ref_sys_kind) = 'projected')and (deprecated = 0)", {}},
         {"values keep clause order",
          CombinedFilter(FilterByExactCRSName("a"), SimpleFilter(30), NoFilter(), FilterByPartialCRSNameOrCode("b")),
-         " where ((coord_ref_sys_name = ?) and (deprecated = 0)) and (coord_ref_sys_name like ? or "
-         "coord_ref_sys_code like ?)",
+         " where ((coord_ref_sys_name = ?) and (deprecated = 0)) and (coord_ref_sys_name like ? escape '\\' or "
+         "coord_ref_sys_code like ? escape '\\')",
          {"a", "%b%", "%b%"}},
     };
     for (const auto& c : cases) {
