@@ -1,8 +1,6 @@
 #include "epsg/db/EPSG_DB.h"
 
-#include <cctype>
 #include <exception>
-#include <stdexcept>
 #include <filesystem>
 
 #include "db/SQLiteWrapper.h"
@@ -332,56 +330,7 @@ EntityPtr AddThrough(Dao* dao, const EntityPtr& entity) {
     return dao->Add(typed);
 }
 
-bool IsIdentifier(const std::string& name) {
-    if (name.empty())
-        return false;
-    for (unsigned char c : name)
-        if (!std::isalnum(c) && c != '_')
-            return false;
-    return true;
-}
-
 }  // namespace
-
-std::vector<EntityRow> EPSG_DB::ReadRows(const std::string& table, const std::string& key_column, int key,
-                                         const std::string& order_column) {
-    if (!IsIdentifier(table) || !IsIdentifier(key_column) || (!order_column.empty() && !IsIdentifier(order_column)))
-        throw std::invalid_argument("not a table or column name: " + table + " " + key_column + " " + order_column);
-    std::vector<EntityRow> rows;
-    if (!connection)
-        return rows;
-    std::vector<std::string> columns;
-    {
-        DB::SQLiteFilter name;
-        name.AddValue(table);
-        auto result = connection->QueryFiltered("select name from pragma_table_info(?) order by cid", name);
-        if (!result)
-            return rows;
-        do {
-            columns.push_back(result->ColumnText(0));
-        } while (result->Next());
-    }
-    // Each column with its NULL test, since a NULL column is absent from the row.
-    std::string select;
-    for (const auto& column : columns)
-        select += std::string(select.empty() ? "" : ", ") + "\"" + column + "\", \"" + column + "\" is null";
-    std::string sql = "select " + select + " from " + table + " where " + key_column + " = ?";
-    if (!order_column.empty())
-        sql += " order by " + order_column;
-    DB::SQLiteFilter bound;
-    bound.AddValue(static_cast<std::int32_t>(key));
-    auto result = connection->QueryFiltered(sql, bound);
-    if (!result)
-        return rows;
-    do {
-        EntityRow row;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (result->ColumnInt(static_cast<int>(2 * c + 1)) == 0)
-                row.Set(columns[c], result->ColumnText(static_cast<int>(2 * c)));
-        rows.push_back(std::move(row));
-    } while (result->Next());
-    return rows;
-}
 
 EntityPtr EPSG_DB::Add(EntityPtr entity) {
     if (!entity)

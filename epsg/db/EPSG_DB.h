@@ -10,7 +10,6 @@
 
 #include "epsg/db/EPSGDao.h"
 #include "epsg/EntityFactory.h"
-#include "epsg/db/EntityLoader.h"
 #include "epsg/EntityTypes.h"
 
 namespace DB {
@@ -51,7 +50,7 @@ protected:
     ~EPSG_DB_Observer() = default;
 };
 
-class EPSG_DB : public EPSG_DAO_Observer, public EntityStore, public EntityRowSource {
+class EPSG_DB : public EPSG_DAO_Observer, public EntityStore {
 public:
     // Opens at once; test IsInError afterwards. An in-memory database ignores the path.
     EPSG_DB(int kind, const std::string& path, const std::string& databases_folder, bool in_memory, bool read_only);
@@ -149,11 +148,6 @@ public:
     // Saves through the access object of the entity's type; null when the type has none here or
     // saving failed.
     EntityPtr Add(EntityPtr entity) override;
-
-    // Rows for the entity loader. Table and column names must be plain identifiers (they are the
-    // loader's constants); anything else throws std::invalid_argument. The key is bound.
-    std::vector<EntityRow> ReadRows(const std::string& table, const std::string& key_column, int key,
-                                    const std::string& order_column) override;
 
     // Schema version steps.
     void ReadSchemaState();

@@ -337,6 +337,14 @@ TEST_F(EntityDAO, UnitsNamingEachOtherDoNotRecurseForever) {
     EXPECT_EQ(a->target_uom->target_uom, nullptr);
 }
 
+TEST_F(EntityDAO, AHeldEntityKeepsItsReferencesThroughACacheClear) {
+    auto foot = units->Get(9002);
+    units->ClearCache();
+    ASSERT_TRUE(foot->target_uom);
+    EXPECT_EQ(foot->target_uom->uom_code, 9001);
+    EXPECT_NE(units->Get(9002), foot);
+}
+
 TEST_F(EntityDAO, ListReusesCachedObjectsWithoutRefreshingThem) {
     auto foot = units->Get(9002);
     db->Execute("update epsg_unitofmeasure set unit_of_meas_name = 'changed' where uom_code = 9002");

@@ -1,162 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <cmath>
-#include <map>
+#include <filesystem>
 #include <memory>
 
 #include "app/Definitions.h"
-#include "epsg/db/EntityLoader.h"
+#include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/EPSG_DB.h"
 #include "epsg/db/ProjectionFromCRS.h"
 #include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
 using Messages = std::vector<std::string>;
 
-namespace {
-
-// Rows kept in memory, keyed by table, key column and key.
-class MemoryRows : public EntityRowSource {
-public:
-    void Add(const std::string& table, const std::string& key_column, int key,
-             const std::map<std::string, std::string>& columns) {
-        EntityRow row;
-        for (const auto& [column, value] : columns) row.Set(column, value);
-        rows[{table, key_column, key}].push_back(row);
-    }
-    std::vector<EntityRow> ReadRows(const std::string& table, const std::string& key_column, int key,
-                                    const std::string&) override {
-        const auto it = rows.find({table, key_column, key});
-        return it == rows.end() ? std::vector<EntityRow>() : it->second;
-    }
-
-private:
-    std::map<std::tuple<std::string, std::string, int>, std::vector<EntityRow>> rows;
-};
-
-// The reference database read with the SQLite C API; the names come from the loader, the key is bound.
-class SQLiteRows : public EntityRowSource {
-public:
-    explicit SQLiteRows(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
-    ~SQLiteRows() override { sqlite3_close(db); }
-    SQLiteRows(const SQLiteRows&) = delete;
-    SQLiteRows& operator=(const SQLiteRows&) = delete;
-    bool IsOpen() const { return db != nullptr; }
-
-    std::vector<EntityRow> ReadRows(const std::string& table, const std::string& key_column, int key,
-                                    const std::string& order_column) override {
-        std::string sql = "SELECT * FROM " + table + " WHERE " + key_column + " = ?";
-        if (!order_column.empty()) sql += " ORDER BY " + order_column;
-        sqlite3_stmt* statement = nullptr;
-        std::vector<EntityRow> result;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-            return result;
-        }
-        sqlite3_bind_int(statement, 1, key);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            EntityRow row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
-                row.Set(sqlite3_column_name(statement, i),
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-            }
-            result.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return result;
-    }
-
-private:
-    sqlite3* db = nullptr;
-};
-
-void AddUnit(MemoryRows& rows, int code, int target, const std::string& date = "2015-11-25") {
-    rows.Add("epsg_unitofmeasure", "uom_code", code,
-             {{"uom_code", std::to_string(code)}, {"unit_of_meas_name", "unit " + std::to_string(code)},
-              {"unit_of_meas_type", "length"}, {"target_uom_code", std::to_string(target)},
-              {"factor_b", "1"}, {"factor_c", "1"}, {"data_source", "EPSG"}, {"revision_date", date},
-              {"deprecated", "0"}});
-}
-
-}  // namespace
-
-TEST(EntityLoaderTest, SharesEntitiesAndSurvivesACacheClear) {
-    MemoryRows rows;
-    AddUnit(rows, 9001, 9001);
-    AddUnit(rows, 9003, 9001);
-    EntityLoader loader(rows);
-    const UOMPtr foot = loader.LoadUOM(9003);
-    ASSERT_NE(foot, nullptr);
-    EXPECT_EQ(foot->meta_data.data_source, "EPSG");
-    EXPECT_EQ(FormatRevisionDate(foot->meta_data.revision_date), "2015-11-25");
-    ASSERT_NE(foot->target_uom, nullptr);
-    EXPECT_EQ(foot->target_uom, loader.LoadUOM(9001)) << "one entity per code";
-    EXPECT_EQ(loader.LoadUOM(9001)->target_uom, nullptr) << "a base unit names itself by code";
-    EXPECT_EQ(loader.LoadUOM(9001)->GetTargetUOM(), loader.LoadUOM(9001).get());
-    EXPECT_EQ(loader.LoadUOM(0), nullptr);
-    EXPECT_EQ(loader.LoadUOM(1234), nullptr);
-
-    loader.ClearCache();
-    EXPECT_EQ(foot->target_uom->uom_code, 9001) << "a held entity keeps what it refers to";
-    EXPECT_NE(loader.LoadUOM(9003), foot);
-    EXPECT_TRUE(loader.GetErrors().empty());
-}
-
-TEST(EntityLoaderTest, ReferenceCyclesEndWithAnError) {
-    MemoryRows rows;
-    AddUnit(rows, 40001, 40002);
-    AddUnit(rows, 40002, 40001);
-    rows.Add("epsg_coordinatereferencesystem", "coord_ref_sys_code", 40010,
-             {{"coord_ref_sys_code", "40010"}, {"coord_ref_sys_name", "self based"},
-              {"coord_ref_sys_kind", "projected"}, {"base_crs_code", "40010"}});
-    EntityLoader loader(rows);
-
-    const UOMPtr first = loader.LoadUOM(40001);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(first->target_uom, nullptr);
-    EXPECT_EQ(first->target_uom->target_uom, nullptr) << "the reference that closes the cycle stays null";
-    ASSERT_EQ(loader.GetErrors().size(), 1u);
-    EXPECT_NE(loader.GetErrors()[0].find("reference cycle"), std::string::npos);
-    EXPECT_NE(loader.GetErrors()[0].find("40001"), std::string::npos);
-    EXPECT_EQ(first->target_uom->GetIntegrityErrors().size(), 1u);
-
-    const CoordRefSysPtr crs = loader.LoadCoordRefSys(40010);
-    ASSERT_NE(crs, nullptr);
-    EXPECT_EQ(crs->base_crs, nullptr);
-    EXPECT_EQ(loader.GetErrors().size(), 2u);
-}
-
-TEST(EntityLoaderTest, AnImpossibleRevisionDateIsReportedForItsRowOnly) {
-    MemoryRows rows;
-    AddUnit(rows, 9001, 9001);
-    AddUnit(rows, 9002, 9001, "2015-02-30");
-    AddUnit(rows, 9003, 9001);
-    EntityLoader loader(rows);
-    for (int code : {9001, 9002, 9003}) ASSERT_NE(loader.LoadUOM(code), nullptr) << code;
-    ASSERT_EQ(loader.GetErrors().size(), 1u);
-    EXPECT_NE(loader.GetErrors()[0].find("epsg_unitofmeasure 9002"), std::string::npos) << loader.GetErrors()[0];
-    EXPECT_NE(loader.GetErrors()[0].find("2015-02-30"), std::string::npos);
-    EXPECT_EQ(FormatRevisionDate(loader.LoadUOM(9003)->meta_data.revision_date), "2015-11-25");
-}
-
+// Whole entities of the reference dataset as the access objects read and resolve them.
 class ReferenceDatasetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string path = TestSupport::ReferenceDatabasePath();
         if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
-        rows = std::make_unique<SQLiteRows>(path);
-        ASSERT_TRUE(rows->IsOpen()) << path;
-        loader = std::make_unique<EntityLoader>(*rows);
+        db = EPSG_DB::CreateReference(path, std::filesystem::path(path).parent_path().string());
+        ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+        crss = db->GetCoordRefSysDAO();
     }
-    std::unique_ptr<SQLiteRows> rows;
-    std::unique_ptr<EntityLoader> loader;
+    std::unique_ptr<EPSG_DB> db;
+    CoordRefSys_EPSG_DAO* crss = nullptr;
 };
 
 TEST_F(ReferenceDatasetTest, WellKnownGeographicCRSs) {
@@ -178,7 +46,7 @@ TEST_F(ReferenceDatasetTest, WellKnownGeographicCRSs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CoordRefSysPtr crs = loader->LoadCoordRefSys(c.code);
+        const CoordRefSysPtr crs = crss->Get(c.code);
         ASSERT_NE(crs, nullptr);
         EXPECT_EQ(crs->GetName(), c.name);
         EXPECT_TRUE(crs->IsGeographic());
@@ -210,18 +78,17 @@ TEST_F(ReferenceDatasetTest, WellKnownGeographicCRSs) {
         EXPECT_FALSE(crs->HasIntegrityErrors());
         EXPECT_FALSE(crs->datum->HasIntegrityErrors());
     }
-    const CoordRefSysPtr wgs84 = loader->LoadCoordRefSys(4326);
+    const CoordRefSysPtr wgs84 = crss->Get(4326);
     ASSERT_NE(wgs84->extent, nullptr);
     EXPECT_EQ(wgs84->extent->GetName(), "World");
     EXPECT_EQ(FormatRevisionDate(wgs84->meta_data.revision_date), "2020-03-14");
     EXPECT_TRUE(wgs84->datum->IsEnsemble());
     EXPECT_EQ(wgs84->datum->ellipsoid_code, 7030) << "taken from the first member, as is the epoch";
-    EXPECT_EQ(loader->LoadCoordRefSys(4230)->coord_sys, wgs84->coord_sys) << "shared by code";
-    EXPECT_TRUE(loader->GetErrors().empty());
+    EXPECT_EQ(crss->Get(4230)->coord_sys, wgs84->coord_sys) << "shared by code";
 }
 
 TEST_F(ReferenceDatasetTest, StatePlaneCRSInUSSurveyFeet) {
-    const CoordRefSysPtr crs = loader->LoadCoordRefSys(2227);
+    const CoordRefSysPtr crs = crss->Get(2227);
     ASSERT_NE(crs, nullptr);
     EXPECT_EQ(crs->GetName(), "NAD83 / California zone 3 (ftUS)");
     ASSERT_TRUE(crs->IsProjected());
@@ -260,7 +127,6 @@ TEST_F(ReferenceDatasetTest, StatePlaneCRSInUSSurveyFeet) {
     ASSERT_GE(lines.size(), expected_tail.size());
     EXPECT_EQ(Messages(lines.end() - 6, lines.end()), expected_tail);
     EXPECT_EQ(lines[3], "1,Extent,code,2177") << "the CRS's extent first";
-    EXPECT_TRUE(loader->GetErrors().empty());
 }
 
 // The projection built from real CRS entities, against PROJ's cs2cs for the same points.
@@ -278,7 +144,7 @@ TEST_F(ReferenceDatasetTest, ProjectionsOfRealCRSs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const CoordRefSysPtr crs = loader->LoadCoordRefSys(c.code);
+        const CoordRefSysPtr crs = crss->Get(c.code);
         ASSERT_NE(crs, nullptr);
         std::string message = "untouched";
         const auto projection = CreateProjection(crs.get(), message);
@@ -294,6 +160,6 @@ TEST_F(ReferenceDatasetTest, ProjectionsOfRealCRSs) {
     std::string message;
     EXPECT_EQ(CreateProjection(static_cast<const CoordRefSys*>(nullptr), message), nullptr);
     EXPECT_EQ(message, "Invalid CRS");
-    EXPECT_EQ(CreateProjection(loader->LoadCoordRefSys(4326).get(), message), nullptr);
+    EXPECT_EQ(CreateProjection(crss->Get(4326).get(), message), nullptr);
     EXPECT_NE(message.find("is not a projected CRS"), std::string::npos) << message;
 }
