@@ -11,10 +11,31 @@ namespace Domain::EPSG {
 
 // --- DBMapper ---------------------------------------------------------------------------------------
 
-double DBMapper::Date(const DB::SQLiteResult& result, int column) {
+namespace {
+
+// What a NULL or empty revision date reads as.
+const char* const kUndated = "0001-01-01";
+
+}  // namespace
+
+void DBMapper::ReadRevisionDate(const DB::SQLiteResult& result, int column, EntityMetaData& meta_data) {
     const std::string text = result.ColumnText(column);
-    // A NULL or empty date is the first day of the year 1.
-    return ParseRevisionDate(text.empty() ? "0001-01-01" : text);
+    meta_data.unreadable_revision_date.clear();
+    try {
+        meta_data.revision_date = ParseRevisionDate(text.empty() ? kUndated : text);
+    } catch (const RevisionDateError& e) {
+        // One impossible date must not make the whole table unreadable: the row reads as undated
+        // and says why.
+        meta_data.revision_date = ParseRevisionDate(kUndated);
+        meta_data.unreadable_revision_date = text;
+        meta_data.integrity_errors.push_back(std::string("revision date ") + e.what());
+    }
+}
+
+std::string DBMapper::RevisionDateText(const EntityMetaData& meta_data) {
+    if (!meta_data.unreadable_revision_date.empty() && meta_data.revision_date == ParseRevisionDate(kUndated))
+        return meta_data.unreadable_revision_date;
+    return FormatRevisionDate(meta_data.revision_date);
 }
 
 void DBMapper::ReadMetaData(const DB::SQLiteResult& result, EntityMetaData& meta_data, int first,
@@ -24,7 +45,7 @@ void DBMapper::ReadMetaData(const DB::SQLiteResult& result, EntityMetaData& meta
         meta_data.remarks = Text(result, c++);
     meta_data.information_source = Text(result, c);
     meta_data.data_source = Text(result, c + 1);
-    meta_data.revision_date = Date(result, c + 2);
+    ReadRevisionDate(result, c + 2, meta_data);
     meta_data.change_id = Text(result, c + 3);
     meta_data.deprecated = Bool(result, c + 4);
 }
@@ -34,7 +55,7 @@ void DBMapper::BindMetaData(DB::SQLiteQuery& query, const EntityMetaData& meta_d
         query.BindText(meta_data.remarks);
     query.BindText(meta_data.information_source);
     query.BindText(meta_data.data_source);
-    query.BindText(FormatRevisionDate(meta_data.revision_date));
+    query.BindText(RevisionDateText(meta_data));
     query.BindText(meta_data.change_id);
     query.BindInt(meta_data.deprecated ? 1 : 0);
 }
@@ -187,7 +208,7 @@ void CoordOp_DBMapper::ReadRow(const DB::SQLiteResult& r, CoordOp* e) {
     e->meta_data.remarks = Text(r, 13);
     e->meta_data.information_source = Text(r, 14);
     e->meta_data.data_source = Text(r, 15);
-    e->meta_data.revision_date = Date(r, 16);
+    ReadRevisionDate(r, 16, e->meta_data);
     e->meta_data.change_id = Text(r, 17);
     e->show_operation = Bool(r, 18);
     e->meta_data.deprecated = Bool(r, 19);
@@ -222,7 +243,7 @@ void CoordOp_DBMapper::Bind(CoordOp* e, DB::SQLiteQuery& q, bool for_update) {
         q.BindText(e->meta_data.remarks);
         q.BindText(e->meta_data.information_source);
         q.BindText(e->meta_data.data_source);
-        q.BindText(FormatRevisionDate(e->meta_data.revision_date));
+        q.BindText(RevisionDateText(e->meta_data));
         q.BindText(e->meta_data.change_id);
         q.BindInt(e->show_operation ? 1 : 0);
         q.BindInt(e->meta_data.deprecated ? 1 : 0);
@@ -327,7 +348,7 @@ void CoordRefSys_DBMapper::ReadRow(const DB::SQLiteResult& r, CoordRefSys* e) {
     e->meta_data.remarks = Text(r, 11);
     e->meta_data.information_source = Text(r, 12);
     e->meta_data.data_source = Text(r, 13);
-    e->meta_data.revision_date = Date(r, 14);
+    ReadRevisionDate(r, 14, e->meta_data);
     e->meta_data.change_id = Text(r, 15);
     if (TableColumnCount("epsg_coordinatereferencesystem") < 18)
         return;

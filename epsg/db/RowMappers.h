@@ -45,7 +45,10 @@ public:
     static double Real(const DB::SQLiteResult& result, int column) { return result.ColumnDouble(column); }
     static std::string Text(const DB::SQLiteResult& result, int column) { return result.ColumnText(column); }
     static bool Bool(const DB::SQLiteResult& result, int column) { return result.ColumnInt(column) > 0; }
-    static double Date(const DB::SQLiteResult& result, int column);
+    // The revision date of a row. A text that names no calendar day reads as undated, is kept for
+    // writing back and is reported among the entity's integrity errors.
+    static void ReadRevisionDate(const DB::SQLiteResult& result, int column, EntityMetaData& meta_data);
+    static std::string RevisionDateText(const EntityMetaData& meta_data);
 
 protected:
     // The number of columns the table has in this database, asked once: rows of older layouts end

@@ -350,24 +350,47 @@ TEST(EPSGDB, AFailedVersion9ImportLeavesTheFileToBeRebuiltNextTime) {
     const std::string path = dir.File("user.db");
     WriteV9Database(path);
     {
+        // A table of the newer model in a layout the import cannot write to.
         DB::SQLite db(path, DB::SQLite::ReadWrite);
-        db.Execute("update epsg_area set revision_date = '2010-02-30' where area_code = 3902");
+        db.Execute("create table epsg_extent (note text)");
     }
     auto failed = EPSG_DB::CreateUser(path, "", false);
     EXPECT_TRUE(failed->IsInError());
-    EXPECT_NE(failed->GetErrorText().find("2010-02-30"), std::string::npos);
     failed.reset();
     EXPECT_EQ(Scalar(path, "pragma user_version"), 9);
     EXPECT_EQ(Scalar(path, "select count(*) from epsg_area"), 2);
-    EXPECT_EQ(Scalar(path, "select count(*) from sqlite_master where name = 'epsg_extent'"), 0);
+    EXPECT_EQ(Text(path, "select name from pragma_table_info('epsg_extent')"), "note\n");
 
     {
         DB::SQLite db(path, DB::SQLite::ReadWrite);
-        db.Execute("update epsg_area set revision_date = '2010-02-28'");
+        db.Execute("drop table epsg_extent");
     }
     auto db = EPSG_DB::CreateUser(path, "", false);
     ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
     EXPECT_EQ(Scalar(path, "select count(*) from epsg_extent"), 2);
+}
+
+TEST(EPSGDB, ImpossibleRevisionDatesDoNotStopTheVersion9Upgrade) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("user.db");
+    WriteV9Database(path);
+    {
+        DB::SQLite db(path, DB::SQLite::ReadWrite);
+        db.Execute("update epsg_area set revision_date = '2010-02-30' where area_code = 3902");
+        db.Execute("update epsg_coordinatereferencesystem set revision_date = '2021-02-30' where "
+                   "coord_ref_sys_code = 4226");
+    }
+    auto db = EPSG_DB::CreateUser(path, "", false);
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    EXPECT_EQ(db->GetSchemaState(), SCHEMA_V11);
+    EXPECT_EQ(Scalar(path, "select count(*) from epsg_extent"), 2);
+    EXPECT_EQ(Text(path, "select coord_ref_sys_code || '|' || revision_date from epsg_coordinatereferencesystem "
+                         "order by 1"),
+              "4226|2021-02-30\n4326|2010-05-01\n");
+    auto crs = db->GetCoordRefSysDAO()->Get(4226);
+    ASSERT_TRUE(crs);
+    EXPECT_TRUE(crs->HasIntegrityErrors());
+    EXPECT_FALSE(db->GetCoordRefSysDAO()->Get(4326)->HasIntegrityErrors());
 }
 
 TEST(EPSGDB, ReadOnlyVersion9DatabaseIsLeftAlone) {

@@ -345,6 +345,25 @@ TEST_F(EntityDAO, AHeldEntityKeepsItsReferencesThroughACacheClear) {
     EXPECT_NE(units->Get(9002), foot);
 }
 
+TEST_F(EntityDAO, AnImpossibleRevisionDateIsReportedForItsRowAndTheRestReads) {
+    db->Execute("update epsg_unitofmeasure set revision_date = '2021-02-30' where uom_code = 9002");
+    std::vector<std::shared_ptr<UOM>> list;
+    ASSERT_NO_THROW(units->GetAll(list));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_FALSE(list[0]->HasIntegrityErrors());
+    EXPECT_EQ(FormatRevisionDate(list[2]->meta_data.revision_date), "2020-01-01");
+    ASSERT_EQ(list[1]->GetIntegrityErrors().size(), 1u);
+    EXPECT_NE(list[1]->GetIntegrityErrors()[0].find("'2021-02-30'"), std::string::npos);
+    EXPECT_EQ(FormatRevisionDate(list[1]->meta_data.revision_date), "0001-01-01");
+
+    // Saved back unchanged, the stored text stays; a date set by the user replaces it.
+    ASSERT_TRUE(units->Save(list[1]));
+    EXPECT_EQ(db->ExecuteScalar("select count(*) from epsg_unitofmeasure where revision_date = '2021-02-30'"), 1);
+    list[1]->meta_data.revision_date = ParseRevisionDate("2024-02-29");
+    ASSERT_TRUE(units->Save(list[1]));
+    EXPECT_EQ(db->ExecuteScalar("select count(*) from epsg_unitofmeasure where revision_date = '2024-02-29'"), 1);
+}
+
 TEST_F(EntityDAO, ListReusesCachedObjectsWithoutRefreshingThem) {
     auto foot = units->Get(9002);
     db->Execute("update epsg_unitofmeasure set unit_of_meas_name = 'changed' where uom_code = 9002");
