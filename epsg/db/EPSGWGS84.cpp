@@ -28,9 +28,9 @@ bool EnsureGreenwich(EPSG_DB* db) {
     return dao->Add(pm) != nullptr;
 }
 
-CoordRefSysPtr EnsureWGS84CRS(EPSG_DB* db, bool three_d) {
-    if (!db || !db->GetCoordRefSysDAO())
-        return nullptr;
+namespace {
+
+CoordRefSysPtr AddMissingWGS84Parts(EPSG_DB* db, bool three_d) {
     if (!EnsureGreenwich(db))
         return nullptr;
 
@@ -97,6 +97,19 @@ CoordRefSysPtr EnsureWGS84CRS(EPSG_DB* db, bool three_d) {
     crs->datum_code = WGS84_ENSEMBLE;
     crs->meta_data.remarks = GENERATED;
     return crss->Add(crs);
+}
+
+}  // namespace
+
+CoordRefSysPtr EnsureWGS84CRS(EPSG_DB* db, bool three_d) {
+    if (!db || !db->GetCoordRefSysDAO())
+        return nullptr;
+    // One transaction: a part that fails takes back the parts saved before it.
+    EPSG_DB::ScopedUpdate update(*db);
+    auto crs = AddMissingWGS84Parts(db, three_d);
+    if (!crs || !update.Commit())
+        return nullptr;
+    return crs;
 }
 
 }  // namespace Domain::EPSG

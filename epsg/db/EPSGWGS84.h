@@ -9,8 +9,8 @@ class EPSG_DB;
 // Adds the Greenwich prime meridian (8901) when missing; false when it is missing and cannot be saved.
 bool EnsureGreenwich(EPSG_DB* db);
 // Adds whatever of meridian, ellipsoid, datums, ensemble member and CRS (4326, or 4979 for 3D) is
-// missing and returns the CRS. Existing objects stay as stored. Null when a part the CRS depends on
-// could not be saved: a CRS is never written over missing parts.
+// missing and returns the CRS, all in one transaction. Existing objects stay as stored. Null when a
+// part could not be saved; nothing of the call is kept then.
 CoordRefSysPtr EnsureWGS84CRS(EPSG_DB* db, bool three_d);
 
 }  // namespace Domain::EPSG

@@ -148,6 +148,21 @@ TEST(EPSGWGS84, AFailedPartStopsWhatRefersToIt) {
     EXPECT_EQ(Count(*db, "epsg_coordinatereferencesystem"), 0);
 }
 
+TEST(EPSGWGS84, AFailureAtTheLastPartKeepsNoneOfTheOthers) {
+    auto db = InMemory();
+    db->GetConnection()->Execute("create trigger no_crs before insert on epsg_coordinatereferencesystem begin "
+                                 "select raise(abort, 'refused'); end");
+    EXPECT_EQ(EnsureWGS84CRS(db.get(), false), nullptr);
+    for (const char* table : {"epsg_primemeridian", "epsg_ellipsoid", "epsg_datum", "epsg_datumensemblemember"})
+        EXPECT_EQ(Count(*db, table), 0) << table;
+    EXPECT_EQ(db->GetConnection()->TransactionDepth(), 0);
+    EXPECT_EQ(db->GetDatumDAO()->Get(6326), nullptr) << "nothing rolled back stays cached";
+
+    db->GetConnection()->Execute("drop trigger no_crs");
+    ASSERT_TRUE(EnsureWGS84CRS(db.get(), false));
+    EXPECT_EQ(Count(*db, "epsg_datum"), 2);
+}
+
 // --- Module data -------------------------------------------------------------------------------------
 
 TEST(EPSGModuleData, WorkingDatabaseWithoutProjectedCRSReportsInOrder) {
