@@ -62,7 +62,12 @@ bool EPSG_ModuleData::OpenReferenceDB() {
 }
 
 bool EPSG_ModuleData::OpenUserDB(bool read_only) {
-    const std::string path = GetUserDBPath(databases_folder);
+    std::string copy_error;
+    const std::string path = GetUserDBPath(databases_folder, copy_error);
+    if (!copy_error.empty()) {
+        AddError("Unable to open user EPSG_DB: " + copy_error);
+        return false;
+    }
     if (path.empty()) {
         AddError("Unable to find user EPSG DB (path not specified)");
         return false;

@@ -73,8 +73,12 @@ void EPSG_DB::SetError(const std::string& text) {
 
 void EPSG_DB::Open() {
     update_depth = 0;
-    if (!path.empty() && !in_memory)
-        path = fs::absolute(fs::path(path)).lexically_normal().string();
+    if (!path.empty() && !in_memory) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(fs::path(path), ec);
+        if (!ec)
+            path = absolute.lexically_normal().string();
+    }
     if (in_memory)
         OpenInMemory();
     else if (kind == EPSG_DB_REFERENCE)
@@ -104,7 +108,8 @@ void EPSG_DB::SetPragmas(bool read_only_connection) {
 }
 
 void EPSG_DB::OpenReference() {
-    if (!fs::exists(path)) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
         SetError("Unable to find EPSG DB at: " + path);
         return;
     }

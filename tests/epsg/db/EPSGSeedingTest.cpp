@@ -165,6 +165,17 @@ TEST(EPSGWGS84, AFailureAtTheLastPartKeepsNoneOfTheOthers) {
 
 // --- Module data -------------------------------------------------------------------------------------
 
+TEST(EPSGModuleData, AUserDatabaseThatCannotBeCopiedIsReported) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "EPSG" / "epsg_user.db");
+    EPSG_ModuleData data(0, dir.Path().string());
+    bool opened = true;
+    ASSERT_NO_THROW(opened = data.OpenUserDB(false));
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(data.GetErrors().size(), 1u);
+    EXPECT_NE(data.GetErrors()[0].find("epsg_user.db"), std::string::npos) << data.GetErrors()[0];
+}
+
 TEST(EPSGModuleData, WorkingDatabaseWithoutProjectedCRSReportsInOrder) {
     auto db = InMemory();
     ASSERT_TRUE(EnsureWGS84CRS(db.get(), true));
