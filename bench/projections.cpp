@@ -2,7 +2,7 @@
 // area of use of the golden-table CRS of the method, beside PROJ's `proj` command on the same
 // points (binary input and output, process start included). The CRSs come from the golden tables
 // in tests/fixtures/projections; PROJ rows are skipped when `proj` is not installed.
-#include "epsg/Projection.h"
+#include "epsg/projections/Projection.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "epsg/EPSGNumbers.h"
+#include "epsg/projections/EPSGNumbers.h"
 
 namespace Domain::EPSG {
 namespace {

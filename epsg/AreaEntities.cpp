@@ -1,6 +1,6 @@
 #include "epsg/AreaEntities.h"
 
-#include "epsg/EPSGNumbers.h"
+#include "epsg/projections/EPSGNumbers.h"
 
 namespace Domain::EPSG {
 

@@ -1,7 +1,7 @@
 #include "epsg/CoordOpEntities.h"
 
 #include "epsg/CoordRefSys.h"
-#include "epsg/EPSGNumbers.h"
+#include "epsg/projections/EPSGNumbers.h"
 #include "epsg/EPSGPaths.h"
 #include "epsg/MethodCatalogue.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "epsg/EPSGNumbers.h"
+#include "epsg/projections/EPSGNumbers.h"
 
 namespace Domain::EPSG {
 

@@ -19,12 +19,29 @@ std::string GetReferenceDBPath(const std::string& folder) {
     return folder + "/EPSG/epsg.db";
 }
 
-std::string GetUserDBPath(const std::string& folder) {
+std::string GetUserDBPath(const std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
     const std::string current = folder + "/EPSG/epsg_user_v10.db";
     const std::string old = folder + "/EPSG/epsg_user.db";
     std::error_code ec;
-    if (!std::filesystem::exists(current, ec) && std::filesystem::exists(old, ec))
-        std::filesystem::copy_file(old, current, std::filesystem::copy_options::skip_existing);
+    if (fs::exists(current, ec) || !fs::exists(old, ec))
+        return current;
+    // Copied under another name first: a copy cut short must not pass for the user database, which
+    // would then never be copied again.
+    const std::string partial = current + ".partial";
+    if (!fs::copy_file(old, partial, fs::copy_options::overwrite_existing, ec) || ec) {
+        if (!ec)
+            ec = std::make_error_code(std::errc::io_error);
+    } else {
+        fs::rename(partial, current, ec);
+    }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        error = "cannot copy the user EPSG DB " + old + " to " + current + ": " + ec.message();
+        return std::string();
+    }
     return current;
 }
 
@@ -35,7 +52,11 @@ std::string GetNadconFolder(const std::string& folder) {
 std::string GetNadconGridPath(const std::string& folder, const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         throw std::invalid_argument("not a bare grid file name: '" + name + "'");
-    return std::filesystem::absolute(GetNadconFolder(folder) + "/" + name).string();
+    const std::string path = GetNadconFolder(folder) + "/" + name;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    // Without a working folder to resolve against, the path stays as given.
+    return ec ? path : absolute.string();
 }
 
 bool IsEPSGCode(int code) {

@@ -52,6 +52,7 @@ void Entity::Assign(const Entity& other) {
     meta_data.information_source = other.meta_data.information_source;
     meta_data.data_source = other.meta_data.data_source;
     meta_data.revision_date = other.meta_data.revision_date;
+    meta_data.unreadable_revision_date = other.meta_data.unreadable_revision_date;
     meta_data.change_id = other.meta_data.change_id;
     if (&other != this) meta_data.integrity_errors = other.meta_data.integrity_errors;
     meta_data.deprecated = other.meta_data.deprecated;

@@ -89,6 +89,9 @@ struct EntityMetaData {
     std::string information_source;
     std::string data_source = "USER";
     double revision_date = TodayDate();
+    // A stored revision date that names no calendar day, kept so that saving the record unchanged
+    // writes it back as it was; empty otherwise.
+    std::string unreadable_revision_date;
     std::string change_id;
     bool deprecated = false;
     // In memory only: 0 not checked, 1 matches its reference, 2 validated user record, 3 problems.

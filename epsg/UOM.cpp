@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "epsg/AngleText.h"
-#include "epsg/EPSGNumbers.h"
+#include "epsg/projections/EPSGNumbers.h"
 
 namespace Domain::EPSG {
 namespace {

@@ -18,15 +18,30 @@ TEST(EPSGPathsTest, ReferenceAndUserDatabases) {
     EXPECT_EQ(GetReferenceDBPath(folder + "/"), folder + "//EPSG/epsg_v10.db") << "the folder is used as given";
 
     const std::string current = folder + "/EPSG/epsg_user_v10.db";
-    EXPECT_EQ(GetUserDBPath(folder), current);
+    std::string error;
+    EXPECT_EQ(GetUserDBPath(folder, error), current);
     EXPECT_FALSE(std::filesystem::exists(current)) << "nothing to copy";
     TestSupport::WriteFileBytes(dir.Path() / "EPSG" / "epsg_user.db", "old");
-    EXPECT_EQ(GetUserDBPath(folder), current);
+    EXPECT_EQ(GetUserDBPath(folder, error), current);
     EXPECT_EQ(TestSupport::ReadFileBytes(current), "old");
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user.db"));
     TestSupport::WriteFileBytes(current, "new");
-    EXPECT_EQ(GetUserDBPath(folder), current);
+    EXPECT_EQ(GetUserDBPath(folder, error), current);
     EXPECT_EQ(TestSupport::ReadFileBytes(current), "new") << "an existing database is never overwritten";
+}
+
+TEST(EPSGPathsTest, ARefusedUserDatabaseCopyIsReportedNotThrown) {
+    TestSupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    // An old user database that cannot be copied: a folder of that name.
+    std::filesystem::create_directories(dir.Path() / "EPSG" / "epsg_user.db");
+    std::string error;
+    std::string path = "untouched";
+    ASSERT_NO_THROW(path = GetUserDBPath(folder, error));
+    EXPECT_EQ(path, "");
+    EXPECT_NE(error.find(folder + "/EPSG/epsg_user.db"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user_v10.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user_v10.db.partial"));
 }
 
 TEST(EPSGPathsTest, NadconGridPathTakesBareNamesOnly) {

@@ -1,0 +1,134 @@
+#include "epsg/db/EPSGSchema.h"
+
+namespace Domain::EPSG {
+
+int SchemaStateOfUserVersion(int user_version) {
+    if (user_version <= 9)
+        return SCHEMA_V9;
+    return user_version == 10 ? SCHEMA_V10 : SCHEMA_V11;
+}
+
+namespace {
+
+struct TableText {
+    const char* name;
+    const char* body;  // column definitions and key clause
+};
+
+// Metadata columns shared by most tables.
+#define META_REMARKS "remarks TEXT, information_source TEXT, data_source TEXT NOT NULL, " \
+                     "revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL"
+#define META_NULLABLE "remarks TEXT, information_source TEXT, data_source TEXT, revision_date DATE, " \
+                      "change_id TEXT, deprecated INTEGER"
+
+const TableText kTables[] = {
+    {"epsg_coordinateaxis",
+     "coord_axis_code INTEGER UNIQUE, coord_sys_code INTEGER NOT NULL, coord_axis_name_code INTEGER NOT NULL, "
+     "coord_axis_orientation TEXT NOT NULL, coord_axis_abbreviation TEXT NOT NULL, uom_code INTEGER, "
+     "coord_axis_order INTEGER NOT NULL, "
+     "CONSTRAINT pk_coordinateaxis PRIMARY KEY (coord_sys_code, coord_axis_name_code)"},
+    {"epsg_coordinateaxisname",
+     "coord_axis_name_code INTEGER NOT NULL, coord_axis_name TEXT NOT NULL, description TEXT, " META_REMARKS
+     ", CONSTRAINT pk_coordinateaxisname PRIMARY KEY (coord_axis_name_code)"},
+    {"epsg_coordoperation",
+     "coord_op_code INTEGER NOT NULL, coord_op_name TEXT NOT NULL, coord_op_type TEXT NOT NULL, "
+     "source_crs_code INTEGER, target_crs_code INTEGER, coord_tfm_version TEXT, coord_op_variant INTEGER, "
+     "area_of_use_code INTEGER, coord_op_scope TEXT, coord_op_accuracy REAL, coord_op_method_code INTEGER, "
+     "uom_code_source_coord_diff INTEGER, uom_code_target_coord_diff INTEGER, remarks TEXT, "
+     "information_source TEXT, data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, "
+     "show_operation INTEGER NOT NULL, deprecated INTEGER NOT NULL, "
+     "CONSTRAINT pk_coordinate_operation PRIMARY KEY (coord_op_code)"},
+    {"epsg_coordoperationmethod",
+     "coord_op_method_code INTEGER NOT NULL, coord_op_method_name TEXT NOT NULL, reverse_op INTEGER NOT NULL, "
+     "formula TEXT, example TEXT, " META_REMARKS
+     ", CONSTRAINT pk_coordinate_operationmethod PRIMARY KEY (coord_op_method_code)"},
+    {"epsg_coordoperationparam",
+     "parameter_code INTEGER NOT NULL, parameter_name TEXT NOT NULL, description TEXT, information_source TEXT, "
+     "data_source TEXT NOT NULL, revision_date DATE NOT NULL, change_id TEXT, deprecated INTEGER NOT NULL, "
+     "CONSTRAINT pk_coordinate_operationparamet PRIMARY KEY (parameter_code)"},
+    {"epsg_coordoperationparamusage",
+     "coord_op_method_code INTEGER NOT NULL, parameter_code INTEGER NOT NULL, sort_order INTEGER NOT NULL, "
+     "param_sign_reversal TEXT, "
+     "CONSTRAINT pk_coordinate_operationparame2 PRIMARY KEY (parameter_code, coord_op_method_code)"},
+    {"epsg_coordoperationparamvalue",
+     "coord_op_code INTEGER NOT NULL, coord_op_method_code INTEGER NOT NULL, parameter_code INTEGER NOT NULL, "
+     "parameter_value REAL, param_value_file_ref TEXT, uom_code INTEGER, "
+     "CONSTRAINT pk_coordinate_operationparame3 PRIMARY KEY (coord_op_code, parameter_code, coord_op_method_code)"},
+    {"epsg_coordoperationpath",
+     "concat_operation_code INTEGER NOT NULL, single_operation_code INTEGER NOT NULL, "
+     "op_path_step INTEGER NOT NULL, "
+     "CONSTRAINT pk_coordinate_operationpath PRIMARY KEY (concat_operation_code, single_operation_code)"},
+    {"epsg_coordinatereferencesystem",
+     "coord_ref_sys_code INTEGER NOT NULL, coord_ref_sys_name TEXT NOT NULL, area_of_use_code INTEGER, "
+     "coord_ref_sys_kind TEXT NOT NULL, coord_sys_code INTEGER, datum_code INTEGER, base_crs_code INTEGER, "
+     "projection_conv_code INTEGER, cmpd_horizcrs_code INTEGER, cmpd_vertcrs_code INTEGER, crs_scope TEXT, "
+     META_REMARKS ", show_crs INTEGER NOT NULL, "
+     "CONSTRAINT pk_coordinatereferencesystem PRIMARY KEY (coord_ref_sys_code)"},
+    {"epsg_coordinatesystem",
+     "coord_sys_code INTEGER NOT NULL, coord_sys_name TEXT NOT NULL, coord_sys_type TEXT NOT NULL, "
+     "dimension INTEGER NOT NULL, " META_REMARKS
+     ", CONSTRAINT pk_coordinatesystem PRIMARY KEY (coord_sys_code)"},
+    {"epsg_datum",
+     "datum_code INTEGER NOT NULL, datum_name TEXT NOT NULL, datum_type TEXT NOT NULL, "
+     "origin_description TEXT, realization_epoch TEXT, ellipsoid_code INTEGER, prime_meridian_code INTEGER, "
+     "area_of_use_code INTEGER NOT NULL, datum_scope TEXT NOT NULL, " META_REMARKS
+     ", conventional_rs_code INTEGER, publication_date TEXT, frame_reference_epoch REAL, "
+     "realization_method_code INTEGER, anchor_epoch REAL, CONSTRAINT pk_datum PRIMARY KEY (datum_code)"},
+    {"epsg_datumensemblemember",
+     "datum_ensemble_code INTEGER NOT NULL, datum_code INTEGER NOT NULL, datum_sequence INTEGER NOT NULL"},
+    {"epsg_ellipsoid",
+     "ellipsoid_code INTEGER NOT NULL, ellipsoid_name TEXT NOT NULL, semi_major_axis REAL NOT NULL, "
+     "uom_code INTEGER NOT NULL, inv_flattening REAL, semi_minor_axis REAL, ellipsoid_shape INTEGER NOT NULL, "
+     META_REMARKS ", CONSTRAINT pk_ellipsoid PRIMARY KEY (ellipsoid_code)"},
+    {"epsg_primemeridian",
+     "prime_meridian_code INTEGER NOT NULL, prime_meridian_name TEXT NOT NULL, "
+     "greenwich_longitude REAL NOT NULL, uom_code INTEGER NOT NULL, " META_REMARKS
+     ", CONSTRAINT pk_primemeridian PRIMARY KEY (prime_meridian_code)"},
+    {"epsg_unitofmeasure",
+     "uom_code INTEGER NOT NULL, unit_of_meas_name TEXT NOT NULL, unit_of_meas_type TEXT, "
+     "target_uom_code INTEGER NOT NULL, factor_b REAL, factor_c REAL, " META_REMARKS
+     ", CONSTRAINT pk_unitofmeasure PRIMARY KEY (uom_code)"},
+    {"epsg_extent",
+     "extent_code INTEGER NOT NULL, extent_name TEXT NOT NULL, extent_description TEXT NOT NULL, "
+     "bbox_south_bound_lat REAL, bbox_west_bound_lon REAL, bbox_north_bound_lat REAL, "
+     "bbox_east_bound_lon REAL, area_polygon_file_ref TEXT, iso_a2_code TEXT, iso_a3_code TEXT, "
+     "iso_n_code INTEGER, vertical_extent_min REAL, vertical_extent_max REAL, "
+     "vertical_extent_crs_code INTEGER, temporal_extent_begin TEXT, temporal_extent_end TEXT, " META_NULLABLE
+     ", CONSTRAINT pk_area PRIMARY KEY (extent_code)"},
+    {"epsg_scope",
+     "scope_code INTEGER NOT NULL, scope TEXT NOT NULL, " META_NULLABLE
+     ", CONSTRAINT pk_scope PRIMARY KEY (scope_code)"},
+    {"epsg_usage",
+     "usage_code INTEGER NOT NULL, object_table_name TEXT NOT NULL, object_code INTEGER NOT NULL, "
+     "extent_code INTEGER NOT NULL, scope_code INTEGER NOT NULL, "
+     "CONSTRAINT pk_usage PRIMARY KEY (usage_code)"},
+};
+
+#undef META_REMARKS
+#undef META_NULLABLE
+
+std::string BuildScript() {
+    std::string script;
+    for (const auto& table : kTables)
+        script += std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (" + table.body + ");\n";
+    script += "CREATE INDEX IF NOT EXISTS epsg_usage_index on epsg_usage(object_code);\n";
+    return script;
+}
+
+}  // namespace
+
+const std::string& SchemaScript() {
+    static const std::string script = BuildScript();
+    return script;
+}
+
+const std::vector<std::string>& SchemaTables() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& table : kTables) list.push_back(table.name);
+        return list;
+    }();
+    return names;
+}
+
+}  // namespace Domain::EPSG

@@ -1,0 +1,336 @@
+#include "epsg/projections/Projection.h"
+
+#include "app/Definitions.h"
+#include "epsg/projections/Geodesic.h"
+
+#include <math.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <numbers>
+
+namespace Domain::EPSG {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool AllFinite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+}  // namespace
+
+double FoldLongitude(double lon) {
+    if (lon > kPi) return lon - 2.0 * kPi;
+    if (lon < -kPi) return lon + 2.0 * kPi;
+    return lon;
+}
+
+bool ProjectionEllipsoid::Compute(double semiMajor, double semiMinor, double inverseFlattening) {
+    const int given = (semiMajor != 0.0) + (semiMinor != 0.0) + (inverseFlattening != 0.0);
+    // A sphere may come as a radius with an inverse flattening of 0 and no minor axis.
+    if (given < 2 && !(semiMajor > 0.0 && semiMinor == 0.0 && inverseFlattening == 0.0)) return false;
+    a = semiMajor;
+    b = semiMinor;
+    invf = inverseFlattening;
+    if (a == 0.0) a = b / (1.0 - 1.0 / invf);
+    if (b == 0.0) b = invf == 0.0 ? a : a * (1.0 - 1.0 / invf);
+    if (!(a > 0.0) || !(b > 0.0) || b > a || !std::isfinite(a) || !std::isfinite(b)) return false;
+    f = (a - b) / a;
+    if (inverseFlattening == 0.0) invf = f == 0.0 ? 0.0 : 1.0 / f;
+    else f = 1.0 / invf;
+    e2 = f * (2.0 - f);
+    e = std::sqrt(e2);
+    ep2 = e2 / (1.0 - e2);
+    n = f / (2.0 - f);
+    const double root = std::sqrt(1.0 - e2);
+    e1 = (1.0 - root) / (1.0 + root);
+    const double e4 = e2 * e2, e6 = e4 * e2, e8 = e6 * e2;
+    chi[0] = e2 / 2 + 5 * e4 / 24 + e6 / 12 + 13 * e8 / 360;
+    chi[1] = 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520;
+    chi[2] = 7 * e6 / 120 + 81 * e8 / 1120;
+    chi[3] = 4279 * e8 / 161280;
+    return std::isfinite(e2) && e2 < 1.0;
+}
+
+double ProjectionEllipsoid::LatitudeFromConformal(double conformal) const {
+    // Clenshaw's sum of chi[j]·sin(2(j+1)χ): one sincos for the four terms.
+    double s2 = 0, c2 = 0;
+    ::sincos(2 * conformal, &s2, &c2);
+    const double a2 = 2 * c2;
+    double y1 = 0, y2 = 0;
+    for (int j = 3; j >= 0; --j) {
+        const double y0 = a2 * y1 - y2 + chi[j];
+        y2 = y1;
+        y1 = y0;
+    }
+    return conformal + s2 * y1;
+}
+
+double ProjectionEllipsoid::ConformalTan(double sinLat, double cosLat) const {
+    // tan(chi) = tan(phi)·sqrt(1 + sigma²) - sigma·sec(phi), sigma = sinh(e·atanh(e·sin(phi))),
+    // which keeps its precision up to the poles.
+    const double sigma = std::sinh(e * std::atanh(e * sinLat));
+    const double t = sinLat / cosLat;
+    return t * std::sqrt(1 + sigma * sigma) - sigma * std::sqrt(1 + t * t);
+}
+
+double ProjectionEllipsoid::GeodeticTan(double conformalTan) const {
+    constexpr int kMaxRounds = 10;
+    const double e2m = 1 - e2;
+    double t = conformalTan / e2m;
+    // Newton's step is quadratic here: once a step is below 1.5e-9 the next would be below 1e-17.
+    const double tolerance = 1.5e-9 * std::fmax(1.0, std::fabs(conformalTan));
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const double h = std::sqrt(1 + t * t);
+        const double sigma = std::sinh(e * std::atanh(e * t / h));
+        const double tp = t * std::sqrt(1 + sigma * sigma) - sigma * h;
+        const double step = (conformalTan - tp) * (1 + e2m * t * t) / (e2m * h * std::sqrt(1 + tp * tp));
+        t += step;
+        if (!(std::fabs(step) > tolerance)) return std::isfinite(t) ? t : NAN;
+    }
+    return NAN;
+}
+
+double ProjectionEllipsoid::Authalic(double lat) const {
+    const double s = std::sin(lat);
+    return (1 - e2) * (s / (1 - e2 * s * s) - std::log((1 - e * s) / (1 + e * s)) / (2 * e));
+}
+
+Projection::Projection(const ProjectionDefinition& definition) : definition_(definition) {
+    const ProjectionDefinition& d = definition_;
+    if (!d.hasConversion) SetError("Projection operation undefined");
+    else if (!d.hasMethod) SetError(d.crsName + "\n\nMethod undefined");
+    else if (!d.hasBaseCRS) SetError(d.crsName + "\n\nBase Geographic CRS undefined");
+    else if (!d.hasDatum) SetError(d.crsName + "\n\nDatum undefined");
+    else if (!d.hasEllipsoid) SetError(d.crsName + "\n\nEllipsoid undefined");
+    else if (!d.hasPrimeMeridian) SetError(d.crsName + "\n\nPrime meridian undefined");
+    if (d.hasConversion && d.hasMethod) methodCode_ = d.methodCode;
+}
+
+Projection::~Projection() = default;
+
+void Projection::SetError(const std::string& text) {
+    inError_ = true;
+    errorText_ = text;
+}
+
+std::string Projection::GetVariantText(std::int32_t variant) {
+    switch (variant) {
+        case 1: return "A";
+        case 2: return "B";
+        case 3: return "C";
+        case 4: return "SP1";
+        case 5: return "SP2";
+        default: return std::string();
+    }
+}
+
+void Projection::Initialise() {
+    const ProjectionDefinition& d = definition_;
+    if (!ellipsoid_.Compute(d.semiMajorAxis, d.semiMinorAxis, d.inverseFlattening)) {
+        SetError(d.crsName + "\n\nCannot compute Ellipsoid constants");
+        return;
+    }
+    LoadParameterValues();
+    if (inError_) return;
+    ComputeConstants();
+    if (inError_) return;
+    // Constants a division by zero or a root of a negative number left unusable show up as a
+    // failure at the projection's own origin.
+    double e = 0, n = 0, lat = 0, lon = 0, c = 0, k = 0;
+    const double lat0 = GetLatitudeOfOrigin(), lon0 = GetLongitudeOfOrigin();
+    if (!ForwardChecked(lat0, lon0, e, n, true, c, k) || !InverseChecked(e, n, lat, lon))
+        SetError(d.crsName + "\n\nThe projection constants cannot be computed from these parameters");
+}
+
+void Projection::LoadParameterValues() {
+    const ProjectionDefinition& d = definition_;
+    const int found = static_cast<int>(d.parameters.size());
+    if (found != requiredParameterCount_) {
+        char counts[96];
+        std::snprintf(counts, sizeof counts, "\n\nParameters required: %d\nParameters found: %d",
+                      static_cast<int>(requiredParameterCount_), found);
+        SetError(d.conversionName + "\n" + d.methodName + counts);
+        return;
+    }
+    for (const ProjectionParameterValue& p : d.parameters) parameters_[p.code] = p.value;
+    ReadParameters();
+}
+
+bool Projection::ForwardChecked(double lat, double lon, double& easting, double& northing, bool withScale,
+                                double& convergence, double& scale) const {
+    try {
+        double e = 0, n = 0, c = 0, k = 0;
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2) return false;
+        if (!Forward(lat, lon, e, n, withScale, c, k) || !AllFinite(e, n)) return false;
+        if (withScale && !AllFinite(c, k)) return false;
+        easting = e;
+        northing = n;
+        if (withScale) {
+            convergence = c;
+            scale = k;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Projection::InverseChecked(double easting, double northing, double& lat, double& lon) const {
+    try {
+        double la = 0, lo = 0;
+        if (!AllFinite(easting, northing)) return false;
+        if (!Inverse(easting, northing, la, lo) || !AllFinite(la, lo) || std::fabs(la) > kPi / 2 + 1e-12)
+            return false;
+        lat = la;
+        lon = lo;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Projection::GeographicToGrid(double lat, double lon, double& easting, double& northing) const {
+    double c = 0, k = 0;
+    return ForwardChecked(lat, FoldLongitude(lon - definition_.primeMeridian), easting, northing, false, c, k);
+}
+
+bool Projection::GeographicToGridWithScale(double lat, double lon, double& easting, double& northing,
+                                           double& convergence, double& scale) const {
+    return ForwardChecked(lat, FoldLongitude(lon - definition_.primeMeridian), easting, northing, true,
+                          convergence, scale);
+}
+
+bool Projection::GeographicToGridInCRSUnits(double lat, double lon, double& easting, double& northing) const {
+    double c = 0, k = 0;
+    double e = 0, n = 0;
+    if (!ForwardChecked(lat, FoldLongitude(lon - definition_.primeMeridian), e, n, false, c, k)) return false;
+    const double unit = definition_.axisUnitToMetres;
+    easting = unit > 0.0 ? e / unit : e;
+    northing = unit > 0.0 ? n / unit : n;
+    return true;
+}
+
+bool Projection::GeographicToGridInCRSUnitsWithScale(double lat, double lon, double& easting, double& northing,
+                                                     double& convergence, double& scale) const {
+    double e = 0, n = 0;
+    if (!ForwardChecked(lat, FoldLongitude(lon - definition_.primeMeridian), e, n, true, convergence, scale))
+        return false;
+    const double unit = definition_.axisUnitToMetres;
+    easting = unit > 0.0 ? e / unit : e;
+    northing = unit > 0.0 ? n / unit : n;
+    return true;
+}
+
+bool Projection::GridToGeographic(double easting, double northing, double& lat, double& lon) const {
+    double la = 0, lo = 0;
+    if (!InverseChecked(easting, northing, la, lo)) return false;
+    lat = la;
+    lon = FoldLongitude(lo + definition_.primeMeridian);
+    return true;
+}
+
+bool Projection::GridInCRSUnitsToGeographic(double easting, double northing, double& lat, double& lon) const {
+    const double unit = definition_.axisUnitToMetres;
+    return GridToGeographic(unit > 0.0 ? easting * unit : easting, unit > 0.0 ? northing * unit : northing, lat,
+                            lon);
+}
+
+bool Projection::GetConvergenceAndScale(double easting, double northing, double& convergence, double& scale) const {
+    double lat = 0, lon = 0, e = 0, n = 0;
+    if (!GridToGeographic(easting, northing, lat, lon)) return false;
+    return GeographicToGridWithScale(lat, lon, e, n, convergence, scale);
+}
+
+double Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {
+    return SimpsonLineScaleFactor(e1, n1, e2, n2);
+}
+
+double Projection::SimpsonLineScaleFactor(double e1, double n1, double e2, double n2) const {
+    double c = 0, k1 = 0, k2 = 0, km = 0;
+    if (!GetConvergenceAndScale(e1, n1, c, k1) || !GetConvergenceAndScale(e2, n2, c, k2) ||
+        !GetConvergenceAndScale((e1 + e2) / 2, (n1 + n2) / 2, c, km))
+        return NO_VALUE;
+    return 6.0 / (1.0 / k1 + 4.0 / km + 1.0 / k2);
+}
+
+double Projection::GeodesicLineScaleFactor(double e1, double n1, double e2, double n2) const {
+    double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+    if (!GridToGeographic(e1, n1, lat1, lon1) || !GridToGeographic(e2, n2, lat2, lon2)) return NO_VALUE;
+    double s = 0, az1 = 0, az2 = 0;
+    if (!VincentyInverse(ellipsoid_.a, ellipsoid_.f, lat1, lon1, lat2, lon2, s, az1, az2)) return NO_VALUE;
+    if (s == 0.0) {
+        // A line of no length: its scale is the point scale there.
+        double c = 0, k = 0;
+        return GetConvergenceAndScale(e1, n1, c, k) ? k : NO_VALUE;
+    }
+    return std::hypot(e2 - e1, n2 - n1) / s;
+}
+
+double Projection::LatitudeFromAuthalic(double q, double qP) const {
+    const double e = ellipsoid_.e, e2 = ellipsoid_.e2, e4 = e2 * e2, e6 = e4 * e2;
+    const double beta = std::asin(std::fmax(-1.0, std::fmin(1.0, q / qP)));
+    double lat = beta + (e2 / 3 + 31 * e4 / 180 + 517 * e6 / 5040) * std::sin(2 * beta) +
+                 (23 * e4 / 360 + 251 * e6 / 3780) * std::sin(4 * beta) + (761 * e6 / 45360) * std::sin(6 * beta);
+    if (e == 0.0) return lat;
+    // The series leaves up to 1e-10 rad; Newton's step on q(lat) closes it away from the poles.
+    for (int round = 0; round < 3 && std::fabs(lat) < kPi / 2 - 1e-6; ++round) {
+        const double s = std::sin(lat), w = 1 - e2 * s * s;
+        const double step = w * w / (2 * std::cos(lat)) *
+                            (q / (1 - e2) - s / w + std::log((1 - e * s) / (1 + e * s)) / (2 * e));
+        lat += step;
+        if (std::fabs(step) < 1e-15) break;
+    }
+    return lat;
+}
+
+bool Projection::NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
+                                   double& parallelScale) const {
+    // Steps of about 60 m: truncation and rounding errors both stay near 1e-11 relative.
+    constexpr double kStep = 1e-5;
+    const double latHi = std::fmin(lat + kStep, kPi / 2), latLo = latHi - 2 * kStep;
+    double eA = 0, nA = 0, eB = 0, nB = 0, eC = 0, nC = 0, eD = 0, nD = 0, c = 0, k = 0;
+    if (!Forward(latHi, lon, eA, nA, false, c, k) || !Forward(latLo, lon, eB, nB, false, c, k) ||
+        !Forward(lat, lon + kStep, eC, nC, false, c, k) || !Forward(lat, lon - kStep, eD, nD, false, c, k))
+        return false;
+    const double dEdLat = (eA - eB) / (latHi - latLo), dNdLat = (nA - nB) / (latHi - latLo);
+    const double dEdLon = (eC - eD) / (2 * kStep), dNdLon = (nC - nD) / (2 * kStep);
+    const double s = std::sin(lat), w = 1.0 - ellipsoid_.e2 * s * s;
+    const double nu = ellipsoid_.a / std::sqrt(w);
+    const double rho = ellipsoid_.a * (1.0 - ellipsoid_.e2) / (w * std::sqrt(w));
+    convergence = std::atan2(dEdLat, dNdLat);
+    meridianScale = std::hypot(dEdLat, dNdLat) / rho;
+    parallelScale = std::hypot(dEdLon, dNdLon) / (nu * std::cos(lat));
+    return std::isfinite(convergence) && std::isfinite(meridianScale) && std::isfinite(parallelScale);
+}
+
+bool Projection::RefineInverse(double easting, double northing, double& lat, double& lon) const {
+    // The approximate inverse G stands in for the inverse Jacobian: p <- p + G(target) - G(F(p)).
+    constexpr int kMaxRounds = 10;
+    double lat0 = 0, lon0 = 0;
+    if (!ApproximateInverse(easting, northing, lat0, lon0)) return false;
+    double la = lat0, lo = lon0;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        double e = 0, n = 0, c = 0, k = 0, gLat = 0, gLon = 0;
+        if (!Forward(la, lo, e, n, false, c, k) || !AllFinite(e, n)) return false;
+        if (std::fabs(e - easting) < 1e-7 && std::fabs(n - northing) < 1e-7) {
+            lat = la;
+            lon = lo;
+            return true;
+        }
+        if (!ApproximateInverse(e, n, gLat, gLon)) return false;
+        la += lat0 - gLat;
+        lo += FoldLongitude(lon0 - gLon);
+        // A residual under a millimetre shrinks by the inverse's own relative error (1e-4 at the
+        // most) in one round, so that round is the last.
+        if (std::fabs(e - easting) < 1e-3 && std::fabs(n - northing) < 1e-3) {
+            lat = la;
+            lon = lo;
+            return AllFinite(la, lo);
+        }
+    }
+    return false;
+}
+
+}  // namespace Domain::EPSG

@@ -1,0 +1,135 @@
+#pragma once
+// Base of the map projection classes and the safe conversion wrappers the program calls.
+//
+// Inside a class angles are radians, lengths metres, scales plain ratios, and longitudes are
+// counted from the CRS's own prime meridian; the wrappers take and give Greenwich longitudes and
+// grid values in metres or in the CRS's axis unit. The convergence handed out is the grid bearing
+// of true north (clockwise from grid north to the meridian), the negative of the textbook γ.
+// Non-conformal classes hand out the scale along the parallel, except the polyconic, whose
+// parallels are true to scale, which hands out the scale along the meridian.
+#include "epsg/projections/ProjectionDefinition.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Domain::EPSG {
+
+using PC = std::int32_t;
+
+// Derived constants of the CRS's ellipsoid.
+struct ProjectionEllipsoid {
+    double a = 0.0;     // semi-major axis, metres
+    double b = 0.0;     // semi-minor axis, metres
+    double f = 0.0;     // flattening
+    double invf = 0.0;  // inverse flattening (0 for a sphere)
+    double e = 0.0;
+    double e2 = 0.0;
+    double ep2 = 0.0;  // second eccentricity squared
+    double n = 0.0;    // third flattening
+    double e1 = 0.0;   // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
+
+    double chi[4] = {0, 0, 0, 0};  // conformal to geodetic latitude series, to e^8
+
+    // False when fewer than two of a, b and 1/f are given or they do not make an ellipsoid.
+    bool Compute(double semiMajor, double semiMinor, double inverseFlattening);
+    // Geodetic latitude of a conformal latitude.
+    double LatitudeFromConformal(double conformal) const;
+    // The authalic quantity q (alpha of the conics); needs e > 0.
+    double Authalic(double lat) const;
+    // tan of the conformal latitude from sin and cos of the geodetic one.
+    double ConformalTan(double sinLat, double cosLat) const;
+    // tan of the geodetic latitude from tan of the conformal one, by Newton's method; NaN when
+    // it does not settle.
+    double GeodeticTan(double conformalTan) const;
+};
+
+class Projection {
+public:
+    explicit Projection(const ProjectionDefinition& definition);
+    virtual ~Projection();
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+
+    virtual std::string GetName() const = 0;
+    virtual void ReadParameters() = 0;
+    virtual void ComputeConstants() = 0;
+    // Latitude and longitude from the CRS's prime meridian to grid metres; false when the point
+    // cannot be projected.
+    virtual bool Forward(double lat, double lon, double& easting, double& northing, bool withScale,
+                         double& convergence, double& scale) const = 0;
+    virtual bool Inverse(double easting, double northing, double& lat, double& lon) const = 0;
+    // Convergence and point scale at a grid point (metres); false, outputs untouched, on failure.
+    virtual bool GetConvergenceAndScale(double easting, double northing, double& convergence,
+                                        double& scale) const;
+    // Scale factor of the line between two grid points (metres); NO_VALUE when it cannot be had.
+    virtual double GetLineScaleFactor(double e1, double n1, double e2, double n2) const;
+    virtual double GetLatitudeOfOrigin() const = 0;
+    virtual double GetLongitudeOfOrigin() const = 0;
+
+    void Initialise();
+    void LoadParameterValues();
+
+    // The wrappers: Greenwich longitudes; every failure, a non-finite result included, is false.
+    bool GeographicToGrid(double lat, double lon, double& easting, double& northing) const;
+    bool GeographicToGridWithScale(double lat, double lon, double& easting, double& northing,
+                                   double& convergence, double& scale) const;
+    bool GeographicToGridInCRSUnits(double lat, double lon, double& easting, double& northing) const;
+    bool GeographicToGridInCRSUnitsWithScale(double lat, double lon, double& easting, double& northing,
+                                             double& convergence, double& scale) const;
+    bool GridToGeographic(double easting, double northing, double& lat, double& lon) const;
+    bool GridInCRSUnitsToGeographic(double easting, double northing, double& lat, double& lon) const;
+
+    void SetError(const std::string& text);
+    bool IsInError() const { return inError_; }
+    std::string GetErrorMessage() const { return errorText_; }
+    static std::string GetVariantText(std::int32_t variant);
+
+    std::int32_t GetMethodCode() const { return methodCode_; }
+    std::int32_t GetVariant() const { return variant_; }
+    const ProjectionEllipsoid& GetEllipsoid() const { return ellipsoid_; }
+    const ProjectionDefinition& GetDefinition() const { return definition_; }
+
+protected:
+    // Insert-on-miss read of a loaded parameter value.
+    double Parameter(PC code) { return parameters_[code]; }
+    // Convergence (grid bearing of true north), meridian scale h and parallel scale k from
+    // central differences of Forward: for classes whose closed forms are unwieldy.
+    bool NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
+                           double& parallelScale) const;
+    // The series inverse of a class whose inverse is polished by RefineInverse.
+    virtual bool ApproximateInverse(double, double, double&, double&) const { return false; }
+    // Polishes ApproximateInverse so that Forward of the result meets (easting, northing).
+    bool RefineInverse(double easting, double northing, double& lat, double& lon) const;
+    // Geodetic latitude of the authalic quantity q (q = qP at the pole): the series, polished by Newton.
+    double LatitudeFromAuthalic(double q, double qP) const;
+    // Grid distance over the geodesic distance between the two points' positions.
+    double GeodesicLineScaleFactor(double e1, double n1, double e2, double n2) const;
+    // Simpson's rule over the point scales at the ends and the midpoint.
+    double SimpsonLineScaleFactor(double e1, double n1, double e2, double n2) const;
+
+    std::int32_t requiredParameterCount_ = 0;
+    std::map<PC, double> parameters_;
+    ProjectionEllipsoid ellipsoid_;
+    std::int32_t variant_ = 0;
+    std::int32_t methodCode_ = 0;
+
+private:
+    bool ForwardChecked(double lat, double lon, double& easting, double& northing, bool withScale,
+                        double& convergence, double& scale) const;
+    bool InverseChecked(double easting, double northing, double& lat, double& lon) const;
+
+    ProjectionDefinition definition_;
+    bool inError_ = false;
+    std::string errorText_;
+};
+
+// Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
+double FoldLongitude(double lon);
+
+// Builds, checks and initialises the projection of a projected CRS; null and a message on failure
+// (the message is left alone on success).
+std::unique_ptr<Projection> CreateProjection(const ProjectionDefinition* definition, std::string& message);
+
+}  // namespace Domain::EPSG

@@ -1,0 +1,127 @@
+#include "epsg/projections/ProjectionHotine.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Domain::EPSG {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
+
+}  // namespace
+
+OM_Projection::OM_Projection(const ProjectionDefinition& definition) : Projection(definition) {
+    if (methodCode_ == 9812) variant_ = 1;
+    else if (methodCode_ == 9815) variant_ = 2;
+    requiredParameterCount_ = 7;
+}
+
+std::string OM_Projection::GetName() const { return "Hotine Oblique Mercator Variant " + GetVariantText(variant_); }
+
+void OM_Projection::ReadParameters() {
+    latC_ = Parameter(8811);
+    lonC_ = Parameter(8812);
+    alphaC_ = Parameter(8813);
+    gammaC_ = Parameter(8814);
+    kC_ = Parameter(8815);
+    fe_ = Parameter(8806);
+    fn_ = Parameter(8807);
+    ec_ = Parameter(8816);
+    nc_ = Parameter(8817);
+}
+
+void OM_Projection::ComputeConstants() {
+    const double e = ellipsoid_.e, e2 = ellipsoid_.e2, a = ellipsoid_.a;
+    const double sc = std::sin(latC_), cc = std::cos(latC_);
+    B_ = std::sqrt(1 + e2 * cc * cc * cc * cc / (1 - e2));
+    A_ = a * B_ * kC_ * std::sqrt(1 - e2) / (1 - e2 * sc * sc);
+    const double t0 = std::tan(kPi / 4 - latC_ / 2) / std::pow((1 - e * sc) / (1 + e * sc), e / 2);
+    const double D = B_ * std::sqrt(1 - e2) / (cc * std::sqrt(1 - e2 * sc * sc));
+    const double D2 = D * D >= 1 ? D * D : 1.0;
+    const double F = D + std::sqrt(D2 - 1) * Sign(latC_);
+    H_ = F * std::pow(t0, B_);
+    const double G = (F - 1 / F) / 2;
+    gamma0_ = std::asin(std::sin(alphaC_) / D);
+    lon0_ = lonC_ - std::asin(G * std::tan(gamma0_)) / B_;
+    if (std::fabs(alphaC_) == kPi / 2) uc_ = A_ * (lonC_ - lon0_);
+    else uc_ = (A_ / B_) * std::atan(std::sqrt(D2 - 1) / std::cos(alphaC_)) * Sign(latC_);
+}
+
+// The unrotated skew coordinates, u before the variant B shift.
+bool OM_Projection::Skew(double lat, double lon, double& u, double& v) const {
+    const double e = ellipsoid_.e;
+    const double dlon = FoldLongitude(lon - lon0_);
+    const double cB = std::cos(B_ * dlon);
+    if (std::fabs(lat) == kPi / 2) {
+        v = (A_ / B_) * std::log(std::tan(gamma0_ / 2 + kPi / 4));
+        u = A_ * lat / B_;
+        return true;
+    }
+    const double s = std::sin(lat);
+    const double t = std::tan(kPi / 4 - lat / 2) / std::pow((1 - e * s) / (1 + e * s), e / 2);
+    const double Q = H_ / std::pow(t, B_);
+    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = std::sin(B_ * dlon);
+    const double U = (-V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
+    if (std::fabs(U) >= 1.0 - 1e-12) return false;  // the poles of the centre line are at infinity
+    v = A_ * std::log((1 - U) / (1 + U)) / (2 * B_);
+    u = cB == 0.0 ? A_ * B_ * dlon : A_ * std::atan2(S * std::cos(gamma0_) + V * std::sin(gamma0_), cB) / B_;
+    return true;
+}
+
+bool OM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
+                            double& convergence, double& scale) const {
+    double u = 0, v = 0;
+    if (!Skew(lat, lon, u, v)) return false;
+    const double cg = std::cos(gammaC_), sg = std::sin(gammaC_);
+    if (variant_ == 1) {
+        easting = v * cg + u * sg + fe_;
+        northing = u * cg - v * sg + fn_;
+    } else {
+        double uShift = u - std::fabs(uc_) * Sign(latC_);
+        if (std::fabs(alphaC_) == kPi / 2)
+            uShift = lon == lonC_ ? 0.0 : u - std::fabs(uc_) * Sign(latC_) * Sign(lonC_ - lon);
+        easting = v * cg + uShift * sg + ec_;
+        northing = uShift * cg - v * sg + nc_;
+    }
+    if (withScale) {
+        const double cB = std::cos(B_ * FoldLongitude(lon - lon0_));
+        const double s = std::sin(lat);
+        if (cB == 0.0 || lat == kPi / 2) scale = 1.0;
+        else scale = A_ * std::cos(B_ * u / A_) * std::sqrt(1 - ellipsoid_.e2 * s * s) /
+                     (ellipsoid_.a * std::cos(lat) * cB);
+        double h = 0, k = 0;
+        if (!NumericDistortion(lat, lon, convergence, h, k)) return false;
+    }
+    return true;
+}
+
+bool OM_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
+    const double e0 = variant_ == 1 ? fe_ : ec_, n0 = variant_ == 1 ? fn_ : nc_;
+    const double cg = std::cos(gammaC_), sg = std::sin(gammaC_);
+    const double v = (easting - e0) * cg - (northing - n0) * sg;
+    double u = (northing - n0) * cg + (easting - e0) * sg;
+    if (variant_ == 2) u += std::fabs(uc_) * Sign(latC_);
+    const double Q = std::exp(-B_ * v / A_);
+    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = std::sin(B_ * u / A_);
+    const double U = (V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
+    if (std::fabs(U) == 1.0) {
+        lat = U * kPi / 2;
+        lon = lon0_;
+        return true;
+    }
+    const double t = std::pow(H_ / std::sqrt((1 + U) / (1 - U)), 1 / B_);
+    const double chi = kPi / 2 - 2 * std::atan(t);
+    lat = ellipsoid_.LatitudeFromConformal(chi);
+    lon = FoldLongitude(lon0_ - std::atan2(S * std::cos(gamma0_) - V * std::sin(gamma0_), std::cos(B_ * u / A_)) / B_);
+    return true;
+}
+
+double OM_Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {
+    // Grid distance and geodesic alike in metres, whatever the CRS's axis unit.
+    return GeodesicLineScaleFactor(e1, n1, e2, n2);
+}
+
+}  // namespace Domain::EPSG

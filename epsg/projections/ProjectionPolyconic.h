@@ -1,0 +1,29 @@
+#pragma once
+// American polyconic (9818), ellipsoidal form; the inverse latitude by Newton-Raphson. The point
+// scale is the scale along the meridian (every parallel is true to scale).
+#include "epsg/projections/Projection.h"
+
+namespace Domain::EPSG {
+
+class AmPoly_Projection : public Projection {
+public:
+    explicit AmPoly_Projection(const ProjectionDefinition& definition);
+    std::string GetName() const override;
+    void ReadParameters() override;
+    void ComputeConstants() override;
+    bool Forward(double lat, double lon, double& easting, double& northing, bool withScale, double& convergence,
+                 double& scale) const override;
+    bool Inverse(double easting, double northing, double& lat, double& lon) const override;
+    double GetLineScaleFactor(double e1, double n1, double e2, double n2) const override;
+    double GetLatitudeOfOrigin() const override { return lat0_; }
+    double GetLongitudeOfOrigin() const override { return lon0_; }
+
+private:
+    double M(double lat) const;       // meridian distance over a
+    double MPrime(double lat) const;  // its derivative
+
+    double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;
+    double c1_ = 0, c2_ = 0, c3_ = 0, c4_ = 0, M0_ = 0;
+};
+
+}  // namespace Domain::EPSG

@@ -1,0 +1,119 @@
+// Each supported method against the golden tables of real CRSs that tools/make-projection-golden.py
+// made with PROJ and GeographicLib: grid values, convergence, scale, and round trips.
+#include "epsg/projections/Projection.h"
+
+#include "epsg/projections/Geodesic.h"
+
+#include "app/Definitions.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GoldenRow {
+    double lat, lon, easting, northing, convergence, scale;
+};
+
+struct GoldenTable {
+    std::string crs;
+    Domain::EPSG::ProjectionDefinition definition;
+    std::vector<GoldenRow> rows;
+};
+
+bool IsAngleCode(int code) {
+    return (code >= 8801 && code <= 8802) || (code >= 8811 && code <= 8814) || (code >= 8821 && code <= 8824) ||
+           code == 8832 || code == 8833;
+}
+
+GoldenTable ReadTable(const std::filesystem::path& file) {
+    GoldenTable t;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) == 0) {
+            const std::string key = line.substr(2, line.find(':') - 2);
+            std::istringstream value(line.substr(line.find(':') + 1));
+            if (key == "crs") t.crs = line.substr(line.find(':') + 2);
+            else if (key == "method") value >> t.definition.methodCode;
+            else if (key == "ellipsoid") value >> t.definition.semiMajorAxis >> t.definition.inverseFlattening;
+            else if (key == "primemeridian") {
+                value >> t.definition.primeMeridian;
+                t.definition.primeMeridian *= DEG_TO_RAD;
+            } else if (key == "parameters") {
+                std::string item;
+                while (value >> item) {
+                    const int code = std::stoi(item.substr(0, item.find('=')));
+                    const double v = std::stod(item.substr(item.find('=') + 1));
+                    t.definition.parameters.push_back({code, IsAngleCode(code) ? v * DEG_TO_RAD : v});
+                }
+            }
+        } else if (!line.empty() && line[0] != 'l') {
+            GoldenRow r{};
+            char comma = 0;
+            std::istringstream row(line);
+            row >> r.lat >> comma >> r.lon >> comma >> r.easting >> comma >> r.northing >> comma >> r.convergence >>
+                comma >> r.scale;
+            t.rows.push_back(r);
+        }
+    }
+    t.definition.crsName = t.crs;
+    return t;
+}
+
+TEST(ProjectionGolden, EveryMethodAgreesWithTheOracles) {
+    const std::filesystem::path dir = TestSupport::FixturesDir() / "projections";
+    std::set<int> methods;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".csv" || entry.path().stem() == "geodesic") continue;
+        const GoldenTable t = ReadTable(entry.path());
+        SCOPED_TRACE(t.crs);
+        ASSERT_FALSE(t.rows.empty());
+        std::string message;
+        const auto p = Domain::EPSG::CreateProjection(&t.definition, message);
+        ASSERT_NE(p, nullptr) << message;
+        methods.insert(t.definition.methodCode);
+        for (const GoldenRow& r : t.rows) {
+            SCOPED_TRACE(testing::Message() << r.lat << ", " << r.lon);
+            double e = 0, n = 0, c = 0, k = 0;
+            ASSERT_TRUE(p->GeographicToGridWithScale(r.lat * DEG_TO_RAD, r.lon * DEG_TO_RAD, e, n, c, k));
+            EXPECT_NEAR(e, r.easting, 1e-3);
+            EXPECT_NEAR(n, r.northing, 1e-3);
+            EXPECT_NEAR(std::remainder(c * RAD_TO_DEG - r.convergence, 360.0), 0.0, 1e-6);
+            EXPECT_NEAR(k, r.scale, 1e-8);
+            double lat = 0, lon = 0;
+            ASSERT_TRUE(p->GridToGeographic(e, n, lat, lon));
+            EXPECT_NEAR(lat * RAD_TO_DEG, r.lat, 1e-9);
+            EXPECT_NEAR(std::remainder(lon * RAD_TO_DEG - r.lon, 360.0), 0.0, 1e-9 / std::cos(lat));
+            // The grid point's own convergence and scale are those of its position.
+            double c2 = 0, k2 = 0;
+            ASSERT_TRUE(p->GetConvergenceAndScale(e, n, c2, k2));
+            EXPECT_NEAR(std::remainder(c2 - c, 2 * PI), 0.0, 1e-10);
+            EXPECT_NEAR(k2, k, 1e-10);
+        }
+        // The line scale factor of a 1 km line is its grid length over its geodesic length (the
+        // geodesic's bow on the grid stays below 1e-9 of the length at this length).
+        const GoldenRow& mid = t.rows[t.rows.size() / 2];
+        double e1 = 0, n1 = 0, lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+        ASSERT_TRUE(p->GeographicToGrid(mid.lat * DEG_TO_RAD, mid.lon * DEG_TO_RAD, e1, n1));
+        const double e2 = e1 + 600, n2 = n1 - 800;
+        ASSERT_TRUE(p->GridToGeographic(e1, n1, lat1, lon1));
+        ASSERT_TRUE(p->GridToGeographic(e2, n2, lat2, lon2));
+        double s = 0, az1 = 0, az2 = 0;
+        ASSERT_TRUE(Domain::EPSG::VincentyInverse(p->GetEllipsoid().a, p->GetEllipsoid().f, lat1, lon1, lat2, lon2, s,
+                                                  az1, az2));
+        EXPECT_NEAR(p->GetLineScaleFactor(e1, n1, e2, n2), 1000 / s, 2e-9);
+    }
+    EXPECT_EQ(methods, (std::set<int>{9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810, 9811, 9812, 9815, 9818,
+                                      9820, 9822, 9829, 9830}));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The projection base and factory: the checks of a definition, parameter loading, the wrappers'
+// units, prime meridian and failures, and the constants no class can compute.
+#include "epsg/projections/Projection.h"
+
+#include "app/Definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace ProjectionTesting {
+
+// Angles of the angular parameter codes in degrees, the rest in metres or unity.
+Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
+                                                  std::initializer_list<std::pair<int, double>> parameters,
+                                                  double primeMeridianDeg) {
+    Domain::EPSG::ProjectionDefinition d;
+    d.crsCode = 32000 + method % 1000;
+    d.crsName = "Test CRS " + std::to_string(method);
+    d.conversionName = "Test conversion";
+    d.methodCode = method;
+    d.methodName = "Method " + std::to_string(method);
+    d.semiMajorAxis = a;
+    d.inverseFlattening = invf;
+    d.primeMeridian = primeMeridianDeg * DEG_TO_RAD;
+    for (const auto& [code, value] : parameters) {
+        const bool angle = (code >= 8801 && code <= 8802) || (code >= 8811 && code <= 8814) ||
+                           (code >= 8821 && code <= 8824) || code == 8832 || code == 8833;
+        d.parameters.push_back({code, angle ? value * DEG_TO_RAD : value});
+    }
+    return d;
+}
+
+}  // namespace ProjectionTesting
+
+namespace {
+
+using Domain::EPSG::CreateProjection;
+using Domain::EPSG::ProjectionDefinition;
+using ProjectionTesting::MakeDefinition;
+
+constexpr double kAiryA = 6377563.396, kAiryInvf = 299.3249646;
+constexpr double kGrs80A = 6378137.0, kGrs80Invf = 298.257222101;
+
+ProjectionDefinition BritishGrid() {
+    return MakeDefinition(9807, kAiryA, kAiryInvf,
+                          {{8801, 49}, {8802, -2}, {8805, 0.9996012717}, {8806, 400000}, {8807, -100000}}, 0);
+}
+
+TEST(ProjectionFactory, RefusesBrokenDefinitionsWithTheirMessage) {
+    std::string message;
+    EXPECT_EQ(CreateProjection(nullptr, message), nullptr);
+    EXPECT_EQ(message, "Invalid CRS");
+
+    struct Case {
+        const char* what;
+        void (*breakIt)(ProjectionDefinition&);
+        const char* message;
+    } cases[] = {
+        {"geographic", [](ProjectionDefinition& d) { d.isProjected = false; d.hasConversion = false; },
+         "CRS 32807 Test CRS 9807 is not a projected CRS"},
+        {"no conversion", [](ProjectionDefinition& d) { d.hasConversion = false; },
+         "CRS 32807 Test CRS 9807 does not have a projection operation"},
+        {"no method", [](ProjectionDefinition& d) { d.hasMethod = false; d.hasBaseCRS = false; },
+         "Unable to find projection method for CRS 32807 Test CRS 9807"},
+        {"unsupported", [](ProjectionDefinition& d) { d.methodCode = 9813; d.methodName = "Laborde Oblique Mercator"; },
+         "Laborde Oblique Mercator\n\nMethod not supported - please contact Nolt"},
+        {"no base CRS", [](ProjectionDefinition& d) { d.hasBaseCRS = false; d.hasDatum = false; },
+         "Test CRS 9807\n\nBase Geographic CRS undefined"},
+        {"no datum", [](ProjectionDefinition& d) { d.hasDatum = false; }, "Test CRS 9807\n\nDatum undefined"},
+        {"no ellipsoid", [](ProjectionDefinition& d) { d.hasEllipsoid = false; },
+         "Test CRS 9807\n\nEllipsoid undefined"},
+        {"no prime meridian", [](ProjectionDefinition& d) { d.hasPrimeMeridian = false; },
+         "Test CRS 9807\n\nPrime meridian undefined"},
+        {"ellipsoid of one value", [](ProjectionDefinition& d) { d.inverseFlattening = 0; d.semiMinorAxis = 0; d.semiMajorAxis = 0; },
+         "Test CRS 9807\n\nCannot compute Ellipsoid constants"},
+        {"six parameters", [](ProjectionDefinition& d) { d.parameters.push_back({8814, 0.0}); },
+         "Test conversion\nMethod 9807\n\nParameters required: 5\nParameters found: 6"},
+        {"four parameters", [](ProjectionDefinition& d) { d.parameters.pop_back(); },
+         "Test conversion\nMethod 9807\n\nParameters required: 5\nParameters found: 4"},
+    };
+    for (const Case& c : cases) {
+        ProjectionDefinition d = BritishGrid();
+        c.breakIt(d);
+        message = "unchanged";
+        EXPECT_EQ(CreateProjection(&d, message), nullptr) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+    }
+}
+
+TEST(ProjectionFactory, SuccessLeavesTheMessageAlone) {
+    const ProjectionDefinition d = BritishGrid();
+    std::string message = "earlier text";
+    const auto p = CreateProjection(&d, message);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(message, "earlier text");
+    EXPECT_EQ(p->GetName(), "Transverse Mercator");
+    EXPECT_NEAR(p->GetLatitudeOfOrigin(), 49 * DEG_TO_RAD, 1e-15);
+}
+
+TEST(ProjectionFactory, ConstantsNoClassCanComputeGiveNoProjection) {
+    const struct {
+        const char* what;
+        ProjectionDefinition d;
+    } cases[] = {
+        {"1SP cone on the equator",
+         MakeDefinition(9801, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0)},
+        {"2SP parallels symmetric about the equator",
+         MakeDefinition(9802, kGrs80A, kGrs80Invf,
+                        {{8821, 0}, {8822, 0}, {8823, 30}, {8824, -30}, {8826, 0}, {8827, 0}}, 0)},
+        {"Albers on a sphere",
+         MakeDefinition(9822, 6371000, 0, {{8821, 20}, {8822, 0}, {8823, 30}, {8824, 50}, {8826, 0}, {8827, 0}}, 0)},
+        {"LAEA on a sphere", MakeDefinition(9820, 6371000, 0, {{8801, 52}, {8802, 10}, {8806, 0}, {8807, 0}}, 0)},
+        {"polar LAEA", MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 90}, {8802, 0}, {8806, 0}, {8807, 0}}, 0)},
+        {"polar stereographic B on the pole",
+         MakeDefinition(9829, kGrs80A, kGrs80Invf, {{8832, -90}, {8833, 0}, {8806, 0}, {8807, 0}}, 0)},
+        {"Mercator B on the pole",
+         MakeDefinition(9805, kGrs80A, kGrs80Invf, {{8823, 90}, {8802, 0}, {8806, 0}, {8807, 0}}, 0)},
+        {"Albers parallels symmetric about the equator",
+         MakeDefinition(9822, kGrs80A, kGrs80Invf, {{8821, 0}, {8822, 0}, {8823, 30}, {8824, -30}, {8826, 0}, {8827, 0}}, 0)},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_EQ(CreateProjection(&c.d, message), nullptr) << c.what;
+        EXPECT_NE(message.find(c.d.crsName + "\n\n"), std::string::npos) << c.what << ": " << message;
+    }
+    // A sphere is fine where the formulas have a spherical limit.
+    const ProjectionDefinition sphereTM =
+        MakeDefinition(9807, 6371000, 0, {{8801, 0}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    std::string message;
+    const auto p = CreateProjection(&sphereTM, message);
+    ASSERT_NE(p, nullptr) << message;
+    double e = 0, n = 0;
+    ASSERT_TRUE(p->GeographicToGrid(0, 1 * DEG_TO_RAD, e, n));
+    EXPECT_NEAR(e, 6371000 * std::atanh(std::sin(1 * DEG_TO_RAD)), 1e-6);
+}
+
+TEST(Projection, WrappersConvertTheAxisUnitAndApplyThePrimeMeridian) {
+    ProjectionDefinition d = BritishGrid();
+    std::string message;
+    const auto metres = CreateProjection(&d, message);
+    d.axisUnitToMetres = 0.3048006096012192;  // US survey foot
+    const auto feet = CreateProjection(&d, message);
+    d.axisUnitToMetres = 0;
+    d.primeMeridian = 2.33722917 * DEG_TO_RAD;
+    const auto paris = CreateProjection(&d, message);
+    ASSERT_TRUE(metres && feet && paris);
+
+    const double lat = 52 * DEG_TO_RAD, lon = -1 * DEG_TO_RAD;
+    double e = 0, n = 0, eFt = 0, nFt = 0;
+    ASSERT_TRUE(metres->GeographicToGridInCRSUnits(lat, lon, e, n));
+    ASSERT_TRUE(feet->GeographicToGridInCRSUnits(lat, lon, eFt, nFt));
+    EXPECT_NEAR(eFt * 0.3048006096012192, e, 1e-6);
+    EXPECT_NEAR(nFt * 0.3048006096012192, n, 1e-6);
+    double la = 0, lo = 0;
+    ASSERT_TRUE(feet->GridInCRSUnitsToGeographic(eFt, nFt, la, lo));
+    EXPECT_NEAR(la, lat, 1e-12);
+    EXPECT_NEAR(lo, lon, 1e-12);
+
+    // Greenwich longitudes in and out; the class counts from its own meridian.
+    double eP = 0, nP = 0;
+    ASSERT_TRUE(paris->GeographicToGrid(lat, lon + 2.33722917 * DEG_TO_RAD, eP, nP));
+    EXPECT_NEAR(eP, e, 1e-6);
+    EXPECT_NEAR(nP, n, 1e-6);
+    ASSERT_TRUE(paris->GridToGeographic(eP, nP, la, lo));
+    EXPECT_NEAR(lo, lon + 2.33722917 * DEG_TO_RAD, 1e-12);
+}
+
+TEST(Projection, FailuresAreReportedAndLeaveOutputsAlone) {
+    const ProjectionDefinition d = BritishGrid();
+    std::string message;
+    const auto p = CreateProjection(&d, message);
+    ASSERT_NE(p, nullptr);
+    double e = 7, n = 7, c = 7, k = 7, lat = 7, lon = 7;
+    EXPECT_FALSE(p->GeographicToGridWithScale(std::nan(""), 0, e, n, c, k));
+    EXPECT_FALSE(p->GeographicToGridWithScale(0, std::nan(""), e, n, c, k));
+    EXPECT_FALSE(p->GeographicToGrid(std::nan(""), 0, e, n));
+    EXPECT_FALSE(p->GeographicToGrid(100 * DEG_TO_RAD, 0, e, n));
+    EXPECT_FALSE(p->GridToGeographic(1e300, 0, lat, lon));
+    EXPECT_FALSE(p->GetConvergenceAndScale(1e300, 0, c, k));
+    EXPECT_EQ(p->GetLineScaleFactor(1e300, 0, 0, 0), NO_VALUE);
+    EXPECT_EQ(e + n + c + k + lat + lon, 42);
+}
+
+TEST(Projection, DegenerateConversionsFailQuickly) {
+    const struct {
+        const char* what;
+        ProjectionDefinition d;
+        double lat, lon;        // degrees, a forward that must fail (NaN: none)
+        double easting, northing;  // an inverse that must fail (NaN: none)
+    } cases[] = {
+        {"Mercator at the pole", MakeDefinition(9804, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
+         90, 0, NAN, NAN},
+        {"LAEA at the antipode of its origin",
+         MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 10}, {8806, 0}, {8807, 0}}, 0), -52, -170, 3e7, 0},
+        {"Albers beyond its cone", MakeDefinition(9822, kGrs80A, kGrs80Invf, {{8821, 23}, {8822, -96}, {8823, 29.5}, {8824, 45.5}, {8826, 0}, {8827, 0}}, 0),
+         NAN, NAN, 0, 1e8},
+        {"polyconic far outside", MakeDefinition(9818, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, -54}, {8806, 0}, {8807, 0}}, 0),
+         NAN, NAN, 1e9, 1e9},
+        {"oblique Mercator on the poles of its centre line",
+         MakeDefinition(9812, kGrs80A, kGrs80Invf, {{8811, 0}, {8812, 0}, {8813, 0}, {8814, 0}, {8815, 1}, {8806, 0}, {8807, 0}}, 0),
+         // The centre line is the meridian; its poles lie where B·Δλ is 90 degrees, B = 1/sqrt(1 - e²).
+         0, 90 * std::sqrt(1 - 0.00669438002290), NAN, NAN},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        std::string message;
+        const auto p = CreateProjection(&c.d, message);
+        ASSERT_NE(p, nullptr) << c.what << ": " << message;
+        double e = 0, n = 0, conv = 0, k = 0, lat = 0, lon = 0;
+        if (!std::isnan(c.lat)) {
+            EXPECT_FALSE(p->GeographicToGridWithScale(c.lat * DEG_TO_RAD, c.lon * DEG_TO_RAD, e, n, conv, k)) << c.what;
+        }
+        if (!std::isnan(c.easting)) {
+            EXPECT_FALSE(p->GridToGeographic(c.easting, c.northing, lat, lon)) << c.what << " " << lat << " " << lon;
+            EXPECT_FALSE(p->GetConvergenceAndScale(c.easting, c.northing, conv, k)) << c.what;
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+TEST(Projection, VariantTexts) {
+    const std::pair<int, const char*> cases[] = {{0, ""}, {1, "A"}, {2, "B"}, {3, "C"}, {4, "SP1"}, {5, "SP2"}, {6, ""}};
+    for (const auto& [variant, text] : cases) EXPECT_EQ(Domain::EPSG::Projection::GetVariantText(variant), text);
+}
+
+}  // namespace
