@@ -12,14 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <type_traits>
 #include <unordered_map>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace Domain::SPS {
 
@@ -124,11 +120,15 @@ private:
     int current_ = -1;
 };
 
+// The last column of the northing: a point record that ends before it has no position.
+constexpr std::size_t CoordinatesEnd = 65;
+
 // The records of each line name in order of first appearance, so that every line's records are
 // allocated once: growing tens of millions of records costs more in page faults and copies than
-// this quick pass over the names.
-std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), int nameColumn,
-                                            int nameWidth) {
+// this quick pass over the names. Records shorter than minLength are left out, as the reader leaves
+// them out.
+std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), std::size_t minLength,
+                                            int nameColumn, int nameWidth) {
     std::vector<std::size_t> counts;
     LineFinder finder;
     bool switched = false;
@@ -138,7 +138,7 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
     };
     std::string_view line;
     while (source.ReadLine(line) > 0) {
-        if (line.empty() || !isRecord(line[0]))
+        if (line.size() < std::max<std::size_t>(minLength, 1) || !isRecord(line[0]))
             continue;
         const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
         ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched))];
@@ -149,37 +149,14 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
 
 bool IsRelationType(char c) { return c == 'X'; }
 
-// Empty record lists with room for each line's records, in the order the lines are met. A survey's
-// records take hundreds of megabytes that are written once as they are read: the kernel maps them
-// with a 512th of the page faults on large pages, and the faults would otherwise cost more than the
-// parsing. The advice is only that; where it is not taken the lists work the same.
+// Empty record lists with room for each line's records, in the order the lines are met.
 template <class Record>
 std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& counts) {
     std::vector<std::vector<Record>> lists(counts.size());
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
+    for (std::size_t i = 0; i < counts.size(); ++i)
         lists[i].reserve(counts[i]);
-        total += counts[i] * sizeof(Record);
-    }
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t LargePage = std::size_t{2} << 20;
-    if (total >= 2 * LargePage) {
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        for (const std::vector<Record>& list : lists) {
-            if (list.capacity() * sizeof(Record) < page)
-                continue;
-            // Whole pages around the list, so that neighbouring lists join into one advised range.
-            const auto begin = reinterpret_cast<std::uintptr_t>(list.data()) / page * page;
-            const auto end = (reinterpret_cast<std::uintptr_t>(list.data() + list.capacity()) + page - 1) / page * page;
-            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        }
-    }
-#endif
     return lists;
 }
-
-// The last column of the northing: a point record that ends before it has no position.
-constexpr std::size_t CoordinatesEnd = 65;
 
 // "line 4", "lines 3 and 5", "lines 3, 5, 9 and 2 more".
 std::string LineListText(const std::vector<std::int32_t>& shown, std::int32_t count) {
@@ -577,7 +554,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
     std::vector<std::vector<point_struct>> reserved =
-        ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, 2, nameWidth));
+        ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, CoordinatesEnd, 2, nameWidth));
     lines.reserve(reserved.size());
     int micro = -1;  // not yet settled
     LineFinder finder;
@@ -698,7 +675,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
     std::vector<std::vector<relation_struct>> reserved =
-        ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, nameColumn, nameWidth));
+        ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, 0, nameColumn, nameWidth));
     lines.reserve(reserved.size());
     IgnoredLines ignored;
     LineFinder finder;
