@@ -1,23 +1,162 @@
-// Reading a generated survey into SPS files in memory beside a plain line count of the same file:
-// 1,000,000 receiver points and 10,000,000 relation records by default (VELMOR_BENCH_SCALE, a
-// fraction such as 0.1, to change), written once to a temporary folder that is removed at exit.
-// The counters give records per second and the memory the points take per point.
+// Reading a generated survey into SPS files in memory, each file beside `wc -l` on the same file in
+// the same run. The survey (VELMOR_BENCH_SCALE=1, the default: 600,000 source points, 800,000
+// receiver points and 2,400,000 relation records, 311.6 MB) is written once to a temporary folder
+// that is removed at exit.
+//
+// Every read is checked: the record count and a checksum of the fields of every record must equal
+// what the generator wrote, whatever order the reader leaves the records in. The counters give the
+// best read's MB/s, the best `wc -l` of the same file (run as a subprocess) and the ratio of the
+// two. BM_ReadSurvey keeps the three files loaded together; run it alone
+// (--benchmark_filter=Survey) for a peak_rss_MB that belongs to the survey.
 #include "domain/SPSFileData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::relation_struct;
+using Domain::SPS::TFileData;
+
+// An order-independent checksum: the sum of one mixed hash per record.
+class RecordHash {
+public:
+    void Add(std::uint64_t v) {
+        h_ ^= v + 0x9e3779b97f4a7c15ULL + (h_ << 6) + (h_ >> 2);
+        h_ = Mix(h_);
+    }
+    void Add(double v) { Add(std::bit_cast<std::uint64_t>(v)); }
+    void Add(int v) { Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
+    void Add(std::string_view text) {
+        std::uint64_t f = 1469598103934665603ULL;
+        for (const char c : text)
+            f = (f ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        Add(f ^ text.size());
+    }
+    std::uint64_t Value() const { return h_; }
+
+private:
+    static std::uint64_t Mix(std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t h_ = 0;
+};
+
+// What the generator wrote into one point record, as the reader is to give it back.
+struct PointValues {
+    char type;
+    std::string lineName;
+    double point, depth, water, easting, northing, elevation;
+    int day, hour, minute, second, fileLine;
+};
+
+std::uint64_t PointHash(const PointValues& v, int index, std::string_view code, std::string_view time) {
+    RecordHash h;
+    h.Add(static_cast<int>(v.type));
+    h.Add(std::string_view(v.lineName));
+    h.Add(v.point);
+    h.Add(index);
+    h.Add(code);
+    h.Add(v.easting);
+    h.Add(v.northing);
+    for (const double a : {0.0, v.depth, 0.0, 0.0, v.water, v.elevation})
+        h.Add(a);
+    h.Add(v.day);
+    h.Add(v.hour);
+    h.Add(v.minute);
+    h.Add(static_cast<double>(v.second));
+    h.Add(time);
+    h.Add(v.fileLine);
+    return h.Value();
+}
+
+std::uint64_t PointHash(const std::string& lineName, const point_struct& p) {
+    PointValues v{p.recordType, lineName,   p.pointNumber,        p.attributes[1], p.attributes[4],
+                  p.easting,    p.northing, p.attributes[5],      p.dayOfYear,     p.hour,
+                  p.minute,     0,          p.fileLineNumber};
+    RecordHash h;
+    h.Add(static_cast<int>(v.type));
+    h.Add(std::string_view(v.lineName));
+    h.Add(v.point);
+    h.Add(p.pointIndex);
+    h.Add(p.pointCode.view());
+    h.Add(v.easting);
+    h.Add(v.northing);
+    for (std::size_t i = 0; i < 6; ++i)
+        h.Add(p.attributes[i]);
+    h.Add(v.day);
+    h.Add(v.hour);
+    h.Add(v.minute);
+    h.Add(p.seconds);
+    h.Add(p.timeText.view());
+    h.Add(v.fileLine);
+    return h.Value();
+}
+
+struct RelationValues {
+    int fieldRecord;
+    std::string srcLineName, rcvLineName;
+    double srcLine, srcPoint, rcvLine, fromReceiver, toReceiver;
+    int fromChannel, toChannel, fileLine;
+};
+
+std::uint64_t RelationHash(std::string_view tape, int increment, char instrument, int srcIndex, int channelIncrement,
+                           int rcvIndex, const RelationValues& v) {
+    RecordHash h;
+    h.Add(tape);
+    h.Add(v.fieldRecord);
+    h.Add(increment);
+    h.Add(static_cast<int>(instrument));
+    h.Add(std::string_view(v.srcLineName));
+    h.Add(v.srcLine);
+    h.Add(v.srcPoint);
+    h.Add(srcIndex);
+    h.Add(v.fromChannel);
+    h.Add(v.toChannel);
+    h.Add(channelIncrement);
+    h.Add(std::string_view(v.rcvLineName));
+    h.Add(v.rcvLine);
+    h.Add(v.fromReceiver);
+    h.Add(v.toReceiver);
+    h.Add(rcvIndex);
+    h.Add(v.fileLine);
+    return h.Value();
+}
+
+std::uint64_t RelationHash(const relation_struct& r) {
+    const RelationValues v{r.fieldRecord,    r.srcLineName.str(), r.rcvLineName.str(), r.srcLineNumber,
+                           r.srcPointNumber, r.rcvLineNumber,     r.fromReceiver,      r.toReceiver,
+                           r.fromChannel,    r.toChannel,         r.fileLineNumber};
+    return RelationHash(r.tapeNumber.view(), r.recordIncrement, r.instrumentCode, r.srcPointIndex,
+                        r.channelIncrement, r.rcvIndex, v);
+}
+
+struct SurveyFile {
+    std::string path;
+    std::int64_t records = 0;
+    std::uint64_t checksum = 0;
+    std::int64_t size = 0;
+};
+
+std::string Fixed(double value, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
 class Survey {
 public:
@@ -25,10 +164,9 @@ public:
         static Survey survey;
         return survey;
     }
-    std::string receivers;
-    std::string relations;
-    std::int64_t receiverCount = 0;
-    std::int64_t relationCount = 0;
+    SurveyFile sources, receivers, relations;
+
+    const SurveyFile& Of(char type) const { return type == 'S' ? sources : (type == 'R' ? receivers : relations); }
 
 private:
     Survey() {
@@ -37,32 +175,77 @@ private:
             std::abort();
         folder_ = pattern;
         const char* scaleText = std::getenv("VELMOR_BENCH_SCALE");
-        const double scale = scaleText ? std::max(std::atof(scaleText), 0.0001) : 1.0;
-        const long lines = std::max(1L, static_cast<long>(1000 * scale));
-        receivers = (folder_ / "survey.rps").string();
-        relations = (folder_ / "survey.xps").string();
+        const double scale = scaleText ? std::max(std::atof(scaleText), 0.001) : 1.0;
+        const int sourceLines = std::max(1, static_cast<int>(600 * scale));
+        const int receiverLines = std::max(1, static_cast<int>(800 * scale));
         const char* header = "H00 SPS format version num.     SPS 2.1;                                        \r\n";
 
-        std::FILE* out = std::fopen(receivers.c_str(), "wb");
-        std::fputs(header, out);
-        for (long line = 0; line < lines; ++line)
-            for (int station = 0; station < 1000; ++station, ++receiverCount)
-                std::fprintf(out, "R%10.2f%10.2f  1G1%4d%4.1f%4d%2d%6.1f%9.1f%10.1f%6.1f%3d%06d\r\n", 1000.0 + line,
-                             2000.0 + station, station % 7, 0.0, 0, 0, 0.0, 600000.0 + station * 12.5,
-                             6500000.0 + line * 50.0, 25.0 + station % 13 * 0.1, 0, 0);
-        std::fclose(out);
+        // Points: exact decimal values (k / 10, k / 100), so the generator knows the reals read back.
+        const auto writePoints = [&](SurveyFile& file, const char* name, char type, int lines) {
+            file.path = (folder_ / name).string();
+            std::FILE* out = std::fopen(file.path.c_str(), "wb");
+            std::fputs(header, out);
+            int fileLine = 1;
+            for (int l = 0; l < lines; ++l) {
+                const double line = (type == 'S' ? 5001 : 2001) + l;
+                for (int s = 0; s < 1000; ++s) {
+                    const int clock = 6 * 3600 + s * 8 + (type == 'S' ? 0 : l % 3600);
+                    PointValues v{type,
+                                  Fixed(line, "%10.2f"),
+                                  1001 + s + (type == 'R' && s % 4 == 1 ? 0.5 : 0.0),
+                                  (20 + s % 7) / 10.0,
+                                  (100 + s % 50) / 10.0,
+                                  (6000000 + s * 125 + l % 10) / 10.0,
+                                  (65000000 + l * 500 + s % 3) / 10.0,
+                                  (250 + s % 13) / 10.0,
+                                  type == 'S' ? 100 + l % 200 : 99,
+                                  clock / 3600,
+                                  clock / 60 % 60,
+                                  clock % 60,
+                                  ++fileLine};
+                    std::fprintf(out, "%c%s%10.2f  1%c1%4d%4.1f%4d%2d%6.1f%9.1f%10.1f%6.1f%03d%02d%02d%02d\r\n", type,
+                                 v.lineName.c_str(), v.point, type == 'S' ? 'E' : 'G', 0, v.depth, 0, 0, v.water,
+                                 v.easting, v.northing, v.elevation, v.day, v.hour, v.minute, v.second);
+                    char time[16];
+                    std::snprintf(time, sizeof time, "%02d:%02d:%02d", v.hour, v.minute, v.second);
+                    file.checksum += PointHash(v, 1, type == 'S' ? "E1" : "G1", time);
+                    ++file.records;
+                }
+            }
+            std::fclose(out);
+            file.size = static_cast<std::int64_t>(std::filesystem::file_size(file.path));
+        };
+        writePoints(sources, "survey.s01", 'S', sourceLines);
+        writePoints(receivers, "survey.r01", 'R', receiverLines);
 
-        // Each shot recorded by ten receiver lines: ten relation records.
-        out = std::fopen(relations.c_str(), "wb");
+        // Four spreads per shot, on neighbouring receiver lines.
+        relations.path = (folder_ / "survey.x01").string();
+        std::FILE* out = std::fopen(relations.path.c_str(), "wb");
         std::fputs(header, out);
-        for (long line = 0; line < lines; ++line)
-            for (int shot = 0; shot < 1000; ++shot)
-                for (int spread = 0; spread < 10; ++spread, ++relationCount)
-                    std::fprintf(out, "X%6d%8ld11%10.2f%10.2f1%5d%5d1%10.2f%10.2f%10.2f1\r\n", 1,
-                                 line * 1000 + shot + 1, 3000.0 + line, 5000.0 + shot, spread * 240 + 1,
-                                 spread * 240 + 240, 1000.0 + (line + spread) % 1000, 2000.0 + shot % 760,
-                                 2239.0 + shot % 760);
+        int fileLine = 1;
+        for (int l = 0; l < sourceLines; ++l)
+            for (int s = 0; s < 1000; ++s)
+                for (int k = 0; k < 4; ++k) {
+                    const double rcvLine = 2001 + (l + k) % receiverLines;
+                    RelationValues v{l * 1000 + s + 1,
+                                     Fixed(5001 + l, "%10.2f"),
+                                     Fixed(rcvLine, "%10.2f"),
+                                     5001.0 + l,
+                                     1001.0 + s,
+                                     rcvLine,
+                                     1001.0 + s % 760,
+                                     1240.0 + s % 760,
+                                     k * 240 + 1,
+                                     k * 240 + 240,
+                                     ++fileLine};
+                    std::fprintf(out, "X%6d%8d11%10.2f%10.2f1%5d%5d1%10.2f%10.2f%10.2f1\r\n", 1, v.fieldRecord,
+                                 v.srcLine, v.srcPoint, v.fromChannel, v.toChannel, v.rcvLine, v.fromReceiver,
+                                 v.toReceiver);
+                    relations.checksum += RelationHash("     1", 1, '1', 1, 1, 1, v);
+                    ++relations.records;
+                }
         std::fclose(out);
+        relations.size = static_cast<std::int64_t>(std::filesystem::file_size(relations.path));
     }
     ~Survey() {
         std::error_code ignored;
@@ -71,57 +254,101 @@ private:
     std::filesystem::path folder_;
 };
 
-std::int64_t FileSize(const std::string& path) { return static_cast<std::int64_t>(std::filesystem::file_size(path)); }
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The plain line count: read the bytes and count the line feeds.
-void CountLines(benchmark::State& state, const std::string& path) {
-    std::vector<char> buffer(1 << 20);
-    std::int64_t lines = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        lines = 0;
-        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            lines += std::count(buffer.data(), buffer.data() + n, '\n');
-        ::close(fd);
+// The best of three runs of `wc -l` on the file, as a subprocess.
+double BestWcL(const std::string& path) {
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(("wc -l '" + path + "' >/dev/null").c_str()) != 0)
+            return 0.0;
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
-    state.SetItemsProcessed(state.iterations() * lines);
+    return best;
 }
 
-void ReadFile(benchmark::State& state, const std::string& path, char type, std::int64_t records) {
-    std::int64_t read = 0;
-    double bytesPerRecord = 0;
-    for (auto _ : state) {
-        const std::size_t before = ::mallinfo2().uordblks + ::mallinfo2().hblkhd;
-        Domain::SPS::TFileData file;
-        Domain::SPS::SPSFileData_parms_struct parms;
-        parms.fileName = path;
-        parms.recordType = type;
-        parms.openMode = 1;
-        if (!file.Open(parms, {}, nullptr))
-            state.SkipWithError("the survey could not be read");
-        read = 0;
-        for (const auto& line : file.lines)
-            read += line.RecordCount();
-        bytesPerRecord = static_cast<double>(::mallinfo2().uordblks + ::mallinfo2().hblkhd - before) / static_cast<double>(std::max<std::int64_t>(read, 1));
+bool Load(TFileData& file, const SurveyFile& survey, char type) {
+    Domain::SPS::SPSFileData_parms_struct parms;
+    parms.fileName = survey.path;
+    parms.recordType = type;
+    parms.openMode = 1;
+    return file.Open(parms, {}, nullptr);
+}
+
+// Records and checksum of a loaded file against what was written.
+bool Matches(const TFileData& file, const SurveyFile& survey) {
+    std::int64_t records = 0;
+    std::uint64_t checksum = 0;
+    for (const auto& line : file.lines) {
+        records += line.RecordCount();
+        for (const point_struct& p : line.points)
+            checksum += PointHash(line.name, p);
+        for (const relation_struct& r : line.relations)
+            checksum += RelationHash(r);
     }
-    if (read != records)
-        state.SkipWithError("records lost");
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
-    state.SetItemsProcessed(state.iterations() * read);
-    state.counters["bytes_per_record"] = bytesPerRecord;
+    return records == survey.records && checksum == survey.checksum;
+}
+
+std::int64_t PeakRssBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+void ReadFile(benchmark::State& state, char type) {
+    const SurveyFile& survey = Survey::Get().Of(type);
+    const double wc = BestWcL(survey.path);
+    double best = 1e300;
+    bool same = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TFileData file;
+        if (!Load(file, survey, type))
+            state.SkipWithError("the file could not be read");
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+        state.PauseTiming();
+        same = same && Matches(file, survey);
+        state.ResumeTiming();
+    }
+    if (!same)
+        state.SkipWithError("records lost or read differently");
+    state.SetBytesProcessed(state.iterations() * survey.size);
+    state.SetItemsProcessed(state.iterations() * survey.records);
+    state.counters["best_MB/s"] = static_cast<double>(survey.size) / 1e6 / best;
+    state.counters["wc_l_ms"] = wc * 1e3;
+    state.counters["x_wc_l"] = wc > 0.0 ? best / wc : 0.0;
     state.counters["record_size"] =
-        static_cast<double>(type == 'X' ? sizeof(Domain::SPS::relation_struct) : sizeof(Domain::SPS::point_struct));
+        static_cast<double>(type == 'X' ? sizeof(relation_struct) : sizeof(point_struct));
 }
 
-void BM_CountReceiverLines(benchmark::State& s) { CountLines(s, Survey::Get().receivers); }
-void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, Survey::Get().receivers, 'R', Survey::Get().receiverCount); }
-void BM_CountRelationLines(benchmark::State& s) { CountLines(s, Survey::Get().relations); }
-void BM_ReadRelations(benchmark::State& s) { ReadFile(s, Survey::Get().relations, 'X', Survey::Get().relationCount); }
+// The three files loaded side by side, as a project holds them.
+void BM_ReadSurvey(benchmark::State& state) {
+    const Survey& survey = Survey::Get();
+    const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
+    bool same = true;
+    for (auto _ : state) {
+        TFileData s, r, x;
+        same = same && Load(s, survey.sources, 'S') && Load(r, survey.receivers, 'R') && Load(x, survey.relations, 'X');
+        state.PauseTiming();
+        same = same && Matches(s, survey.sources) && Matches(r, survey.receivers) && Matches(x, survey.relations);
+        state.counters["peak_rss_MB"] = static_cast<double>(PeakRssBytes()) / 1e6;
+        state.counters["survey_MB"] = static_cast<double>(size) / 1e6;
+        state.counters["peak_per_survey_byte"] = static_cast<double>(PeakRssBytes()) / static_cast<double>(size);
+        state.ResumeTiming();
+    }
+    if (!same)
+        state.SkipWithError("records lost or read differently");
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_ReadSources(benchmark::State& s) { ReadFile(s, 'S'); }
+void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, 'R'); }
+void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
 
 }  // namespace
 
-BENCHMARK(BM_CountReceiverLines)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadReceivers)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountRelationLines)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRelations)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSources)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReceivers)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRelations)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -120,11 +120,15 @@ private:
     int current_ = -1;
 };
 
+// The last column of the northing: a point record that ends before it has no position.
+constexpr std::size_t CoordinatesEnd = 65;
+
 // The records of each line name in order of first appearance, so that every line's records are
 // allocated once: growing tens of millions of records costs more in page faults and copies than
-// this quick pass over the names.
-std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), int nameColumn,
-                                            int nameWidth) {
+// this quick pass over the names. Records shorter than minLength are left out, as the reader leaves
+// them out.
+std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), std::size_t minLength,
+                                            int nameColumn, int nameWidth) {
     std::vector<std::size_t> counts;
     LineFinder finder;
     bool switched = false;
@@ -134,7 +138,7 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
     };
     std::string_view line;
     while (source.ReadLine(line) > 0) {
-        if (line.empty() || !isRecord(line[0]))
+        if (line.size() < std::max<std::size_t>(minLength, 1) || !isRecord(line[0]))
             continue;
         const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
         ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched))];
@@ -144,6 +148,100 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
 }
 
 bool IsRelationType(char c) { return c == 'X'; }
+
+// Empty record lists with room for each line's records, in the order the lines are met.
+template <class Record>
+std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& counts) {
+    std::vector<std::vector<Record>> lists(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        lists[i].reserve(counts[i]);
+    return lists;
+}
+
+// "line 4", "lines 3 and 5", "lines 3, 5, 9 and 2 more".
+std::string LineListText(const std::vector<std::int32_t>& shown, std::int32_t count) {
+    std::string text = shown.size() == 1 && count == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == shown.size() && static_cast<std::int32_t>(shown.size()) == count ? " and " : ", ";
+        text += std::to_string(shown[i]);
+    }
+    if (count > static_cast<std::int32_t>(shown.size()))
+        text += " and " + std::to_string(count - static_cast<std::int32_t>(shown.size())) + " more";
+    return text;
+}
+
+// Point records too short to hold their coordinates: counted, the first of them named.
+class ShortRecords {
+public:
+    void Note(std::int32_t lineNumber) {
+        if (shown_.size() < 10)
+            shown_.push_back(lineNumber);
+        ++count_;
+    }
+    void Report(const std::string& path) const {
+        if (count_ == 0)
+            return;
+        GetMessageSink().ShowWarning(path + ": " + Utils::CountText(count_, "record", "records") +
+                                     (count_ == 1 ? " too short to hold its coordinates" : " too short to hold their coordinates") +
+                                     " not read (" + LineListText(shown_, count_) + ")");
+    }
+
+private:
+    std::vector<std::int32_t> shown_;
+    std::int32_t count_ = 0;
+};
+
+// Lines that are neither header records nor records of the type read, by what they begin with, for
+// the message of a file that gave no record at all.
+class IgnoredLines {
+public:
+    void Note(std::string_view line) {
+        if (line.find_first_not_of(" \t\r\x1a") == std::string_view::npos || line.starts_with("EOF") ||
+            line.starts_with("eof"))
+            return;
+        const char c = line[0];
+        if (c == 'S' || c == 'R' || c == 'X')
+            ++typed_[c == 'S' ? 0 : (c == 'R' ? 1 : 2)];
+        else if (c == ' ' || c == '\t')
+            ++blank_;
+        else
+            ++other_;
+        ++count_;
+    }
+    // "<path>: no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)".
+    void Report(const std::string& path, const char* kind) const {
+        if (count_ == 0)
+            return;
+        std::string reasons;
+        const auto add = [&reasons](int n, const std::string& one, const std::string& many) {
+            if (n == 0)
+                return;
+            reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const std::string type(1, "SRX"[i]);
+            add(typed_[i], "is an " + type + " record", "are " + type + " records");
+        }
+        add(blank_, "begins with a blank", "begin with a blank");
+        add(other_, "begins with another character", "begin with another character");
+        GetMessageSink().ShowWarning(path + ": no " + kind + " records read; " +
+                                     Utils::CountText(count_, "line", "lines") + " ignored (" + reasons + ")");
+    }
+
+private:
+    int typed_[3] = {0, 0, 0};
+    int blank_ = 0;
+    int other_ = 0;
+    int count_ = 0;
+};
+
+std::size_t RecordsOf(const std::vector<TLineData>& lines) {
+    std::size_t records = 0;
+    for (const TLineData& line : lines)
+        records += static_cast<std::size_t>(line.RecordCount());
+    return records;
+}
 
 }  // namespace
 
@@ -177,14 +275,18 @@ void TFileData::Clear() {
 }
 
 std::unique_ptr<App::TDataSource> TFileData::OpenSource(bool report) {
-    std::string problem;
+    openProblem_.clear();
     App::FileAccessErrorHandler previous = App::SetFileAccessErrorHandler(
-        [&problem](const std::string&, const std::string& message) { problem = message; });
+        [this](const std::string&, const std::string& message) { openProblem_ = message; });
     std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(fullPath, SPSLineWidth);
     App::SetFileAccessErrorHandler(std::move(previous));
     if (!source && report)
-        GetMessageSink().ShowError("Cannot open " + fullPath + (problem.empty() ? "" : "\n\n" + problem));
+        ReportCannotOpen();
     return source;
+}
+
+void TFileData::ReportCannotOpen() const {
+    GetMessageSink().ShowError("Cannot open " + fullPath + (openProblem_.empty() ? "" : "\n\n" + openProblem_));
 }
 
 bool TFileData::DetectRecordType() {
@@ -451,14 +553,25 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
 
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
-    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsPointType, 2, nameWidth);
+    std::vector<std::vector<point_struct>> reserved =
+        ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, CoordinatesEnd, 2, nameWidth));
+    lines.reserve(reserved.size());
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
+    ShortRecords shortRecords;
+    IgnoredLines ignored;
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
-        if (!IsPointType(line[0]))
+        if (!IsPointType(line[0])) {
+            ignored.Note(line);
             return;
+        }
+        // A record cut before its northing (a file cut short, a broken line) would become a point at 0 / 0.
+        if (line.size() < CoordinatesEnd) {
+            shortRecords.Note(lineCount);
+            return;
+        }
         if (!IsPointType(recType)) {
             // A cleared object read again: the first record tells.
             recType = line[0];
@@ -478,23 +591,26 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
                 created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
                 created.sorted = true;
-                if (static_cast<std::size_t>(position) < counts.size())
-                    created.points.reserve(counts[static_cast<std::size_t>(position)]);
+                if (static_cast<std::size_t>(position) < reserved.size())
+                    created.points = std::move(reserved[static_cast<std::size_t>(position)]);
                 return position;
             },
             switched);
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        point_struct point;
-        point.posInLine = static_cast<std::int32_t>(target.points.size());
+        // Built in place: the points were reserved for every line, so nothing moves.
+        std::vector<point_struct>& points = target.points;
+        point_struct& point = points.emplace_back();
+        point.posInLine = static_cast<std::int32_t>(points.size() - 1);
         point.fileLineNumber = lineCount;
         point.lineNumber = target.lineNumber;
         double timeOfDay = 0.0;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1)) {
+            points.pop_back();
             if (skippedRecords++ == 0)
                 firstSkippedLine = lineCount;
             return;
         }
-        if (target.points.empty()) {
+        if (points.size() == 1) {
             target.firstPoint = target.lastPoint = target.minPoint = target.maxPoint = point.pointNumber;
         } else {
             target.lastPoint = point.pointNumber;
@@ -516,8 +632,8 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
             if (day == target.lastDay)
                 target.lastTime = std::max(target.lastTime, timeOfDay);
         }
-        if (!target.points.empty() && target.sorted) {
-            const point_struct& last = target.points.back();
+        if (points.size() > 1 && target.sorted) {
+            const point_struct& last = points[points.size() - 2];
             if (recType == 'S')
                 target.sorted = !(point.timeOfYear < last.timeOfYear);
             else
@@ -525,11 +641,13 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
         }
         point.gridUnitFactor = gridUnitFactor;
-        target.points.push_back(std::move(point));
     });
     if (!FinishRead(*source, cancelled))
         return false;
     source.reset();
+    shortRecords.Report(fullPath);
+    if (RecordsOf(lines) == 0)
+        ignored.Report(fullPath, "source or receiver");
     // Every line once, also those that were taken up again after another line.
     for (TLineData& line : lines)
         SummariseLine(line);
@@ -556,7 +674,10 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
-    const std::vector<std::size_t> counts = CountRecordsByLine(*source, IsRelationType, nameColumn, nameWidth);
+    std::vector<std::vector<relation_struct>> reserved =
+        ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, 0, nameColumn, nameWidth));
+    lines.reserve(reserved.size());
+    IgnoredLines ignored;
     LineFinder finder;
     bool switched = false;
     // The previous record's shot; a new shot starts when either differs.
@@ -564,8 +685,10 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     std::int32_t previousIndex = -32767;
 
     const bool cancelled = !ReadRecords(*source, progress, false, [&](std::string_view line, std::int32_t lineCount) {
-        if (line[0] != 'X')
+        if (line[0] != 'X') {
+            ignored.Note(line);
             return;
+        }
         const int current = finder.Find(
             Fields::Cut(line, nameColumn, nameWidth),
             [&](const std::string& name) {
@@ -575,8 +698,8 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;
                 created.shotCount = 0;
-                if (static_cast<std::size_t>(position) < counts.size())
-                    created.relations.reserve(counts[static_cast<std::size_t>(position)]);
+                if (static_cast<std::size_t>(position) < reserved.size())
+                    created.relations = std::move(reserved[static_cast<std::size_t>(position)]);
                 return position;
             },
             switched);
@@ -585,8 +708,8 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             previousIndex = -32767;
         }
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        relation_struct relation;
-        relation.posInLine = static_cast<std::int32_t>(target.relations.size());
+        relation_struct& relation = target.relations.emplace_back();
+        relation.posInLine = static_cast<std::int32_t>(target.relations.size() - 1);
         relation.fileLineNumber = lineCount;
         ParseRelationRecord(relation, line);
         // Fractional shot points (151.5) are compared whole, not by their integer part.
@@ -594,9 +717,12 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             ++target.shotCount;
         previousPoint = relation.srcPointNumber;
         previousIndex = relation.srcPointIndex;
-        target.relations.push_back(std::move(relation));
     });
-    return FinishRead(*source, cancelled);
+    if (!FinishRead(*source, cancelled))
+        return false;
+    if (RecordsOf(lines) == 0)
+        ignored.Report(fullPath, "relation");
+    return true;
 }
 
 void TFileData::SummariseLines() {
@@ -668,7 +794,7 @@ bool TFileData::Open(SPSFileData_parms_struct openParms, const std::map<std::str
 
     if (recType != 'S' && recType != 'R' && recType != 'X') {
         if (!DetectRecordType()) {
-            GetMessageSink().ShowError("Cannot open " + fullPath);
+            ReportCannotOpen();
             return false;
         }
         if (recType == 0) {
@@ -716,10 +842,12 @@ bool TFileData::Open(SPSFileData_parms_struct openParms, const std::map<std::str
 bool TFileData::Reload(IReadProgress* progress) {
     if (recType != 'S' && recType != 'R' && recType != 'X') {
         // A cleared object keeps its path but not its record type.
-        if (!DetectRecordType() || recType == 0) {
-            GetMessageSink().ShowError(recType == 0 ? "file " + fullPath +
-                                                          "\n\ndoes not contain valid record type (S, R or X)"
-                                                    : "Cannot open " + fullPath);
+        const bool opened = DetectRecordType();
+        if (!opened || recType == 0) {
+            if (opened)
+                GetMessageSink().ShowError("file " + fullPath + "\n\ndoes not contain valid record type (S, R or X)");
+            else
+                ReportCannotOpen();
             loaded = readOk = false;
             return false;
         }

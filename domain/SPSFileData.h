@@ -134,9 +134,13 @@ private:
     TLineData& StartLine(const std::string& lineName);
     void SettleRevision(App::TDataSource& source, int& sequence);
     void InterpretHeader(std::string_view record);
-    // Opens fullPath; on failure shows "Cannot open <path>" with the reason.
+    // Opens fullPath; on failure keeps the reason and, with report, shows "Cannot open <path>" with it.
     std::unique_ptr<App::TDataSource> OpenSource(bool report);
+    void ReportCannotOpen() const;
     bool FinishRead(App::TDataSource& source, bool cancelled);
+
+    // Why the last OpenSource failed, as the line reader reported it.
+    std::string openProblem_;
 };
 
 // Files by their first shot: the difference of the first days, else the sign of the difference of

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Domain::SPS {
 
@@ -26,10 +28,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The shortest text that reads back as the value, so that a point is named as it is held.
 std::string NumberText(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 // One record built field by field; every field must take exactly its columns.
@@ -44,6 +47,17 @@ public:
                                 "\" does not fit its " + std::to_string(width) + " columns");
         std::copy_n(text, n, buffer_ + size_);
         size_ += static_cast<std::size_t>(n);
+    }
+    // An identifying number (a point, a line, a receiver) in a fixed-point field: refused when the
+    // field would round it, since the file would then name another point.
+    void Number(const char* format, double value, int width, const char* field) {
+        char text[48];
+        const int n = std::snprintf(text, sizeof text, format, value);
+        Put(text, n, width, field);
+        const double written = Fields::ToReal(std::string_view(text, static_cast<std::size_t>(n)));
+        if (std::abs(written - value) > 1e-6 + 1e-12 * std::abs(value))
+            throw FieldOverflow(std::string(field) + " " + NumberText(value) + " would be written as " +
+                                Utils::Trim(std::string_view(text, static_cast<std::size_t>(n))));
     }
     void Char(char c) { buffer_[size_++] = c ? c : ' '; }
     void Blanks(int n) {
@@ -85,12 +99,10 @@ private:
 // The 10-column line number of revision 2.1 records; a number that needs more columns is refused
 // rather than cut into another number.
 std::string LineLabel(double lineNumber) {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f"),
-                                lineNumber);
-    if (n < 0 || n > 10)
-        throw FieldOverflow("line number " + NumberText(lineNumber) + " does not fit its 10 columns");
-    return text;
+    RecordBuilder label;
+    label.Number(lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f"), lineNumber, 10,
+                 "line number");
+    return std::string(label.View());
 }
 
 std::string_view TimePart(const TimeText& time, std::size_t from, std::size_t count) {
@@ -110,16 +122,16 @@ public:
         b.Char(line.recordType);
         if (rev1) {
             b.Text(line.name, 16, true, "line name");
-            VELMOR_PUT(b, 8, "point number", "%8.0f", p.pointNumber);
+            b.Number("%8.0f", p.pointNumber, 8, "point number");
             b.Char(PointIndexCharOrBlank(p.pointIndex));
         } else if (file_.parms.twoDigitPointIndex) {
             b.Text(label, 10, false, "line name");
-            VELMOR_PUT(b, 9, "point number", "%9.1f", p.pointNumber);
+            b.Number("%9.1f", p.pointNumber, 9, "point number");
             b.Blanks(2);
             VELMOR_PUT(b, 2, "point index", "%2d", p.pointIndex);
         } else {
             b.Text(label, 10, false, "line name");
-            VELMOR_PUT(b, 10, "point number", "%10.2f", p.pointNumber);
+            b.Number("%10.2f", p.pointNumber, 10, "point number");
             b.Blanks(2);
             b.Char(PointIndexCharOrBlank(p.pointIndex));
         }
@@ -186,39 +198,39 @@ public:
             VELMOR_PUT(b, 1, "record increment", "%1d", r.recordIncrement);
             b.Char(r.instrumentCode);
             b.Text(line.name, 16, true, "source line name");
-            VELMOR_PUT(b, 8, "source point", "%8.0f", r.srcPointNumber);
+            b.Number("%8.0f", r.srcPointNumber, 8, "source point");
             VELMOR_PUT(b, 1, "source point index", "%1d", r.srcPointIndex);
             VELMOR_PUT(b, 4, "from channel", "%4d", r.fromChannel);
             VELMOR_PUT(b, 4, "to channel", "%4d", r.toChannel);
             VELMOR_PUT(b, 1, "channel increment", "%1d", r.channelIncrement);
             b.Text(r.rcvLineName.view(), 16, true, "receiver line name");
-            VELMOR_PUT(b, 8, "from receiver", "%8.0f", r.fromReceiver);
-            VELMOR_PUT(b, 8, "to receiver", "%8.0f", r.toReceiver);
+            b.Number("%8.0f", r.fromReceiver, 8, "from receiver");
+            b.Number("%8.0f", r.toReceiver, 8, "to receiver");
             VELMOR_PUT(b, 1, "receiver index", "%1d", r.rcvIndex);
         } else {
             VELMOR_PUT(b, 8, "field record", "%8d", r.fieldRecord);
             VELMOR_PUT(b, 1, "record increment", "%1d", r.recordIncrement);
             b.Char(r.instrumentCode);
-            VELMOR_PUT(b, 10, "source line", "%10.2f", line.lineNumber);
+            b.Number("%10.2f", line.lineNumber, 10, "source line");
             if (twoDigit) {
-                VELMOR_PUT(b, 9, "source point", "%9.1f", r.srcPointNumber);
+                b.Number("%9.1f", r.srcPointNumber, 9, "source point");
                 VELMOR_PUT(b, 2, "source point index", "%2d", r.srcPointIndex);
             } else {
-                VELMOR_PUT(b, 10, "source point", "%10.2f", r.srcPointNumber);
+                b.Number("%10.2f", r.srcPointNumber, 10, "source point");
                 VELMOR_PUT(b, 1, "source point index", "%1d", r.srcPointIndex);
             }
             VELMOR_PUT(b, 5, "from channel", "%5d", r.fromChannel);
             VELMOR_PUT(b, 5, "to channel", "%5d", r.toChannel);
             VELMOR_PUT(b, 1, "channel increment", "%1d", r.channelIncrement);
-            VELMOR_PUT(b, 10, "receiver line", "%10.2f", r.rcvLineNumber);
+            b.Number("%10.2f", r.rcvLineNumber, 10, "receiver line");
             if (twoDigit) {
-                VELMOR_PUT(b, 9, "from receiver", "% 9.1f", r.fromReceiver);
+                b.Number("% 9.1f", r.fromReceiver, 9, "from receiver");
                 b.Blanks(1);
-                VELMOR_PUT(b, 9, "to receiver", "%9.1f", r.toReceiver);
+                b.Number("%9.1f", r.toReceiver, 9, "to receiver");
                 VELMOR_PUT(b, 2, "receiver index", "%2d", r.rcvIndex);
             } else {
-                VELMOR_PUT(b, 10, "from receiver", "%10.2f", r.fromReceiver);
-                VELMOR_PUT(b, 10, "to receiver", "%10.2f", r.toReceiver);
+                b.Number("%10.2f", r.fromReceiver, 10, "from receiver");
+                b.Number("%10.2f", r.toReceiver, 10, "to receiver");
                 VELMOR_PUT(b, 1, "receiver index", "%1d", r.rcvIndex);
             }
         }
@@ -287,33 +299,51 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     revision = newRevision;
 
     RecordWriter records(*this, factors);
-    std::string failure;
-    try {
-        for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-            const TLineData& line = lines[i];
-            const std::string label = revision == Revision10 ? std::string()
-                                      : parms.keepLinename   ? line.name.substr(0, 10)
-                                                             : LineLabel(line.lineNumber);
-            const std::size_t count = static_cast<std::size_t>(line.RecordCount());
-            for (std::size_t j = 0; ok && j < count; ++j) {
-                try {
-                    if (line.recordType == 'X')
-                        ok = Put(out, records.Relation(line, line.relations[j]));
-                    else
-                        ok = Put(out, records.Point(line, label, line.points[j]));
-                } catch (const FieldOverflow& error) {
-                    const std::string what = line.recordType == 'X'
-                                                 ? "shot point " + NumberText(line.relations[j].srcPointNumber)
-                                                 : "point " + NumberText(line.points[j].pointNumber);
-                    throw FieldOverflow("line " + Utils::Trim(line.name) + ", " + what + ": " + error.what());
-                }
+    // Every value that cannot be written is named, up to a screenful; once there is one, nothing
+    // more is written, and the target keeps what it held.
+    constexpr std::size_t ShownProblems = 10;
+    std::vector<std::string> problems;
+    std::size_t problemCount = 0;
+    const auto note = [&](std::string problem) {
+        if (problems.size() < ShownProblems)
+            problems.push_back(std::move(problem));
+        ++problemCount;
+    };
+    for (std::size_t i = 0; ok && i < lines.size(); ++i) {
+        const TLineData& line = lines[i];
+        const std::string lineText = "line " + Utils::Trim(line.name);
+        std::string label;
+        try {
+            label = revision == Revision10 ? std::string()
+                    : parms.keepLinename   ? line.name.substr(0, 10)
+                                           : LineLabel(line.lineNumber);
+        } catch (const FieldOverflow& error) {
+            note(lineText + ": " + error.what());
+            continue;
+        }
+        const std::size_t count = static_cast<std::size_t>(line.RecordCount());
+        for (std::size_t j = 0; ok && j < count; ++j) {
+            try {
+                const std::string_view text = line.recordType == 'X' ? records.Relation(line, line.relations[j])
+                                                                     : records.Point(line, label, line.points[j]);
+                if (problemCount == 0)
+                    ok = Put(out, text);
+            } catch (const FieldOverflow& error) {
+                const std::string what = line.recordType == 'X'
+                                             ? "shot point " + NumberText(line.relations[j].srcPointNumber)
+                                             : "point " + NumberText(line.points[j].pointNumber);
+                note(lineText + ", " + what + ": " + error.what());
             }
         }
-    } catch (const FieldOverflow& error) {
-        failure = error.what();
     }
-    if (!failure.empty()) {
+    if (problemCount > 0) {
         revision = keptRevision;
+        std::string failure;
+        for (const std::string& problem : problems)
+            failure += (failure.empty() ? "" : "\n") + problem;
+        if (problemCount > problems.size())
+            failure += "\nand " + Utils::CountText(static_cast<int>(problemCount - problems.size()), "more value", "more values") +
+                       " that cannot be written";
         GetMessageSink().ShowError("Cannot write " + target + "\n\n" + failure);
         return false;
     }

@@ -69,6 +69,11 @@ protected:
         TestSupport::WriteFileBytes(path, bytes);
         return path;
     }
+    // The warnings since the last call, which it clears.
+    void ExpectWarnings(const std::vector<std::string>& expected) {
+        EXPECT_EQ(sink.warnings, expected);
+        sink.warnings.clear();
+    }
     TestSupport::TempDir dir;
     SPSTest::RecordingSink sink;
 };
@@ -148,6 +153,68 @@ TEST_F(SPSReading, RecordsOfEveryLineEnd) {
         for (const auto& line : file.lines)
             points += line.points.size();
         EXPECT_EQ(points, c.points);
+    }
+}
+
+TEST_F(SPSReading, RecordsCutBeforeTheirCoordinatesAreReported) {
+    const std::string full = Source21(5, 1, 10, 100000);
+    const std::string other = Source21(5, 2, 10, 100010);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t points;
+        const char* warning;
+    } cases[] = {
+        {"last record cut in its easting", H00v21 + "\n" + full + "\n" + other + "\n" + full.substr(0, 50), 2,
+         ": 1 record too short to hold its coordinates not read (line 4)"},
+        {"last record cut in its northing", H00v21 + "\n" + full + "\n" + other.substr(0, 64), 1,
+         ": 1 record too short to hold its coordinates not read (line 3)"},
+        {"short records among full ones", Lines({H00v21, full.substr(0, 30), full, "S", other}), 2,
+         ": 2 records too short to hold their coordinates not read (lines 2 and 4)"},
+        {"last record cut after its northing", H00v21 + "\n" + full + "\n" + other.substr(0, 68), 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("cut.sps", c.bytes);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, path));
+        std::size_t points = 0;
+        for (const auto& line : file.lines)
+            for (const auto& point : line.points) {
+                ++points;
+                EXPECT_DOUBLE_EQ(point.easting, 600000.0);
+                EXPECT_DOUBLE_EQ(point.northing, 6500000.0);
+            }
+        EXPECT_EQ(points, c.points);
+        ExpectWarnings(*c.warning ? std::vector<std::string>{path + c.warning} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(SPSReading, FilesWithoutRecordsOfTheirTypeSayWhy) {
+    const std::string source = Source21(5, 1, 10, 100000);
+    const std::string relation = Relation21(100, 101, 1, 200, 1, 50);
+    const struct {
+        const char* what;
+        char type;
+        std::string bytes;
+        const char* warning;
+    } cases[] = {
+        {"records indented by a blank", 'S', Lines({H00v21, " " + source, " " + source, "EOF"}),
+         ": no source or receiver records read; 2 lines ignored (2 begin with a blank)"},
+        {"relations opened as receivers", 'R', Lines({H00v21, relation, "C comment", "   "}),
+         ": no source or receiver records read; 2 lines ignored (1 is an X record, 1 begins with another "
+         "character)"},
+        {"points opened as relations", 'X', Lines({H00v21, source, "\t" + relation, source}),
+         ": no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)"},
+        {"header records only", 'S', Lines({H00v21, "H26 nothing else"}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("empty.sps", c.bytes);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, path, c.type));
+        EXPECT_TRUE(file.lines.empty());
+        ExpectWarnings(*c.warning ? std::vector<std::string>{path + c.warning} : std::vector<std::string>{});
     }
 }
 
@@ -288,6 +355,13 @@ TEST_F(SPSReading, OpenFindsTypeAndReportsFailures) {
     EXPECT_EQ(sink.errors[1].rfind("Cannot open " + dir.File("missing.sps"), 0), 0u);
     EXPECT_FALSE(file.Open(Parms(dir.File("missing.sps"), 'S'), {}, nullptr));
     EXPECT_EQ(sink.errors.size(), 3u);
+    // A folder gives the reason whether the type is found from the file or given.
+    for (char type : {'\0', 'S', 'X'}) {
+        EXPECT_FALSE(file.Open(Parms(dir.Path().string(), type), {}, nullptr));
+        ASSERT_FALSE(sink.errors.empty());
+        EXPECT_EQ(sink.errors.back().rfind("Cannot open " + dir.Path().string(), 0), 0u) << sink.errors.back();
+        EXPECT_NE(sink.errors.back().find("Is a directory"), std::string::npos) << sink.errors.back();
+    }
 
     for (int mode : {0, 3}) {
         TFileData other;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -248,6 +249,64 @@ TEST_F(SPSWriter, TooWideValuesAreRefused) {
         ASSERT_FALSE(sink.errors.empty()) << c.what;
         EXPECT_NE(sink.errors.back().find(c.message), std::string::npos) << c.what << ": " << sink.errors.back();
     }
+}
+
+TEST_F(SPSWriter, NumbersTheFieldsWouldRoundAreRefusedByName) {
+    struct Case {
+        const char* what;
+        TFileData file;
+        std::vector<std::string> messages;
+    };
+    TLineData halves = Line('S', "L1", 1);
+    for (double number : {151.0, 151.5, 152.0, 152.5})
+        halves.points.push_back(Point(number, 1, "E1"));
+    TLineData thousandths = Line('S', "L1", 245.5);
+    thousandths.points.push_back(Point(101.125, 1, "E1"));
+    TLineData quarters = Line('R', "L1", 245.5);
+    quarters.points.push_back(Point(101.25, 12, "G1"));
+    TLineData label = Line('S', "L1", 245.125);
+    label.points.push_back(Point(101, 1, "E1"));
+    TLineData shots = Line('X', "LINE7", 245.5);
+    for (int i = 0; i < 3; ++i)
+        shots.relations.push_back(Relation(1, 1));
+    shots.relations[1].srcPointNumber = 151.5;
+    shots.relations[2].toReceiver = 1100.5;
+    Case cases[] = {
+        {"half points in 1.0",
+         File('S', 1, halves),
+         {"line L1, point 151.5: point number 151.5 would be written as 152",
+          "line L1, point 152.5: point number 152.5 would be written as 152"}},
+        {"three decimals in 2.1", File('S', 2, thousandths), {"line L1, point 101.125: point number 101.125 would be written as 101.12"}},
+        {"hundredths in a two-digit file", File('R', 2, quarters, true),
+         {"point 101.25: point number 101.25 would be written as 101.2"}},
+        {"line number of three decimals", File('S', 2, label),
+         {"line L1: line number 245.125 would be written as 245.12"}},
+        {"half shot and receiver in 1.0",
+         File('X', 1, shots),
+         {"line LINE7, shot point 151.5: source point 151.5 would be written as 152",
+          "line LINE7, shot point 101: to receiver 1100.5 would be written as 1100"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.errors.clear();
+        const std::string path = dir.File("rounded.sps");
+        EXPECT_FALSE(c.file.Save(path, false));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].rfind("Cannot write " + path + "\n\n", 0), 0u) << sink.errors[0];
+        for (const std::string& message : c.messages)
+            EXPECT_NE(sink.errors[0].find(message), std::string::npos) << sink.errors[0];
+    }
+
+    // Whole numbers in 1.0 and two decimals in 2.1 are written as before.
+    TLineData whole = Line('S', "L1", 245.5);
+    whole.points.push_back(Point(151, 1, "E1"));
+    whole.points.push_back(Point(152, 1, "E1"));
+    TFileData rev1 = File('S', 1, whole);
+    EXPECT_EQ(Written(rev1).substr(17, 8), "     151");
+    TFileData rev2 = File('S', 2, Line('S', "L1", 245.5));
+    rev2.lines[0].points.push_back(Point(101.37, 1, "E1"));
+    EXPECT_EQ(Written(rev2).substr(11, 10), "    101.37");
 }
 
 TEST_F(SPSWriter, LineListOperations) {
