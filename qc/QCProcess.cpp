@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace QC {
@@ -69,22 +70,22 @@ void QCProcess::CopyPointsOf(const Domain::SPS::TLineData& line, std::vector<sps
     }
 }
 
+std::pair<double, double> QCRangeOf(const Domain::SPS::TLineData& line) {
+    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    if (points.empty() || line.qcFirstPoint != points.front().pointNumber ||
+        line.qcLastPoint != points.back().pointNumber)
+        return {line.qcFirstPoint, line.qcLastPoint};
+    const auto [lowest, highest] = std::minmax_element(
+        points.begin(), points.end(), [](const auto& a, const auto& b) { return a.pointNumber < b.pointNumber; });
+    if (points.front().pointNumber > points.back().pointNumber) return {highest->pointNumber, lowest->pointNumber};
+    return {lowest->pointNumber, highest->pointNumber};
+}
+
 void QCProcess::MarkQCRange() {
     if (!Line) return;
     Line->lineMark = true;
-    std::vector<Domain::SPS::point_struct>& points = Line->points;
-    // Bounds at the line's first and last records are its whole length. A source line runs in time
-    // order, so one shot timed before its neighbour can put a middle station at either end: the
-    // whole line is then its lowest to its highest point number.
-    if (!points.empty() && Line->qcFirstPoint == points.front().pointNumber &&
-        Line->qcLastPoint == points.back().pointNumber) {
-        const auto [lowest, highest] = std::minmax_element(
-            points.begin(), points.end(), [](const auto& a, const auto& b) { return a.pointNumber < b.pointNumber; });
-        const bool descending = points.front().pointNumber > points.back().pointNumber;
-        Line->qcFirstPoint = descending ? highest->pointNumber : lowest->pointNumber;
-        Line->qcLastPoint = descending ? lowest->pointNumber : highest->pointNumber;
-    }
-    for (Domain::SPS::point_struct& p : points)
+    std::tie(Line->qcFirstPoint, Line->qcLastPoint) = QCRangeOf(*Line);
+    for (Domain::SPS::point_struct& p : Line->points)
         p.compareMark = Utils::IsBetween(p.pointNumber, Line->qcFirstPoint, Line->qcLastPoint);
 }
 

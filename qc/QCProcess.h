@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct proj_parms_struct;
@@ -34,6 +35,12 @@ struct QCProjectValues {
 
     static QCProjectValues FromParms(const proj_parms_struct& parms);
 };
+
+// The QC range of the line as its first and last point number. A range from the line's first to its
+// last record is the whole line: its lowest to its highest point number, in the direction the line
+// runs. A source line runs in time order, so one shot timed before its neighbour can put a middle
+// station at an end of it. A range narrowed in the QC window is taken as it is.
+std::pair<double, double> QCRangeOf(const Domain::SPS::TLineData& line);
 
 class QCProcess {
 public:
@@ -92,9 +99,8 @@ public:
     // QCPoints from the line's points, distances from its first point in grid units.
     void CopyPoints();
     static void CopyPointsOf(const Domain::SPS::TLineData& line, std::vector<sps_qc_point_struct>& points);
-    // Only points within the line's QC point range take part in the items. A range from the line's
-    // first to its last record is the whole line, and is widened to its lowest and highest point
-    // numbers (a source line runs in time order).
+    // Only points within the line's QC point range take part in the items; the line's range becomes
+    // QCRangeOf(line).
     void MarkQCRange();
     // The loaded lines of data set 0 (source), 1 (receiver) or 2 (auxiliary) with the line's number.
     // Their flags are left alone, so that a comparison never changes what later items or the map take.
