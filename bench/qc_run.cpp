@@ -81,6 +81,7 @@ void BM_QCRun(benchmark::State& state) {
         settings.Tests = tests;
         settings.Project = project;
         settings.ReportFolder = (folder / "Reports").string();
+        settings.FailCodeFolder = (folder / "FailCodes").string();
         settings.ProjectFolder = folder.string();
         const auto start = std::chrono::steady_clock::now();
         const QC::QCRunOutcome outcome = QC::RunQCLines(chosen, settings, host);

@@ -61,6 +61,7 @@ public:
 
     // With fetchId the entity gets the new row's id.
     bool Insert(T& entity, bool fetchId) {
+        ClearLastError();
         const std::string sql = InsertSQL();
         if (sql.empty())
             return false;
@@ -71,14 +72,15 @@ public:
             if (fetchId)
                 AssignId(entity, LastInsertId());
             return true;
-        } catch (const SQLiteException&) {
-            return false;
+        } catch (const SQLiteException& error) {
+            return Failed(error);
         }
     }
 
     // All rows in one transaction level with one prepared statement. On the first failure the level
     // fails and the whole transaction is rolled back, so nothing of the batch stays.
     bool InsertAll(std::vector<T>& entities, bool fetchIds = false) {
+        ClearLastError();
         const std::string sql = InsertSQL();
         if (sql.empty())
             return false;
@@ -97,13 +99,14 @@ public:
             }
             query.reset();
             return transaction.Commit();
-        } catch (const SQLiteException&) {
-            return false;
+        } catch (const SQLiteException& error) {
+            return Failed(error);
         }
     }
 
     // True when the statement ran, also when no row matched.
     bool Update(T& entity) {
+        ClearLastError();
         const std::string sql = UpdateSQL();
         if (sql.empty())
             return false;
@@ -112,8 +115,8 @@ public:
             BindEntity(*query, entity, true);
             Connection()->ExecutePrepared(*query);
             return true;
-        } catch (const SQLiteException&) {
-            return false;
+        } catch (const SQLiteException& error) {
+            return Failed(error);
         }
     }
 

@@ -118,6 +118,8 @@ QCDB::QCDB(const std::string& path, int mode) : SQLiteDB(path, mode) {
                      "; it is left unchanged and only opened for reading");
         else
             Upgrade(stored);
+        if (!HasErrors())
+            UseWriteAheadJournal();
     }
     lineDao = AddDao(std::make_unique<QCLineDao>());
     pointDao = AddDao(std::make_unique<QCPointDao>());

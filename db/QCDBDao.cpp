@@ -1,9 +1,8 @@
 #include "db/QCDBDao.h"
 
-#include <charconv>
-#include <cmath>
+#include "app/StringUtils.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace DB {
@@ -72,48 +71,12 @@ void ReadVesselAndCurrent(RowReader& r, Point& e) {
     r(e.vsl_spd)(e.vsl_cmg)(e.doff)(e.a_spd)(e.a_dir)(e.x_spd)(e.x_dir);
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-double ToDouble(const std::string& text) {
-    const std::string t = Trimmed(text);
-    double value = 0.0;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && begin != end ? value : 0.0;
-}
-
-std::int32_t ToInt(const std::string& text) {
-    const std::string t = Trimmed(text);
-    std::int32_t value = 0;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    int base = 10;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        begin += 2;
-        base = 16;
-    } else if (t.size() > 1 && t[0] == '$') {
-        begin += 1;
-        base = 16;
-    }
-    const auto [ptr, ec] = std::from_chars(begin, end, value, base);
-    return ec == std::errc() && ptr == end && begin != end ? value : 0;
-}
-
 // The shortest of the general forms that reads back to the same real.
 std::string RealText(double value) {
     char text[40];
     for (int digits = 15; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (ToDouble(text) == value)
+        if (Utils::ToDouble(text, 0.0) == value)
             break;
     }
     return text;
@@ -135,20 +98,12 @@ std::vector<App::sps_qc_spec_struct> ParseSpecList(const std::string& text) {
     std::vector<App::sps_qc_spec_struct> specs;
     if (text.empty())
         return specs;
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const auto comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> pieces = Utils::SplitText(text, ',', true);
     for (std::size_t i = 0; i + 2 < pieces.size(); i += 3) {
         App::sps_qc_spec_struct spec;
-        spec.Min = ToDouble(pieces[i]);
-        spec.Max = ToDouble(pieces[i + 1]);
-        spec.Tag = ToInt(pieces[i + 2]);
+        spec.Min = Utils::ToDouble(pieces[i], 0.0);
+        spec.Max = Utils::ToDouble(pieces[i + 1], 0.0);
+        spec.Tag = Utils::ToInt(pieces[i + 2], 0);
         specs.push_back(spec);
     }
     return specs;

@@ -6,6 +6,8 @@
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 #include "domain/QCVocabulary.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,14 +66,19 @@ constexpr std::size_t BatchRows = 100;
 
 // The rows in order, in one transaction level: all or nothing, like EntityDao::InsertAll. The table's
 // own access object binds each row; its insert text gives the shape of one row.
+// A failure leaves SQLite's reason in reason.
 template <class T>
-bool InsertRows(EntityDao<T>& dao, std::vector<T>& rows) {
+bool InsertRows(EntityDao<T>& dao, std::vector<T>& rows, std::string& reason) {
+    reason.clear();
     const std::string single = dao.InsertSQL();
     const std::string values = " values ";
     const auto at = single.find(values);
     const auto end = single.find_last_of(')');
-    if (at == std::string::npos || end == std::string::npos || end < at)
-        return dao.InsertAll(rows);
+    if (at == std::string::npos || end == std::string::npos || end < at) {
+        const bool inserted = dao.InsertAll(rows);
+        reason = dao.LastError();
+        return inserted;
+    }
     const std::string head = single.substr(0, at + values.size());
     const std::string row = single.substr(at + values.size(), end + 1 - at - values.size());
     auto text = [&](std::size_t count) {
@@ -105,9 +112,23 @@ bool InsertRows(EntityDao<T>& dao, std::vector<T>& rows) {
         }
         full.reset();
         return transaction.Commit();
-    } catch (const SQLiteException&) {
+    } catch (const SQLiteException& error) {
+        reason = error.SQLiteMessage().empty() ? error.what() : error.SQLiteMessage();
         return false;
     }
+}
+
+// ": reason", or nothing when SQLite gave none.
+std::string Because(const std::string& reason) { return reason.empty() ? std::string() : ": " + reason; }
+
+// " (point 12 is listed twice)" for the first point listed twice in a result, else nothing: a
+// result lists each of its points once.
+std::string RepeatedPoint(const std::vector<std::int32_t>& pointIndexes) {
+    std::unordered_set<std::int32_t> seen;
+    for (const std::int32_t index : pointIndexes)
+        if (!seen.insert(index).second)
+            return " (point " + std::to_string(index) + " of the line is listed twice)";
+    return {};
 }
 
 // A point whose stored coordinates differ from its present ones by more than this has moved.
@@ -221,21 +242,23 @@ bool QCDBManager::WriteLine(QCDB& db, qc_line_struct& line) {
     if (update) {
         line.id = stored->ColumnInt(0);
         if (!db.lineDao->Update(line)) {
-            AddError("Unable to update line " + line.name);
+            AddError("Unable to update line " + line.name + Because(db.lineDao->LastError()));
             return false;
         }
     } else if (!db.lineDao->Insert(line, true)) {
-        AddError("Unable to create line " + line.name);
+        AddError("Unable to create line " + line.name + Because(db.lineDao->LastError()));
         return false;
     }
     for (auto& point : line.points)
         point.line_id = line.id;
     if (update && !db.pointDao->Delete(LineIdFilter(line.id))) {
-        AddError("Unable to delete existing points for line " + line.name);
+        AddError("Unable to delete existing points for line " + line.name + Because(db.pointDao->LastError()));
         return false;
     }
-    if (!InsertRows(*db.pointDao, line.points)) {
-        AddError((update ? "Unable to update points for line " : "Unable to create points for line ") + line.name);
+    std::string reason;
+    if (!InsertRows(*db.pointDao, line.points, reason)) {
+        AddError((update ? "Unable to update points for line " : "Unable to create points for line ") + line.name +
+                 Because(reason));
         return false;
     }
     return true;
@@ -246,23 +269,26 @@ bool QCDBManager::WriteResult(QCDB& db, const qc_line_struct& line, qc_results_s
     // never leave two copies of its results.
     if (!db.resultDao->Delete(LineResultFilter(line.id, result.qc_type, result.idx, result.code,
                                                result.point_index))) {
-        AddError("Unable to delete existing results for line " + line.name);
+        AddError("Unable to delete existing results for line " + line.name + Because(db.resultDao->LastError()));
         return false;
     }
     qc_results_header_struct header;
     header.line_id = line.id;
     header.line_type = line.type;
     CopyResultIdentity(result, header);
-    bool ok = db.resultDao->Insert(header, true);
-    if (ok) {
-        std::vector<qc_point_idx_struct> indexes;
-        indexes.reserve(result.point_indexes.size());
-        for (const std::int32_t index : result.point_indexes)
-            indexes.push_back({header.id, index});
-        ok = InsertRows(*db.pointIdxDao, indexes);
+    if (!db.resultDao->Insert(header, true)) {
+        AddError("Unable to create result " + result.item_name + " for line " + line.name +
+                 Because(db.resultDao->LastError()));
+        return false;
     }
-    if (!ok) {
-        AddError("Unable to update results for line - duplicate line name?" + line.name);
+    std::vector<qc_point_idx_struct> indexes;
+    indexes.reserve(result.point_indexes.size());
+    for (const std::int32_t index : result.point_indexes)
+        indexes.push_back({header.id, index});
+    std::string reason;
+    if (!InsertRows(*db.pointIdxDao, indexes, reason)) {
+        AddError("Unable to store the points of result " + result.item_name + " for line " + line.name +
+                 Because(reason) + RepeatedPoint(result.point_indexes));
         return false;
     }
     for (std::size_t i = 0; i < result.series.size(); ++i)
@@ -280,15 +306,16 @@ bool QCDBManager::WriteSeries(QCDB& db, const qc_results_header_struct& header, 
     series.result_id = header.id;
     series.line_type = header.line_type;
     if (!db.seriesDao->Insert(series, true)) {
-        AddError("Unable to update series for result " + which);
+        AddError("Unable to update series for result " + which + Because(db.seriesDao->LastError()));
         return false;
     }
     std::vector<qc_value_struct> values;
     values.reserve(series.values.size());
     for (const double value : series.values)
         values.push_back({0, series.id, value});
-    if (!InsertRows(*db.valueDao, values)) {
-        AddError("Unable to update values for result " + which);
+    std::string reason;
+    if (!InsertRows(*db.valueDao, values, reason)) {
+        AddError("Unable to update values for result " + which + Because(reason));
         return false;
     }
     if (i < result.test_results.size()) {
@@ -296,7 +323,7 @@ bool QCDBManager::WriteSeries(QCDB& db, const qc_results_header_struct& header, 
         for (auto& test : tests)
             test.series_id = series.id;
         if (!db.testDao->InsertAll(tests, true)) {
-            AddError("Unable to update test results for result " + which);
+            AddError("Unable to update test results for result " + which + Because(db.testDao->LastError()));
             return false;
         }
     }
@@ -400,28 +427,37 @@ bool QCDBManager::ReadResults(QCDB& db, const qc_line_struct& line, std::vector<
 
 // --- Clean-up ---------------------------------------------------------------------------------------
 
-void QCDBManager::DeleteRemovedLines(const std::vector<qc_line_struct>& presentLines,
+void QCDBManager::DeleteRemovedLines(const std::vector<const Domain::SPS::TFileData*>& storeFiles,
                                      const std::function<void()>& onStep) {
+    std::unordered_set<std::string> present;
+    // The store's files by line type and file name, keyed as a QC run stores their lines.
+    std::unordered_set<std::string> files;
+    for (const Domain::SPS::TFileData* file : storeFiles) {
+        if (!file)
+            continue;
+        const std::string fileName = NormalFileName(file->fullPath);
+        if (!fileName.empty() && file->recType != Domain::SPS::NoRecordType)
+            files.insert(Key(std::string(1, file->recType), fileName));
+        for (const Domain::SPS::TLineData& line : file->lines) {
+            const std::string lineFile = NormalFileName(line.filePath);
+            present.insert(Key(NormalName(line.name), lineFile));
+            if (!lineFile.empty())
+                files.insert(Key(std::string(1, line.recordType), lineFile));
+        }
+    }
+    if (files.empty())
+        return;
     try {
         QCDB db(path_, SQLite::ReadWrite);
         if (db.HasErrors())
             return;
-        std::unordered_set<std::string> present;
-        // The files whose lines the caller listed, by line type and file name.
-        std::unordered_set<std::string> listedFiles;
-        for (const auto& line : presentLines) {
-            const std::string file = NormalFileName(line.file_name);
-            present.insert(Key(NormalName(line.name), file));
-            if (!file.empty())
-                listedFiles.insert(Key(std::string(1, line.type), file));
-        }
         std::vector<qc_line_struct> stored;
         db.lineDao->GetList(stored);
         for (const auto& line : stored) {
             if (onStep)
                 onStep();
             const std::string file = NormalFileName(line.file_name);
-            if (listedFiles.count(Key(std::string(1, line.type), file)) == 0)
+            if (files.count(Key(std::string(1, line.type), file)) == 0)
                 continue;
             if (present.count(Key(NormalName(line.name), file)) == 0)
                 DeleteLine(db, line);

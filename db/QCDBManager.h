@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace Domain::SPS {
+class TFileData;
+}
+
 namespace DB {
 
 class QCDB;
@@ -111,12 +115,12 @@ public:
 
     // --- Clean-up --------------------------------------------------------------------------------
 
-    // Deletes the stored lines that are known to be gone: those whose file (by name, of the same line
-    // type) is among the present lines' files while no present line has their name and file name.
-    // Stored lines of files that are not listed stay, so an empty list deletes nothing. Names are
-    // compared trimmed and case-sensitive, file names trimmed and without folder. The callback, when
-    // given, is called once per stored line looked at.
-    void DeleteRemovedLines(const std::vector<qc_line_struct>& presentLines,
+    // Deletes the stored lines that are gone from the SPS files of the store: a stored line of one of
+    // the files (by file name without folder and line type) that none of the file's lines is. Each
+    // file is taken whole, so no filtered view of the lines can delete a line still in a file; stored
+    // lines of files not given stay, so no files delete nothing. Names are compared trimmed and
+    // case-sensitive. The callback, when given, is called once per stored line looked at.
+    void DeleteRemovedLines(const std::vector<const Domain::SPS::TFileData*>& storeFiles,
                             const std::function<void()>& onStep = {});
     // Deletes the stored lines with the line's name and file name; always true.
     bool DeleteLine(QCDB& db, const qc_line_struct& line);

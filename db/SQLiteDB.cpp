@@ -43,12 +43,24 @@ void SQLiteDB::SetPragmas() {
     ExecuteScalar("pragma threads = 4;");
     if (IsReadOnly())
         return;
-    Execute("pragma synchronous = off;");
+    // Without syncs a power cut can leave a corrupt file; with the rollback journal only "full"
+    // keeps it whole. UseWriteAheadJournal makes that cheap.
+    Execute("pragma synchronous = full;");
     Execute("pragma foreign_keys = on;");
     // The rollback journal stays on disk: with a journal in memory, a crash in the middle of a
     // transaction leaves a corrupt file.
     ExecuteScalar("pragma journal_mode = delete;");
     Execute("pragma cache_size = 10000;");
+}
+
+void SQLiteDB::UseWriteAheadJournal() {
+    if (IsReadOnly())
+        return;
+    // The write-ahead journal syncs at checkpoints, not at every commit, so "normal" costs little and
+    // still leaves the file whole after a killed process or a power cut; a power cut may only take
+    // the last transactions committed before it. The mode stays with the file.
+    ExecuteScalar("pragma journal_mode = wal;");
+    Execute("pragma synchronous = normal;");
 }
 
 bool SQLiteDB::Execute(const std::string& sql) {

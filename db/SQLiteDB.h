@@ -28,7 +28,12 @@ public:
     // Also true without a connection.
     bool IsReadOnly() const;
 
+    // Rollback journal on disk with full syncs, foreign keys, cache and time-outs; for a read-only
+    // connection only the time-outs and the cache.
     void SetPragmas();
+    // The write-ahead journal with normal syncs, for a file whose schema is current: a file it cannot
+    // use or upgrade is never switched.
+    void UseWriteAheadJournal();
     // False (0) instead of an exception, and without a connection.
     bool Execute(const std::string& sql);
     bool ExecuteUTF8(const std::string& sql);

@@ -25,13 +25,22 @@ bool SQLiteDBDao::Exists(const SQLiteFilter& where) {
     }
 }
 
+bool SQLiteDBDao::Failed(const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SQLiteException*>(&error);
+    lastError_ = sqlite && !sqlite->SQLiteMessage().empty() ? sqlite->SQLiteMessage() : error.what();
+    return false;
+}
+
 bool SQLiteDBDao::Delete(const SQLiteFilter& where) {
+    ClearLastError();
     try {
         SQLiteTransaction transaction(*connection_);
         auto query = connection_->PrepareQuery(StatementText("delete from", where), FilterValues(where));
         connection_->ExecutePrepared(*query);
         query.reset();
         return transaction.Commit();
+    } catch (const std::exception& error) {
+        return Failed(error);
     } catch (...) {
         return false;
     }

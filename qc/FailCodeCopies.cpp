@@ -2,9 +2,15 @@
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
+#include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 namespace QC {
@@ -16,6 +22,40 @@ std::size_t PrecedenceOf(const std::string& precedence, char code) {
     return at == std::string::npos ? 0 : at + 1;
 }
 
+// The SPS file a copy belongs to, in H26 records of at most 80 characters: the first names it, the
+// others carry on a long path.
+const std::string SourceFirst = "H26 SPS file: ";
+const std::string SourceMore = "H26 SPS file+ ";
+constexpr std::size_t SourceChunk = 80 - 14;
+
+std::vector<std::string> SourceRecords(const std::string& source) {
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at == 0 || at < source.size(); at += SourceChunk)
+        records.push_back((at == 0 ? SourceFirst : SourceMore) + source.substr(at, SourceChunk));
+    return records;
+}
+
+// The SPS file that the copy at path names; empty when there is no such file or it names none.
+std::string StoredSource(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string source;
+    std::string record;
+    while (std::getline(in, record) && !record.empty() && record[0] == 'H') {
+        if (!record.empty() && record.back() == '\r') record.pop_back();
+        if (record.starts_with(SourceFirst))
+            source = record.substr(SourceFirst.size());
+        else if (record.starts_with(SourceMore))
+            source += record.substr(SourceMore.size());
+    }
+    return source;
+}
+
+// The SPS file of a line: its full path; the virtual crosslines of a category share one copy.
+std::string SourceOf(const Domain::SPS::TLineData& line) {
+    if (line.fileCategory == 2 || line.fileCategory == 3) return FailCodeCopies::CopyName(line);
+    return line.owner && !line.owner->fullPath.empty() ? line.owner->fullPath : line.filePath;
+}
+
 }  // namespace
 
 FailCodeCopies::FailCodeCopies(std::string folder, std::string precedence)
@@ -23,19 +63,32 @@ FailCodeCopies::FailCodeCopies(std::string folder, std::string precedence)
 
 FailCodeCopies::~FailCodeCopies() = default;
 
-std::string FailCodeCopies::CopyName(const Domain::SPS::TLineData& line) {
-    if (line.fileCategory == 2) return "Crossline_Source.fail_codes";
-    if (line.fileCategory == 3) return "Crossline_Receiver.fail_codes";
+std::string FailCodeCopies::CopyName(const Domain::SPS::TLineData& line, int number) {
+    const std::string suffix = number > 1 ? ".fail_codes_" + std::to_string(number) : ".fail_codes";
+    if (line.fileCategory == 2) return "Crossline_Source" + suffix;
+    if (line.fileCategory == 3) return "Crossline_Receiver" + suffix;
     const std::string name = Utils::ExtractFileName(line.filePath);
-    if (name.find('.') == std::string::npos) return name + ".fail_codes";
-    return Utils::ExtractFileBaseName(name) + ".fail_codes." + Utils::GetFileExtension(name);
+    if (name.find('.') == std::string::npos) return name + suffix;
+    return Utils::ExtractFileBaseName(name) + suffix + "." + Utils::GetFileExtension(name);
+}
+
+std::string FailCodeCopies::TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const {
+    for (int number = 1;; ++number) {
+        const std::string path = Utils::CombinePath(folder_, CopyName(line, number));
+        const bool taken = std::any_of(copies_.begin(), copies_.end(),
+                                       [&path](const auto& entry) { return entry.second.file->fullPath == path; });
+        if (taken) continue;
+        const std::string stored = StoredSource(path);
+        if (stored.empty() || stored == source) return path;
+    }
 }
 
 void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_results_struct>::iterator first,
                          std::vector<qc_results_struct>::iterator last, const std::vector<std::string>& header) {
-    const std::string name = CopyName(line);
-    Copy& copy = copies_[name];
-    if (!copy.file) {
+    const std::string source = SourceOf(line);
+    auto found = copies_.find(source);
+    if (found == copies_.end()) {
+        Copy copy;
         copy.file = std::make_unique<Domain::SPS::TFileData>();
         if (line.owner) {
             // The records are written with the columns and revision of the file they came from.
@@ -43,12 +96,15 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
             copy.file->lines.clear();
             copy.headers = line.owner->headerLines;
         }
-        copy.file->name = name;
+        copy.file->fullPath = TargetPath(line, source);
+        copy.file->name = Utils::ExtractFileName(copy.file->fullPath);
         copy.file->dirName = folder_;
-        copy.file->fullPath = folder_ + "/" + name;
         copy.headers.insert(copy.headers.end(), header.begin(), header.end());
         copy.headers.push_back("H26 Written by " + Utils::GetProductAndVersion());
+        for (std::string& record : SourceRecords(source)) copy.headers.push_back(std::move(record));
+        found = copies_.emplace(source, std::move(copy)).first;
     }
+    Copy& copy = found->second;
     Domain::SPS::TLineData changed = line;
     changed.filePath = copy.file->fullPath;
     for (auto result = first; result != last; ++result) {
@@ -71,10 +127,54 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
     copy.file->lines.back().owner = copy.file.get();
 }
 
+bool FailCodeCopies::MergeStored(Copy& copy, std::vector<std::string>& errors) {
+    const std::string& path = copy.file->fullPath;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return true;
+    // Read with the columns of the file the lines came from, without asking for a revision.
+    Domain::SPS::TFileData stored = *copy.file;
+    stored.lines.clear();
+    stored.headerLines.clear();
+    // The revision the copy was written in when its headers state none.
+    int revision = stored.revision == Domain::SPS::Revision21 ? Domain::SPS::Revision21 : Domain::SPS::Revision10;
+    stored.revisionForAll = &revision;
+    if (!stored.Reload(nullptr)) {
+        errors.push_back("Cannot read the fail-code copy " + path + " to update it; it was left as it was");
+        return false;
+    }
+    std::vector<Domain::SPS::TLineData> merged = std::move(stored.lines);
+    for (Domain::SPS::TLineData& line : copy.file->lines) {
+        const std::string name = Utils::Trim(line.name);
+        const auto same = std::find_if(merged.begin(), merged.end(), [&name](const Domain::SPS::TLineData& kept) {
+            return Utils::Trim(kept.name) == name;
+        });
+        if (same != merged.end())
+            *same = std::move(line);
+        else
+            merged.push_back(std::move(line));
+    }
+    copy.file->lines = std::move(merged);
+    for (Domain::SPS::TLineData& line : copy.file->lines) {
+        line.owner = copy.file.get();
+        line.filePath = path;
+    }
+    return true;
+}
+
 bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
+    if (copies_.empty()) return true;
+    if (Utils::Trim(folder_).empty()) {
+        // Without a folder the copies would go to the working folder or the root.
+        errors.push_back("Cannot write the fail-code copies: the QC category has no fail-code SPS folder");
+        return false;
+    }
     bool ok = true;
-    if (!copies_.empty()) Utils::ForceDirectory(folder_);
-    for (auto& [name, copy] : copies_) {
+    Utils::ForceDirectory(folder_);
+    for (auto& [source, copy] : copies_) {
+        if (!MergeStored(copy, errors)) {
+            ok = false;
+            continue;
+        }
         if (!copy.file->Write(copy.file->fullPath, true, copy.headers)) {
             errors.push_back("Cannot write the fail-code copy " + copy.file->fullPath);
             ok = false;

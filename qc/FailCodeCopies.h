@@ -1,7 +1,7 @@
 #pragma once
-// The fail-code SPS copies of a QC run: per SPS file, one copy holding every processed line of it
-// with the fail codes of its failed points written into the point codes. Lines are gathered while
-// the run goes on and written once at its end.
+// The fail-code SPS copies of a QC run: per SPS file, one copy holding its lines with the fail codes
+// of their failed points written into the point codes. Lines are gathered while the run goes on and
+// written once at its end; a copy already in the folder keeps the lines that this run did not process.
 #include "domain/QCRecords.h"
 
 #include <map>
@@ -25,8 +25,9 @@ public:
     FailCodeCopies& operator=(const FailCodeCopies&) = delete;
 
     // "Swath12.s01" gives "Swath12.fail_codes.s01"; the crosslines of the two kinds have names
-    // of their own.
-    static std::string CopyName(const Domain::SPS::TLineData& line);
+    // of their own. A second SPS file of the same name in another folder gets "Swath12.fail_codes_2.s01"
+    // (then _3 ...), each copy naming its SPS file in its header so that later runs find it again.
+    static std::string CopyName(const Domain::SPS::TLineData& line, int number = 1);
 
     // A copy of the line with the failed points' codes, into the copy of its file; the replaced code
     // of each failed point is recorded in the results. header: the H26 block of the line's category.
@@ -43,9 +44,16 @@ private:
         std::unique_ptr<Domain::SPS::TFileData> file;
         std::vector<std::string> headers;
     };
+    // The path of the source's copy: the first of its numbered names that no other copy of this run
+    // takes and that is free, the source's own copy, or a copy that names no source.
+    std::string TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const;
+    // The stored copy's lines that this run did not process, in their places; false, with a message,
+    // when the stored copy cannot be read.
+    bool MergeStored(Copy& copy, std::vector<std::string>& errors);
+
     std::string folder_;
     std::string precedence_;
-    // By copy name, so that lines of one file gather in one copy.
+    // By the SPS file's full path: files of the same name in two folders never share a copy.
     std::map<std::string, Copy> copies_;
 };
 

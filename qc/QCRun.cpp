@@ -51,8 +51,9 @@ QCRunSettings QCRunSettings::FromProject(const proj_parms_struct& parms, std::in
     const qc_parms_struct& qc = parms.QCParms[static_cast<std::size_t>(category)];
     settings.Items = qc.Parms;
     settings.Tests = qc.Test_Parms;
-    settings.ReportFolder = qc.Report_Folder;
-    settings.FailCodeFolder = qc.Fail_Code_SPS_Folder;
+    // A category without folders of its own writes into the project's folder.
+    settings.ReportFolder = Utils::Trim(qc.Report_Folder).empty() ? parms.DIR : qc.Report_Folder;
+    settings.FailCodeFolder = Utils::Trim(qc.Fail_Code_SPS_Folder).empty() ? parms.DIR : qc.Fail_Code_SPS_Folder;
     settings.FailCodePrecedence = qc.Fail_Code_Precedence;
     return settings;
 }
@@ -114,6 +115,9 @@ QCRunOutcome RunQCLines(const std::vector<Domain::SPS::TLineData*>& lines, const
             results = std::move(process.Results);
             qcLine.points = std::move(process.QCPoints);
             qcLine.qc_status = line->qcStatus;
+            // The range as the run took it: the whole line may have been widened to its station span.
+            qcLine.fsp = line->qcFirstPoint;
+            qcLine.lsp = line->qcLastPoint;
 
             if (manager) {
                 const Clock::time_point start = Clock::now();

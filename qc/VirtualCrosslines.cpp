@@ -3,6 +3,7 @@
 #include "app/MathUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "qc/QCProcess.h"
 
 #include <cstdio>
 #include <map>
@@ -43,8 +44,9 @@ void BuildVirtualCrosslines(std::span<const Domain::SPS::TFileData* const> files
     for (const Domain::SPS::TFileData* file : files) {
         if (!file) continue;
         for (const Domain::SPS::TLineData& line : file->lines) {
+            const auto [first, last] = QCRangeOf(line);
             for (const Domain::SPS::point_struct& point : line.points) {
-                if (!Utils::IsBetween(point.pointNumber, line.qcFirstPoint, line.qcLastPoint)) continue;
+                if (!Utils::IsBetween(point.pointNumber, first, last)) continue;
                 Domain::SPS::point_struct copy = point;
                 copy.pointNumber = line.lineNumber;
                 const auto found = index.find(point.pointNumber);

@@ -1,6 +1,7 @@
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
+#include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "support/TestSupport.h"
 
@@ -275,22 +276,28 @@ TEST_F(QCManager, EmptyPartsOfALineAreStoredAsSuccess) {
 struct Injection {
     const char* step;
     const char* trigger;
-    const char* message;
+    std::string message;
 };
 
 TEST_F(QCManager, AFailureAnywhereInALineWriteLeavesTheStoredLineAsItWas) {
+    // Each message says what failed and gives SQLite's reason.
+    const std::string item0 = "Item 0 " + QuotedName;
+    const std::string item1 = "Item 1 " + QuotedName;
     const std::vector<Injection> injections = {
-        {"line update", "before update on qc_line", "Unable to update line L1"},
-        {"point delete", "before delete on qc_point", "Unable to delete existing points for line L1"},
-        {"point insert", "before insert on qc_point when new.idx = 2", "Unable to update points for line L1"},
-        {"result delete", "before delete on qc_result", "Unable to delete existing results for line L1"},
+        {"line update", "before update on qc_line", "Unable to update line L1: injected"},
+        {"point delete", "before delete on qc_point", "Unable to delete existing points for line L1: injected"},
+        {"point insert", "before insert on qc_point when new.idx = 2", "Unable to update points for line L1: injected"},
+        {"result delete", "before delete on qc_result", "Unable to delete existing results for line L1: injected"},
         {"result insert", "before insert on qc_result when new.idx = 1",
-         "Unable to update results for line - duplicate line name?L1"},
+         "Unable to create result " + item1 + " for line L1: injected"},
         {"point indexes", "before insert on qc_point_idx when new.point_idx = 3",
-         "Unable to update results for line - duplicate line name?L1"},
-        {"series", "before insert on qc_series when new.type = 2", "Unable to update series for result "},
-        {"values", "before insert on qc_value when new.value = 113", "Unable to update values for result "},
-        {"tests", "before insert on qc_test when new.num_failures = 2", "Unable to update test results for result "},
+         "Unable to store the points of result " + item0 + " for line L1: injected"},
+        {"series", "before insert on qc_series when new.type = 2",
+         "Unable to update series for result " + item0 + " series 2: injected"},
+        {"values", "before insert on qc_value when new.value = 113",
+         "Unable to update values for result " + item0 + " series 1: injected"},
+        {"tests", "before insert on qc_test when new.num_failures = 2",
+         "Unable to update test results for result " + item0 + " series 2: injected"},
     };
     ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 4),
                       {Result(0, 0, "V1", {0, 1, 2, 3}, 3, 1.0), Result(1, 1, "V2", {0, 3}, 3, 50.0)}));
@@ -322,6 +329,38 @@ TEST_F(QCManager, AFailureAnywhereInALineWriteLeavesTheStoredLineAsItWas) {
             db.lineDao->Delete(DB::SQLiteFilter("where name = 'L2'"));
         }
         EXPECT_EQ(Dump(DBPath()), before);
+    }
+}
+
+TEST_F(QCManager, AFailedLineWriteNamesWhatFailedAndWhy) {
+    ASSERT_TRUE(Store(Line("L0", "a.sps", 'S', 4), {Result(0, 0, "V1", {0, 1, 2, 3}, 1, 1.0)}));
+    {
+        // A point listed twice in a result is no line stored twice.
+        QCDBManager manager(Project());
+        ASSERT_TRUE(manager.OpenDatabase());
+        qc_line_struct line = Line("L0", "a.sps", 'S', 4);
+        std::vector<qc_results_struct> results = {Result(0, 0, "V1", {0, 2, 2, 3}, 1, 1.0)};
+        EXPECT_FALSE(manager.WriteLineResults(line, results));
+        const std::string text = manager.GetErrorText();
+        EXPECT_EQ(text.find("duplicate line name"), std::string::npos) << text;
+        EXPECT_NE(text.find("Unable to store the points of result Item 0 " + QuotedName + " for line L0: UNIQUE "
+                            "constraint failed"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("(point 2 of the line is listed twice)"), std::string::npos) << text;
+    }
+    {
+        // A file that may not grow stands for a full disk.
+        QCDBManager manager(Project());
+        ASSERT_TRUE(manager.OpenDatabase());
+        auto& connection = *manager.Database()->Connection();
+        const std::int32_t pages = connection.ExecuteScalar("pragma page_count");
+        connection.ExecuteScalar("pragma max_page_count = " + std::to_string(pages));
+        qc_line_struct line = Line("L9", "a.sps", 'S', 2000);
+        std::vector<qc_results_struct> results = {Result(0, 0, "V1", {0, 1}, 1, 1.0)};
+        EXPECT_FALSE(manager.WriteLineResults(line, results));
+        EXPECT_NE(manager.GetErrorText().find("for line L9: database or disk is full"), std::string::npos)
+            << manager.GetErrorText();
     }
 }
 
@@ -367,7 +406,7 @@ TEST_F(QCManager, AFailedWriteLinePointsKeepsTheStoredPoints) {
     QCDBManager manager(Project());
     qc_line_struct line = Line("L1", "a.sps", 'S', 4);
     EXPECT_FALSE(manager.WriteLinePoints(line));
-    EXPECT_EQ(manager.GetErrorText(), "Unable to update points for line L1\n");
+    EXPECT_EQ(manager.GetErrorText(), "Unable to update points for line L1: x\n");
     DB::QCDB db(DBPath(), DB::SQLite::ReadWrite);
     db.Connection()->Execute("drop trigger injected");
     EXPECT_EQ(Dump(DBPath()), before);
@@ -440,30 +479,35 @@ std::vector<std::string> StoredNames(const std::string& path) {
     return names;
 }
 
-TEST_F(QCManager, DeleteRemovedLinesDeletesOnlyLinesKnownToBeGone) {
+// One SPS file of the store: its path, record type and line names.
+struct StoreFile {
+    std::string path;
+    char type;
+    std::vector<std::string> lines;
+};
+
+TEST_F(QCManager, DeleteRemovedLinesDeletesOnlyLinesGoneFromTheStoresFiles) {
     const std::vector<StoredLine> stored = {
         {"L1", "a.sps", 'S'},  {"L2", "a.sps", 'S'}, {"l1", "a.sps", 'S'},       {"L1", "b.sps", 'S'},
         {"R1", "r.sps", 'R'},  {"SXline-1", "Virtual", 's'}, {"RXline-1", "Virtual", 'r'}, {QuotedName.c_str(), NonAsciiFile.c_str(), 'S'},
     };
     struct Case {
         const char* what;
-        std::vector<StoredLine> present;
+        std::vector<StoreFile> files;
         std::vector<std::string> deleted;
     };
     const std::vector<Case> cases = {
-        {"an empty list deletes nothing", {}, {}},
-        {"all present", {{"L1", "a.sps", 'S'}, {"L2", "a.sps", 'S'}, {"l1", "a.sps", 'S'}, {"L1", "b.sps", 'S'}}, {}},
-        {"a line gone from a listed file; names differ by case; files not listed stay",
-         {{"L1", "a.sps", 'S'}}, {"S:a.sps:L2", "S:a.sps:l1"}},
-        {"names trimmed and file names given with a folder still match",
-         {{" L1\t", "/survey/sps/a.sps", 'S'}, {"L2 ", "C:\\sps\\a.sps ", 'S'}}, {"S:a.sps:l1"}},
-        {"the same name in another listed file is another line", {{"L2", "b.sps", 'S'}}, {"S:b.sps:L1"}},
-        {"one crossline category does not delete the other", {{"SXline-2", "Virtual", 's'}}, {"s:Virtual:SXline-1"}},
-        {"a present line of another type keeps a stored line of its name and file",
-         {{"L9", "a.sps", 'S'}, {"L2", "a.sps", 'R'}}, {"S:a.sps:L1", "S:a.sps:l1"}},
-        {"quotes and non-ASCII names", {{"other", NonAsciiFile.c_str(), 'S'}},
+        {"no files delete nothing", {}, {}},
+        {"every line still in its file", {{"/p/a.sps", 'S', {"L1", "L2", "l1"}}, {"/p/b.sps", 'S', {"L1"}}}, {}},
+        {"lines gone from a file; names differ by case; other files stay",
+         {{"/p/a.sps", 'S', {"L1"}}}, {"S:a.sps:L2", "S:a.sps:l1"}},
+        {"names trimmed and files in other folders still match",
+         {{"C:\\sps\\a.sps ", 'S', {" L1\t", "L2 "}}}, {"S:a.sps:l1"}},
+        {"the same name in another file is another line", {{"/p/b.sps", 'S', {"L2"}}}, {"S:b.sps:L1"}},
+        {"a file emptied of its lines", {{"/p/r.sps", 'R', {}}}, {"R:r.sps:R1"}},
+        {"a file of the same name holding the other record type", {{"/p/a.sps", 'R', {"L9"}}}, {}},
+        {"quotes and non-ASCII names", {{"/p/" + NonAsciiFile, 'S', {"other"}}},
          {"S:" + NonAsciiFile + ":" + QuotedName}},
-        {"a present line without a file name lists no file", {{"x", "", 'S'}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -475,13 +519,24 @@ TEST_F(QCManager, DeleteRemovedLinesDeletesOnlyLinesKnownToBeGone) {
             expected.erase(std::remove(expected.begin(), expected.end(), d), expected.end());
         ASSERT_EQ(StoredNames(DBPath()).size(), stored.size());
 
-        std::vector<qc_line_struct> present;
-        for (const auto& p : c.present)
-            present.push_back(Line(p.name, p.file, p.type, 0));
+        std::vector<Domain::SPS::TFileData> files(c.files.size());
+        std::vector<const Domain::SPS::TFileData*> store;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            files[f].fullPath = c.files[f].path;
+            files[f].recType = c.files[f].type;
+            for (const std::string& name : c.files[f].lines) {
+                Domain::SPS::TLineData line;
+                line.name = name;
+                line.filePath = c.files[f].path;
+                line.recordType = c.files[f].type;
+                files[f].lines.push_back(line);
+            }
+            store.push_back(&files[f]);
+        }
         QCDBManager manager(Project());
         int steps = 0;
-        manager.DeleteRemovedLines(present, [&steps] { ++steps; });
-        EXPECT_EQ(steps, static_cast<int>(stored.size()));
+        manager.DeleteRemovedLines(store, [&steps] { ++steps; });
+        EXPECT_EQ(steps, store.empty() ? 0 : static_cast<int>(stored.size()));
         EXPECT_EQ(StoredNames(DBPath()), expected);
         // Results, series and values went with their lines.
         EXPECT_EQ(Count(DBPath(), "qc_result"), static_cast<std::int32_t>(expected.size()));

@@ -170,6 +170,9 @@ TEST(QCDBSchema, FreshFileHoldsExactlyTheSchemaAtVersion16) {
     EXPECT_EQ(found, expected);
     EXPECT_NE(db.lineDao, nullptr);
     EXPECT_NE(db.curLineDataPointDao, nullptr);
+    // Stored lines survive a power cut: write-ahead journal with normal syncs, never syncs off.
+    EXPECT_EQ(db.Connection()->Query("pragma journal_mode")->ColumnText(0), "wal");
+    EXPECT_EQ(db.Connection()->ExecuteScalar("pragma synchronous"), 1);
 }
 
 TEST(QCDBSchema, AVersion16FileGetsBackWhatItLost) {

@@ -45,14 +45,17 @@ TEST(SQLiteDBOpen, PathsItCannotUseGiveOneClearError) {
     EXPECT_THROW(SQLiteDB(dir.File("q.db"), 2), DB::SQLiteException);
 }
 
-TEST(SQLiteDBOpen, WritableFilesKeepTheirJournalOnDisk) {
+TEST(SQLiteDBOpen, WritableFilesKeepTheirJournalOnDiskAndSurviveAPowerCut) {
     TestSupport::TempDir dir;
     {
         SQLiteDB db(dir.File("q.db"), 0);
         ASSERT_FALSE(db.HasErrors());
         EXPECT_EQ(db.Connection()->Query("pragma journal_mode")->ColumnText(0), "delete");
         EXPECT_EQ(Scalar(db, "pragma foreign_keys"), 1);
-        EXPECT_EQ(Scalar(db, "pragma synchronous"), 0);
+        EXPECT_EQ(Scalar(db, "pragma synchronous"), 2);  // full
+        db.UseWriteAheadJournal();
+        EXPECT_EQ(db.Connection()->Query("pragma journal_mode")->ColumnText(0), "wal");
+        EXPECT_EQ(Scalar(db, "pragma synchronous"), 1);  // normal
         EXPECT_EQ(Scalar(db, "pragma busy_timeout"), 60000);
         EXPECT_EQ(Scalar(db, "pragma cache_size"), 10000);
         EXPECT_EQ(Scalar(db, "pragma temp_store"), 2);

@@ -1,6 +1,7 @@
 // Fail codes written into the point codes by precedence, one copy per SPS file.
 #include "qc/FailCodeCopies.h"
 
+#include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "tests/support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,27 @@ TLineData OnePointLine(const std::string& path, const std::string& name, const c
     line.name = name;
     line.filePath = path;
     line.fileCategory = 1;
+    line.recordType = 'R';
     Domain::SPS::point_struct p;
+    p.recordType = 'R';
     p.pointCode = code;
     line.points.push_back(p);
     return line;
+}
+
+// The lines of the copy at path, by the names in its point records.
+std::vector<std::string> CopyLines(const std::string& path) {
+    std::vector<std::string> names;
+    const std::string text = TestSupport::ReadFileBytes(path);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string record = text.substr(at, end - at);
+        if (!record.empty() && record[0] != 'H')
+            names.push_back(Utils::Trim(record.substr(1, 16)) + record.substr(26, 2));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return names;
 }
 
 TEST(FailCodeCopies, CodesByPrecedence) {
@@ -73,7 +92,7 @@ TEST(FailCodeCopies, OneCopyPerFileWithDistinctCrosslineNames) {
     const std::string text = TestSupport::ReadFileBytes(dir.File("Swath12.fail_codes.s01"));
     EXPECT_EQ(text.rfind("H26 block\r\nH26 Written by ", 0), 0u) << text;
     // Both lines are in the one copy.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+    EXPECT_EQ(CopyLines(dir.File("Swath12.fail_codes.s01")), (std::vector<std::string>{"1001A1", "1002A1"}));
 
     TestSupport::WriteFileBytes(dir.File("plain"), "x");
     QC::FailCodeCopies unwritable(dir.File("plain/folder"), "K");
@@ -81,6 +100,78 @@ TEST(FailCodeCopies, OneCopyPerFileWithDistinctCrosslineNames) {
     errors.clear();
     EXPECT_FALSE(unwritable.WriteAll(errors));
     EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(FailCodeCopies, FilesOfOneNameInTwoFoldersKeepCopiesOfTheirOwn) {
+    TestSupport::TempDir dir;
+    // A path longer than a header record is carried over several.
+    const std::string longer = "/" + std::string(90, 'd') + "/Swath1.s01";
+    std::vector<qc_results_struct> none(1);
+    {
+        QC::FailCodeCopies copies(dir.Path().string(), "K");
+        copies.Add(OnePointLine("/d1/Swath1.s01", "1001", "A1"), none.begin(), none.end(), {});
+        copies.Add(OnePointLine(longer, "2001", "B1"), none.begin(), none.end(), {});
+        std::vector<std::string> errors;
+        ASSERT_TRUE(copies.WriteAll(errors)) << errors.front();
+    }
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes.s01")), std::vector<std::string>{"1001A1"});
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes_2.s01")), std::vector<std::string>{"2001B1"});
+    const std::string second = TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes_2.s01"));
+    EXPECT_NE(second.find("\r\nH26 SPS file: " + longer.substr(0, 66) + "\r\nH26 SPS file+ " + longer.substr(66) +
+                          "\r\n"),
+              std::string::npos)
+        << second;
+
+    // A later run over the second file alone finds its copy again.
+    QC::FailCodeCopies copies(dir.Path().string(), "K");
+    std::vector<qc_results_struct> failed(1);
+    failed[0].failed_points.push_back({0, 'K', 0});
+    copies.Add(OnePointLine(longer, "2001", "B1"), failed.begin(), failed.end(), {});
+    std::vector<std::string> errors;
+    ASSERT_TRUE(copies.WriteAll(errors));
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes.s01")), std::vector<std::string>{"1001A1"});
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes_2.s01")), std::vector<std::string>{"2001K1"});
+}
+
+TEST(FailCodeCopies, ARunOverSomeLinesKeepsTheOtherLinesOfTheCopy) {
+    TestSupport::TempDir dir;
+    std::vector<qc_results_struct> none(1);
+    {
+        QC::FailCodeCopies copies(dir.Path().string(), "K");
+        for (const char* name : {"1001", "1002", "1003"})
+            copies.Add(OnePointLine("/d/Swath1.s01", name, "A1"), none.begin(), none.end(), {});
+        std::vector<std::string> errors;
+        ASSERT_TRUE(copies.WriteAll(errors));
+    }
+    QC::FailCodeCopies copies(dir.Path().string(), "K");
+    std::vector<qc_results_struct> failed(1);
+    failed[0].failed_points.push_back({0, 'K', 0});
+    copies.Add(OnePointLine("/d/Swath1.s01", "1002", "A1"), failed.begin(), failed.end(), {});
+    copies.Add(OnePointLine("/d/Swath1.s01", "1004", "A1"), none.begin(), none.end(), {});
+    std::vector<std::string> errors;
+    ASSERT_TRUE(copies.WriteAll(errors));
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes.s01")),
+              (std::vector<std::string>{"1001A1", "1002K1", "1003A1", "1004A1"}));
+
+    // A copy that cannot be read is not replaced by a copy of fewer lines.
+    TestSupport::WriteFileBytes(dir.File("Swath1.fail_codes.s01"), "not an SPS file\r\n");
+    QC::FailCodeCopies again(dir.Path().string(), "K");
+    again.Add(OnePointLine("/d/Swath1.s01", "1002", "A1"), none.begin(), none.end(), {});
+    errors.clear();
+    EXPECT_FALSE(again.WriteAll(errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes.s01")), "not an SPS file\r\n");
+}
+
+TEST(FailCodeCopies, NoFolderWritesNothing) {
+    QC::FailCodeCopies copies("", "K");
+    std::vector<qc_results_struct> none(1);
+    copies.Add(OnePointLine("/d/Swath1.s01", "1001", "A1"), none.begin(), none.end(), {});
+    std::vector<std::string> errors;
+    EXPECT_FALSE(copies.WriteAll(errors));
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "Cannot write the fail-code copies: the QC category has no fail-code SPS folder"});
+    EXPECT_FALSE(std::filesystem::exists("Swath1.fail_codes.s01"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
+#include "qc/QCItems.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(QCCompareItem, ValuesOnTheQCPointsAndMatchedLineUntouched) {
     qc_results_struct result = TwoSeries();
     const Domain::QCParmList item{"1", "1", "01____________", "", "", "1", "1", "0", "2", "", "0", "", ""};
     const Domain::QCParmList test{"0", "0", "", "0", "2", "C", "1"};
-    ASSERT_TRUE(process.CompareItem(matched, item, {{test}, {}}, result));
+    ASSERT_TRUE(QC::QCItems(process).CompareItem(matched, item, {{test}, {}}, result));
     EXPECT_EQ(result.series[0].values, (std::vector<double>{3, 3}));
     ASSERT_EQ(result.series[1].values.size(), 2u);
     EXPECT_NEAR(result.series[1].values[0], 3, 1e-9);
@@ -89,11 +90,11 @@ TEST(QCCompareItem, OwnLineIsRefusedAndLeavesItsFlags) {
     ASSERT_EQ(found.size(), 2u);
     qc_results_struct own = TwoSeries();
     const Domain::QCParmList item{"1", "1", "0", "", "", "0", "0", "0", "2", "", "0", "0.0", "0"};
-    EXPECT_FALSE(process.CompareItem(*found[0], item, {}, own));
+    EXPECT_FALSE(QC::QCItems(process).CompareItem(*found[0], item, {}, own));
     // The line's points outside its QC range stay out for the items after this one.
     EXPECT_FALSE(line.points[1].compareMark);
     qc_results_struct other = TwoSeries();
-    EXPECT_TRUE(process.CompareItem(*found[1], item, {}, other));
+    EXPECT_TRUE(QC::QCItems(process).CompareItem(*found[1], item, {}, other));
     EXPECT_EQ(other.series[0].values, std::vector<double>{5});
     EXPECT_EQ(process.FindMatchingLines(2).size(), 0u);
     EXPECT_EQ(process.FindMatchingLines(7).size(), 0u);
@@ -106,7 +107,7 @@ TEST(QCCompareItem, OffsetThatIsNotANumberFailsTheItem) {
     QC::QCProcess process;
     process.Line = &line;
     qc_results_struct result = TwoSeries();
-    EXPECT_FALSE(process.CompareItem(matched, {"1", "1", "0", "", "", "1", "1", "0", "2", "", "0", "1,5", ""}, {},
+    EXPECT_FALSE(QC::QCItems(process).CompareItem(matched, {"1", "1", "0", "", "", "1", "1", "0", "2", "", "0", "1,5", ""}, {},
                                      result));
     EXPECT_EQ(process.Errors.size(), 1u);
 }

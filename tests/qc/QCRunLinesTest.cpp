@@ -8,10 +8,12 @@
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectParms.h"
+#include "qc/QCDatabaseCleanUp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +138,7 @@ TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
                   "H26 Attribute        : Point Depth          Min:    0.0 Max:    5.0 Code: D\r\n" +
                   "H26 Comparison       : Radial               Min:    0.0 Max:    2.0 Code: C\r\n" + rule +
                   "H26 Written by " + Utils::GetProductAndVersion() + "\r\n" +
+                  "H26 SPS file: /survey/rcv.r01\r\n"
                   "R5001                 1011C1     1.0   0       500000.0 6000000.0   0.0000      \r\n"
                   "R5001                 1021C1     2.0   0       500000.0 6000025.0   0.0000      \r\n"
                   "R5001                 1031D1     9.0   0       500000.0 6000050.0   0.0000      \r\n"
@@ -218,6 +221,65 @@ TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {
     EXPECT_FALSE(outcome.Succeeded);
     EXPECT_EQ(outcome.Lines.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("FailCodes")));
+}
+
+TEST_F(QCRunLines, CleanUpComparesWithTheWholeStoreNotAListOfLines) {
+    RecordingHost host;
+    QC::RunQCLines(lines, settings, host);
+    proj_parms_struct parms;
+    parms.DIR = dir.Path().string();
+    parms.QCParms.resize(4);
+    parms.QCParms[1].Parms = settings.Items;
+    auto stored = [this](const std::string& name) {
+        DB::QCDBManager manager(dir.Path().string());
+        qc_line_struct line;
+        line.name = name;
+        line.file_name = "rcv.r01";
+        return manager.ReadLinePoints(line, false);
+    };
+    ASSERT_TRUE(stored("5001"));
+    ASSERT_TRUE(stored("5002"));
+
+    // The window may list only some of the lines: the store still holds both.
+    QC::CleanQCDatabase(parms, 1);
+    EXPECT_TRUE(stored("5001"));
+    EXPECT_TRUE(stored("5002"));
+    // The source category's files say nothing about receiver lines.
+    QC::CleanQCDatabase(parms, 0);
+    EXPECT_TRUE(stored("5002"));
+
+    std::vector<TLineData>& storeLines = App::ProjectState().Files(App::KIND_RECEIVER)[0].lines;
+    storeLines.pop_back();
+    QC::CleanQCDatabase(parms, 1);
+    EXPECT_TRUE(stored("5001"));
+    EXPECT_FALSE(stored("5002"));
+}
+
+TEST_F(QCRunLines, OutputsWithoutAFolderAreNeverWrittenAtTheRoot) {
+    const bool atRoot = std::filesystem::exists("/SpecFailures/SpecFailures.csv");
+    settings.ReportFolder.clear();
+    settings.FailCodeFolder = " ";
+    RecordingHost host;
+    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Lines.size(), 2u);
+    auto has = [&outcome](const std::string& text) {
+        return std::find(outcome.Errors.begin(), outcome.Errors.end(), text) != outcome.Errors.end();
+    };
+    EXPECT_TRUE(has("Cannot write SpecFailures.csv for line 5001: the QC category has no report folder"));
+    EXPECT_TRUE(has("Cannot write the fail-code copies: the QC category has no fail-code SPS folder"));
+    if (!atRoot) {
+        EXPECT_FALSE(std::filesystem::exists("/SpecFailures/SpecFailures.csv"));
+    }
+
+    // A category without folders of its own writes into the project's folder.
+    proj_parms_struct parms;
+    parms.DIR = dir.Path().string();
+    parms.QCParms.resize(2);
+    parms.QCParms[1].Report_Folder = " ";
+    const QC::QCRunSettings fromProject = QC::QCRunSettings::FromProject(parms, 1);
+    EXPECT_EQ(fromProject.ReportFolder, parms.DIR);
+    EXPECT_EQ(fromProject.FailCodeFolder, parms.DIR);
 }
 
 TEST(QCRunSettings, TakenFromTheCategory) {

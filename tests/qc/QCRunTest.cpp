@@ -93,6 +93,7 @@ TEST(QCRun, OneLineTwoItemsStoredAndReported) {
     EXPECT_EQ(copy, rule + "H26 Instrument entries used for test spec failures in order of precedence:\r\n" +
                         "H26 Attribute        : Point Depth          Min:    0.0 Max:    5.0 Code: D\r\n" + rule +
                         "H26 Written by " + Utils::GetProductAndVersion() + "\r\n" +
+                        "H26 SPS file: /survey/rcv.r01\r\n" +
                         "R5001                 1011G1     1.0   0       500000.0 6000000.0   0.0000      \r\n"
                         "R5001                 1021G1     2.0   0       500000.0 6000025.0   0.0000      \r\n"
                         "R5001                 1041D1     9.0   0       500000.0 6000050.0   0.0000      \r\n"

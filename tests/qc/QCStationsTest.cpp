@@ -2,10 +2,14 @@
 #include "qc/QCProcess.h"
 
 #include "domain/SPSLineData.h"
+#include "qc/QCItems.h"
+#include "qc/QCSpecFailures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,56 @@ TEST(QCLine, PointsAndRange) {
     EXPECT_TRUE(line.points[2].compareMark);
 }
 
+// Shots 101 to 220 in time order, one of them timed before the shot before it.
+TEST(QCLine, ATimeReversedShotKeepsTheWholeLineChecked) {
+    struct ReversalCase {
+        const char* label;
+        double reversed;  // the shot moved in time order
+        bool toFront;     // before every other shot, or after
+        bool descending;  // the line shot from 220 down to 101
+        double first, last;
+    };
+    const std::vector<ReversalCase> cases = {
+        {"shot timed before the first", 141, true, false, 101, 220},
+        {"shot timed after the last", 180, false, false, 101, 220},
+        {"descending line", 180, true, true, 220, 101},
+    };
+    for (const ReversalCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<double> numbers;
+        for (int k = 0; k < 120; ++k) numbers.push_back(c.descending ? 220 - k : 101 + k);
+        numbers.erase(std::find(numbers.begin(), numbers.end(), c.reversed));
+        numbers.insert(c.toFront ? numbers.begin() : numbers.end(), c.reversed);
+        TLineData line = MakeLine('S', numbers);
+        QC::QCProcess process;
+        process.Line = &line;
+        process.Project.SpInc = 1;
+        process.CopyPoints();
+        process.MarkQCRange();
+        EXPECT_EQ(std::count_if(line.points.begin(), line.points.end(), [](const auto& p) { return p.compareMark; }),
+                  120);
+        EXPECT_EQ(line.qcFirstPoint, c.first);
+        EXPECT_EQ(line.qcLastPoint, c.last);
+        qc_results_struct result = OneSeries(4);
+        ASSERT_TRUE(QC::QCItems(process).MissedStationsItem({"4", "1"}, {}, result));
+        ASSERT_EQ(result.series[0].values.size(), 120u);
+        EXPECT_EQ(std::accumulate(result.series[0].values.begin(), result.series[0].values.end(), 0.0), 0.0);
+    }
+
+    // A range narrowed in the QC window stays as it was set.
+    TLineData line = MakeLine('S', {141, 101, 102, 103, 104});
+    line.qcFirstPoint = 102;
+    line.qcLastPoint = 104;
+    QC::QCProcess process;
+    process.Line = &line;
+    process.MarkQCRange();
+    EXPECT_EQ(line.qcFirstPoint, 102);
+    EXPECT_EQ(line.qcLastPoint, 104);
+    std::vector<bool> marks;
+    for (const auto& p : line.points) marks.push_back(p.compareMark);
+    EXPECT_EQ(marks, (std::vector<bool>{false, false, true, true, true}));
+}
+
 TEST(QCStations, MissedStations) {
     struct MissedCase {
         const char* label;
@@ -91,7 +145,7 @@ TEST(QCStations, MissedStations) {
         process.CopyPoints();
         process.MarkQCRange();
         qc_results_struct result = OneSeries(4);
-        EXPECT_EQ(process.MissedStationsItem({"4", "1"}, {{{"0", "4", "", "0", "0", "", "0"}}}, result), c.ok);
+        EXPECT_EQ(QC::QCItems(process).MissedStationsItem({"4", "1"}, {{{"0", "4", "", "0", "0", "", "0"}}}, result), c.ok);
         EXPECT_EQ(result.series[0].values, c.values);
         EXPECT_EQ(result.point_indexes, c.indexes);
         EXPECT_EQ(process.Errors.size(), c.increment == 0 ? 1u : 0u);
@@ -112,7 +166,7 @@ TEST(QCStations, CrosslinesCountLinesByTheLineIncrement) {
     process.CopyPoints();
     process.MarkQCRange();
     qc_results_struct result = OneSeries(4);
-    ASSERT_TRUE(process.MissedStationsItem({"4", "1"}, {}, result));
+    ASSERT_TRUE(QC::QCItems(process).MissedStationsItem({"4", "1"}, {}, result));
     EXPECT_EQ(result.series[0].values, (std::vector<double>{0, 0, 2}));
 
     // Source line numbers have no increment in the project: said so, not blamed on the point increment.
@@ -121,7 +175,7 @@ TEST(QCStations, CrosslinesCountLinesByTheLineIncrement) {
     crossline.recordType = 'S';
     process.Project.SpInc = 1;
     qc_results_struct source = OneSeries(4);
-    EXPECT_FALSE(process.MissedStationsItem({"4", "1"}, {}, source));
+    EXPECT_FALSE(QC::QCItems(process).MissedStationsItem({"4", "1"}, {}, source));
     EXPECT_EQ(process.Errors,
               std::vector<std::string>{
                   "Error processing line SXline-5001: Missed Stations - the project has no source line increment"});
@@ -137,7 +191,7 @@ TEST(QCStations, KilledStations) {
     process.CopyPoints();
     process.MarkQCRange();
     qc_results_struct result = OneSeries(3);
-    ASSERT_TRUE(process.KilledStationsItem({"3", "1", "0", "V1"}, {{{"0", "0", "", "0", "0", "K", "1"}}}, result));
+    ASSERT_TRUE(QC::QCItems(process).KilledStationsItem({"3", "1", "0", "V1"}, {{{"0", "0", "", "0", "0", "K", "1"}}}, result));
     // K1 is killed through its code character; G2 has another character; G1 is not a V1 point.
     EXPECT_EQ(result.series[0].values, (std::vector<double>{1, 0, 1}));
     EXPECT_EQ(result.point_indexes, (std::vector<std::int32_t>{0, 1, 4}));
@@ -163,8 +217,8 @@ TEST(QCSpecFailureFile, RowsAppendUnderOneHeader) {
     untested.series[0].specs = {{0, 1, 2}};
 
     QC::QCProcess process;
-    ASSERT_TRUE(process.WriteSpecFailures(folder, {attribute, killed, untested}));
-    ASSERT_TRUE(process.WriteSpecFailures(folder, {attribute}));
+    ASSERT_TRUE(QC::WriteSpecFailures(folder, {attribute, killed, untested}, process.Errors));
+    ASSERT_TRUE(QC::WriteSpecFailures(folder, {attribute}, process.Errors));
     const std::string row1 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,0.25,9.75,3\r\n";
     const std::string row2 = "2001,\"Depth, \"\"deep\"\"\",Point Depth,-1,1,1\r\n";
     EXPECT_EQ(TestSupport::ReadFileBytes(folder + "/SpecFailures.csv"),
@@ -176,7 +230,7 @@ TEST(QCSpecFailureFile, FolderThatCannotBeMadeIsReported) {
     TestSupport::TempDir dir;
     TestSupport::WriteFileBytes(dir.File("plain"), "x");
     QC::QCProcess process;
-    EXPECT_FALSE(process.WriteSpecFailures(dir.File("plain/SpecFailures"), {}));
+    EXPECT_FALSE(QC::WriteSpecFailures(dir.File("plain/SpecFailures"), {}, process.Errors));
     ASSERT_EQ(process.Errors.size(), 1u);
     EXPECT_EQ(process.Errors[0], "Cannot create folder " + dir.File("plain/SpecFailures"));
 }
@@ -235,7 +289,7 @@ TEST(QCSourceSeparation, OtherSourceInterpolatedInTime) {
         process.Line = &line;
         process.CopyPoints();
         qc_results_struct result = ThreeSeries();
-        ASSERT_TRUE(process.SourceSeparationItem({"2", "1", "012", "A1", "B1", "", "", "", "2"}, {}, result));
+        ASSERT_TRUE(QC::QCItems(process).SourceSeparationItem({"2", "1", "012", "A1", "B1", "", "", "", "2"}, {}, result));
         ASSERT_EQ(result.series[0].values.size(), c.radial.size());
         for (std::size_t k = 0; k < c.radial.size(); ++k) {
             EXPECT_NEAR(result.series[0].values[k], c.radial[k], 1e-9) << k;

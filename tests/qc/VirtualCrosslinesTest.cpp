@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -64,6 +65,18 @@ TEST(VirtualCrosslines, GathersPointsByNumberInFirstOccurrenceOrder) {
     // The per-code reference runs along the crossline: from line 100 east to line 300.
     ASSERT_EQ(line.codeBearings.count('1'), 1u);
     EXPECT_NEAR(line.codeBearings.at('1'), std::numbers::pi / 2, 1e-12);
+}
+
+TEST(VirtualCrosslines, AShotTimedBeforeItsNeighbourKeepsEveryStation) {
+    TFileData file;
+    // Station 103 shot first: the line's range from its first to its last record is 103 to 104.
+    file.lines.push_back(MakeLine(0, 100, {103, 101, 102, 104}, 103, 104));
+    TFileData target;
+    const std::vector<const TFileData*> files{&file};
+    QC::BuildVirtualCrosslines(files, target);
+    std::vector<std::string> names;
+    for (const TLineData& line : target.lines) names.push_back(line.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"SXline-103", "SXline-101", "SXline-102", "SXline-104"}));
 }
 
 TEST(VirtualCrosslines, ReceiverLinesMakeReceiverCrosslines) {
