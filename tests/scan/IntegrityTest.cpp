@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Scan;
 using Domain::SPS::point_struct;
 using Domain::SPS::TFileData;
@@ -153,6 +155,28 @@ TEST(Integrity, SourceAndReceiverCases) {
         // Every line is left in file order.
         for (const auto& line : file.lines)
             for (std::size_t i = 0; i < line.points.size(); ++i) EXPECT_EQ(line.points[i].posInLine, static_cast<int>(i)) << c.name;
+    }
+}
+
+TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
+    // A load may hold a line by number or by time; the checks leave it as the file held it, and
+    // report the same whatever order they found it in.
+    for (const char type : {'S', 'R'}) {
+        TFileData inFileOrder, reordered;
+        inFileOrder.lines = {Line(type, "L1", 1, {{3, 1, "G1", 30}, {1, 1, "G1", 10}, {2, 1, "G1", 5}, {5, 1, "G1", 40}})};
+        reordered.lines = inFileOrder.lines;
+        std::reverse(reordered.lines.front().points.begin(), reordered.lines.front().points.end());
+        std::string expected, report;
+        if (type == 'S') {
+            CheckSourceLine(inFileOrder.lines.front(), AllChecks(), expected);
+            CheckSourceLine(reordered.lines.front(), AllChecks(), report);
+        } else {
+            CheckReceiverFile(inFileOrder, AllChecks(), expected);
+            CheckReceiverFile(reordered, AllChecks(), report);
+        }
+        EXPECT_EQ(report, expected) << type;
+        const auto& points = reordered.lines.front().points;
+        for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
     }
 }
 
