@@ -284,6 +284,57 @@ bool MissingPoints(const TLineData& line, const PointOrder& order, double increm
     return result;
 }
 
+// A point that the number order puts right after one of the same number and index (for stations
+// also the same code: the records of one station group share number and index) is a record twice.
+bool Duplicates(const TLineData& line, const PointOrder& order, std::string& report) {
+    const bool shots = line.recordType == 'S';
+    bool found = false;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const point_struct& p = *order[i];
+        const point_struct& before = *order[i - 1];
+        if (p.pointNumber != before.pointNumber || p.pointIndex != before.pointIndex ||
+            (!shots && p.pointCode != before.pointCode))
+            continue;
+        Append(report,
+               shots ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
+                     : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
+                       "index %d\n",
+               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
+        found = true;
+    }
+    return found;
+}
+
+// Shots of a line are timed in the order of their numbers, up or down the line. Each shot is compared
+// with the shot of the same index before it in number order; the direction most of these steps take
+// is the line's, and a shot timed against it is a time reversal.
+bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& report) {
+    const auto steps = [&](auto onStep) {
+        std::vector<std::pair<std::int32_t, const point_struct*>> previous;
+        for (const point_struct* p : order) {
+            if (!p->hasTime) continue;
+            const point_struct*& before = ByIndex(previous, p->pointIndex);
+            if (before && before->pointNumber == p->pointNumber) continue;
+            if (before && p->timeOfYear != before->timeOfYear) onStep(*before, *p);
+            before = p;
+        }
+    };
+    std::int64_t up = 0, down = 0;
+    steps([&](const point_struct& before, const point_struct& p) { ++(p.timeOfYear > before.timeOfYear ? up : down); });
+    const bool upwards = up >= down;
+    bool found = false;
+    steps([&](const point_struct& before, const point_struct& p) {
+        if ((p.timeOfYear > before.timeOfYear) == upwards) return;
+        Append(report,
+               "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
+               "previous shot %.2f\n",
+               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex,
+               before.pointNumber);
+        found = true;
+    });
+    return found;
+}
+
 }  // namespace
 
 line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress,
@@ -296,6 +347,8 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::s
            line.name.c_str(), line.firstPoint, line.lastPoint);
     Append(report, "Total number of shots:  %d\n", line.RecordCount());
     PointSummaries(line, order, s, s.SourceIncrement, report, counts, exception);
+    if (Duplicates(line, order, report)) exception = true;
+    if (s.CheckTimeIncrement && TimeReversals(line, order, report)) exception = true;
 
     SortOrder(order, [](const point_struct& a, const point_struct& b) { return a.timeOfYear < b.timeOfYear; });
     double previous = 0.0;
@@ -354,6 +407,7 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
             exception = true;
         }
         previousLine = line.lineNumber;
+        if (Duplicates(line, order, report)) exception = true;
 
         double previousStation = first - inc;
         std::int32_t previousIndex = 0;

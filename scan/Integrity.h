@@ -1,6 +1,7 @@
 #pragma once
 // Record integrity of SPS lines: per line a report block with point counts, index ranges, missing
-// points and one "Exception:" line per record that breaks an expected sequence. Source and receiver
+// points and one "Exception:" line per record that breaks an expected sequence or is held twice
+// (duplicates; for shots also time reversals along the line). Source and receiver
 // lines are checked on their own; relation records against the loaded source and receiver data.
 #include <cstdint>
 #include <string>
