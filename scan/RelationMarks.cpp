@@ -169,7 +169,17 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
                 reaches.push_back({{shotLine, r.srcPointIndex, r.srcPointNumber, 0}, r.rcvLineNumber, r.rcvIndex, span});
             }
     }
-    std::sort(reaches.begin(), reaches.end(), ReachLess);
+    // Files list the records shot by shot: then only each shot's few records need sorting.
+    const auto shotLess = [](const reach_struct& a, const reach_struct& b) { return KeyLess(a.shot, b.shot); };
+    if (!std::is_sorted(reaches.begin(), reaches.end(), shotLess)) {
+        std::sort(reaches.begin(), reaches.end(), ReachLess);
+        return reaches;
+    }
+    for (auto first = reaches.begin(); first != reaches.end();) {
+        const auto last = std::upper_bound(first, reaches.end(), *first, shotLess);
+        std::sort(first, last, ReachLess);
+        first = last;
+    }
     return reaches;
 }
 

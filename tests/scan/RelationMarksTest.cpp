@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 using namespace Scan;
 using Domain::SPS::point_struct;
@@ -107,6 +109,18 @@ TEST(RelationMarks, GatherCountsMatchThePointByPointMarks) {
             for (int k = 0; k < 15; ++k)
                 xl.relations.push_back(Relation(pick(3), pick(8), 1 + pick(2), 10 + pick(3), 1 + pick(2), pick(10), pick(10)));
             x.lines.push_back(xl);
+        }
+        // Every other round holds the records in one line shot by shot, as files list them.
+        if (round % 2 == 0) {
+            for (std::size_t l = 1; l < x.lines.size(); ++l)
+                x.lines[0].relations.insert(x.lines[0].relations.end(), x.lines[l].relations.begin(),
+                                            x.lines[l].relations.end());
+            x.lines.resize(1);
+            std::stable_sort(x.lines[0].relations.begin(), x.lines[0].relations.end(),
+                             [](const relation_struct& a, const relation_struct& b) {
+                                 return std::tie(a.srcLineNumber, a.srcPointIndex, a.srcPointNumber) <
+                                        std::tie(b.srcLineNumber, b.srcPointIndex, b.srcPointNumber);
+                             });
         }
         const FileList ss{&s}, rs{&r}, xs{&x};
         ASSERT_EQ(ShotGatherCounts(ss, xs, rs), MarkedCounts(ss, xs, rs, true)) << "round " << round;
