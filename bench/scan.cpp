@@ -1,14 +1,19 @@
 // The scan over a generated survey of source and receiver lines of 1,000 points each and ten relation
 // records per shot. VELMOR_BENCH_SCALE=1 gives the full survey: 1,000 lines of each kind, 1,000,000
 // receiver points and 10,000,000 relation records; the default, 0.5, keeps a run under a minute.
-// The files are written once to a temporary folder removed at exit. Reading the
-// files and the scan's checks are timed apart so their shares can be compared.
+// Every tenth line carries one fault (a missing or duplicated shot, a time reversal, a bad record, a
+// missing station, a wrong index, a relation to a station that does not exist), so the report has
+// exceptions to write. The gathers run on a survey of their own, VELMOR_BENCH_GATHER_SCALE (0.01).
+// The files are written once to a temporary folder removed at exit; with VELMOR_BENCH_DIR they are
+// written to (or reused from) a folder per scale there and kept, with the reports, for comparison.
+// Reading the files and the scan's checks are timed apart so their shares can be compared.
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,56 +21,83 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
 class Survey {
 public:
-    static Survey& Get() {
-        static Survey survey;
-        return survey;
+    static Survey& Get(const char* scaleVariable, double defaultScale) {
+        static std::map<std::string, std::unique_ptr<Survey>> surveys;
+        const char* scaleText = std::getenv(scaleVariable);
+        const double scale = scaleText ? std::max(std::atof(scaleText), 0.0001) : defaultScale;
+        const long lines = std::max(1L, static_cast<long>(1000 * scale));
+        auto& survey = surveys[std::to_string(lines)];
+        if (!survey) survey.reset(new Survey(lines));
+        return *survey;
     }
     std::string sources, receivers, relations, report;
+    ~Survey() {
+        std::error_code ignored;
+        if (!keep_) std::filesystem::remove_all(folder_, ignored);
+    }
 
 private:
-    Survey() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmor-scan-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        folder_ = pattern;
-        const char* scaleText = std::getenv("VELMOR_BENCH_SCALE");
-        const double scale = scaleText ? std::max(std::atof(scaleText), 0.0001) : 0.5;
-        const long lines = std::max(1L, static_cast<long>(1000 * scale));
+    explicit Survey(long lines) {
+        if (const char* dir = std::getenv("VELMOR_BENCH_DIR")) {
+            folder_ = std::filesystem::path(dir) / ("lines-" + std::to_string(lines));
+            keep_ = true;
+            std::filesystem::create_directories(folder_);
+        } else {
+            std::string pattern = (std::filesystem::temp_directory_path() / "velmor-scan-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::abort();
+            folder_ = pattern;
+        }
         sources = (folder_ / "survey.sps").string();
         receivers = (folder_ / "survey.rps").string();
         relations = (folder_ / "survey.xps").string();
         report = (folder_ / "scan.txt").string();
+        if (keep_ && std::filesystem::exists(relations)) return;
         for (char type : {'S', 'R'}) {
             std::FILE* out = std::fopen(type == 'S' ? sources.c_str() : receivers.c_str(), "wb");
-            for (long line = 0; line < lines; ++line)
-                for (int point = 0; point < 1000; ++point)
-                    std::fprintf(out, "%c%10.2f%10.2f  1G1%4d%4.1f%4d%2d%6.1f%9.1f%10.1f%6.1f%3d%02d%02d%02d\r\n", type,
-                                 (type == 'S' ? 3000.0 : 1000.0) + line, (type == 'S' ? 5000.0 : 2000.0) + point, 0,
-                                 0.0, 0, 0, 0.0, 600000.0 + point * 12.5, 6500000.0 + line * 50.0, 25.0,
-                                 1 + static_cast<int>(line / 24 % 365), static_cast<int>(line % 24), point / 60,
-                                 point % 60);
+            for (long line = 0; line < lines; ++line) {
+                const long fault = line % 10;
+                for (int point = 0; point < 1000; ++point) {
+                    if (point == 500 && ((type == 'S' && fault == 1) || (type == 'R' && fault == 2))) continue;
+                    const int copies = type == 'S' && fault == 3 && point == 300 ? 2 : 1;
+                    const int index = type == 'R' && fault == 4 && point == 100 ? 2 : 1;
+                    // Shots 600 and 601 of a line swap their times.
+                    const int timed = type == 'S' && fault == 5 && (point == 600 || point == 601) ? 1201 - point : point;
+                    char easting[16];
+                    std::snprintf(easting, sizeof easting, "%9.1f", 600000.0 + point * 12.5);
+                    if (type == 'S' && fault == 7 && point == 700) easting[3] = 'x';
+                    for (int copy = 0; copy < copies; ++copy)
+                        std::fprintf(out, "%c%10.2f%10.2f  %dG1%4d%4.1f%4d%2d%6.1f%s%10.1f%6.1f%3d%02d%02d%02d\r\n",
+                                     type, (type == 'S' ? 3000.0 : 1000.0) + line,
+                                     (type == 'S' ? 5000.0 : 2000.0) + point, index, 0, 0.0, 0, 0, 0.0, easting,
+                                     6500000.0 + line * 50.0, 25.0, 1 + static_cast<int>(line / 24 % 365),
+                                     static_cast<int>(line % 24), timed / 60, timed % 60);
+                }
+            }
             std::fclose(out);
         }
         std::FILE* out = std::fopen(relations.c_str(), "wb");
         for (long line = 0; line < lines; ++line)
             for (int shot = 0; shot < 1000; ++shot)
-                for (int spread = 0; spread < 10; ++spread)
+                for (int spread = 0; spread < 10; ++spread) {
+                    // One spread of a line reaches past the end of its receiver line.
+                    const double from = 2000.0 + shot % 760 + (line % 10 == 6 && shot == 20 && spread == 0 ? 900 : 0);
                     std::fprintf(out, "X%6d%8ld11%10.2f%10.2f1%5d%5d1%10.2f%10.2f%10.2f1\r\n", 1,
                                  line * 1000 + shot + 1, 3000.0 + line, 5000.0 + shot, spread * 240 + 1,
-                                 spread * 240 + 240, 1000.0 + static_cast<double>((line + spread) % lines),
-                                 2000.0 + shot % 760, 2239.0 + shot % 760);
+                                 spread * 240 + 240, 1000.0 + static_cast<double>((line + spread) % lines), from,
+                                 from + 239);
+                }
         std::fclose(out);
     }
-    ~Survey() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     std::filesystem::path folder_;
+    bool keep_ = false;
 };
 
 class Host : public Scan::IScanHost {
@@ -79,13 +111,21 @@ public:
     bool failed = false;
 };
 
-void BM_ScanSurvey(benchmark::State& state) {
-    Survey& survey = Survey::Get();
-    double readSeconds = 0, checkSeconds = 0;
+// Processor time of all threads: on a busy machine the wall-clock figures say more about the others.
+double ProcessSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Reads the survey, then scans it with every check; the reading and the scan are timed apart.
+void ScanSurvey(benchmark::State& state, Survey& survey, bool gathers) {
+    double readSeconds = 0, checkSeconds = 0, readCpu = 0, checkCpu = 0;
     for (auto _ : state) {
         App::OpenProjectState project;
         project.AllocateSlots();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ProcessSeconds();
         const std::pair<App::OpenProjectState::FileSlots*, std::pair<const std::string*, char>> files[] = {
             {&project.SFileData, {&survey.sources, 'S'}},
             {&project.RFileData, {&survey.receivers, 'R'}},
@@ -101,27 +141,41 @@ void BM_ScanSurvey(benchmark::State& state) {
         }
         project.NumSFiles = project.NumRFiles = project.NumXFiles = 1;
         const auto read = std::chrono::steady_clock::now();
+        const double readCpuAt = ProcessSeconds();
         auto& p = project.ProjParms;
         p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
         p.Check_Header_Records = p.Check_Data_Records = true;
         p.Scan_Attributes_Selected.fill(true);
         p.Check_Time_Increment = p.Check_Point_Increment = p.Check_Index_Increment = p.Check_First_Index = true;
         p.Check_Line_Increment = p.List_Missing_Points = p.List_Index_Ranges = p.Count_Valid_Killed_Points = true;
+        p.Check_Instrument_Codes = true;
         p.Relational_Stats = true;
+        p.Count_Shot_Gathers = p.Count_Rcvr_Gathers = gathers;
         p.Sp_Inc = p.Rx_Inc = p.Rline_Inc = 1.0;
         p.Num_Components = 1;
         p.Report_File = survey.report;
         Host host;
         if (!Scan::RunScan(project, host).completed || host.failed) state.SkipWithError("the scan failed");
         const auto done = std::chrono::steady_clock::now();
+        readCpu += readCpuAt - startCpu;
+        checkCpu += ProcessSeconds() - readCpuAt;
         readSeconds += std::chrono::duration<double>(read - start).count();
         checkSeconds += std::chrono::duration<double>(done - read).count();
     }
     state.counters["read_s"] = readSeconds / static_cast<double>(state.iterations());
     state.counters["scan_s"] = checkSeconds / static_cast<double>(state.iterations());
     state.counters["scan_per_read"] = checkSeconds / std::max(readSeconds, 1e-9);
+    state.counters["read_cpu_s"] = readCpu / static_cast<double>(state.iterations());
+    state.counters["scan_cpu_s"] = checkCpu / static_cast<double>(state.iterations());
+}
+
+void BM_ScanSurvey(benchmark::State& state) { ScanSurvey(state, Survey::Get("VELMOR_BENCH_SCALE", 0.5), false); }
+
+void BM_ScanGathers(benchmark::State& state) {
+    ScanSurvey(state, Survey::Get("VELMOR_BENCH_GATHER_SCALE", 0.01), true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ScanSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -25,11 +26,16 @@ char At(std::string_view record, int column) {
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
+constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// White space as the C locale has it, whatever locale the process runs in.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The leading number of a text as the C library's atof/atol read it: blanks skipped, a sign, the
 // longest numeric prefix; 0 when there is none. Independent of the process locale.
 double LeadingReal(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     double value = 0.0;
@@ -43,7 +49,7 @@ double LeadingReal(std::string_view text) {
 
 long LeadingInteger(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long value = 0;
@@ -105,6 +111,46 @@ bool IsCanonicalPrint(std::string_view field, int width, int decimals, bool with
         if (i - decimalsStart != static_cast<std::size_t>(decimals)) return false;
     }
     return i == field.size() && integerDigits + static_cast<std::size_t>(std::max(decimals, 0)) <= 15;
+}
+
+// A field of exactly its width in digits only: what "%0<width>d" prints for its value.
+bool IsZeroPaddedPrint(std::string_view field, int width) {
+    if (static_cast<int>(field.size()) != width || field.empty() || field.size() > 15) return false;
+    for (char c : field)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+// The value of a field that IsCanonicalPrint (or, without decimals, IsZeroPaddedPrint) accepts, in
+// one pass; false for any other field. Its digits, at most 15, are an exact integer, and one division
+// by an exact power of ten rounds as reading the text does.
+bool PrintedValue(std::string_view field, int width, int decimals, double& value) {
+    if (static_cast<int>(field.size()) != width || field.empty()) return false;
+    const std::size_t n = field.size();
+    std::size_t i = 0;
+    while (i < n && field[i] == ' ') ++i;
+    const bool negative = i < n && field[i] == '-';
+    if (negative) ++i;
+    const std::size_t digitsStart = i;
+    std::int64_t digits = 0;
+    while (i < n && IsDigit(field[i])) digits = digits * 10 + (field[i++] - '0');
+    std::size_t count = i - digitsStart;
+    if (count == 0 || count > 15) return false;
+    // A leading zero is the zero-padded print of an integer field, or no plain print at all.
+    if (count > 1 && field[digitsStart] == '0' && (decimals > 0 || digitsStart != 0 || i != n)) return false;
+    if (decimals > 0) {
+        if (i >= n || field[i] != '.') return false;
+        const std::size_t decimalsStart = ++i;
+        while (i < n && IsDigit(field[i])) digits = digits * 10 + (field[i++] - '0');
+        if (i - decimalsStart != static_cast<std::size_t>(decimals)) return false;
+        count += i - decimalsStart;
+        if (count > 15) return false;
+    }
+    if (i != n) return false;
+    value = static_cast<double>(digits);
+    if (decimals > 0) value /= Pow10[decimals];
+    if (negative) value = -value;
+    return true;
 }
 
 template <class T>
@@ -196,7 +242,8 @@ void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::str
     } else if (kind == 'd') {
         const long v = LeadingInteger(field);
         const std::string f = WithoutNegativeZero(field, v == 0);
-        ok = IsCanonicalPrint(f, width, 0, false) || MatchesPrinted(f, format, LeadingInteger(f));
+        ok = IsCanonicalPrint(f, width, 0, false) || IsZeroPaddedPrint(f, width) ||
+             MatchesPrinted(f, format, LeadingInteger(f));
     } else if (kind == 'f') {
         const double x = LeadingReal(field);
         const std::string f = WithoutNegativeZero(field, x == 0.0);
@@ -213,7 +260,18 @@ void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::str
 void UkooaFormatCheck::CheckNumber(std::string_view record, int column, std::string_view format, double minimum,
                                    double maximum) {
     const int width = FormatWidth(format);
-    const double value = LeadingReal(Field(record, column, width));
+    const std::string_view field = Field(record, column, width);
+    // A field in its plain printed form passes the format check; only its value is left to compare.
+    const char kind = format.empty() ? '\0' : format.back();
+    if ((kind == 'd' || kind == 'f') && SafeFormat(format)) {
+        const int decimals = kind == 'f' ? FormatDecimals(format) : 0;
+        double value = 0.0;
+        if ((kind == 'd' || (decimals > 0 && decimals <= 15)) && PrintedValue(field, width, decimals, value)) {
+            if (value < minimum || value > maximum) Mark(column, column + width - 1);
+            return;
+        }
+    }
+    const double value = LeadingReal(field);
     if (value < minimum || value > maximum) {
         Mark(column, column + width - 1);
         return;

@@ -214,12 +214,12 @@ public:
         }
         check_.errorFlag = false;
         check_.errorText.clear();
-        const std::string record(line);
+        const std::string_view record = line;
         try {
             if (type == 'H') {
                 if (!checkHeader_) return true;
                 if (!CheckHeaderLine(record, revision_, check_, mandatory_, options_)) {
-                    lines_.push_back(Printf("FORMAT VIOLATION: line %d no semi-colon\n%s", lineNumber_, record));
+                    lines_.push_back(Printf("FORMAT VIOLATION: line %d no semi-colon\n%s", lineNumber_, std::string(record)));
                     if (!Count()) return false;
                 }
             } else if (data) {
@@ -228,11 +228,11 @@ public:
                 else CheckPoint(record, type);
             }
         } catch (...) {
-            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, record));
+            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, std::string(record)));
             if (!Count()) return false;
         }
         if (check_.errorFlag) {
-            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, check_.errorText, record));
+            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, check_.errorText, std::string(record)));
             if (!Count()) return false;
         }
         return true;
@@ -264,11 +264,11 @@ private:
 
     bool On(Attribute a) const { return options_.Attributes[static_cast<std::size_t>(a)]; }
     // Out of strict mode a blank attribute field is not checked.
-    bool Skip(const std::string& r, int column, int width) const {
+    bool Skip(std::string_view r, int column, int width) const {
         return !options_.Strict && AllBlank(r, column, width);
     }
 
-    void CheckPoint(const std::string& r, char type) {
+    void CheckPoint(std::string_view r, char type) {
         const bool rev1 = revision_ == 1;
         if (!rev1 && options_.LineNumberFormat && !lineFormatReported_) {
             const std::size_t before = check_.errorText.size();
@@ -305,7 +305,7 @@ private:
         }
     }
 
-    void CheckRelation(const std::string& r) {
+    void CheckRelation(std::string_view r) {
         if (revision_ == 1) {
             check_.CheckNumber(r, 8, "4d", 0, 9999);
             check_.CheckNumber(r, 12, "1d", 1, 9);

@@ -11,8 +11,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 
 namespace Scan {
 
@@ -66,18 +67,52 @@ bool InList(const std::vector<std::string>& list, std::string_view code) {
 
 long long Record(std::int32_t posInLine) { return static_cast<long long>(posInLine) + 1; }
 
-void SortNumberOrder(TLineData& line) {
-    std::stable_sort(line.points.begin(), line.points.end(), Domain::SPS::ReceiverPointLess);
-}
-void SortRecordOrder(TLineData& line) {
-    std::stable_sort(line.points.begin(), line.points.end(), Domain::SPS::ReadOrderLess);
+// A line's points in one order, as positions into line.points: the checks walk the order without
+// moving the records, which are left as the file held them.
+using PointOrder = std::vector<const point_struct*>;
+
+PointOrder CurrentOrder(const TLineData& line) {
+    PointOrder order;
+    order.reserve(line.points.size());
+    for (const point_struct& point : line.points) order.push_back(&point);
+    return order;
 }
 
-void PointSummaries(TLineData& line, const integrity_settings& s, double increment, std::string& report,
-                    line_counts& counts, bool& exception) {
-    if (s.CountValidKilledPoints) counts.killed = ReportValidKilledPoints(line, s, report);
-    if (s.ListIndexRanges) ReportPointIndexes(line, increment, report);
-    if (s.ListMissingPoints && ReportMissingPoints(line, increment, report)) exception = true;
+template <typename Less>
+void SortOrder(PointOrder& order, Less less) {
+    const auto byPoint = [&](const point_struct* a, const point_struct* b) { return less(*a, *b); };
+    if (!std::is_sorted(order.begin(), order.end(), byPoint)) std::stable_sort(order.begin(), order.end(), byPoint);
+}
+
+PointOrder NumberOrder(const TLineData& line) {
+    PointOrder order = CurrentOrder(line);
+    SortOrder(order, Domain::SPS::ReceiverPointLess);
+    return order;
+}
+
+// Record order from the last order the checks used: the points move only when the file did not
+// hold them in that order already.
+void LeaveInRecordOrder(TLineData& line, PointOrder order) {
+    bool inOrder = true;
+    for (std::size_t i = 1; inOrder && i < line.points.size(); ++i)
+        inOrder = line.points[i - 1].posInLine < line.points[i].posInLine;
+    if (inOrder) return;
+    SortOrder(order, Domain::SPS::ReadOrderLess);
+    std::vector<point_struct> points;
+    points.reserve(order.size());
+    for (const point_struct* point : order) points.push_back(std::move(line.points[static_cast<std::size_t>(point - line.points.data())]));
+    line.points = std::move(points);
+}
+
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report);
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report);
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report);
+
+void PointSummaries(const TLineData& line, const PointOrder& order, const integrity_settings& s, double increment,
+                    std::string& report, line_counts& counts, bool& exception) {
+    if (s.CountValidKilledPoints) counts.killed = KilledPoints(line, order, s, report);
+    if (s.ListIndexRanges) PointIndexes(line, order, increment, report);
+    if (s.ListMissingPoints && MissingPoints(line, order, increment, report)) exception = true;
 }
 
 class Progress {
@@ -130,28 +165,59 @@ std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
 }
 
 int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, std::string& report) {
-    std::vector<std::string> killed;
-    for (const point_struct& point : line.points) {
-        if (!Domain::SPS::IsKilledPoint(s.KilledCodes, s.KilledIndexes, point)) continue;
-        killed.push_back(Number(line, point.pointNumber) + "-" +
-                         Domain::SPS::PointIndexCharOrBlank(point.pointIndex));
-    }
+    return KilledPoints(line, CurrentOrder(line), s, report);
+}
+
+void ReportPointIndexes(const TLineData& line, double increment, std::string& report) {
+    PointIndexes(line, CurrentOrder(line), increment, report);
+}
+
+bool ReportMissingPoints(const TLineData& line, double increment, std::string& report) {
+    return MissingPoints(line, CurrentOrder(line), increment, report);
+}
+
+namespace {
+
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report) {
+    std::vector<const point_struct*> killed;
+    if (!s.KilledCodes.empty() || !s.KilledIndexes.empty())
+        for (const point_struct* point : order)
+            if (Domain::SPS::IsKilledPoint(s.KilledCodes, s.KilledIndexes, *point)) killed.push_back(point);
     const char* kind = Kind(line);
     const int count = static_cast<int>(killed.size());
     Append(report, "Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
     Append(report, "Number of killed %ss: %d\n", kind, count);
     if (count > 0) {
         Append(report, "Killed %ss:\n", kind);
-        for (const std::string& entry : killed) Append(report, "%s\n", entry.c_str());
+        for (const point_struct* point : killed)
+            Append(report, "%s-%c\n", Number(line, point->pointNumber).c_str(),
+                   Domain::SPS::PointIndexCharOrBlank(point->pointIndex));
     }
     return count;
 }
 
-void ReportPointIndexes(const TLineData& line, double increment, std::string& report) {
+// Entries kept in ascending index order, as few as the indexes a line uses.
+template <typename T>
+T& ByIndex(std::vector<std::pair<std::int32_t, T>>& entries, std::int32_t index) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), index,
+                               [](const std::pair<std::int32_t, T>& e, std::int32_t i) { return e.first < i; });
+    if (at == entries.end() || at->first != index) at = entries.insert(at, {index, T{}});
+    return at->second;
+}
+
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
     const char* kind = Kind(line);
     // Keyed by index so that any index the data holds has its entry.
-    std::map<std::int32_t, std::int64_t> counts;
-    for (const point_struct& point : line.points) ++counts[point.pointIndex];
+    std::vector<std::pair<std::int32_t, std::int64_t>> counts;
+    std::int32_t lastIndex = 0;
+    std::int64_t* lastCount = nullptr;
+    for (const point_struct* point : order) {
+        if (!lastCount || point->pointIndex != lastIndex) {
+            lastIndex = point->pointIndex;
+            lastCount = &ByIndex(counts, lastIndex);
+        }
+        ++*lastCount;
+    }
     for (const auto& [index, count] : counts)
         if (index >= 1)
             Append(report, "Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
@@ -161,14 +227,14 @@ void ReportPointIndexes(const TLineData& line, double increment, std::string& re
         double last = NoPoint;
         double start = NoPoint;
     };
-    std::map<std::int32_t, run_struct> runs;
+    std::vector<std::pair<std::int32_t, run_struct>> runs;
     std::vector<std::string> ranges;
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-        const point_struct& point = line.points[i];
-        run_struct& own = runs[point.pointIndex];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const point_struct& point = *order[i];
+        run_struct& own = ByIndex(runs, point.pointIndex);
         own.last = point.pointNumber;
         if (own.start == NoPoint) own.start = point.pointNumber;
-        const bool lastPoint = i + 1 == line.points.size();
+        const bool lastPoint = i + 1 == order.size();
         for (auto& [index, run] : runs) {
             if (run.start == NoPoint) continue;
             if (std::fabs(point.pointNumber - run.last) > increment || lastPoint) {
@@ -186,30 +252,30 @@ void ReportPointIndexes(const TLineData& line, double increment, std::string& re
     for (const std::string& entry : ranges) Append(report, "%s\n", entry.c_str());
 }
 
-bool ReportMissingPoints(const TLineData& line, double increment, std::string& report) {
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
     bool result = false;
-    if (line.points.empty()) return false;
+    if (order.empty()) return false;
     std::string missing;
     const char* format = NumberFormat(line);
-    double previous = line.points.front().pointNumber - increment;
-    for (const point_struct& point : line.points) {
-        if (std::fabs(previous + increment - point.pointNumber) > 1e-6) {
+    double previous = order.front()->pointNumber - increment;
+    for (const point_struct* point : order) {
+        if (std::fabs(previous + increment - point->pointNumber) > 1e-6) {
             result = true;
-            if (increment > 0.0 && point.pointNumber > previous + increment) {
+            if (increment > 0.0 && point->pointNumber > previous + increment) {
                 const double first = previous + increment;
-                const auto count = static_cast<std::int64_t>(std::ceil((point.pointNumber - first) / increment - 1e-9));
+                const auto count = static_cast<std::int64_t>(std::ceil((point->pointNumber - first) / increment - 1e-9));
                 if (count > MISSING_LIST_LIMIT) {
                     // One corrupt point number must not produce a report of millions of lines.
                     const double last = first + static_cast<double>(count - 1) * increment;
                     Append(missing, (std::string(format) + " - " + format + ", %lld values\n").c_str(), first, last,
                            static_cast<long long>(count));
                 } else {
-                    for (double value = first; value < point.pointNumber; value += increment)
+                    for (double value = first; value < point->pointNumber; value += increment)
                         Append(missing, (std::string(format) + "\n").c_str(), value);
                 }
             }
         }
-        previous = point.pointNumber;
+        previous = point->pointNumber;
     }
     if (!missing.empty()) {
         Append(report, "Missing %ss:\n", Kind(line));
@@ -218,45 +284,101 @@ bool ReportMissingPoints(const TLineData& line, double increment, std::string& r
     return result;
 }
 
-line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress) {
+// A point that the number order puts right after one of the same number and index (for stations
+// also the same code: the records of one station group share number and index) is a record twice.
+bool Duplicates(const TLineData& line, const PointOrder& order, std::string& report) {
+    const bool shots = line.recordType == 'S';
+    bool found = false;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const point_struct& p = *order[i];
+        const point_struct& before = *order[i - 1];
+        if (p.pointNumber != before.pointNumber || p.pointIndex != before.pointIndex ||
+            (!shots && p.pointCode != before.pointCode))
+            continue;
+        Append(report,
+               shots ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
+                     : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
+                       "index %d\n",
+               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
+        found = true;
+    }
+    return found;
+}
+
+// Shots of a line are timed in the order of their numbers, up or down the line. Each shot is compared
+// with the shot of the same index before it in number order; the direction most of these steps take
+// is the line's, and a shot timed against it is a time reversal.
+bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& report) {
+    const auto steps = [&](auto onStep) {
+        std::vector<std::pair<std::int32_t, const point_struct*>> previous;
+        for (const point_struct* p : order) {
+            if (!p->hasTime) continue;
+            const point_struct*& before = ByIndex(previous, p->pointIndex);
+            if (before && before->pointNumber == p->pointNumber) continue;
+            if (before && p->timeOfYear != before->timeOfYear) onStep(*before, *p);
+            before = p;
+        }
+    };
+    std::int64_t up = 0, down = 0;
+    steps([&](const point_struct& before, const point_struct& p) { ++(p.timeOfYear > before.timeOfYear ? up : down); });
+    const bool upwards = up >= down;
+    bool found = false;
+    steps([&](const point_struct& before, const point_struct& p) {
+        if ((p.timeOfYear > before.timeOfYear) == upwards) return;
+        Append(report,
+               "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
+               "previous shot %.2f\n",
+               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex,
+               before.pointNumber);
+        found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
+line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress,
+                            bool* scanFailed) {
     bool exception = false;
     line_counts counts;
     counts.records = line.RecordCount();
-    SortNumberOrder(line);
+    PointOrder order = NumberOrder(line);
     Append(report, (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
            line.name.c_str(), line.firstPoint, line.lastPoint);
     Append(report, "Total number of shots:  %d\n", line.RecordCount());
-    PointSummaries(line, s, s.SourceIncrement, report, counts, exception);
+    PointSummaries(line, order, s, s.SourceIncrement, report, counts, exception);
+    if (Duplicates(line, order, report)) exception = true;
+    if (s.CheckTimeIncrement && TimeReversals(line, order, report)) exception = true;
 
-    std::stable_sort(line.points.begin(), line.points.end(),
-                     [](const point_struct& a, const point_struct& b) { return a.timeOfYear < b.timeOfYear; });
+    SortOrder(order, [](const point_struct& a, const point_struct& b) { return a.timeOfYear < b.timeOfYear; });
     double previous = 0.0;
     Progress step(progress, 10);
     try {
-        for (const point_struct& point : line.points) {
+        for (const point_struct* point : order) {
             step.Point();
-            if (s.CheckTimeIncrement && previous > point.timeOfYear) {
+            if (s.CheckTimeIncrement && previous > point->timeOfYear) {
                 Append(report,
                        "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
                        "index %d\n",
-                       Record(point.posInLine), point.fileLineNumber, line.name.c_str(), point.pointNumber,
-                       point.pointIndex);
+                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                       point->pointIndex);
                 exception = true;
             }
-            previous = std::trunc(point.timeOfYear);
-            if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point.pointCode.view())) {
+            previous = std::trunc(point->timeOfYear);
+            if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point->pointCode.view())) {
                 Append(report,
                        "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
                        "code %s\n",
-                       Record(point.posInLine), point.fileLineNumber, line.name.c_str(), point.pointNumber,
-                       point.pointCode.str().c_str());
+                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                       point->pointCode.str().c_str());
                 exception = true;
             }
         }
     } catch (const std::exception&) {
-        Domain::SPS::GetMessageSink().ShowError("Error scanning");
+        if (scanFailed) *scanFailed = true;
+        else Domain::SPS::GetMessageSink().ShowError("Error scanning");
     }
-    SortRecordOrder(line);
+    LeaveInRecordOrder(line, std::move(order));
     if (!exception) report += "No exceptions found\n";
     return counts;
 }
@@ -271,27 +393,29 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
         bool exception = false;
         line_counts counts;
         counts.records = line.RecordCount();
-        SortNumberOrder(line);
-        const double first = line.points.empty() ? 0.0 : line.points.front().pointNumber;
-        const double last = line.points.empty() ? 0.0 : line.points.back().pointNumber;
+        PointOrder order = NumberOrder(line);
+        const double first = order.empty() ? 0.0 : order.front()->pointNumber;
+        const double last = order.empty() ? 0.0 : order.back()->pointNumber;
         Append(report,
                (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
                    .c_str(),
                line.name.c_str(), first, last);
         Append(report, "Total number of stations:  %d\n", line.RecordCount());
-        PointSummaries(line, s, inc, report, counts, exception);
+        PointSummaries(line, order, s, inc, report, counts, exception);
         if (s.CheckLineIncrement && previousLine + s.LineIncrement != line.lineNumber) {
             Append(report, "Exception: line number increment, receiver line %s\n", line.name.c_str());
             exception = true;
         }
         previousLine = line.lineNumber;
+        if (Duplicates(line, order, report)) exception = true;
 
         double previousStation = first - inc;
         std::int32_t previousIndex = 0;
         int group = 0;
         Progress step(progress, 10);
         const char* name = line.name.c_str();
-        for (const point_struct& p : line.points) {
+        for (const point_struct* point : order) {
+            const point_struct& p = *point;
             step.Point();
             const long long record = Record(p.posInLine);
             auto indexException = [&] {
@@ -308,7 +432,7 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
                        record, p.fileLineNumber, name, p.pointNumber);
                 exception = true;
             };
-            const std::string code = p.pointCode.str();
+            const std::string_view code = p.pointCode.view();
             if (group == 0) {
                 if (previousStation + inc == p.pointNumber) {
                     if (p.pointIndex != 1 && s.CheckFirstIndex) indexException();
@@ -321,28 +445,28 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
                 if (p.pointNumber != previousStation && s.CheckPointIncrement) numberException();
                 if (p.pointIndex != previousIndex && s.CheckIndexIncrement) indexException();
                 // Codes shorter than two characters are compared as they stand; two empty codes say nothing.
-                if (!code.empty() && code.substr(0, 2) == previousCode.substr(0, 2)) {
+                if (!code.empty() && code.substr(0, 2) == std::string_view(previousCode).substr(0, 2)) {
                     Append(report,
                            "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
                            "receiver line %s, station %.2f, code %s\n",
-                           record, p.fileLineNumber, name, p.pointNumber, code.c_str());
+                           record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                     exception = true;
                 }
             }
             previousStation = p.pointNumber;
             previousIndex = p.pointIndex;
-            previousCode = code;
+            previousCode.assign(code);
             if (++group == components) group = 0;
             if (s.CheckInstrumentCodes && !InList(s.ReceiverCodes, code)) {
                 Append(report,
                        "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
                        "%.2f, code %s\n",
-                       record, p.fileLineNumber, name, p.pointNumber, code.c_str());
+                       record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                 exception = true;
             }
         }
         if (!exception) report += "No exceptions found\n";
-        SortRecordOrder(line);
+        LeaveInRecordOrder(line, std::move(order));
         total.records += counts.records;
         total.killed += counts.killed;
     }
@@ -357,19 +481,48 @@ struct hint_struct {
     std::size_t point = 0;
 };
 
-// Line positions per file by key (name or line number), so that a search costs no walk over the lines.
-template <typename Key>
-using LineIndex = std::vector<std::map<Key, std::vector<std::size_t>>>;
+// Sorting orders: a NaN, which equals nothing, sorts after every number instead of breaking the sort.
+bool KeyLess(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+bool KeyLess(std::string_view a, std::string_view b) { return a < b; }
 
-template <typename Key, typename KeyOf>
-LineIndex<Key> BuildIndex(const std::vector<TFileData*>& files, KeyOf keyOf) {
-    LineIndex<Key> index(files.size());
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        if (!files[f]) continue;
-        for (std::size_t l = 0; l < files[f]->lines.size(); ++l) index[f][keyOf(files[f]->lines[l])].push_back(l);
+// The lines of each file sorted by key (name or line number), so that a search is a binary search
+// instead of a walk over the lines.
+template <typename Key>
+class LineIndex {
+public:
+    template <typename KeyOf>
+    LineIndex(const std::vector<TFileData*>& files, KeyOf keyOf) : keys_(files.size()), sorted_(files.size()) {
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (!files[f]) continue;
+            for (std::size_t l = 0; l < files[f]->lines.size(); ++l) {
+                keys_[f].push_back(keyOf(files[f]->lines[l]));
+                sorted_[f].push_back({keys_[f].back(), l});
+            }
+            std::sort(sorted_[f].begin(), sorted_[f].end(), Less);
+        }
     }
-    return index;
-}
+    std::size_t Files() const { return keys_.size(); }
+    // The first line at or after `from` in file f with the key.
+    bool FirstFrom(std::size_t f, const Key& key, std::size_t from, std::size_t& found) const {
+        if (from < keys_[f].size() && keys_[f][from] == key) {
+            found = from;
+            return true;
+        }
+        const auto at = std::lower_bound(sorted_[f].begin(), sorted_[f].end(), std::pair<Key, std::size_t>(key, from), Less);
+        if (at == sorted_[f].end() || at->first != key) return false;
+        found = at->second;
+        return true;
+    }
+
+private:
+    static bool Less(const std::pair<Key, std::size_t>& a, const std::pair<Key, std::size_t>& b) {
+        if (KeyLess(a.first, b.first)) return true;
+        if (KeyLess(b.first, a.first)) return false;
+        return a.second < b.second;
+    }
+    std::vector<std::vector<Key>> keys_;
+    std::vector<std::vector<std::pair<Key, std::size_t>>> sorted_;
+};
 
 // Forward from the hint, later files from their first line; then, when that fails, every file up to
 // and including the hint file from its first line, so a line anywhere in the list is found.
@@ -381,24 +534,16 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
         hint.file = f;
         hint.line = l;
     };
-    auto firstFrom = [&](std::size_t f, std::size_t from, std::size_t& found) {
-        const auto it = index[f].find(key);
-        if (it == index[f].end()) return false;
-        const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
-        if (at == it->second.end()) return false;
-        found = *at;
-        return true;
-    };
     std::size_t l = 0;
-    for (std::size_t f = hint.file; f < index.size(); ++f) {
-        if (!firstFrom(f, f == hint.file ? hint.line : 0, l)) continue;
+    for (std::size_t f = hint.file; f < index.Files(); ++f) {
+        if (!index.FirstFrom(f, key, f == hint.file ? hint.line : 0, l)) continue;
         take(f, l);
         *forward = true;
         return true;
     }
     *forward = false;
-    for (std::size_t f = 0; f <= hint.file && f < index.size(); ++f) {
-        if (!firstFrom(f, 0, l)) continue;
+    for (std::size_t f = 0; f <= hint.file && f < index.Files(); ++f) {
+        if (!index.FirstFrom(f, key, 0, l)) continue;
         if (f == hint.file && inSequence) *inSequence = false;
         take(f, l);
         return true;
@@ -406,25 +551,54 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
     return false;
 }
 
-// Point positions of a line by number and index, built when a line is first searched.
+// Point positions of a line by number and index. Records that follow their points' order are found
+// next to the hint; the sorted positions of a line are built when a search first needs them.
 class PointIndex {
 public:
     // From the hint to the end, then from the start up to the hint; -1 when absent.
     long Find(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
-        auto& positions = cache_[&line];
-        if (positions.empty() && !line.points.empty())
-            for (std::size_t i = 0; i < line.points.size(); ++i)
-                positions[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
-        const auto it = positions.find({number, index});
-        if (it == positions.end()) return -1;
-        const auto at = std::lower_bound(it->second.begin(), it->second.end(), hint);
-        if (at != it->second.end()) return static_cast<long>(*at);
+        constexpr std::size_t Near = 4;
+        const std::size_t size = line.points.size();
+        for (std::size_t i = hint; i < size && i < hint + Near; ++i)
+            if (line.points[i].pointNumber == number && line.points[i].pointIndex == index) return static_cast<long>(i);
+        const std::vector<entry>& sorted = Sorted(line);
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
+        if (at != sorted.end() && at->number == number && at->index == index) return static_cast<long>(at->position);
+        const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, 0});
+        if (first == sorted.end() || first->number != number || first->index != index) return -1;
         if (inSequence) *inSequence = false;
-        return static_cast<long>(it->second.front());
+        return static_cast<long>(first->position);
     }
 
 private:
-    std::map<const TLineData*, std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>>> cache_;
+    struct entry {
+        double number;
+        std::int32_t index;
+        std::size_t position;
+        bool operator<(const entry& o) const {
+            if (KeyLess(number, o.number)) return true;
+            if (KeyLess(o.number, number)) return false;
+            if (index != o.index) return index < o.index;
+            return position < o.position;
+        }
+    };
+    const std::vector<entry>& Sorted(const TLineData& line) {
+        // The two ends of a record's spread are searched in the same line one after the other.
+        if (&line == lastLine_) return *lastSorted_;
+        std::vector<entry>& sorted = cache_[&line];
+        lastLine_ = &line;
+        lastSorted_ = &sorted;
+        if (sorted.empty() && !line.points.empty()) {
+            sorted.reserve(line.points.size());
+            for (std::size_t i = 0; i < line.points.size(); ++i)
+                sorted.push_back({line.points[i].pointNumber, line.points[i].pointIndex, i});
+            std::sort(sorted.begin(), sorted.end());
+        }
+        return sorted;
+    }
+    std::unordered_map<const TLineData*, std::vector<entry>> cache_;
+    const TLineData* lastLine_ = nullptr;
+    std::vector<entry>* lastSorted_ = nullptr;
 };
 
 }  // namespace
@@ -434,8 +608,8 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
     PointIndex points;
-    const auto sourceIndex = BuildIndex<std::string>(sources, [](const TLineData& l) { return l.name; });
-    const auto receiverIndex = BuildIndex<double>(receivers, [](const TLineData& l) { return l.lineNumber; });
+    const LineIndex<std::string_view> sourceIndex(sources, [](const TLineData& l) { return std::string_view(l.name); });
+    const LineIndex<double> receiverIndex(receivers, [](const TLineData& l) { return l.lineNumber; });
     for (const TLineData& line : file.lines) {
         bool exception = false;
         bool countsCompared = false;
@@ -449,8 +623,6 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
         for (const relation_struct& r : line.relations) {
             step.Point();
             const long long record = Record(r.posInLine);
-            const std::string srcName = r.srcLineName.str();
-            const std::string rcvName = r.rcvLineName.str();
             bool lineInSequence = true;
             bool shotInSequence = true;
             if (r.channelIncrement == 0) {
@@ -472,10 +644,11 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             }
 
             bool forward = false;
-            const bool shotLine = FindLine(sourceIndex, sourceHint, line.name, &lineInSequence, &forward);
+            const bool shotLine =
+                FindLine(sourceIndex, sourceHint, std::string_view(line.name), &lineInSequence, &forward);
             if (!shotLine) {
                 Append(report, "Exception: shot line not found, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, srcName.c_str());
+                       record, r.fileLineNumber, r.srcLineName.str().c_str());
                 exception = true;
                 continue;
             }
@@ -494,7 +667,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
             if (!lineInSequence) {
                 Append(report, "Exception: line sequence mismatch, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, srcName.c_str());
+                       record, r.fileLineNumber, r.srcLineName.str().c_str());
                 exception = true;
             }
             if (shot < 0 || !shotInSequence) {
@@ -503,14 +676,14 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                                   "%s, shotpoint %.2f, index %d\n"
                                 : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %s, "
                                   "shotpoint %.2f, index %d\n",
-                       record, r.fileLineNumber, srcName.c_str(), r.srcPointNumber, r.srcPointIndex);
+                       record, r.fileLineNumber, r.srcLineName.str().c_str(), r.srcPointNumber, r.srcPointIndex);
                 exception = true;
             }
 
             const bool rcvLine = FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
             if (!rcvLine) {
                 Append(report, "Exception: receiver line not found, database record %lld, file rec %d, receiver line %s\n",
-                       record, r.fileLineNumber, rcvName.c_str());
+                       record, r.fileLineNumber, r.rcvLineName.str().c_str());
                 exception = true;
                 continue;
             }
@@ -525,7 +698,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                 Append(report,
                        "Exception: station not found, database record %lld, file rec %d, %s receiver line %s, station "
                        "%.2f, index %d\n",
-                       record, r.fileLineNumber, which, rcvName.c_str(), station, r.rcvIndex);
+                       record, r.fileLineNumber, which, r.rcvLineName.str().c_str(), station, r.rcvIndex);
                 exception = true;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Record integrity of SPS lines: per line a report block with point counts, index ranges, missing
-// points and one "Exception:" line per record that breaks an expected sequence. Source and receiver
+// points and one "Exception:" line per record that breaks an expected sequence or is held twice
+// (duplicates; for shots also time reversals along the line). Source and receiver
 // lines are checked on their own; relation records against the loaded source and receiver data.
 #include <cstdint>
 #include <string>
@@ -59,9 +60,10 @@ void ReportPointIndexes(const Domain::SPS::TLineData& line, double increment, st
 bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, std::string& report);
 
 // Each leaves the points of every line in the order the file held them. The messages sink gets
-// "Error scanning" when a source line's point loop fails.
+// "Error scanning" when a source line's point loop fails, unless `scanFailed` is given to be set
+// instead (a check on another thread leaves the showing to the caller).
 line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, std::string& report,
-                            IScanProgress* progress = nullptr);
+                            IScanProgress* progress = nullptr, bool* scanFailed = nullptr);
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, std::string& report,
                               IScanProgress* progress = nullptr);
 void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,

@@ -4,6 +4,8 @@
 #include "domain/SPSLineData.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace Scan {
 
@@ -73,6 +75,191 @@ int MarkRelatedSources(const TLineData& receiverLine, const point_struct& receiv
         }
     }
     return marked;
+}
+
+namespace {
+
+// Points of one kind by (line number, point index, point number), with their place in the order
+// the gather file lists them. A NaN takes part in no comparison that marks, so it is left out.
+struct point_key {
+    double line;
+    std::int32_t index;
+    double number;
+    std::size_t ordinal;
+};
+
+bool KeyLess(const point_key& a, const point_key& b) {
+    if (a.line != b.line) return a.line < b.line;
+    if (a.index != b.index) return a.index < b.index;
+    return a.number < b.number;
+}
+
+bool Usable(double value) { return !std::isnan(value); }
+
+// Every point of the files, and their number.
+std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
+    std::vector<point_key> keys;
+    count = 0;
+    for (const TFileData* file : files) {
+        if (!file) continue;
+        for (const TLineData& line : file->lines)
+            for (const point_struct& p : line.points) {
+                if (Usable(line.lineNumber) && Usable(p.pointNumber)) keys.push_back({line.lineNumber, p.pointIndex, p.pointNumber, count});
+                ++count;
+            }
+    }
+    std::sort(keys.begin(), keys.end(), KeyLess);
+    return keys;
+}
+
+// The receiver range of a relation record as the marks compare it: a station inside both ends.
+struct span_struct {
+    double low;
+    double high;
+};
+
+span_struct Span(const relation_struct& r) { return {std::min(r.fromReceiver, r.toReceiver), std::max(r.fromReceiver, r.toReceiver)}; }
+
+// Positions [first, last) of the points of one line number and index whose numbers lie in the span.
+std::pair<std::size_t, std::size_t> PointsIn(const std::vector<point_key>& points, double line, std::int32_t index,
+                                             const span_struct& span) {
+    const auto first = std::lower_bound(points.begin(), points.end(), point_key{line, index, span.low, 0}, KeyLess);
+    const auto last = std::upper_bound(first, points.end(), point_key{line, index, span.high, 0}, KeyLess);
+    return {static_cast<std::size_t>(first - points.begin()), static_cast<std::size_t>(last - points.begin())};
+}
+
+// A relation record reduced to what a gather compares: the shot it belongs to, the receiver line
+// and index it reaches and its span.
+struct reach_struct {
+    point_key shot;
+    double rcvLine;
+    std::int32_t rcvIndex;
+    span_struct span;
+};
+
+bool ReachLess(const reach_struct& a, const reach_struct& b) {
+    if (KeyLess(a.shot, b.shot)) return true;
+    if (KeyLess(b.shot, a.shot)) return false;
+    if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
+    if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
+    return a.span.low < b.span.low;
+}
+
+bool SameShot(const reach_struct& a, const reach_struct& b) { return !KeyLess(a.shot, b.shot) && !KeyLess(b.shot, a.shot); }
+bool SameTarget(const reach_struct& a, const reach_struct& b) { return a.rcvLine == b.rcvLine && a.rcvIndex == b.rcvIndex; }
+
+// The records of the relation files; the shot's line number is the record's own (shot gather) or
+// its relation line's (receiver gather), as the marks take it.
+std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfRecord) {
+    std::vector<reach_struct> reaches;
+    std::size_t count = 0;
+    for (const TFileData* x : relationFiles)
+        if (x)
+            for (const TLineData& xLine : x->lines) count += xLine.relations.size();
+    reaches.reserve(count);
+    for (const TFileData* x : relationFiles) {
+        if (!x) continue;
+        for (const TLineData& xLine : x->lines)
+            for (const relation_struct& r : xLine.relations) {
+                const double shotLine = lineOfRecord ? r.srcLineNumber : xLine.lineNumber;
+                const span_struct span = Span(r);
+                if (!Usable(shotLine) || !Usable(r.srcPointNumber) || !Usable(r.rcvLineNumber) || !Usable(span.low) ||
+                    !Usable(span.high))
+                    continue;
+                reaches.push_back({{shotLine, r.srcPointIndex, r.srcPointNumber, 0}, r.rcvLineNumber, r.rcvIndex, span});
+            }
+    }
+    // Files list the records shot by shot: then only each shot's few records need sorting.
+    const auto shotLess = [](const reach_struct& a, const reach_struct& b) { return KeyLess(a.shot, b.shot); };
+    if (!std::is_sorted(reaches.begin(), reaches.end(), shotLess)) {
+        std::sort(reaches.begin(), reaches.end(), ReachLess);
+        return reaches;
+    }
+    for (auto first = reaches.begin(); first != reaches.end();) {
+        const auto last = std::upper_bound(first, reaches.end(), *first, shotLess);
+        std::sort(first, last, ReachLess);
+        first = last;
+    }
+    return reaches;
+}
+
+// Calls `merged(reach, span)` once per run of overlapping spans of the same shot, receiver line and
+// index in reaches[from, to), so that a station two records reach is counted once.
+template <typename Merged>
+void MergeSpans(const std::vector<reach_struct>& reaches, std::size_t from, std::size_t to, Merged merged) {
+    for (std::size_t i = from; i < to;) {
+        span_struct span = reaches[i].span;
+        std::size_t j = i + 1;
+        for (; j < to && SameTarget(reaches[i], reaches[j]) && reaches[j].span.low <= span.high; ++j)
+            span.high = std::max(span.high, reaches[j].span.high);
+        merged(reaches[i], span);
+        i = j;
+    }
+}
+
+}  // namespace
+
+std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
+                                  const FileList& receiverFiles) {
+    std::size_t receiverCount = 0, shotCount = 0;
+    const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
+    const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
+    const std::vector<reach_struct> reaches = Reaches(relationFiles, true);
+    std::vector<int> counts(shotCount, 0);
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < reaches.size();) {
+        std::size_t end = i + 1;
+        while (end < reaches.size() && SameShot(reaches[i], reaches[end])) ++end;
+        long long reached = 0;
+        MergeSpans(reaches, i, end, [&](const reach_struct& reach, const span_struct& span) {
+            const auto [first, last] = PointsIn(receivers, reach.rcvLine, reach.rcvIndex, span);
+            reached += static_cast<long long>(last - first);
+        });
+        // Every source point of this shot, duplicates too, gets the count.
+        while (s < shots.size() && KeyLess(shots[s], reaches[i].shot)) ++s;
+        for (; s < shots.size() && !KeyLess(reaches[i].shot, shots[s]); ++s)
+            counts[shots[s].ordinal] = static_cast<int>(reached);
+        i = end;
+    }
+    return counts;
+}
+
+std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileList& relationFiles,
+                                      const FileList& sourceFiles) {
+    std::size_t receiverCount = 0, shotCount = 0;
+    const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
+    const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
+    std::vector<reach_struct> reaches = Reaches(relationFiles, false);
+    // Ordered by receiver line and index first, each shot's spans together within them.
+    std::sort(reaches.begin(), reaches.end(), [](const reach_struct& a, const reach_struct& b) {
+        if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
+        if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
+        return ReachLess(a, b);
+    });
+    // Each source point a record names is one shot more for every station its merged spans reach:
+    // added at the first such station and taken off after the last, then summed along the stations.
+    std::vector<long long> steps(receivers.size() + 1, 0);
+    for (std::size_t i = 0; i < reaches.size();) {
+        std::size_t end = i + 1;
+        while (end < reaches.size() && SameShot(reaches[i], reaches[end]) && SameTarget(reaches[i], reaches[end])) ++end;
+        const auto sources = std::equal_range(shots.begin(), shots.end(), reaches[i].shot, KeyLess);
+        const long long weight = sources.second - sources.first;
+        if (weight > 0)
+            MergeSpans(reaches, i, end, [&](const reach_struct& reach, const span_struct& span) {
+                const auto [first, last] = PointsIn(receivers, reach.rcvLine, reach.rcvIndex, span);
+                if (first == last) return;
+                steps[first] += weight;
+                steps[last] -= weight;
+            });
+        i = end;
+    }
+    std::vector<int> counts(receiverCount, 0);
+    long long running = 0;
+    for (std::size_t i = 0; i < receivers.size(); ++i) {
+        running += steps[i];
+        counts[receivers[i].ordinal] = static_cast<int>(running);
+    }
+    return counts;
 }
 
 }  // namespace Scan

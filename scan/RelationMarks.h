@@ -22,4 +22,13 @@ int MarkRelatedReceivers(const Domain::SPS::TLineData& shotLine, const Domain::S
 int MarkRelatedSources(const Domain::SPS::TLineData& receiverLine, const Domain::SPS::point_struct& receiver,
                        const FileList& relationFiles, Domain::SPS::TFileData& sourceFile);
 
+// For every point of `sourceFiles` (files, lines and points in order), what MarkRelatedReceivers
+// summed over `receiverFiles` gives for it, computed for all points at once by sorting instead of a
+// walk over every relation record per point.
+std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
+                                  const FileList& receiverFiles);
+// For every point of `receiverFiles`, what MarkRelatedSources summed over `sourceFiles` gives.
+std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileList& relationFiles,
+                                      const FileList& sourceFiles);
+
 }  // namespace Scan

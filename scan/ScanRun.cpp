@@ -1,7 +1,10 @@
 #include "scan/ScanRun.h"
 
+#include "app/PathUtils.h"
+#include "app/VectorUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectParms.h"
 #include "scan/FormatCheck.h"
@@ -9,9 +12,16 @@
 #include "scan/RelationMarks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 namespace Scan {
 
@@ -28,11 +38,6 @@ FileList Slots(App::OpenProjectState::FileSlots& slots, int count) {
     return files;
 }
 
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Report and side files are text files with CR LF line ends.
 std::string ToCrLf(const std::string& text) {
     std::string out;
@@ -44,21 +49,16 @@ std::string ToCrLf(const std::string& text) {
     return out;
 }
 
-bool AppendText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+bool WriteText(const std::string& path, const std::string& text, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) return false;
     const std::string bytes = ToCrLf(text);
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 
-bool WriteNew(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const std::string bytes = ToCrLf(text);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
+bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, text, "wb"); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -74,16 +74,13 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-class HostProgress : public IScanProgress {
-public:
-    explicit HostProgress(IScanHost& host) : host_(host) {}
-    void Advance(int count) override { host_.AdvanceProgress(count); }
-
-private:
-    IScanHost& host_;
-};
-
 std::string FileError(const std::string& path) { return "Unable to open file:\n    " + path; }
+
+std::int64_t RecordCount(const TFileData& file) {
+    std::int64_t count = 0;
+    for (const TLineData& line : file.lines) count += line.RecordCount();
+    return count;
+}
 
 }  // namespace
 
@@ -94,17 +91,21 @@ std::string SideFilePath(const std::string& reportFile, const std::string& endin
 }
 
 namespace {
+
 bool WriteGather(App::OpenProjectState& state, const std::string& path, bool shots, IScanHost* host) {
     FileList own = shots ? Slots(state.SFileData, state.NumSFiles) : Slots(state.RFileData, state.NumRFiles);
     FileList other = shots ? Slots(state.RFileData, state.NumRFiles) : Slots(state.SFileData, state.NumSFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
     std::string text = shots ? Format("%-17s,%10s,%10s,%10s", "Shot Line", "SP", "Index", "Num Rcvrs")
                              : Format("%-17s,%10s,%10s,%10s", "Rcvr Line", "Station", "Index", "Num Shots");
+    const std::vector<int> counts =
+        shots ? ShotGatherCounts(own, relations, other) : ReceiverGatherCounts(own, relations, other);
     std::int64_t maximum = 0;
-    for (TFileData* f : own)
-        for (const TLineData& line : f->lines) maximum += line.RecordCount();
+    for (TFileData* f : own) maximum += RecordCount(*f);
     if (host) host->SetProgressRange(maximum);
     std::int64_t position = 0;
+    std::size_t ordinal = 0;
+    const TLineData* lastLine = nullptr;
     for (TFileData* f : own) {
         for (const TLineData& line : f->lines) {
             position += line.RecordCount();
@@ -114,32 +115,27 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
                                 std::to_string(maximum > 0 ? position * 100 / maximum : 0) + "%");
             }
             for (const point_struct& point : line.points) {
-                ClearRelationMarks(other);
-                int count = 0;
-                for (TFileData* o : other)
-                    count += shots ? MarkRelatedReceivers(line, point, relations, *o)
-                                   : MarkRelatedSources(line, point, relations, *o);
-                text += Format("\n%-17s,%10.2f,%d,%d", line.name.c_str(), point.pointNumber, point.pointIndex, count);
+                char row[160];
+                const int size = std::snprintf(row, sizeof row, "\n%-17s,%10.2f,%d,%d", line.name.c_str(),
+                                               point.pointNumber, point.pointIndex, counts[ordinal++]);
+                if (size >= 0 && static_cast<std::size_t>(size) < sizeof row) text.append(row, static_cast<std::size_t>(size));
+                else text += Format("\n%-17s,%10.2f,%d,%d", line.name.c_str(), point.pointNumber, point.pointIndex,
+                                    counts[ordinal - 1]);
             }
+            if (!line.points.empty()) lastLine = &line;
+        }
+    }
+    // The map's relational highlight shows the marks of the last point, as a walk point by point leaves them.
+    if (lastLine) {
+        ClearRelationMarks(other);
+        for (TFileData* o : other) {
+            if (shots) MarkRelatedReceivers(*lastLine, lastLine->points.back(), relations, *o);
+            else MarkRelatedSources(*lastLine, lastLine->points.back(), relations, *o);
         }
     }
     return WriteNew(path, text);
 }
 
-int ToIntOr0(std::string_view text) {
-    int value = 0;
-    bool any = false, negative = false;
-    std::size_t i = text.find_first_not_of(' ');
-    if (i == std::string_view::npos) return 0;
-    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        any = true;
-    }
-    const std::size_t rest = text.find_first_not_of(' ', i);
-    if (!any || rest != std::string_view::npos) return 0;
-    return negative ? -value : value;
-}
 }  // namespace
 
 bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host) {
@@ -171,11 +167,14 @@ bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& p
                 text += Format("%s, not found in source files\n", line.name.c_str());
                 continue;
             }
+            const auto tapeOf = [](const Domain::SPS::relation_struct& r) {
+                return Utils::ToIntTrimmed(r.tapeNumber.str(), 0);
+            };
             const auto& first = line.relations.front();
             const auto& last = line.relations.back();
             int tapes = 0, records = 0, previousTape = -1, previousRecord = -1;
             for (const auto& r : line.relations) {
-                const int tape = ToIntOr0(r.tapeNumber.view());
+                const int tape = tapeOf(r);
                 if (tape != previousTape) ++tapes;
                 if (r.fieldRecord != previousRecord) ++records;
                 previousTape = tape;
@@ -187,25 +186,23 @@ bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& p
                     if (p.pointNumber == number) t = Format("%03d %s", p.dayOfYear, p.timeText.str().c_str());
                 return t;
             };
-            text += Format("%s,%d,%d,%d,%.2f,%d,%.2f,%d,%d,%d,%d,%s,%s\n", line.name.c_str(),
-                           ToIntOr0(first.tapeNumber.view()), ToIntOr0(last.tapeNumber.view()), tapes,
-                           first.srcPointNumber, first.srcPointIndex, last.srcPointNumber, last.srcPointIndex,
-                           first.fieldRecord, last.fieldRecord, records, timeOf(first.srcPointNumber).c_str(),
-                           timeOf(last.srcPointNumber).c_str());
+            text += Format("%s,%d,%d,%d,%.2f,%d,%.2f,%d,%d,%d,%d,%s,%s\n", line.name.c_str(), tapeOf(first),
+                           tapeOf(last), tapes, first.srcPointNumber, first.srcPointIndex, last.srcPointNumber,
+                           last.srcPointIndex, first.fieldRecord, last.fieldRecord, records,
+                           timeOf(first.srcPointNumber).c_str(), timeOf(last.srcPointNumber).c_str());
         }
     }
     return WriteNew(path, text);
 }
 
-scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
-    scan_result result;
-    proj_parms_struct& parms = state.ProjParms;
-    integrity_settings settings = IntegritySettings(parms);
-    const char* const uncheckReceivers = "\nor uncheck \"Check Receiver Files\" in Setup | Scan";
+namespace {
+
+// The increments the chosen checks need; false, with the error shown, when one is missing.
+bool CheckIncrements(const proj_parms_struct& parms, const integrity_settings& settings, IScanHost& host) {
     if (settings.SourceIncrement == 0.0 && parms.Check_Sources) {
         host.ShowError("Set Point number increment for Source records in Setup | Format\nor uncheck \"Check Source "
                        "Files\" in Setup | Scan");
-        return result;
+        return false;
     }
     if (parms.Check_Receivers) {
         const char* missing = settings.StationIncrement == 0.0 ? "Set Point number increment for Receiver records"
@@ -213,138 +210,335 @@ scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
                               : parms.Num_Components == 0      ? "Set Number of Componets for Receiver records"
                                                                : nullptr;
         if (missing) {
-            host.ShowError(std::string(missing) + " in Setup | Format" + uncheckReceivers);
-            return result;
+            host.ShowError(std::string(missing) + " in Setup | Format\nor uncheck \"Check Receiver Files\" in Setup | Scan");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A report named without a folder belongs in the project's folder, not wherever the program runs.
+std::string InProjectFolder(const std::string& path, const proj_parms_struct& parms) {
+    if (path.empty() || parms.DIR.empty() || !Utils::ExtractDirectory(path).empty()) return path;
+    return Utils::CombinePath(parms.DIR, path);
+}
+
+bool OpensForAppending(const std::string& path) {
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Deletes the report and makes sure it can be written, falling back to "scanrpt.txt" in the source
+// folder, or the project's folder when there is no source folder. False, with the error shown, when
+// neither can be written; nothing is ever put at the root of the file system for want of a folder.
+bool PrepareReport(proj_parms_struct& parms, IScanHost& host) {
+    std::error_code ignored;
+    parms.Report_File = InProjectFolder(parms.Report_File, parms);
+    if (!parms.Report_File.empty()) std::filesystem::remove(parms.Report_File, ignored);
+    if (OpensForAppending(parms.Report_File)) return true;
+    const std::string& folder = !parms.S_Folder.empty() ? parms.S_Folder : parms.DIR;
+    if (folder.empty()) {
+        host.ShowError("Unable to open scan report file:\n    " + parms.Report_File +
+                       "\n\nThere is no source or project folder for a new report file");
+        return false;
+    }
+    const std::string fallback = Utils::CombinePath(folder, "scanrpt.txt");
+    host.ShowWarning("Unable to open scan report file:\n    " + parms.Report_File +
+                     "\n\nCreating new report file:\n    " + fallback);
+    parms.Report_File = fallback;
+    std::filesystem::remove(fallback, ignored);
+    if (OpensForAppending(fallback)) return true;
+    host.ShowError(FileError(fallback));
+    return false;
+}
+
+// Work for other threads, taken in the order given. A job that needs earlier results waits for
+// them itself; jobs are taken in order, so what it waits for is already running.
+class JobRunner {
+public:
+    JobRunner() = default;
+    ~JobRunner() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+    JobRunner(const JobRunner&) = delete;
+    JobRunner& operator=(const JobRunner&) = delete;
+
+    std::size_t Add(std::function<void()> job) {
+        jobs_.push_back(std::move(job));
+        done_.push_back(false);
+        failures_.emplace_back();
+        return jobs_.size() - 1;
+    }
+    // One thread per core, as many as there are jobs; none on a single core, where Wait runs the jobs.
+    void Start() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores, jobs_.size()) : 0;
+        for (std::size_t i = 0; i < threads; ++i)
+            threads_.emplace_back([this] {
+                while (RunNext()) {
+                }
+            });
+    }
+
+    // Waits for a job and rethrows what it threw.
+    void Wait(std::size_t job) {
+        if (threads_.empty())
+            while (!Done(job) && RunNext()) {
+            }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_[job]; });
+        if (failures_[job]) std::rethrow_exception(failures_[job]);
+    }
+
+private:
+    bool Done(std::size_t job) {
+        std::lock_guard lock(mutex_);
+        return done_[job];
+    }
+    bool RunNext() {
+        if (stop_) return false;
+        const std::size_t job = next_++;
+        if (job >= jobs_.size()) return false;
+        std::exception_ptr failure;
+        try {
+            jobs_[job]();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        failures_[job] = failure;
+        done_[job] = true;
+        changed_.notify_all();
+        return true;
+    }
+
+    std::vector<std::function<void()>> jobs_;
+    std::vector<bool> done_;
+    std::vector<std::exception_ptr> failures_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<std::size_t> next_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// What the scan finds in one file, worked out apart from the report and written to it in file order.
+struct file_scan {
+    TFileData* file = nullptr;
+    char kind = 'S';
+    std::string compliance;
+    std::string openError;
+    std::string integrity;
+    line_counts counts;
+    bool scanFailed = false;
+    std::size_t complianceJob = 0;
+    std::size_t integrityJob = 0;
+};
+
+struct scan_totals {
+    std::int64_t sLines = 0, sPoints = 0, sKilled = 0, rLines = 0, rPoints = 0, rKilled = 0;
+};
+
+class FileScanner {
+public:
+    FileScanner(const proj_parms_struct& parms, const integrity_settings& settings, const FileList& sources,
+                const FileList& receivers)
+        : parms_(parms), settings_(settings), options_(FormatCheckOptions(parms)), sources_(sources),
+          receivers_(receivers) {}
+
+    void Compliance(file_scan& scan) const {
+        std::vector<std::string> lines;
+        if (!CheckSPSFormat(scan.file->revision == 1 ? 1 : 2, scan.file->fullPath, parms_.Check_Header_Records,
+                            parms_.Check_Data_Records, options_, lines, &scan.openError))
+            return;
+        for (const std::string& l : lines) scan.compliance += l + "\n";
+    }
+
+    void Integrity(file_scan& scan) const {
+        TFileData& file = *scan.file;
+        if (scan.kind == 'S') {
+            for (TLineData& line : file.lines) {
+                const line_counts c = CheckSourceLine(line, settings_, scan.integrity, nullptr, &scan.scanFailed);
+                scan.counts.records += c.records;
+                scan.counts.killed += c.killed;
+            }
+        } else if (scan.kind == 'R') {
+            scan.counts = CheckReceiverFile(file, settings_, scan.integrity);
+        } else {
+            CheckRelationFile(file, sources_, receivers_, settings_.StationIncrement, scan.integrity);
         }
     }
 
+private:
+    const proj_parms_struct& parms_;
+    const integrity_settings& settings_;
+    const format_check_options options_;
+    const FileList& sources_;
+    const FileList& receivers_;
+};
+
+// The files the scan checks, in report order: sources, receivers, relations.
+std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileList& sources, const FileList& receivers,
+                                   const FileList& relations) {
+    std::vector<file_scan> scans;
+    const std::pair<bool, std::pair<const FileList*, char>> kinds[] = {
+        {parms.Check_Sources, {&sources, 'S'}},
+        {parms.Check_Receivers, {&receivers, 'R'}},
+        {parms.Check_Relational, {&relations, 'X'}}};
+    for (const auto& [on, files] : kinds) {
+        if (!on) continue;
+        for (TFileData* f : *files.first) {
+            file_scan scan;
+            scan.file = f;
+            scan.kind = files.second;
+            scans.push_back(std::move(scan));
+        }
+    }
+    return scans;
+}
+
+// The jobs of the files: source and receiver integrity, then the compliance checks, which read the
+// files again, then the relation integrity, which searches the source and receiver lines and so waits
+// until their passes have put them back in record order.
+void AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
+                 JobRunner& runner) {
+    std::vector<std::size_t> pointJobs;
+    if (parms.Check_Integrity)
+        for (file_scan& scan : scans)
+            if (scan.kind != 'X') {
+                scan.integrityJob = runner.Add([&scanner, &scan] { scanner.Integrity(scan); });
+                pointJobs.push_back(scan.integrityJob);
+            }
+    if (parms.Check_Format)
+        for (file_scan& scan : scans) scan.complianceJob = runner.Add([&scanner, &scan] { scanner.Compliance(scan); });
+    if (parms.Check_Integrity)
+        for (file_scan& scan : scans)
+            if (scan.kind == 'X')
+                scan.integrityJob = runner.Add([&scanner, &scan, pointJobs, &runner] {
+                    for (std::size_t job : pointJobs) runner.Wait(job);
+                    scanner.Integrity(scan);
+                });
+}
+
+const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
+
+// The compliance lines, the "SCANNING" title, the integrity blocks and a closing empty line of every
+// chosen file, in file order. The files are checked on other threads where the machine has the cores;
+// messages and the report keep the order of the files.
+bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings, const std::string& report,
+               IScanHost& host, scan_totals& totals) {
+    const proj_parms_struct& parms = state.ProjParms;
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
-    std::int64_t total = 0;
-    for (const FileList* kind : {&sources, &receivers, &relations})
-        for (TFileData* f : *kind)
-            for (const TLineData& line : f->lines) total += line.RecordCount();
-    host.SetProgressRange(total);
-
-    std::error_code ignored;
-    if (!parms.Report_File.empty()) std::filesystem::remove(parms.Report_File, ignored);
-    std::FILE* test = parms.Report_File.empty() ? nullptr : std::fopen(parms.Report_File.c_str(), "ab");
-    if (!test) {
-        const std::string fallback = parms.S_Folder + "/scanrpt.txt";
-        host.ShowWarning("Unable to open scan report file:\n    " + parms.Report_File +
-                         "\n\nCreating new report file:\n    " + fallback);
-        parms.Report_File = fallback;
-        std::filesystem::remove(fallback, ignored);
-        test = std::fopen(fallback.c_str(), "ab");
-        if (!test) {
-            host.ShowError(FileError(fallback));
-            return result;
-        }
-    }
-    std::fclose(test);
-    const std::string report = parms.Report_File;
-    result.reportPath = report;
-
-    settings.SourceCodes = CollectCodes(sources);
-    settings.ReceiverCodes = CollectCodes(receivers);
-    const format_check_options options = FormatCheckOptions(parms);
-    HostProgress progress(host);
-    std::int64_t sLines = 0, sPoints = 0, sKilled = 0, rLines = 0, rPoints = 0, rKilled = 0;
-
-    // Compliance lines, the "SCANNING" title, the integrity blocks, a closing empty line.
-    auto scanFile = [&](TFileData& file, const char* what, auto integrity) {
-        host.SetStatus(std::string("Checking ") + what + " file " + file.fullPath);
+    std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations);
+    const FileScanner scanner(parms, settings, sources, receivers);
+    JobRunner runner;
+    AddScanJobs(scans, scanner, parms, runner);
+    runner.Start();
+    for (file_scan& scan : scans) {
+        if (host.Cancelled()) return false;
+        host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
         std::string text;
         if (parms.Check_Format) {
-            std::vector<std::string> lines;
-            std::string error;
-            if (!CheckSPSFormat(file.revision == 1 ? 1 : 2, file.fullPath, parms.Check_Header_Records,
-                                parms.Check_Data_Records, options, lines, &error))
-                host.ShowError(error);
-            for (const std::string& l : lines) text += l + "\n";
+            runner.Wait(scan.complianceJob);
+            if (!scan.openError.empty()) host.ShowError(scan.openError);
+            text += scan.compliance;
         }
         if (parms.Check_Integrity) {
-            text += Format("SCANNING %s\n", BaseName(file.fullPath).c_str());
-            integrity(text);
+            runner.Wait(scan.integrityJob);
+            if (scan.scanFailed) Domain::SPS::GetMessageSink().ShowError("Error scanning");
+            text += Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str());
+            text += scan.integrity;
             text += "\n";
+            host.AdvanceProgress(
+                static_cast<int>(std::min<std::int64_t>(RecordCount(*scan.file), std::numeric_limits<int>::max())));
         }
         if (!AppendText(report, text)) {
             host.ShowError(FileError(report));
             return false;
         }
-        return true;
-    };
+        const auto lines = static_cast<std::int64_t>(scan.file->lines.size());
+        if (scan.kind == 'S') {
+            totals.sLines += lines;
+            totals.sPoints += scan.counts.records;
+            totals.sKilled += scan.counts.killed;
+        } else if (scan.kind == 'R') {
+            totals.rLines += lines;
+            totals.rPoints += scan.counts.records;
+            totals.rKilled += scan.counts.killed;
+        }
+    }
+    return true;
+}
 
-    if (parms.Check_Sources) {
-        for (TFileData* f : sources) {
-            if (host.Cancelled()) return result;
-            if (!scanFile(*f, "Source", [&](std::string& text) {
-                    for (TLineData& line : f->lines) {
-                        const line_counts c = CheckSourceLine(line, settings, text, &progress);
-                        sPoints += c.records;
-                        sKilled += c.killed;
-                    }
-                }))
-                return result;
-            sLines += static_cast<std::int64_t>(f->lines.size());
+// The shot gather, receiver gather and relation summary files, as far as each is asked for.
+bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, scan_result& result) {
+    const proj_parms_struct& parms = state.ProjParms;
+    using writer = std::function<bool(const std::string&)>;
+    const std::pair<bool, std::pair<const char*, writer>> sides[] = {
+        {parms.Count_Shot_Gathers,
+         {".ShotGather.csv", [&](const std::string& path) { return WriteShotGatherFile(state, path, &host); }}},
+        {parms.Count_Rcvr_Gathers,
+         {".RcvrGather.csv", [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host); }}},
+        {parms.Relational_Stats,
+         {".RelSum.csv", [&](const std::string& path) { return WriteRelationSummaryFile(state, path); }}}};
+    for (const auto& [on, side] : sides) {
+        if (!on) continue;
+        const std::string path = SideFilePath(report, side.first);
+        if (!side.second(path)) {
+            host.ShowError(FileError(path));
+            return false;
         }
+        result.sideFiles.push_back(path);
     }
-    if (parms.Check_Receivers) {
-        for (TFileData* f : receivers) {
-            if (host.Cancelled()) return result;
-            if (!scanFile(*f, "Receiver", [&](std::string& text) {
-                    const line_counts c = CheckReceiverFile(*f, settings, text, &progress);
-                    rPoints += c.records;
-                    rKilled += c.killed;
-                }))
-                return result;
-            rLines += static_cast<std::int64_t>(f->lines.size());
-        }
-    }
+    return true;
+}
+
+bool WriteTotals(const App::OpenProjectState& state, const scan_totals& t, const std::string& report, IScanHost& host) {
+    const auto n = [](std::int64_t value) { return static_cast<long long>(value); };
+    const std::string totals =
+        Format("\nTOTALS\n\nNumber of source files: %d\nNumber of source lines: %lld\nNumber of source points: "
+               "%lld\nNumber of good source points: %lld\nNumber of killed source points: %lld\n",
+               state.NumSFiles, n(t.sLines), n(t.sPoints), n(t.sPoints - t.sKilled), n(t.sKilled)) +
+        Format("\nNumber of receiver files: %d\nNumber of receiver lines: %lld\nNumber of receiver points: "
+               "%lld\nNumber of good receiver points: %lld\nNumber of killed receiver points: %lld\n",
+               state.NumRFiles, n(t.rLines), n(t.rPoints), n(t.rPoints - t.rKilled), n(t.rKilled));
+    if (AppendText(report, totals)) return true;
+    host.ShowError(FileError(report));
+    return false;
+}
+
+}  // namespace
+
+scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
+    scan_result result;
+    proj_parms_struct& parms = state.ProjParms;
+    integrity_settings settings = IntegritySettings(parms);
+    if (!CheckIncrements(parms, settings, host)) return result;
+
+    std::int64_t total = 0;
+    for (App::OpenProjectState::FileSlots* slots : {&state.SFileData, &state.RFileData, &state.XFileData})
+        for (TFileData* f : Slots(*slots, slots == &state.SFileData   ? state.NumSFiles
+                                          : slots == &state.RFileData ? state.NumRFiles
+                                                                      : state.NumXFiles))
+            total += RecordCount(*f);
+    host.SetProgressRange(total);
+
+    if (!PrepareReport(parms, host)) return result;
+    const std::string report = parms.Report_File;
+    result.reportPath = report;
+
+    settings.SourceCodes = CollectCodes(Slots(state.SFileData, state.NumSFiles));
+    settings.ReceiverCodes = CollectCodes(Slots(state.RFileData, state.NumRFiles));
+    scan_totals totals;
+    if (!ScanFiles(state, settings, report, host, totals)) return result;
     if (parms.Check_Relational) {
-        for (TFileData* f : relations) {
-            if (host.Cancelled()) return result;
-            if (!scanFile(*f, "Relation", [&](std::string& text) {
-                    CheckRelationFile(*f, sources, receivers, settings.StationIncrement, text, &progress);
-                }))
-                return result;
-        }
-        struct side_struct {
-            bool on;
-            const char* ending;
-            int kind;
-        };
-        const side_struct sides[] = {{parms.Count_Shot_Gathers, ".ShotGather.csv", 0},
-                                     {parms.Count_Rcvr_Gathers, ".RcvrGather.csv", 1},
-                                     {parms.Relational_Stats, ".RelSum.csv", 2}};
-        for (const side_struct& side : sides) {
-            if (!side.on) continue;
-            const std::string path = SideFilePath(report, side.ending);
-            const bool ok = side.kind == 0   ? WriteShotGatherFile(state, path, &host)
-                            : side.kind == 1 ? WriteReceiverGatherFile(state, path, &host)
-                                             : WriteRelationSummaryFile(state, path);
-            if (!ok) {
-                host.ShowError(FileError(path));
-                return result;
-            }
-            result.sideFiles.push_back(path);
-        }
-        if (parms.Relational_Stats) {
-            const std::string totals =
-                Format("\nTOTALS\n\nNumber of source files: %d\nNumber of source lines: %lld\nNumber of source points: "
-                       "%lld\nNumber of good source points: %lld\nNumber of killed source points: %lld\n",
-                       state.NumSFiles, static_cast<long long>(sLines), static_cast<long long>(sPoints),
-                       static_cast<long long>(sPoints - sKilled), static_cast<long long>(sKilled)) +
-                Format("\nNumber of receiver files: %d\nNumber of receiver lines: %lld\nNumber of receiver points: "
-                       "%lld\nNumber of good receiver points: %lld\nNumber of killed receiver points: %lld\n",
-                       state.NumRFiles, static_cast<long long>(rLines), static_cast<long long>(rPoints),
-                       static_cast<long long>(rPoints - rKilled), static_cast<long long>(rKilled));
-            if (!AppendText(report, totals)) {
-                host.ShowError(FileError(report));
-                return result;
-            }
-        }
+        if (!WriteSideFiles(state, report, host, result)) return result;
+        if (parms.Relational_Stats && !WriteTotals(state, totals, report, host)) return result;
     }
     result.completed = true;
     return result;

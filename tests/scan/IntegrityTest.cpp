@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Scan;
 using Domain::SPS::point_struct;
 using Domain::SPS::TFileData;
@@ -32,6 +34,7 @@ TLineData Line(char type, const std::string& name, double lineNumber, const std:
         p.pointIndex = points[i].index;
         p.pointCode = points[i].code;
         p.timeOfYear = points[i].time;
+        p.hasTime = points[i].time != 0.0;
         p.posInLine = static_cast<int>(i);
         p.fileLineNumber = static_cast<int>(i) + 10;
         line.points.push_back(p);
@@ -77,7 +80,33 @@ TEST(Integrity, SourceAndReceiverCases) {
     };
     const Case cases[] = {
         {"missing shot", {Line('S', "L1", 1, {{1}, {2}, {3}, {5}})}, AllChecks(), {"Missing shots:\n4\n"}, {"No exceptions"}},
-        {"duplicate point", {Line('S', "L1", 1, {{1}, {2}, {2}, {3}})}, AllChecks(), {}, {"Missing", "No exceptions"}},
+        {"duplicate point",
+         {Line('S', "L1", 1, {{1}, {2}, {2}, {3}})},
+         AllChecks(),
+         {"Exception: duplicate shot, database record 3, file rec 12, source line L1, shot 2.00, index 1\n"},
+         {"Missing", "No exceptions", "database record 2,"}},
+        {"a shot again with another index is no duplicate",
+         {Line('S', "L1", 1, {{1}, {2}, {2, 2}, {3}})},
+         noMissing,
+         {"No exceptions found\n"},
+         {}},
+        {"time reversal up the line",
+         {Line('S', "L1", 1, {{1, 1, "G1", 10}, {2, 1, "G1", 30}, {3, 1, "G1", 20}, {4, 1, "G1", 40}})},
+         AllChecks(),
+         {"Exception: time reversal, database record 3, file rec 12, source line L1, shot 3.00, index 1, previous shot "
+          "2.00\n"},
+         {"No exceptions", "shot 2.00, index 1, previous", "shot 4.00, index 1, previous"}},
+        {"time reversal down the line",
+         {Line('S', "L1", 1, {{1, 1, "G1", 40}, {2, 1, "G1", 20}, {3, 1, "G1", 30}, {4, 1, "G1", 10}})},
+         AllChecks(),
+         {"Exception: time reversal, database record 3, file rec 12, source line L1, shot 3.00, index 1, previous shot "
+          "2.00\n"},
+         {"shot 2.00, index 1, previous", "shot 4.00, index 1, previous"}},
+        {"a line shot downwards in order",
+         {Line('S', "L1", 1, {{1, 1, "G1", 40}, {2, 1, "G1", 30}, {3, 2, "G1", 50}, {3, 1, "G1", 20}})},
+         noMissing,
+         {"No exceptions found\n"},
+         {}},
         {"huge gap one range", {Line('S', "L1", 1, {{1}, {20003}}, 1)}, AllChecks(), {"Missing shots:\n2 - 20002, 20001 values\n"},
          {"\n3\n"}},
         {"time order", {Line('S', "L1", 1, {{1, 1, "G1", 10}, {2, 1, "G1", 20}})}, AllChecks(), {"No exceptions found\n"}, {}},
@@ -128,6 +157,11 @@ TEST(Integrity, SourceAndReceiverCases) {
          three,
          {"No exceptions found\n"},
          {}},
+        {"duplicate station",
+         {Line('R', "R1", 1, {{101}, {102}, {102}, {103}})},
+         noMissing,
+         {"Exception: duplicate station, database record 3, file rec 12, receiver line R1, station 102.00, index 1\n"},
+         {"database record 2,"}},
         {"three components repeated code",
          {Line('R', "R1", 1, {{101, 1, "X1"}, {101, 1, "X1"}, {101, 1, "Z1"}})},
          three,
@@ -153,6 +187,28 @@ TEST(Integrity, SourceAndReceiverCases) {
         // Every line is left in file order.
         for (const auto& line : file.lines)
             for (std::size_t i = 0; i < line.points.size(); ++i) EXPECT_EQ(line.points[i].posInLine, static_cast<int>(i)) << c.name;
+    }
+}
+
+TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
+    // A load may hold a line by number or by time; the checks leave it as the file held it, and
+    // report the same whatever order they found it in.
+    for (const char type : {'S', 'R'}) {
+        TFileData inFileOrder, reordered;
+        inFileOrder.lines = {Line(type, "L1", 1, {{3, 1, "G1", 30}, {1, 1, "G1", 10}, {2, 1, "G1", 5}, {5, 1, "G1", 40}})};
+        reordered.lines = inFileOrder.lines;
+        std::reverse(reordered.lines.front().points.begin(), reordered.lines.front().points.end());
+        std::string expected, report;
+        if (type == 'S') {
+            CheckSourceLine(inFileOrder.lines.front(), AllChecks(), expected);
+            CheckSourceLine(reordered.lines.front(), AllChecks(), report);
+        } else {
+            CheckReceiverFile(inFileOrder, AllChecks(), expected);
+            CheckReceiverFile(reordered, AllChecks(), report);
+        }
+        EXPECT_EQ(report, expected) << type;
+        const auto& points = reordered.lines.front().points;
+        for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
     }
 }
 

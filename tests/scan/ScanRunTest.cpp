@@ -27,6 +27,14 @@ std::string Relation21(int record, double point, int toChannel) {
     return text;
 }
 
+std::string Relation21(int tape, int record, double shotLine, double shot, int toChannel, double rcvLine, double from,
+                       double to) {
+    char text[128];
+    std::snprintf(text, sizeof text, "X%6d%8d11%10.2f%10.2f%1d%5d%5d1%10.2f%10.2f%10.2f1", tape, record, shotLine, shot, 1,
+                  1, toChannel, rcvLine, from, to);
+    return text;
+}
+
 std::string Crlf(const std::vector<std::string>& records) {
     std::string text;
     for (const auto& r : records) text += r + "\r\n";
@@ -54,12 +62,45 @@ void Open(App::OpenProjectState& state, App::OpenProjectState::FileSlots& slots,
     ASSERT_TRUE(slots[0].Open(p, state.FileRevisionMap, nullptr));
 }
 
+// One source, one receiver and one relation file, loaded.
+void OpenSurvey(App::OpenProjectState& state, const std::string& s, const std::string& r, const std::string& x) {
+    state.AllocateSlots();
+    Open(state, state.SFileData, s, 'S');
+    Open(state, state.RFileData, r, 'R');
+    Open(state, state.XFileData, x, 'X');
+    state.NumSFiles = state.NumRFiles = state.NumXFiles = 1;
+}
+
 // Text of a fixture with the temporary folder written as "<dir>".
 std::string Expected(const std::string& name, const std::string& dir) {
     std::string text = TestSupport::ReadFileBytes(TestSupport::FixturesDir() / "scan" / name);
     for (std::size_t at; (at = text.find("<dir>")) != std::string::npos;) text.replace(at, 5, dir);
     return text;
 }
+
+// The data records checked with every option that the report's blocks show.
+void AllChecks(App::OpenProjectState& state, const std::string& report) {
+    auto& p = state.ProjParms;
+    p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
+    p.Check_Data_Records = true;
+    p.Scan_Attributes_Selected.fill(true);
+    p.Check_Time_Increment = p.Check_Point_Increment = p.List_Missing_Points = p.Count_Valid_Killed_Points = true;
+    p.Count_Shot_Gathers = p.Count_Rcvr_Gathers = p.Relational_Stats = true;
+    p.Killed_Codes = {};
+    p.Killed_Indexes = {};
+    p.Sp_Inc = p.Rx_Inc = p.Rline_Inc = 1.0;
+    p.Num_Components = 1;
+    p.Report_File = report;
+}
+
+void ExpectFixtures(const scan_result& result, const std::string& dir, const std::string& name) {
+    ASSERT_EQ(result.sideFiles.size(), 3u);
+    EXPECT_EQ(TestSupport::ReadFileBytes(result.reportPath), Expected(name + ".txt", dir));
+    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[0]), Expected(name + ".ShotGather.csv", dir));
+    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[1]), Expected(name + ".RcvrGather.csv", dir));
+    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[2]), Expected(name + ".RelSum.csv", dir));
+}
+
 
 }  // namespace
 
@@ -72,21 +113,8 @@ TEST(ScanRun, SmallProjectEndToEnd) {
     TestSupport::WriteFileBytes(x, Crlf({Relation21(1, 101, 3), Relation21(2, 102, 4)}));
 
     App::OpenProjectState state;
-    state.AllocateSlots();
-    Open(state, state.SFileData, s, 'S');
-    Open(state, state.RFileData, r, 'R');
-    Open(state, state.XFileData, x, 'X');
-    state.NumSFiles = state.NumRFiles = state.NumXFiles = 1;
-    auto& p = state.ProjParms;
-    p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
-    p.Check_Data_Records = true;
-    p.Scan_Attributes_Selected.fill(true);
-    p.Check_Time_Increment = p.Check_Point_Increment = p.List_Missing_Points = p.Count_Valid_Killed_Points = true;
-    p.Count_Shot_Gathers = p.Count_Rcvr_Gathers = p.Relational_Stats = true;
-    p.Killed_Codes = {};
-    p.Sp_Inc = p.Rx_Inc = p.Rline_Inc = 1.0;
-    p.Num_Components = 1;
-    p.Report_File = dir.File("scan.txt");
+    OpenSurvey(state, s, r, x);
+    AllChecks(state, dir.File("scan.txt"));
 
     Host host;
     const scan_result result = RunScan(state, host);
@@ -95,10 +123,46 @@ TEST(ScanRun, SmallProjectEndToEnd) {
     const std::string d = dir.Path().string();
     EXPECT_EQ(result.sideFiles, (std::vector<std::string>{d + "/scan.ShotGather.csv", d + "/scan.RcvrGather.csv",
                                                           d + "/scan.RelSum.csv"}));
-    EXPECT_EQ(TestSupport::ReadFileBytes(p.Report_File), Expected("scan.txt", d));
-    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[0]), Expected("scan.ShotGather.csv", d));
-    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[1]), Expected("scan.RcvrGather.csv", d));
-    EXPECT_EQ(TestSupport::ReadFileBytes(result.sideFiles[2]), Expected("scan.RelSum.csv", d));
+    ExpectFixtures(result, d, "scan");
+}
+
+// A survey with one fault of each kind, whose expected report, gathers and summary (fixtures hand.*)
+// were worked out from the rules, not taken from the program:
+// - source line 1: shot 103 is timed between 101 and 102 on a line shot upwards: a time reversal;
+// - source line 2: shot 102 twice (a duplicate, also one unique shot fewer in its relation line)
+//   and shot 103 with letters in the uphole time field (a format violation of columns 39-40);
+// - receiver line 10: station 203 is missing (listed, a number increment at 204, and one station
+//   fewer in the gathers: 4 of the spread 201-205);
+// - relation line 1: tapes 7, 7, 8, 7 make three runs; line 2 reaches each station of line 11 from
+//   four source points, the duplicate included.
+TEST(ScanRun, HandDerivedSurvey) {
+    TestSupport::TempDir dir;
+    const std::string s = dir.File("hand.s"), r = dir.File("hand.r"), x = dir.File("hand.x");
+    std::string badRecord = Point21('S', 2, 103, 110020);
+    badRecord.replace(38, 2, "ab");
+    TestSupport::WriteFileBytes(s, Crlf({Point21('S', 1, 101, 100000), Point21('S', 1, 102, 100020),
+                                         Point21('S', 1, 103, 100010), Point21('S', 1, 104, 100030),
+                                         Point21('S', 2, 101, 110000), Point21('S', 2, 102, 110010),
+                                         Point21('S', 2, 102, 110010), badRecord}));
+    TestSupport::WriteFileBytes(r, Crlf({Point21('R', 10, 201, 0), Point21('R', 10, 202, 0), Point21('R', 10, 204, 0),
+                                         Point21('R', 10, 205, 0), Point21('R', 11, 201, 0), Point21('R', 11, 202, 0),
+                                         Point21('R', 11, 203, 0)}));
+    TestSupport::WriteFileBytes(
+        x, Crlf({Relation21(7, 1, 1, 101, 5, 10, 201, 205), Relation21(7, 2, 1, 102, 5, 10, 201, 205),
+                 Relation21(8, 3, 1, 103, 5, 10, 201, 205), Relation21(7, 4, 1, 104, 5, 10, 201, 205),
+                 Relation21(9, 5, 2, 101, 3, 11, 201, 203), Relation21(9, 6, 2, 102, 3, 11, 201, 203),
+                 Relation21(9, 7, 2, 103, 3, 11, 201, 203)}));
+
+    App::OpenProjectState state;
+    OpenSurvey(state, s, r, x);
+    AllChecks(state, dir.File("hand.txt"));
+    state.ProjParms.List_Index_Ranges = true;
+
+    Host host;
+    const scan_result result = RunScan(state, host);
+    ASSERT_TRUE(result.completed);
+    EXPECT_TRUE(host.errors.empty());
+    ExpectFixtures(result, dir.Path().string(), "hand");
 }
 
 TEST(ScanRun, SettingsAndReportFallback) {
@@ -125,4 +189,38 @@ TEST(ScanRun, SettingsAndReportFallback) {
     EXPECT_EQ(p.Report_File, dir.File("scanrpt.txt"));
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_NE(TestSupport::ReadFileBytes(result.reportPath).find("Number of source files: 3\r\n"), std::string::npos);
+}
+
+TEST(ScanRun, ReportsWithoutAFolderGoToTheProjectFolder) {
+    TestSupport::TempDir dir;
+    const std::string unwritable = dir.File("plain-file/scan.txt");  // a folder that is a regular file
+    TestSupport::WriteFileBytes(dir.File("plain-file"), "");
+    struct Case {
+        const char* name;
+        std::string report, sourceFolder, projectFolder;
+        std::string expected;  // empty: the scan stops with an error
+    };
+    const Case cases[] = {
+        {"name alone", "named.txt", "", dir.Path().string(), dir.File("named.txt")},
+        {"fallback without a source folder", unwritable, "", dir.Path().string(), dir.File("scanrpt.txt")},
+        {"no folder at all", unwritable, "", "", ""},
+        {"empty report, no folder at all", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        App::OpenProjectState state;
+        state.AllocateSlots();
+        auto& p = state.ProjParms;
+        p.Report_File = c.report;
+        p.S_Folder = c.sourceFolder;
+        p.DIR = c.projectFolder;
+        Host host;
+        const scan_result result = RunScan(state, host);
+        EXPECT_EQ(result.completed, !c.expected.empty()) << c.name;
+        EXPECT_EQ(result.reportPath, c.expected) << c.name;
+        EXPECT_EQ(host.errors.size(), c.expected.empty() ? 1u : 0u) << c.name;
+        if (!c.expected.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(c.expected)) << c.name;
+            std::filesystem::remove(c.expected);
+        }
+    }
 }
