@@ -45,6 +45,9 @@ struct ProjectionEllipsoid {
     double GeodeticTan(double conformalTan) const;
 };
 
+// Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
+double FoldLongitude(double lon);
+
 class Projection {
 public:
     explicit Projection(const ProjectionDefinition& definition);
@@ -92,6 +95,9 @@ public:
     const ProjectionDefinition& GetDefinition() const { return definition_; }
 
 protected:
+    // The longitude from a method's own meridian, in [-pi, pi]: longitudes come in that range, so
+    // without the fold a point across the antimeridian from the meridian would be a turn away.
+    static double LongitudeFrom(double lon, double meridian) { return FoldLongitude(lon - meridian); }
     // Insert-on-miss read of a loaded parameter value.
     double Parameter(PC code) { return parameters_[code]; }
     // Convergence (grid bearing of true north), meridian scale h and parallel scale k from
@@ -124,9 +130,6 @@ private:
     bool inError_ = false;
     std::string errorText_;
 };
-
-// Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
-double FoldLongitude(double lon);
 
 // Builds, checks and initialises the projection of a projected CRS; null and a message on failure
 // (the message is left alone on success).
