@@ -134,6 +134,10 @@ void Projection::Initialise() {
     }
     LoadParameterValues();
     if (inError_) return;
+    if (!CountsWestAndSouth()) {
+        eastingSign_ = d.westAxis ? -1.0 : 1.0;
+        northingSign_ = d.southAxis ? -1.0 : 1.0;
+    }
     ComputeConstants();
     if (inError_) return;
     // Constants a division by zero or a root of a negative number left unusable show up as a
@@ -165,8 +169,8 @@ bool Projection::ForwardChecked(double lat, double lon, double& easting, double&
         if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2) return false;
         if (!Forward(lat, lon, e, n, withScale, c, k) || !AllFinite(e, n)) return false;
         if (withScale && !AllFinite(c, k)) return false;
-        easting = e;
-        northing = n;
+        easting = eastingSign_ * e;
+        northing = northingSign_ * n;
         if (withScale) {
             convergence = c;
             scale = k;
@@ -181,7 +185,7 @@ bool Projection::InverseChecked(double easting, double northing, double& lat, do
     try {
         double la = 0, lo = 0;
         if (!AllFinite(easting, northing)) return false;
-        if (!Inverse(easting, northing, la, lo) || !AllFinite(la, lo) || std::fabs(la) > kPi / 2 + 1e-12)
+        if (!Inverse(eastingSign_ * easting, northingSign_ * northing, la, lo) || !AllFinite(la, lo) || std::fabs(la) > kPi / 2 + 1e-12)
             return false;
         lat = la;
         lon = lo;

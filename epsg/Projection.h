@@ -127,6 +127,9 @@ private:
     bool InverseChecked(double easting, double northing, double& lat, double& lon) const;
 
     ProjectionDefinition definition_;
+    // -1 where the CRS's axis points against the method's own direction.
+    double eastingSign_ = 1.0;
+    double northingSign_ = 1.0;
     bool inError_ = false;
     std::string errorText_;
 };

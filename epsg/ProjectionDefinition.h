@@ -45,6 +45,10 @@ struct ProjectionDefinition {
 
     // Metres per unit of the CRS's first axis; 0 when the axis has no unit (grid values in metres).
     double axisUnitToMetres = 0.0;
+
+    // The CRS's axes point west or south: its easting counts westwards, its northing southwards.
+    bool westAxis = false;
+    bool southAxis = false;
 };
 
 }  // namespace Domain::EPSG
