@@ -18,7 +18,11 @@ namespace Domain::EPSG {
 
 using PC = std::int32_t;
 
-// Derived constants of the CRS's ellipsoid.
+// Which of the three defining values of an ellipsoid was worked out from the other two.
+enum class EllipsoidDerived { None, SemiMajorAxis, SemiMinorAxis, InverseFlattening };
+
+// Derived constants of an ellipsoid: the one computation behind the projections and the ellipsoid
+// entity alike.
 struct ProjectionEllipsoid {
     double a = 0.0;     // semi-major axis, metres
     double b = 0.0;     // semi-minor axis, metres
@@ -31,8 +35,11 @@ struct ProjectionEllipsoid {
     double e1 = 0.0;   // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
 
     double chi[4] = {0, 0, 0, 0};  // conformal to geodetic latitude series, to e^8
+    EllipsoidDerived derived = EllipsoidDerived::None;
 
-    // False when fewer than two of a, b and 1/f are given or they do not make an ellipsoid.
+    // Any two of a, b (metres) and 1/f define it, 0 standing for a value not given; a sphere has
+    // equal axes. With all three the axes stand and the flattening is 1/f. False, everything reset,
+    // when fewer than two are given or they make no ellipsoid (an axis not positive, b above a).
     bool Compute(double semiMajor, double semiMinor, double inverseFlattening);
     // Geodetic latitude of a conformal latitude.
     double LatitudeFromConformal(double conformal) const;
@@ -70,6 +77,9 @@ public:
     virtual double GetLineScaleFactor(double e1, double n1, double e2, double n2) const;
     virtual double GetLatitudeOfOrigin() const = 0;
     virtual double GetLongitudeOfOrigin() const = 0;
+    // True for a method whose own grid values count westwards and southwards, so that a CRS's
+    // west and south axes describe them as they stand.
+    virtual bool CountsWestAndSouth() const { return false; }
 
     void Initialise();
     void LoadParameterValues();

@@ -32,7 +32,7 @@ struct ProjectionDefinition {
     bool hasPrimeMeridian = true;
 
     // Ellipsoid in metres; any two of semi-major axis, semi-minor axis and inverse flattening
-    // define it (0 = not given). A sphere has equal axes or an inverse flattening of 0 with b = 0.
+    // define it (0 = not given). A sphere has equal axes.
     double semiMajorAxis = 0.0;
     double semiMinorAxis = 0.0;
     double inverseFlattening = 0.0;

@@ -3,6 +3,8 @@
 #include "epsg/Projection.h"
 
 #include "app/Definitions.h"
+#include "epsg/DatumEntities.h"
+#include "epsg/EntityFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,8 @@
 
 namespace ProjectionTesting {
 
-// Angles of the angular parameter codes in degrees, the rest in metres or unity.
+// Angles of the angular parameter codes in degrees, the rest in metres or unity; an inverse
+// flattening of 0 makes a sphere of radius a.
 Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
                                                   std::initializer_list<std::pair<int, double>> parameters,
                                                   double primeMeridianDeg) {
@@ -25,6 +28,7 @@ Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double i
     d.methodName = "Method " + std::to_string(method);
     d.semiMajorAxis = a;
     d.inverseFlattening = invf;
+    if (invf == 0) d.semiMinorAxis = a;  // a sphere
     d.primeMeridian = primeMeridianDeg * DEG_TO_RAD;
     for (const auto& [code, value] : parameters) {
         const bool angle = (code >= 8801 && code <= 8802) || (code >= 8811 && code <= 8814) ||
@@ -261,6 +265,54 @@ TEST(Projection, SouthAndWestAxesCountAgainstTheMethodsOwnDirections) {
         ASSERT_TRUE(q->GetConvergenceAndScale(te, tn, tc, tk));
         EXPECT_NEAR(tc, c, 1e-12);
         EXPECT_NEAR(tk, k, 1e-12);
+    }
+}
+
+TEST(ProjectionEllipsoid, OneComputationForTheEntityAndTheProjections) {
+    using Domain::EPSG::Ellipsoid;
+    using Domain::EPSG::ProjectionEllipsoid;
+    const auto metre = Domain::EPSG::EPSG_EntityFactory::MakeUOM(9001, "metre", 0, 9001, 1, 1, Domain::EPSG::EntityMetaData());
+    const struct {
+        const char* what;
+        double a, b, invf;
+        bool ok;
+    } cases[] = {
+        {"a and 1/f", 6378137, 0, 298.257223563, true},
+        {"a and b", 6377563.396, 6356256.909, 0, true},
+        {"b and 1/f", 0, 6356752.314245, 298.257223563, true},
+        {"sphere", 6371000, 6371000, 0, true},
+        {"only a", 6371000, 0, 0, false},
+        {"only 1/f", 0, 0, 298.257223563, false},
+        {"negative axis", -6378137, 0, 298.257223563, false},
+        {"b above a", 6356752.314245, 6378137, 0, false},
+        {"negative 1/f", 6378137, 0, -298.257223563, false},
+        {"flattening of 1", 6378137, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ellipsoid entity;
+        entity.uom = metre;
+        entity.semi_major_axis = c.a;
+        entity.semi_minor_axis = c.b;
+        entity.inv_flattening = c.invf;
+        ProjectionEllipsoid constants;
+        EXPECT_EQ(entity.ComputeConstants(), c.ok);
+        EXPECT_EQ(constants.Compute(c.a, c.b, c.invf), c.ok);
+        ProjectionDefinition d = BritishGrid();
+        d.semiMajorAxis = c.a;
+        d.semiMinorAxis = c.b;
+        d.inverseFlattening = c.invf;
+        std::string message;
+        EXPECT_EQ(CreateProjection(&d, message) != nullptr, c.ok) << message;
+        if (!c.ok) continue;
+        EXPECT_EQ(entity.a_metres, constants.a);
+        EXPECT_EQ(entity.b_metres, constants.b);
+        EXPECT_EQ(entity.flattening, constants.f);
+        EXPECT_EQ(entity.inverse_flattening, constants.invf);
+        EXPECT_EQ(entity.eccentricity, constants.e);
+        EXPECT_EQ(entity.eccentricity_squared, constants.e2);
+        EXPECT_EQ(entity.second_eccentricity_squared, constants.ep2);
+        EXPECT_EQ(entity.e1, constants.e1);
     }
 }
 
