@@ -52,7 +52,7 @@ void OM_Projection::ComputeConstants() {
         // The centre is the centre line's northernmost (southernmost) point, a quarter turn of the
         // aposphere from the natural origin. G·tan(γ0) is then ±1, where asin would turn its last
         // bit of rounding into centimetres, so the quarter turn is taken as it is.
-        lon0_ = lonC_ - Sign(latC_) * (kPi / 2) / B_;
+        lon0_ = lonC_ - Sign(G * std::tan(gamma0_)) * (kPi / 2) / B_;
         uc_ = A_ * (lonC_ - lon0_);
     } else {
         lon0_ = lonC_ - std::asin(G * std::tan(gamma0_)) / B_;
