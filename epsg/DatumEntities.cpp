@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "epsg/projections/EPSGNumbers.h"
+#include "epsg/projections/Projection.h"
 
 namespace Domain::EPSG {
 
@@ -16,52 +17,32 @@ void Ellipsoid::ResetConstants() {
 bool Ellipsoid::ComputeConstants() {
     if (!uom) return false;
     if (constants_computed) return true;
-    a_metres = uom->ToBaseUnit(semi_major_axis);
-    b_metres = uom->ToBaseUnit(semi_minor_axis);
-    inverse_flattening = inv_flattening;
     semi_major_axis_derived = semi_minor_axis_derived = inv_flattening_derived = false;
-    if ((a_metres == 0 && b_metres == 0) || (a_metres == 0 && inv_flattening == 0) ||
-        (b_metres == 0 && inv_flattening == 0))
-        return false;
-
-    if (inverse_flattening != 0) {
-        flattening = 1 / inverse_flattening;
-        if (a_metres == 0) {
-            a_metres = b_metres / (1 - flattening);
-            semi_major_axis = uom->FromBaseUnit(a_metres);
+    // The projections' computation, so that an ellipsoid valid here is valid for a projection.
+    ProjectionEllipsoid c;
+    if (!c.Compute(uom->ToBaseUnit(semi_major_axis), uom->ToBaseUnit(semi_minor_axis), inv_flattening)) return false;
+    a_metres = c.a;
+    b_metres = c.b;
+    flattening = c.f;
+    inverse_flattening = c.invf;
+    eccentricity = c.e;
+    eccentricity_squared = c.e2;
+    second_eccentricity_squared = c.ep2;
+    e1 = c.e1;
+    switch (c.derived) {
+        case EllipsoidDerived::SemiMajorAxis:
+            semi_major_axis = uom->FromBaseUnit(c.a);
             semi_major_axis_derived = true;
-        } else if (b_metres == 0) {
-            b_metres = a_metres * (1 - flattening);
-            semi_minor_axis = uom->FromBaseUnit(b_metres);
+            break;
+        case EllipsoidDerived::SemiMinorAxis:
+            semi_minor_axis = uom->FromBaseUnit(c.b);
             semi_minor_axis_derived = true;
-        }
-    } else {
-        if (a_metres != b_metres) {
-            flattening = 1 - b_metres / a_metres;
-            inverse_flattening = 1 / flattening;
-        } else {
-            flattening = 0;
-            inverse_flattening = 0;
-        }
-        inv_flattening = inverse_flattening;
-        inv_flattening_derived = true;
-    }
-    eccentricity_squared = (a_metres * a_metres - b_metres * b_metres) / (a_metres * a_metres);
-    eccentricity = std::sqrt(eccentricity_squared);
-    second_eccentricity_squared = eccentricity_squared / (1 - eccentricity_squared);
-    const double root = std::sqrt(1 - eccentricity_squared);
-    e1 = (1 - root) / (1 + root);
-
-    const double results[] = {a_metres, b_metres, flattening, inverse_flattening, eccentricity,
-                              eccentricity_squared, second_eccentricity_squared, e1};
-    for (double r : results) {
-        if (std::isfinite(r)) continue;
-        // A flattening of 1 or a zero axis leaves no valid ellipsoid: undo what was written back.
-        if (semi_major_axis_derived) semi_major_axis = 0;
-        if (semi_minor_axis_derived) semi_minor_axis = 0;
-        if (inv_flattening_derived) inv_flattening = 0;
-        semi_major_axis_derived = semi_minor_axis_derived = inv_flattening_derived = false;
-        return false;
+            break;
+        case EllipsoidDerived::InverseFlattening:
+            inv_flattening = c.invf;
+            inv_flattening_derived = true;
+            break;
+        case EllipsoidDerived::None: break;
     }
     constants_computed = true;
     return true;

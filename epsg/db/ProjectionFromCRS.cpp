@@ -1,6 +1,7 @@
 #include "epsg/db/ProjectionFromCRS.h"
 
 #include "app/Definitions.h"
+#include "app/StringUtils.h"
 #include "epsg/CoordOpEntities.h"
 #include "epsg/CoordRefSys.h"
 
@@ -53,6 +54,15 @@ ProjectionDefinition MakeProjectionDefinition(const CoordRefSys& crs) {
 
     const CoordSys* cs = crs.coord_sys.get();
     if (cs && cs->axis1 && cs->axis1->uom) d.axisUnitToMetres = cs->axis1->uom->ToBaseUnit(1.0);
+    if (cs) {
+        for (const CoordAxis* axis : {cs->axis1.get(), cs->axis2.get()}) {
+            if (!axis) continue;
+            // Plain directions only: the polar grids' "North along 90°E" and the like are the
+            // methods' own business.
+            if (Utils::EqualsNoCase(axis->coord_axis_orientation, "west")) d.westAxis = true;
+            else if (Utils::EqualsNoCase(axis->coord_axis_orientation, "south")) d.southAxis = true;
+        }
+    }
     return d;
 }
 

@@ -27,18 +27,30 @@ double FoldLongitude(double lon) {
 }
 
 bool ProjectionEllipsoid::Compute(double semiMajor, double semiMinor, double inverseFlattening) {
+    *this = ProjectionEllipsoid();
     const int given = (semiMajor != 0.0) + (semiMinor != 0.0) + (inverseFlattening != 0.0);
-    // A sphere may come as a radius with an inverse flattening of 0 and no minor axis.
-    if (given < 2 && !(semiMajor > 0.0 && semiMinor == 0.0 && inverseFlattening == 0.0)) return false;
+    if (given < 2) return false;
     a = semiMajor;
     b = semiMinor;
     invf = inverseFlattening;
-    if (a == 0.0) a = b / (1.0 - 1.0 / invf);
-    if (b == 0.0) b = invf == 0.0 ? a : a * (1.0 - 1.0 / invf);
-    if (!(a > 0.0) || !(b > 0.0) || b > a || !std::isfinite(a) || !std::isfinite(b)) return false;
-    f = (a - b) / a;
-    if (inverseFlattening == 0.0) invf = f == 0.0 ? 0.0 : 1.0 / f;
-    else f = 1.0 / invf;
+    if (invf != 0.0) {
+        f = 1.0 / invf;
+        if (a == 0.0) {
+            a = b / (1.0 - f);
+            derived = EllipsoidDerived::SemiMajorAxis;
+        } else if (b == 0.0) {
+            b = a * (1.0 - f);
+            derived = EllipsoidDerived::SemiMinorAxis;
+        }
+    } else {
+        f = a == b ? 0.0 : 1.0 - b / a;
+        invf = f == 0.0 ? 0.0 : 1.0 / f;
+        derived = EllipsoidDerived::InverseFlattening;
+    }
+    if (!(a > 0.0) || !(b > 0.0) || b > a || !std::isfinite(a) || !std::isfinite(b) || !(f >= 0.0 && f < 1.0)) {
+        *this = ProjectionEllipsoid();
+        return false;
+    }
     e2 = f * (2.0 - f);
     e = std::sqrt(e2);
     ep2 = e2 / (1.0 - e2);
@@ -50,7 +62,7 @@ bool ProjectionEllipsoid::Compute(double semiMajor, double semiMinor, double inv
     chi[1] = 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520;
     chi[2] = 7 * e6 / 120 + 81 * e8 / 1120;
     chi[3] = 4279 * e8 / 161280;
-    return std::isfinite(e2) && e2 < 1.0;
+    return true;
 }
 
 double ProjectionEllipsoid::LatitudeFromConformal(double conformal) const {
@@ -134,6 +146,10 @@ void Projection::Initialise() {
     }
     LoadParameterValues();
     if (inError_) return;
+    if (!CountsWestAndSouth()) {
+        eastingSign_ = d.westAxis ? -1.0 : 1.0;
+        northingSign_ = d.southAxis ? -1.0 : 1.0;
+    }
     ComputeConstants();
     if (inError_) return;
     // Constants a division by zero or a root of a negative number left unusable show up as a
@@ -165,8 +181,8 @@ bool Projection::ForwardChecked(double lat, double lon, double& easting, double&
         if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2) return false;
         if (!Forward(lat, lon, e, n, withScale, c, k) || !AllFinite(e, n)) return false;
         if (withScale && !AllFinite(c, k)) return false;
-        easting = e;
-        northing = n;
+        easting = eastingSign_ * e;
+        northing = northingSign_ * n;
         if (withScale) {
             convergence = c;
             scale = k;
@@ -181,7 +197,7 @@ bool Projection::InverseChecked(double easting, double northing, double& lat, do
     try {
         double la = 0, lo = 0;
         if (!AllFinite(easting, northing)) return false;
-        if (!Inverse(easting, northing, la, lo) || !AllFinite(la, lo) || std::fabs(la) > kPi / 2 + 1e-12)
+        if (!Inverse(eastingSign_ * easting, northingSign_ * northing, la, lo) || !AllFinite(la, lo) || std::fabs(la) > kPi / 2 + 1e-12)
             return false;
         lat = la;
         lon = lo;

@@ -18,7 +18,11 @@ namespace Domain::EPSG {
 
 using PC = std::int32_t;
 
-// Derived constants of the CRS's ellipsoid.
+// Which of the three defining values of an ellipsoid was worked out from the other two.
+enum class EllipsoidDerived { None, SemiMajorAxis, SemiMinorAxis, InverseFlattening };
+
+// Derived constants of an ellipsoid: the one computation behind the projections and the ellipsoid
+// entity alike.
 struct ProjectionEllipsoid {
     double a = 0.0;     // semi-major axis, metres
     double b = 0.0;     // semi-minor axis, metres
@@ -31,8 +35,11 @@ struct ProjectionEllipsoid {
     double e1 = 0.0;   // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
 
     double chi[4] = {0, 0, 0, 0};  // conformal to geodetic latitude series, to e^8
+    EllipsoidDerived derived = EllipsoidDerived::None;
 
-    // False when fewer than two of a, b and 1/f are given or they do not make an ellipsoid.
+    // Any two of a, b (metres) and 1/f define it, 0 standing for a value not given; a sphere has
+    // equal axes. With all three the axes stand and the flattening is 1/f. False, everything reset,
+    // when fewer than two are given or they make no ellipsoid (an axis not positive, b above a).
     bool Compute(double semiMajor, double semiMinor, double inverseFlattening);
     // Geodetic latitude of a conformal latitude.
     double LatitudeFromConformal(double conformal) const;
@@ -44,6 +51,9 @@ struct ProjectionEllipsoid {
     // it does not settle.
     double GeodeticTan(double conformalTan) const;
 };
+
+// Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
+double FoldLongitude(double lon);
 
 class Projection {
 public:
@@ -67,6 +77,9 @@ public:
     virtual double GetLineScaleFactor(double e1, double n1, double e2, double n2) const;
     virtual double GetLatitudeOfOrigin() const = 0;
     virtual double GetLongitudeOfOrigin() const = 0;
+    // True for a method whose own grid values count westwards and southwards, so that a CRS's
+    // west and south axes describe them as they stand.
+    virtual bool CountsWestAndSouth() const { return false; }
 
     void Initialise();
     void LoadParameterValues();
@@ -92,6 +105,9 @@ public:
     const ProjectionDefinition& GetDefinition() const { return definition_; }
 
 protected:
+    // The longitude from a method's own meridian, in [-pi, pi]: longitudes come in that range, so
+    // without the fold a point across the antimeridian from the meridian would be a turn away.
+    static double LongitudeFrom(double lon, double meridian) { return FoldLongitude(lon - meridian); }
     // Insert-on-miss read of a loaded parameter value.
     double Parameter(PC code) { return parameters_[code]; }
     // Convergence (grid bearing of true north), meridian scale h and parallel scale k from
@@ -121,12 +137,12 @@ private:
     bool InverseChecked(double easting, double northing, double& lat, double& lon) const;
 
     ProjectionDefinition definition_;
+    // -1 where the CRS's axis points against the method's own direction.
+    double eastingSign_ = 1.0;
+    double northingSign_ = 1.0;
     bool inError_ = false;
     std::string errorText_;
 };
-
-// Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
-double FoldLongitude(double lon);
 
 // Builds, checks and initialises the projection of a projected CRS; null and a message on failure
 // (the message is left alone on success).

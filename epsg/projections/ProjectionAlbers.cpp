@@ -46,7 +46,7 @@ bool Albers_EA_Projection::Forward(double lat, double lon, double& easting, doub
                                    double& convergence, double& scale) const {
     const double root = std::sqrt(C_ - n_ * ellipsoid_.Authalic(lat));
     const double rho = ellipsoid_.a * root / n_;
-    const double theta = n_ * (lon - lonF_);
+    const double theta = n_ * LongitudeFrom(lon, lonF_);
     easting = ef_ + rho * std::sin(theta);
     northing = nf_ + rhoF_ - rho * std::cos(theta);
     if (withScale) {

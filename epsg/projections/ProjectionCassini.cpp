@@ -30,7 +30,7 @@ bool CS_Projection::Forward(double lat, double lon, double& easting, double& nor
                             double& convergence, double& scale) const {
     const double e2 = ellipsoid_.e2;
     const double c = std::cos(lat), s = std::sin(lat), t = std::tan(lat);
-    const double A = (lon - lon0_) * c, A2 = A * A;
+    const double A = LongitudeFrom(lon, lon0_) * c, A2 = A * A;
     const double T = t * t, C = e2 * c * c / (1 - e2);
     const double nu = ellipsoid_.a / std::sqrt(1 - e2 * s * s);
     const double X = A - T * A * A2 / 6 - (8 - T + 8 * C) * T * A * A2 * A2 / 120;

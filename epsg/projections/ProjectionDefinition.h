@@ -32,7 +32,7 @@ struct ProjectionDefinition {
     bool hasPrimeMeridian = true;
 
     // Ellipsoid in metres; any two of semi-major axis, semi-minor axis and inverse flattening
-    // define it (0 = not given). A sphere has equal axes or an inverse flattening of 0 with b = 0.
+    // define it (0 = not given). A sphere has equal axes.
     double semiMajorAxis = 0.0;
     double semiMinorAxis = 0.0;
     double inverseFlattening = 0.0;
@@ -45,6 +45,10 @@ struct ProjectionDefinition {
 
     // Metres per unit of the CRS's first axis; 0 when the axis has no unit (grid values in metres).
     double axisUnitToMetres = 0.0;
+
+    // The CRS's axes point west or south: its easting counts westwards, its northing southwards.
+    bool westAxis = false;
+    bool southAxis = false;
 };
 
 }  // namespace Domain::EPSG

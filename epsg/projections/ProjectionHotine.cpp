@@ -11,6 +11,9 @@ constexpr double kPi = std::numbers::pi;
 
 double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
+// An azimuth stored in degrees, minutes and seconds need not come to pi/2 to the last bit.
+constexpr double kRightAngleCosine = 1e-12;
+
 }  // namespace
 
 OM_Projection::OM_Projection(const ProjectionDefinition& definition) : Projection(definition) {
@@ -45,19 +48,29 @@ void OM_Projection::ComputeConstants() {
     H_ = F * std::pow(t0, B_);
     const double G = (F - 1 / F) / 2;
     gamma0_ = std::asin(std::sin(alphaC_) / D);
-    lon0_ = lonC_ - std::asin(G * std::tan(gamma0_)) / B_;
-    if (std::fabs(alphaC_) == kPi / 2) uc_ = A_ * (lonC_ - lon0_);
-    else uc_ = (A_ / B_) * std::atan(std::sqrt(D2 - 1) / std::cos(alphaC_)) * Sign(latC_);
+    if (CentreLineRunsEastWest()) {
+        // The centre is the centre line's northernmost (southernmost) point, a quarter turn of the
+        // aposphere from the natural origin. G·tan(γ0) is then ±1, where asin would turn its last
+        // bit of rounding into centimetres, so the quarter turn is taken as it is.
+        lon0_ = lonC_ - Sign(G * std::tan(gamma0_)) * (kPi / 2) / B_;
+        uc_ = A_ * (lonC_ - lon0_);
+    } else {
+        lon0_ = lonC_ - std::asin(G * std::tan(gamma0_)) / B_;
+        uc_ = (A_ / B_) * std::atan(std::sqrt(D2 - 1) / std::cos(alphaC_)) * Sign(latC_);
+    }
 }
 
-// The unrotated skew coordinates, u before the variant B shift.
-bool OM_Projection::Skew(double lat, double lon, double& u, double& v) const {
+bool OM_Projection::CentreLineRunsEastWest() const { return std::fabs(std::cos(alphaC_)) < kRightAngleCosine; }
+
+// The unrotated skew coordinates, u before the variant B shift, and the point scale factor.
+bool OM_Projection::Skew(double lat, double lon, double& u, double& v, double& scale) const {
     const double e = ellipsoid_.e;
-    const double dlon = FoldLongitude(lon - lon0_);
+    const double dlon = LongitudeFrom(lon, lon0_);
     const double cB = std::cos(B_ * dlon);
     if (std::fabs(lat) == kPi / 2) {
         v = (A_ / B_) * std::log(std::tan(gamma0_ / 2 + kPi / 4));
         u = A_ * lat / B_;
+        scale = 1.0;
         return true;
     }
     const double s = std::sin(lat);
@@ -67,33 +80,33 @@ bool OM_Projection::Skew(double lat, double lon, double& u, double& v) const {
     const double U = (-V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
     if (std::fabs(U) >= 1.0 - 1e-12) return false;  // the poles of the centre line are at infinity
     v = A_ * std::log((1 - U) / (1 + U)) / (2 * B_);
-    u = cB == 0.0 ? A_ * B_ * dlon : A_ * std::atan2(S * std::cos(gamma0_) + V * std::sin(gamma0_), cB) / B_;
+    // The quadrant matters: points beyond a quarter turn from the natural origin (east of the centre
+    // when the centre line runs east-west) have cB < 0.
+    u = A_ * std::atan2(S * std::cos(gamma0_) + V * std::sin(gamma0_), cB) / B_;
+    // The ellipsoid's parallel to the aposphere's, A/(T·nu·cos(lat)), times the oblique Mercator
+    // scale on the aposphere, 1/sqrt(1 - U²). The textbook cos(B·u/A)/cos(B·dlon) is the same
+    // quotient, but 0/0 on the centre's meridian when the centre line runs east-west.
+    scale = A_ * std::sqrt(1 - ellipsoid_.e2 * s * s) / (ellipsoid_.a * std::cos(lat) * T * std::sqrt(1 - U * U));
     return true;
 }
 
 bool OM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
-    double u = 0, v = 0;
-    if (!Skew(lat, lon, u, v)) return false;
+    double u = 0, v = 0, k = 0;
+    if (!Skew(lat, lon, u, v, k)) return false;
     const double cg = std::cos(gammaC_), sg = std::sin(gammaC_);
     if (variant_ == 1) {
         easting = v * cg + u * sg + fe_;
         northing = u * cg - v * sg + fn_;
     } else {
-        double uShift = u - std::fabs(uc_) * Sign(latC_);
-        if (std::fabs(alphaC_) == kPi / 2)
-            uShift = lon == lonC_ ? 0.0 : u - std::fabs(uc_) * Sign(latC_) * Sign(lonC_ - lon);
+        const double uShift = u - std::fabs(uc_) * Sign(latC_);
         easting = v * cg + uShift * sg + ec_;
         northing = uShift * cg - v * sg + nc_;
     }
     if (withScale) {
-        const double cB = std::cos(B_ * FoldLongitude(lon - lon0_));
-        const double s = std::sin(lat);
-        if (cB == 0.0 || lat == kPi / 2) scale = 1.0;
-        else scale = A_ * std::cos(B_ * u / A_) * std::sqrt(1 - ellipsoid_.e2 * s * s) /
-                     (ellipsoid_.a * std::cos(lat) * cB);
-        double h = 0, k = 0;
-        if (!NumericDistortion(lat, lon, convergence, h, k)) return false;
+        scale = k;
+        double h = 0, parallel = 0;
+        if (!NumericDistortion(lat, lon, convergence, h, parallel)) return false;
     }
     return true;
 }

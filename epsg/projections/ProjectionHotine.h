@@ -19,7 +19,8 @@ public:
     double GetLongitudeOfOrigin() const override { return lonC_; }
 
 private:
-    bool Skew(double lat, double lon, double& u, double& v) const;
+    bool Skew(double lat, double lon, double& u, double& v, double& scale) const;
+    bool CentreLineRunsEastWest() const;
 
     double latC_ = 0, lonC_ = 0, alphaC_ = 0, gammaC_ = 0, kC_ = 0, fe_ = 0, fn_ = 0, ec_ = 0, nc_ = 0;
     double B_ = 0, A_ = 0, H_ = 0, gamma0_ = 0, lon0_ = 0, uc_ = 0;

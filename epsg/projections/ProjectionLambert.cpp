@@ -88,7 +88,7 @@ void Lambert_Projection::ComputeConstants() {
 bool Lambert_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                  double& convergence, double& scale) const {
     const double r = ellipsoid_.a * F_ * std::pow(T(lat), n_);
-    const double dlon = FoldLongitude(lon - (variant_ == 4 ? lon0_ : lonF_));
+    const double dlon = LongitudeFrom(lon, variant_ == 4 ? lon0_ : lonF_);
     const double theta = n_ * dlon;
     easting = e0_ + r * std::sin(theta);
     northing = n0_ + rF_ - r * std::cos(theta);

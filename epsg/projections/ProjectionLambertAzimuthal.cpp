@@ -45,7 +45,7 @@ bool Lambert_Az_EA_Projection::Forward(double lat, double lon, double& easting, 
                                        double& convergence, double& scale) const {
     const double ratio = ellipsoid_.Authalic(lat) / qP_;
     const double beta = std::asin(std::fmax(-1.0, std::fmin(1.0, ratio)));
-    const double dlon = lon - lon0_;
+    const double dlon = LongitudeFrom(lon, lon0_);
     const double sb = std::sin(beta), cb = std::cos(beta), sb0 = std::sin(beta0_), cb0 = std::cos(beta0_);
     const double denominator = 1 + sb0 * sb + cb0 * cb * std::cos(dlon);
     if (!(denominator > 1e-12)) return false;  // the antipode of the origin is at infinity

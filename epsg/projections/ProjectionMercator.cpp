@@ -50,7 +50,7 @@ bool Mercator_Projection::Forward(double lat, double lon, double& easting, doubl
                                   double& convergence, double& scale) const {
     if (std::fabs(lat) >= kPi / 2) return false;
     const double e = ellipsoid_.e, s = std::sin(lat), a = ellipsoid_.a;
-    easting = fe_ + a * k0_ * (lon - lon0_);
+    easting = fe_ + a * k0_ * LongitudeFrom(lon, lon0_);
     northing = fn_ + a * k0_ * (std::asinh(std::tan(lat)) - e * std::atanh(e * s));
     if (withScale) {
         convergence = 0.0;

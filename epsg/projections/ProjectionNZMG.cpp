@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <complex>
-#include <numbers>
 
 namespace Domain::EPSG {
 
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kDegToRad = 0.017453292519943295;
 
@@ -54,8 +52,7 @@ bool NZMG_Projection::Forward(double lat, double lon, double& easting, double& n
     double dPsi = kA[9];
     for (int k = 8; k >= 0; --k) dPsi = dPsi * dLat + kA[k];
     dPsi *= dLat;
-    if (lon < 0) lon += 2 * kPi;
-    const Complex zeta(dPsi, lon - lon0_);
+    const Complex zeta(dPsi, LongitudeFrom(lon, lon0_));
     const Complex z = Series(kB, zeta);
     northing = fn_ + a_ * z.real();
     easting = fe_ + a_ * z.imag();

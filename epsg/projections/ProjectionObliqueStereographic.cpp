@@ -42,7 +42,7 @@ void OS_Projection::ComputeConstants() {
 bool OS_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
     const double s = std::sin(lat);
-    const double dL = n_ * (lon - lon0_);
+    const double dL = n_ * LongitudeFrom(lon, lon0_);
     // w = c·(Sa·Sb^e)^n, and sin χ = (w - 1)/(w + 1) = tanh(ln(w)/2), ln(w)/2 = ln(c)/2 + n·ψ with ψ
     // the isometric latitude: one exp in place of three powers, and sound at the poles.
     const double L = halfLogC_ + n_ * std::asinh(ellipsoid_.ConformalTan(s, std::cos(lat)));

@@ -70,7 +70,7 @@ void PS_Projection::ComputeConstants() {
 bool PS_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
     const double e = ellipsoid_.e, a = ellipsoid_.a;
-    const double dlon = FoldLongitude(lon - originLon_);
+    const double dlon = LongitudeFrom(lon, originLon_);
     const double s = std::sin(lat), Q = (1 + e * s) / (1 - e * s);
     const double t = south_ ? std::tan(kPi / 4 + lat / 2) / std::pow(Q, e / 2)
                             : std::tan(kPi / 4 - lat / 2) * std::pow(Q, e / 2);

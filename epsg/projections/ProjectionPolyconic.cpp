@@ -41,7 +41,7 @@ void AmPoly_Projection::ComputeConstants() {
 bool AmPoly_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                 double& convergence, double& scale) const {
     const double a = ellipsoid_.a, e2 = ellipsoid_.e2;
-    const double dlon = lon - lon0_, s = std::sin(lat);
+    const double dlon = LongitudeFrom(lon, lon0_), s = std::sin(lat);
     if (lat == 0.0) {
         easting = fe_ + a * dlon;
         northing = fn_ - M0_;

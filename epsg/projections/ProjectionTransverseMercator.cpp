@@ -88,7 +88,7 @@ void KruegerSum(const double c[4], double xi, double eta, double& re, double& im
 
 bool TM_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
-    const double dlon = FoldLongitude(lon - lon0_);
+    const double dlon = LongitudeFrom(lon, lon0_);
     double sinLat = 0, cosLat = 0;
     ::sincos(lat, &sinLat, &cosLat);
     const double tauP = ellipsoid_.ConformalTan(sinLat, cosLat);

@@ -30,6 +30,7 @@ class TM_SO_Projection : public TM_Projection {
 public:
     explicit TM_SO_Projection(const ProjectionDefinition& definition);
     std::string GetName() const override;
+    bool CountsWestAndSouth() const override { return true; }
 };
 
 }  // namespace Domain::EPSG

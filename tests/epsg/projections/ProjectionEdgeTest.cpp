@@ -58,6 +58,10 @@ TEST(ProjectionValues, OriginsParallelsAndPoles) {
     const ProjectionDefinition poly = MakeDefinition(9818, 6378206.4, 294.978698213898, {{8801, 30}, {8802, -96}, {8806, 0}, {8807, 0}}, 0);
     const ProjectionDefinition tmso = MakeDefinition(9808, kA, kInvF, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
     const ProjectionDefinition tm = MakeDefinition(9807, kA, kInvF, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    // HD72 / EOV: its centre line runs due east from the centre.
+    const ProjectionDefinition eov = MakeDefinition(
+        9815, 6378160, 298.247167427,
+        {{8811, 47.144393722222}, {8812, 19.048571777778}, {8813, 90}, {8814, 90}, {8815, 0.99993}, {8816, 650000}, {8817, 200000}}, 0);
     const double nan = NAN;
     // Meridian arc of 30 degrees on Clarke 1866 (the polyconic's M0).
     const double e2 = 1 / 294.978698213898 * (2 - 1 / 294.978698213898), e4 = e2 * e2, e6 = e4 * e2, p30 = 30 * DEG_TO_RAD;
@@ -86,6 +90,11 @@ TEST(ProjectionValues, OriginsParallelsAndPoles) {
         {"Cassini central meridian", cass, 33, 35.2, 1000, nan, 0, 1},
         {"polyconic on the equator", poly, 0, -86, 6378206.4 * 10 * DEG_TO_RAD, -m0, nan, nan},
         {"TM south orientated", tmso, -25, 31, -e, -n, nan, nan},
+        // PROJ's values; east of the centre the centre line is more than a quarter turn of the
+        // aposphere from the natural origin.
+        {"oblique Mercator B centre, centre line due east", eov, 47.144393722222, 19.048571777778, 650000, 200000, 0, 0.99993},
+        {"oblique Mercator B centre's meridian, centre line due east", eov, 48.5, 19.048571777778, 650000, 350729.611454, 0, nan},
+        {"oblique Mercator B east of the centre, centre line due east", eov, 47.144393722222, 22, 873800.327058, 204225.643876, nan, nan},
     };
     for (const Expect& x : cases) {
         SCOPED_TRACE(x.what);

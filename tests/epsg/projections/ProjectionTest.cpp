@@ -13,7 +13,8 @@
 
 namespace ProjectionTesting {
 
-// Angles of the angular parameter codes in degrees, the rest in metres or unity.
+// Angles of the angular parameter codes in degrees, the rest in metres or unity; an inverse
+// flattening of 0 makes a sphere of radius a.
 Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
                                                   std::initializer_list<std::pair<int, double>> parameters,
                                                   double primeMeridianDeg) {
@@ -25,6 +26,7 @@ Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double i
     d.methodName = "Method " + std::to_string(method);
     d.semiMajorAxis = a;
     d.inverseFlattening = invf;
+    if (invf == 0) d.semiMinorAxis = a;  // a sphere
     d.primeMeridian = primeMeridianDeg * DEG_TO_RAD;
     for (const auto& [code, value] : parameters) {
         const bool angle = (code >= 8801 && code <= 8802) || (code >= 8811 && code <= 8814) ||
@@ -225,6 +227,43 @@ TEST(Projection, DegenerateConversionsFailQuickly) {
 TEST(Projection, VariantTexts) {
     const std::pair<int, const char*> cases[] = {{0, ""}, {1, "A"}, {2, "B"}, {3, "C"}, {4, "SP1"}, {5, "SP2"}, {6, ""}};
     for (const auto& [variant, text] : cases) EXPECT_EQ(Domain::EPSG::Projection::GetVariantText(variant), text);
+}
+
+TEST(Projection, SouthAndWestAxesCountAgainstTheMethodsOwnDirections) {
+    // A Cassini grid counts east and north: south and west axes turn its values round. The
+    // south-orientated transverse Mercator counts west and south already, as its axes say.
+    const ProjectionDefinition cassini =
+        MakeDefinition(9806, 6376045, 310, {{8801, 48.04}, {8802, 31.8}, {8806, 0}, {8807, 0}}, -17.666666666667);
+    const ProjectionDefinition lo29 = MakeDefinition(9808, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    for (const ProjectionDefinition& plain : {cassini, lo29}) {
+        SCOPED_TRACE(plain.methodCode);
+        ProjectionDefinition turned = plain;
+        turned.westAxis = turned.southAxis = true;
+        std::string message;
+        const auto p = CreateProjection(&plain, message);
+        const auto q = CreateProjection(&turned, message);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(q, nullptr);
+        const double sign = plain.methodCode == 9808 ? 1.0 : -1.0;
+        const double lat = (plain.methodCode == 9808 ? -26.0 : 49.0) * DEG_TO_RAD;
+        const double lon = (plain.methodCode == 9808 ? 30.0 : 15.0) * DEG_TO_RAD;
+        double e = 0, n = 0, te = 0, tn = 0, c = 0, k = 0, tc = 0, tk = 0;
+        ASSERT_TRUE(p->GeographicToGridWithScale(lat, lon, e, n, c, k));
+        ASSERT_TRUE(q->GeographicToGridWithScale(lat, lon, te, tn, tc, tk));
+        EXPECT_GT(std::fabs(e), 50000.0);
+        EXPECT_GT(std::fabs(n), 50000.0);
+        EXPECT_EQ(te, sign * e);
+        EXPECT_EQ(tn, sign * n);
+        EXPECT_EQ(tc, c);
+        EXPECT_EQ(tk, k);
+        double la = 0, lo = 0;
+        ASSERT_TRUE(q->GridToGeographic(te, tn, la, lo));
+        EXPECT_NEAR(la, lat, 1e-12);
+        EXPECT_NEAR(lo, lon, 1e-12);
+        ASSERT_TRUE(q->GetConvergenceAndScale(te, tn, tc, tk));
+        EXPECT_NEAR(tc, c, 1e-12);
+        EXPECT_NEAR(tk, k, 1e-12);
+    }
 }
 
 }  // namespace
