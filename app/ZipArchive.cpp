@@ -56,7 +56,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // ---- Archive-member texts ------------------------------------------------------------------
 
 bool IsArchiveMemberSpec(const std::string& text) {
-    return !text.empty() && text.find('>') != std::string::npos;
+    if (text.empty() || text.find('>') == std::string::npos)
+        return false;
+    // ">" is allowed in file names: a file that exists under the whole text is that file.
+    struct stat st {};
+    return ::stat(text.c_str(), &st) != 0;
 }
 
 std::string GetArchiveName(const std::string& text) {

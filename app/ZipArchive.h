@@ -10,7 +10,7 @@ namespace App {
 
 // ---- Archive-member texts ------------------------------------------------------------------
 
-// True when the text is not empty and holds ">".
+// True when the text holds ">" and no file or folder exists under the whole text.
 bool IsArchiveMemberSpec(const std::string& text);
 // The trimmed part before the first ">" of a member text; any other text unchanged.
 std::string GetArchiveName(const std::string& text);
