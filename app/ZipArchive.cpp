@@ -345,7 +345,7 @@ bool Fail(zipFile zip, std::string* problem, std::string text) {
 }  // namespace
 
 bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
-                     const std::vector<std::string>& items, std::int64_t total, std::string* problem) {
+                     const std::vector<ZipItem>& items, std::int64_t total, std::string* problem) {
     AtomicFileWriter out(archive);
     if (!out.Create())
         return Fail(nullptr, problem, FileAccessErrorMessage(archive, errno));
@@ -355,7 +355,7 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
 
     std::vector<char> buffer;
     std::int64_t written = 0;
-    for (const std::string& item : items) {
+    for (const auto& [item, entryName] : items) {
         struct stat st {};
         if (::stat(item.c_str(), &st) != 0)
             return Fail(zip, problem, FileAccessErrorMessage(item, errno));
@@ -368,11 +368,11 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
                 return Fail(zip, problem, FileAccessErrorMessage(item, errno));
             size = static_cast<std::int64_t>(st.st_size);
         }
-        std::string name = SafeMemberName(item);
-        if (name.empty())
-            return Fail(zip, problem, FileProblemMessage(item, "the path gives no usable entry name"));
-        if (folder)
+        std::string name = entryName;
+        if (folder && !name.ends_with('/'))
             name += '/';
+        if (!IsSafeMemberName(name))
+            return Fail(zip, problem, FileProblemMessage(item, "\"" + entryName + "\" is no safe entry name"));
 
         const ZipFileTime t = LocalWriteTime(st);
         zip_fileinfo zi{};
@@ -421,8 +421,8 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
 }
 
 bool WriteZipArchiveOfFile(ZipProgressObserver* observer, const std::string& archive, const std::string& file,
-                           std::int64_t total, std::string* problem) {
-    return WriteZipArchive(observer, archive, std::vector<std::string>{file}, total, problem);
+                           const std::string& entryName, std::int64_t total, std::string* problem) {
+    return WriteZipArchive(observer, archive, {ZipItem{file, entryName}}, total, problem);
 }
 
 }  // namespace App
