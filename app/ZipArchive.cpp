@@ -3,6 +3,7 @@
 #include "app/DateUtils.h"
 
 #include "app/AtomicFileWriter.h"
+#include "app/StringUtils.h"
 #include "app/FileAccessError.h"
 
 #include <minizip/unzip.h>
@@ -20,18 +21,6 @@
 
 namespace App {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 
 int LocateMember(unzFile zip, const std::string& member) {
     // An exact match wins over a name that differs only in letter case.
@@ -64,11 +53,11 @@ bool IsArchiveMemberSpec(const std::string& text) {
 }
 
 std::string GetArchiveName(const std::string& text) {
-    return IsArchiveMemberSpec(text) ? Trim(text.substr(0, text.find('>'))) : text;
+    return IsArchiveMemberSpec(text) ? Utils::Trim(text.substr(0, text.find('>'))) : text;
 }
 
 std::string GetArchiveMemberName(const std::string& text) {
-    return IsArchiveMemberSpec(text) ? Trim(text.substr(text.find('>') + 1)) : text;
+    return IsArchiveMemberSpec(text) ? Utils::Trim(text.substr(text.find('>') + 1)) : text;
 }
 
 bool IsZipFile(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "db/QCDBDao.h"
 
+#include "app/StringUtils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -72,16 +74,8 @@ void ReadVesselAndCurrent(RowReader& r, Point& e) {
     r(e.vsl_spd)(e.vsl_cmg)(e.doff)(e.a_spd)(e.a_dir)(e.x_spd)(e.x_dir);
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 double ToDouble(const std::string& text) {
-    const std::string t = Trimmed(text);
+    const std::string t = Utils::Trim(text);
     double value = 0.0;
     const char* begin = t.data();
     const char* end = t.data() + t.size();
@@ -92,7 +86,7 @@ double ToDouble(const std::string& text) {
 }
 
 std::int32_t ToInt(const std::string& text) {
-    const std::string t = Trimmed(text);
+    const std::string t = Utils::Trim(text);
     std::int32_t value = 0;
     const char* begin = t.data();
     const char* end = t.data() + t.size();

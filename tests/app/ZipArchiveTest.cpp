@@ -55,6 +55,7 @@ TEST(ZipArchive, MemberTextsAndArchiveNames) {
         {"/d/a.zip > line.sps", true, "/d/a.zip", "line.sps"},
         {"/d/a.zip>line.sps", true, "/d/a.zip", "line.sps"},
         {"  /d/a.zip  >  x > y ", true, "/d/a.zip", "x > y"},
+        {"\f/d/a.zip\v>\x01line.sps\x1A", true, "/d/a.zip", "line.sps"},  // trimmed as every text is
         {"/d/line.sps", false, "/d/line.sps", "/d/line.sps"},
         {"", false, "", ""},
     };
