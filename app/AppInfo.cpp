@@ -2,6 +2,7 @@
 
 #include "app/Definitions.h"
 #include "app/StringUtils.h"
+#include "app/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,15 +14,16 @@ namespace Utils {
 namespace {
 
 const char* const PRODUCT_NAME = "Velmor";
-const char* const VERSION_TEXT = "8.70";
 
 }  // namespace
 
 std::string GetProductName() { return PRODUCT_NAME; }
 
-std::string GetVersionText() { return VERSION_TEXT; }
+std::string GetVersionText() {
+    return FormatVersionText(std::to_string(VELMOR_VERSION_MAJOR) + "." + std::to_string(VELMOR_VERSION_MINOR));
+}
 
-double GetVersionNumber() { return 8.7; }
+double GetVersionNumber() { return VELMOR_VERSION_MAJOR + VELMOR_VERSION_MINOR / 100.0; }
 
 std::string GetProductAndVersion() { return GetProductName() + " " + GetVersionText(); }
 

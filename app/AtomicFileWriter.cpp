@@ -1,14 +1,83 @@
 #include "app/AtomicFileWriter.h"
 
+#include "app/FileUtils.h"
+#include "app/PathUtils.h"
+
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace App {
+
+namespace {
+
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kRandomLength = 6;
+// A file still being written is touched far more often than this.
+constexpr std::time_t kStaleAge = 60 * 60;
+// Room for the rest of the temporary name within a file name's 255 bytes.
+constexpr std::size_t kMaxNamePart = 200;
+
+// Temporary files of this process's unfinished writers, so that no writer removes another's.
+std::mutex liveMutex;
+std::set<std::string> liveTempFiles;
+
+std::string TempPrefix(const std::string& targetName) {
+    return "." + targetName.substr(0, kMaxNamePart) + ".";
+}
+
+// The process id in a temporary name "<prefix><pid>-XXXXXX.tmp"; 0 when the name is not one.
+pid_t OwnerOf(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(kTempSuffix))
+        return 0;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    if (name.size() < kRandomLength + 2 || name[name.size() - kRandomLength - 1] != '-')
+        return 0;
+    name.remove_suffix(kRandomLength + 1);
+    if (name.size() > 9 || name.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    pid_t pid = 0;
+    for (const char c : name)
+        pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+// Called with liveMutex held.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = OwnerOf(entry->d_name, prefix);
+        if (owner <= 0)
+            continue;
+        const std::string path = Utils::CombinePath(folder, entry->d_name);
+        if (liveTempFiles.count(path))
+            continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool ownerGone = owner != self && ::kill(owner, 0) != 0 && errno == ESRCH;
+        if (owner == self || ownerGone || now - st.st_mtime > kStaleAge)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(std::move(target)) {}
 
@@ -19,6 +88,14 @@ AtomicFileWriter::~AtomicFileWriter() {
         ::close(fd_);
     if (!committed_ && !tempPath_.empty())
         ::unlink(tempPath_.c_str());
+    Release();
+}
+
+void AtomicFileWriter::Release() {
+    if (tempPath_.empty())
+        return;
+    const std::lock_guard<std::mutex> lock(liveMutex);
+    liveTempFiles.erase(tempPath_);
 }
 
 bool AtomicFileWriter::Create() {
@@ -26,17 +103,38 @@ bool AtomicFileWriter::Create() {
         errno = ENOENT;
         return false;
     }
-    const std::filesystem::path target(target_);
-    std::string hidden(".");
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    const std::string pattern = (target.parent_path() / hidden).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
-        return false;
-    tempPath_ = name.data();
+    std::error_code ec;
+    // Rewrite through a link, not over it.
+    if (std::filesystem::is_symlink(target_, ec)) {
+        const auto resolved = std::filesystem::canonical(target_, ec);
+        if (!ec)
+            target_ = resolved.string();
+    }
+    std::string folder = Utils::ExtractDirectory(target_);
+    if (folder.empty())
+        folder = ".";
+    const std::string prefix = TempPrefix(Utils::ExtractFileName(target_));
+    std::string name = Utils::CombinePath(folder, prefix + std::to_string(::getpid()) + "-" +
+                                                      std::string(kRandomLength, 'X') + std::string(kTempSuffix));
+    {
+        const std::lock_guard<std::mutex> lock(liveMutex);
+        RemoveStaleTempFiles(folder, prefix);
+        fd_ = ::mkostemps(name.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        tempPath_ = name;
+        liveTempFiles.insert(tempPath_);
+    }
+    // mkstemp creates the file private; give it what the target has, or what a plain create gives.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Only the owner's own files can change hands; the new file stays the writer's.
+        }
+        ::fchmod(fd_, st.st_mode & 07777);
+    } else {
+        ::fchmod(fd_, Utils::NewFileMode());
+    }
     return true;
 }
 
@@ -68,20 +166,7 @@ bool AtomicFileWriter::Commit() {
         if (fd >= 0)
             ::close(fd);
     }
-    if (!ok)
-        return false;
-    // mkstemp creates the file private; give it what a plain create would have given.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(tempPath_.c_str(), mode);
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0)
+    if (!ok || ::rename(tempPath_.c_str(), target_.c_str()) != 0)
         return false;
     committed_ = true;
     return true;

@@ -29,12 +29,15 @@ std::unique_ptr<TDataSource> OpenDataSourceFromSpec(const char* spec, int maxLin
     if (!spec)
         return nullptr;
     const std::string text(spec);
-    const std::size_t gt = text.find('>');
-    if (gt == std::string::npos)
+    if (!IsArchiveMemberSpec(text))
         return OpenDataSource(spec, nullptr, 0, maxLineLength);
     // Cut by position: exactly one blank on each side of ">".
+    const std::size_t gt = text.find('>');
     const std::string archive = gt > 0 ? text.substr(0, gt - 1) : std::string();
     const std::string member = gt + 2 <= text.size() ? text.substr(gt + 2) : std::string();
+    // What comes before ">" is no archive: the text is a file name, and a failure names all of it.
+    if (!IsZipFile(archive))
+        return OpenDataSource(spec, nullptr, 0, maxLineLength);
     return OpenDataSource(archive.c_str(), member.c_str(), 0, maxLineLength);
 }
 

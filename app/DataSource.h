@@ -13,7 +13,8 @@ namespace App {
 class TDataSource;
 
 // A file text naming a plain file or an archive member ("archive.zip > member", one blank on each
-// side of ">"); an archive path alone names its first member. Null when nothing can be read; a file
+// side of ">"); an archive path alone names its first member. A text that names an existing file, or
+// whose part before ">" is no ".zip" path, is a plain file name. Null when nothing can be read; a file
 // or archive that cannot be opened, or a member that cannot be read, is reported through the
 // file-access error handler. A member name must equal a stored name byte for byte.
 std::unique_ptr<TDataSource> OpenDataSourceFromText(const std::string& spec, int maxLineLength);

@@ -1,5 +1,6 @@
 #include "app/FileUtils.h"
 
+#include "app/AtomicFileWriter.h"
 #include "app/DateUtils.h"
 #include "app/StringUtils.h"
 #include "app/PathUtils.h"
@@ -92,14 +93,35 @@ std::string SystemReason(const std::string& what, const std::string& path, int e
     return "cannot " + what + " " + path + ": " + std::strerror(error);
 }
 
+// The mask as the kernel reports it, so that reading it never changes it under other threads.
+mode_t ReadProcessUmask() {
+    std::string status;
+    if (ReadWholeFile("/proc/self/status", status)) {
+        const std::size_t at = status.find("\nUmask:");
+        if (at != std::string::npos) {
+            std::size_t pos = status.find_first_of("01234567", at + 7);
+            mode_t mask = 0;
+            for (; pos < status.size() && status[pos] >= '0' && status[pos] <= '7'; ++pos)
+                mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[pos] - '0'));
+            return mask & 0777;
+        }
+    }
+    // Without /proc the mask is read the only other way there is, once, while the program starts.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
 mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
+    static const mode_t mode = static_cast<mode_t>(0666 & ~ReadProcessUmask());
     return mode;
 }
+
+namespace {
+
+[[maybe_unused]] const mode_t kModeReadAtStartUp = NewFileMode();
 
 }  // namespace
 
@@ -270,54 +292,24 @@ std::string FileSizeText(std::int64_t size) {
 std::string Int64ToString(std::int64_t value) { return std::to_string(value); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* errorText) {
-    auto fail = [&](const std::string& what, const std::string& name, int error) {
-        if (errorText) *errorText = SystemReason(what, name, error);
+    App::AtomicFileWriter writer(path);
+    auto fail = [&](const std::string& what) {
+        if (errorText) *errorText = SystemReason(what, writer.Target(), errno);
         return false;
     };
-    std::string target = path;
-    std::error_code ec;
-    // Rewrite through a link, not over it.
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec) target = resolved.string();
-    }
-    std::string folder = ExtractDirectory(target);
-    if (folder.empty()) folder = ".";
-    std::string temp = CombinePath(folder, "." + ExtractFileName(target) + ".XXXXXX");
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fail("write", target, errno);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        // The new file takes the old one's place with its owner and permissions.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        ::fchmod(fd, NewFileMode());
-    }
+    if (!writer.Create()) return fail("write");
+    const int fd = writer.Descriptor();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail("write", target, error);
+            if (n == 0) errno = EIO;
+            return fail("write");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return fail("write", target, error);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return fail("replace", target, error);
-    }
-    return true;
+    return writer.Commit() || fail("replace");
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* errorText) {

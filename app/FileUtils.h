@@ -3,6 +3,7 @@
 // file handles, folder listings and the size text of file lists.
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ bool CanWriteFile(const std::string& path);
 // '0 KB', '1 KB' up to 2047 bytes, whole KB and MB, then GB with at most one decimal ('1.5 GB').
 std::string FileSizeText(std::int64_t size);
 std::string Int64ToString(std::int64_t value);
+
+// The permissions a newly created file gets: 0666 less the process's file-creation mask as it was
+// when the program started.
+mode_t NewFileMode();
 
 // Replaces the file's content through a temporary file in the same folder renamed over it, so that a
 // failure leaves the old file whole. The file keeps its permissions. On failure errorText names the

@@ -23,6 +23,44 @@ namespace {
 using Utils::LowerAscii;
 using Utils::Trim;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Line breaks in a value would end its line and start others, so they are written as two-byte
+// escapes behind 0xFF, a byte that never occurs in UTF-8 text: every value without that byte or a
+// line break, which is every value earlier versions and other programs write, is stored as it is.
+constexpr char kValueEscape = '\xFF';
+
+std::string EncodeValue(const std::string& value) {
+    if (value.find_first_of(std::string_view("\r\n\xFF", 3)) == std::string::npos) return value;
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (const char c : value) {
+        switch (c) {
+        case '\r': out += kValueEscape, out += 'r'; break;
+        case '\n': out += kValueEscape, out += 'n'; break;
+        case kValueEscape: out += kValueEscape, out += 'e'; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string DecodeValue(std::string value) {
+    if (value.find(kValueEscape) == std::string::npos) return value;
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (value[i] == kValueEscape && (next == 'r' || next == 'n' || next == 'e')) {
+            out += next == 'r' ? '\r' : next == 'n' ? '\n' : kValueEscape;
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 // The in-memory INI text. Comment and other lines without "=" are kept so that rewriting a file
 // loses nothing; removed entries and sections stay as tombstones until the next load.
 class Document {
@@ -31,7 +69,8 @@ public:
         header_.clear();
         sections_.clear();
         index_.clear();
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        byteOrderMark_ = text.starts_with(kByteOrderMark);
+        if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
         Section* current = nullptr;
         std::size_t start = 0;
         while (start < text.size()) {
@@ -50,7 +89,7 @@ public:
                 header_.push_back(line);
             } else if (isValue) {
                 const std::string_view whole(line);
-                AddValue(*current, Trim(whole.substr(0, eq)), Trim(whole.substr(eq + 1)));
+                AddValue(*current, Trim(whole.substr(0, eq)), DecodeValue(Trim(whole.substr(eq + 1))));
             } else {
                 current->entries.push_back({line, std::string(), false, false});
             }
@@ -65,11 +104,15 @@ public:
             out += "[" + section.name + "]\r\n";
             for (const Entry& entry : section.entries) {
                 if (entry.removed) continue;
-                out += entry.isValue ? entry.key + "=" + entry.value : entry.key;
+                out += entry.isValue ? entry.key + "=" + EncodeValue(entry.value) : entry.key;
                 out += "\r\n";
             }
             out += "\r\n";
         }
+        // The reader drops one mark at the start; a first line that begins with one (after a zero
+        // byte or a second mark that trimming removed) keeps it only behind a mark of its own.
+        if (byteOrderMark_ || std::string_view(out).starts_with(kByteOrderMark))
+            out.insert(0, kByteOrderMark);
         return out;
     }
 
@@ -168,6 +211,7 @@ private:
         s.entries.push_back({key, value, true, false});
     }
 
+    bool byteOrderMark_ = false;
     std::vector<std::string> header_;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> index_;

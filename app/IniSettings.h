@@ -5,7 +5,9 @@
 //
 // Value texts: integers in decimal, booleans "1"/"0", colours "0x%08X", reals with fixed decimals and
 // ".", date-times as ISO 8601 with "Z", lists as KEY_Count plus KEY_0, KEY_1, ..., window placements as
-// NAME_Top, _Left, _Height, _Width, _State and _Visible.
+// NAME_Top, _Left, _Height, _Width, _State and _Visible. A value holding CR or LF (or the byte 0xFF)
+// is stored with each of them as 0xFF and "r", "n" or "e", so that it stays on its one line; every
+// other value is stored as it is.
 //
 // Writing back: the file is written only when something changed (or when it does not exist yet), and
 // always through a temporary file renamed over it. What goes to disk is the file as it is on disk at

@@ -140,8 +140,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    for (char& ch : out) ch = LowerAscii(ch);
+    return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) ch = UpperAscii(ch);
     return out;
 }
 

@@ -42,6 +42,7 @@ int CharToBase62Digit(char c);
 std::string Trim(std::string_view text);
 // ASCII-only case folding and comparison.
 std::string LowerAscii(std::string_view text);
+std::string UpperAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // One field more than there are delimiters; empty fields are kept.

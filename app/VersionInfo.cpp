@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Definitions.h"
+#include "app/Version.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -68,8 +69,8 @@ void VersionInfo::Read() {
         LastError = ENODATA;
         return;
     }
-    // 8.70 as major 8, minor 70, release 0, build 0.
-    const std::uint32_t major = 8, minor = 70;
+    // Release and build are 0.
+    const std::uint32_t major = VELMOR_VERSION_MAJOR, minor = VELMOR_VERSION_MINOR;
     FixedInfo.Signature = 0xFEEF04BD;
     FixedInfo.StrucVersion = 0x00010000;
     FixedInfo.FileVersionMS = FixedInfo.ProductVersionMS = (major << 16) | minor;

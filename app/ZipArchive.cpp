@@ -3,6 +3,7 @@
 #include "app/DateUtils.h"
 
 #include "app/AtomicFileWriter.h"
+#include "app/StringUtils.h"
 #include "app/FileAccessError.h"
 
 #include <minizip/unzip.h>
@@ -20,18 +21,6 @@
 
 namespace App {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 
 int LocateMember(unzFile zip, const std::string& member) {
     // An exact match wins over a name that differs only in letter case.
@@ -56,15 +45,19 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // ---- Archive-member texts ------------------------------------------------------------------
 
 bool IsArchiveMemberSpec(const std::string& text) {
-    return !text.empty() && text.find('>') != std::string::npos;
+    if (text.empty() || text.find('>') == std::string::npos)
+        return false;
+    // ">" is allowed in file names: a file that exists under the whole text is that file.
+    struct stat st {};
+    return ::stat(text.c_str(), &st) != 0;
 }
 
 std::string GetArchiveName(const std::string& text) {
-    return IsArchiveMemberSpec(text) ? Trim(text.substr(0, text.find('>'))) : text;
+    return IsArchiveMemberSpec(text) ? Utils::Trim(text.substr(0, text.find('>'))) : text;
 }
 
 std::string GetArchiveMemberName(const std::string& text) {
-    return IsArchiveMemberSpec(text) ? Trim(text.substr(text.find('>') + 1)) : text;
+    return IsArchiveMemberSpec(text) ? Utils::Trim(text.substr(text.find('>') + 1)) : text;
 }
 
 bool IsZipFile(const std::string& path) {
@@ -341,7 +334,7 @@ bool Fail(zipFile zip, std::string* problem, std::string text) {
 }  // namespace
 
 bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
-                     const std::vector<std::string>& items, std::int64_t total, std::string* problem) {
+                     const std::vector<ZipItem>& items, std::int64_t total, std::string* problem) {
     AtomicFileWriter out(archive);
     if (!out.Create())
         return Fail(nullptr, problem, FileAccessErrorMessage(archive, errno));
@@ -351,7 +344,7 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
 
     std::vector<char> buffer;
     std::int64_t written = 0;
-    for (const std::string& item : items) {
+    for (const auto& [item, entryName] : items) {
         struct stat st {};
         if (::stat(item.c_str(), &st) != 0)
             return Fail(zip, problem, FileAccessErrorMessage(item, errno));
@@ -364,11 +357,11 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
                 return Fail(zip, problem, FileAccessErrorMessage(item, errno));
             size = static_cast<std::int64_t>(st.st_size);
         }
-        std::string name = SafeMemberName(item);
-        if (name.empty())
-            return Fail(zip, problem, FileProblemMessage(item, "the path gives no usable entry name"));
-        if (folder)
+        std::string name = entryName;
+        if (folder && !name.ends_with('/'))
             name += '/';
+        if (!IsSafeMemberName(name))
+            return Fail(zip, problem, FileProblemMessage(item, "\"" + entryName + "\" is no safe entry name"));
 
         const ZipFileTime t = LocalWriteTime(st);
         zip_fileinfo zi{};
@@ -417,8 +410,8 @@ bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
 }
 
 bool WriteZipArchiveOfFile(ZipProgressObserver* observer, const std::string& archive, const std::string& file,
-                           std::int64_t total, std::string* problem) {
-    return WriteZipArchive(observer, archive, std::vector<std::string>{file}, total, problem);
+                           const std::string& entryName, std::int64_t total, std::string* problem) {
+    return WriteZipArchive(observer, archive, {ZipItem{file, entryName}}, total, problem);
 }
 
 }  // namespace App

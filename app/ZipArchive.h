@@ -10,7 +10,7 @@ namespace App {
 
 // ---- Archive-member texts ------------------------------------------------------------------
 
-// True when the text is not empty and holds ">".
+// True when the text holds ">" and no file or folder exists under the whole text.
 bool IsArchiveMemberSpec(const std::string& text);
 // The trimmed part before the first ">" of a member text; any other text unchanged.
 std::string GetArchiveName(const std::string& text);
@@ -24,8 +24,8 @@ std::string MakeArchiveMemberSpec(const std::string& archive, const std::string&
 // A member name that stays inside the folder it is extracted to: relative, no "." or ".." parts,
 // no drive, no backslashes, no control characters.
 bool IsSafeMemberName(const std::string& name);
-// The entry name the writer gives a path: "\" read as "/", drive and root removed, "." and ".."
-// parts dropped. Empty when nothing usable is left.
+// An entry name made from a path: "\" read as "/", drive and root removed, "." and ".." parts
+// dropped. Empty when nothing usable is left.
 std::string SafeMemberName(const std::string& path);
 
 // ---- Time records --------------------------------------------------------------------------
@@ -101,15 +101,21 @@ protected:
     ~ZipProgressObserver() = default;
 };
 
+// A file or folder to pack and the name of its entry (a folder's entry gets its "/" added). The name
+// must be safe (IsSafeMemberName): SafeMemberName makes one from a path.
+struct ZipItem {
+    std::string Path;
+    std::string EntryName;
+};
+
 // Packs the items (files, or folders as empty folder entries) into a new archive, in order, each
-// under its safe entry name, deflated at zlib's default level (ZIP64 for files of 4 GiB or more).
+// under its entry name, deflated at zlib's default level (ZIP64 for files of 4 GiB or more).
 // The archive is built under a temporary name and replaces `archive` only when every item was packed;
 // otherwise false, `problem` says why and an existing archive is left as it was. With an observer and
 // a positive total, progress is 100 * bytes written / total after each 32 KiB chunk.
-bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive,
-                     const std::vector<std::string>& items, std::int64_t total,
-                     std::string* problem = nullptr);
-bool WriteZipArchiveOfFile(ZipProgressObserver* observer, const std::string& archive,
-                           const std::string& file, std::int64_t total, std::string* problem = nullptr);
+bool WriteZipArchive(ZipProgressObserver* observer, const std::string& archive, const std::vector<ZipItem>& items,
+                     std::int64_t total, std::string* problem = nullptr);
+bool WriteZipArchiveOfFile(ZipProgressObserver* observer, const std::string& archive, const std::string& file,
+                           const std::string& entryName, std::int64_t total, std::string* problem = nullptr);
 
 }  // namespace App

@@ -47,10 +47,9 @@ private:
             size += n;
         }
         std::fclose(out);
-        std::filesystem::current_path(folder_);
         zip = (folder_ / "survey.zip").string();
         member = "survey.sps";
-        if (!App::WriteZipArchiveOfFile(nullptr, zip, member, 0))
+        if (!App::WriteZipArchiveOfFile(nullptr, zip, plain, member, 0))
             std::abort();
     }
     ~SurveyFiles() {

@@ -240,13 +240,11 @@ bool ConvertSPS1ToSPS21(const std::string& input, const std::string& output, boo
         return false;
     if (!append)
         out.Line(Padded80(H00Record));
-    char buffer[SPSLineWidth + 1];
-    int length = 0;
+    std::string_view line;  // whole, so that columns past the reader's width are kept
     while (!source->EndOfFile) {
-        const std::int64_t taken = source->ReadLine(buffer, length);
+        const std::int64_t taken = source->ReadLine(line);
         if (taken < 80)
             continue;
-        const std::string_view line(buffer, static_cast<std::size_t>(length));
         const char type = line.empty() ? '\0' : line[0];
         if (type == 'H' || type == 'C') {
             if (!append && !line.starts_with("H00") && !line.starts_with("H031"))

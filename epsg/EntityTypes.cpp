@@ -1,5 +1,7 @@
 #include "epsg/EntityTypes.h"
 
+#include "app/StringUtils.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -32,18 +34,6 @@ constexpr int Count(const char* const (&)[N]) {
     return static_cast<int>(N);
 }
 
-// The vocabularies and names are ASCII, so byte-wise case mapping is exact for them.
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 constexpr std::chrono::sys_days kDayZero = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
 
 int DatePart(const std::string& text, std::size_t pos, std::size_t len) {
@@ -70,9 +60,9 @@ std::string VocabularyText(int position, const char* const* table, int count) {
 }
 
 int VocabularyIndex(const std::string& text, const char* const* table, int count) {
-    const std::string wanted = Lower(text);
+    const std::string wanted = Utils::LowerAscii(text);
     for (int i = 0; i < count; ++i)
-        if (Lower(table[i]) == wanted) return i;
+        if (Utils::LowerAscii(table[i]) == wanted) return i;
     return -1;
 }
 
@@ -150,7 +140,7 @@ bool IsWGS84Code(int code) {
 bool IsWGS84(int code, const std::string& name) {
     if (IsWGS84Code(code)) return true;
     static const char* const forms[] = {"WGS84", "WGS 84", "WGS-84", "WGS_84", "WGS/84", "WGS\\84"};
-    const std::string upper = Upper(name);
+    const std::string upper = Utils::UpperAscii(name);
     for (const char* form : forms) {
         const std::string f = form;
         if (upper == f) return true;
@@ -169,7 +159,7 @@ std::string EntitySummary::GetCRSKindAbbreviation() const {
                                            {"geographic 3d", "3D"}, {"geocentric", "geoc"},
                                            {"vertical", "vert"},   {"compound", "comp"},
                                            {"engineering", "eng"}};
-    const std::string lower = Lower(description);
+    const std::string lower = Utils::LowerAscii(description);
     for (const auto& row : table)
         if (lower == row[0]) return row[1];
     return description;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/StringUtils.h"
 #include "gui/ModalResponder.h"
 
 namespace Gui {
@@ -22,12 +23,6 @@ bool HasForbiddenCharacter(const std::string& path) {
     for (unsigned char c : path)
         if (c < 32 || c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?') return true;
     return false;
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 
@@ -51,8 +46,9 @@ void CleanInputs(std::string& path, std::string& defaultFolder) {
     if (HasForbiddenCharacter(path)) path.clear();
     if (HasForbiddenCharacter(defaultFolder)) defaultFolder.clear();
     if (!defaultFolder.empty()) defaultFolder = fs::absolute(defaultFolder).string();
-    path = Trim(path);
-    defaultFolder = Trim(defaultFolder);
+    // Control characters were refused above, so only blanks are trimmed here.
+    path = Utils::Trim(path);
+    defaultFolder = Utils::Trim(defaultFolder);
 }
 
 std::string DefaultIfThere(const std::string& defaultFolder) { return IsFolder(defaultFolder) ? defaultFolder : ""; }

@@ -8,12 +8,6 @@ namespace Gui {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool UsesWholeCell(const GridSearchOptions& options) {
     return options.ReplaceWhole || options.Target != ReplaceTarget::Cell;
 }
@@ -42,8 +36,8 @@ bool MatchesMask(std::string_view text, std::string_view mask) {
 }
 
 bool CellMatches(const std::string& cellIn, const GridSearchOptions& options) {
-    const std::string cell = options.MatchCase ? cellIn : Lower(cellIn);
-    const std::string search = options.MatchCase ? options.SearchFor : Lower(options.SearchFor);
+    const std::string cell = options.MatchCase ? cellIn : Utils::LowerAscii(cellIn);
+    const std::string search = options.MatchCase ? options.SearchFor : Utils::LowerAscii(options.SearchFor);
     if (options.WildCards) return MatchesMask(cell, search);
     if (options.Whole) return cell == search;
     return cell.find(search) != std::string::npos;

@@ -6,37 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
 
+#include "gui/ControlUtils.h"
 #include "gui/ModalResponder.h"
 
 namespace Gui {
-
-int ToIntTrimmed(const std::string& text, int defaultValue) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return defaultValue;
-    std::string s = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    bool negative = false;
-    if (s[0] == '-' || s[0] == '+') {
-        negative = s[0] == '-';
-        s.erase(0, 1);
-    }
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.erase(0, 2);
-    } else if (s.size() > 1 && s[0] == '$') {
-        base = 16;
-        s.erase(0, 1);
-    }
-    if (s.empty() || s[0] == '-' || s[0] == '+') return defaultValue;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-    if (ec != std::errc() || end != s.data() + s.size()) return defaultValue;
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return defaultValue;
-    return static_cast<int>(value);
-}
 
 TSetRangeDialog::TSetRangeDialog(QWidget* owner, const std::string& caption, const std::string& text,
                                  const std::string& fromLabel, const std::string& toLabel, int from, int to)
@@ -80,8 +54,8 @@ TSetRangeDialog::TSetRangeDialog(QWidget* owner, const std::string& caption, con
 }
 
 void TSetRangeDialog::GetRange(int& from, int& to) const {
-    from = ToIntTrimmed(From->text().toStdString(), 0);
-    to = ToIntTrimmed(To->text().toStdString(), 0);
+    from = Utils::GetControlInt(From, 0);
+    to = Utils::GetControlInt(To, 0);
 }
 
 bool ShowSetRangeDialog(const std::string& caption, const std::string& text, const std::string& fromLabel,

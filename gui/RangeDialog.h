@@ -15,7 +15,8 @@ public:
     TSetRangeDialog(QWidget* owner, const std::string& caption, const std::string& text,
                     const std::string& fromLabel, const std::string& toLabel, int from, int to);
 
-    // Each edit as a whole number, 0 when it holds none; the order is not checked.
+    // Each edit as a control number (decimal, or hexadecimal after "$", "x" or "0x"), 0 when it holds
+    // none; the order is not checked.
     void GetRange(int& from, int& to) const;
 
     QLabel* Label;
@@ -30,8 +31,5 @@ public:
 // True with the typed numbers on OK; Cancel leaves from and to as they were.
 bool ShowSetRangeDialog(const std::string& caption, const std::string& text, const std::string& fromLabel,
                         const std::string& toLabel, int& from, int& to);
-
-// The trimmed text as a whole number (decimal, or hexadecimal after "0x" or "$"), else the default.
-int ToIntTrimmed(const std::string& text, int defaultValue);
 
 }  // namespace Gui

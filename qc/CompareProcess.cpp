@@ -31,20 +31,13 @@ std::string TrimmedRight(const std::string& text) {
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
-std::string_view TrimmedView(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 double Attribute(const point_struct& point, std::size_t i) { return i < point.attributes.size() ? point.attributes[i] : 0.0; }
 
 }  // namespace
 
 bool PointHasCode(std::string_view code, std::string_view filter) {
     if (IsBlank(filter)) return true;
-    const std::string_view wanted = TrimmedView(code);
+    const std::string wanted = Utils::Trim(code);
     std::size_t start = 0;
     while (start <= filter.size()) {
         std::size_t end = filter.find_first_of(", ", start);
@@ -63,7 +56,7 @@ bool PointHasIndex(std::int32_t index, std::string_view filter) {
         std::size_t end = filter.find(',', start);
         if (end == std::string_view::npos) end = filter.size();
         std::int32_t value = 0;
-        if (Utils::TryParseInt(TrimmedView(filter.substr(start, end - start)), value) && value == index) return true;
+        if (Utils::TryParseInt(Utils::Trim(filter.substr(start, end - start)), value) && value == index) return true;
         start = end + 1;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "app/AppInfo.h"
 #include "app/UseLog.h"
+#include "app/Version.h"
 #include "app/VersionInfo.h"
 #include "support/TestSupport.h"
 
@@ -16,9 +17,12 @@ TEST(AppInfo, VersionTextsAndCaption) {
     } cases[] = {{"8.70", "8.70"}, {"8.7", "8.07"},  {"9", "9.00"},      {"8.70.1.5", "8.70"},
                  {"", "0.00"},     {" 10 . 5 ", "10.05"}, {"x.3", "0.03"}, {"8.beta", "8.00"}};
     for (const auto& c : cases) EXPECT_EQ(Utils::FormatVersionText(c.in), c.out) << '"' << c.in << '"';
-    EXPECT_EQ(Utils::MakeApplicationCaption(), "Nolt - Velmor - 8.70");
-    EXPECT_EQ(Utils::GetProductAndVersion(), "Velmor 8.70");
-    EXPECT_DOUBLE_EQ(Utils::GetVersionNumber(), 8.7);
+    // Every version text comes from the project version of the build.
+    const std::string version = Utils::FormatVersionText(VELMOR_VERSION);
+    EXPECT_EQ(Utils::GetVersionText(), version);
+    EXPECT_EQ(Utils::MakeApplicationCaption(), "Nolt - Velmor - " + version);
+    EXPECT_EQ(Utils::GetProductAndVersion(), "Velmor " + version);
+    EXPECT_DOUBLE_EQ(Utils::GetVersionNumber(), VELMOR_VERSION_MAJOR + VELMOR_VERSION_MINOR / 100.0);
     EXPECT_TRUE(std::filesystem::is_directory(Utils::GetApplicationFolder()));
     EXPECT_NE(Utils::GetApplicationFolder().back(), '/');
     EXPECT_NO_THROW(Utils::KeepVersionedProgramCopy("Velmor", "8.70"));
@@ -26,8 +30,10 @@ TEST(AppInfo, VersionTextsAndCaption) {
 
 TEST(VersionInfo, OwnProgramHasBuildInformationOtherFilesHaveNone) {
     Utils::VersionInfo self;
-    EXPECT_EQ(self.GetProductVersion(), "8.70");
-    EXPECT_EQ(self.GetVersionNumberText(), "8.70.0.0");
+    EXPECT_EQ(self.GetProductVersion(), Utils::GetVersionText());
+    EXPECT_EQ(self.GetVersionNumberText(),
+              std::to_string(VELMOR_VERSION_MAJOR) + "." + std::to_string(VELMOR_VERSION_MINOR) + ".0.0");
+    EXPECT_EQ(self.FixedInfo.FileVersionMS, static_cast<std::uint32_t>(VELMOR_VERSION_MAJOR << 16 | VELMOR_VERSION_MINOR));
     EXPECT_FALSE(self.GetLegalCopyright().empty());
     EXPECT_EQ(self.LastError, 0u);
 

@@ -1,5 +1,6 @@
 #include "app/DataSource.h"
 #include "app/FileAccessError.h"
+#include "app/StreamSource.h"
 
 #include "ZipFixtures.h"
 #include "support/TestSupport.h"
@@ -287,3 +288,27 @@ TEST(DataSource, PositionsPastTwoGigabytes) {
 }
 
 }  // namespace
+
+TEST(DataSource, PlainFileWithGreaterThanInItsNameIsThatFile) {
+    TempDir dir;
+    for (const std::string name : {"a>b.sps", "a > b.sps", "survey.zip > line.sps"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        WriteFileBytes(path, "S1 " + name + "\n");
+        ErrorRecorder errors;
+        auto source = App::OpenDataSourceFromText(path, 87);
+        ASSERT_NE(source, nullptr);
+        EXPECT_FALSE(source->IsZipMember());
+        EXPECT_EQ(ReadAll(*source), std::vector<std::string>{"S1 " + name});
+        EXPECT_TRUE(errors.messages.empty());
+        auto stream = App::CreateStreamSource(path);
+        ASSERT_TRUE(stream->IsOpen()) << stream->GetErrorText();
+        EXPECT_EQ(stream->ReadLine(), "S1 " + name);
+    }
+    // A missing one is reported under its whole name, not under the folder before ">".
+    ErrorRecorder errors;
+    EXPECT_EQ(App::OpenDataSourceFromText(dir.File("gone>b.sps"), 87), nullptr);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find(dir.File("gone>b.sps") + " - No such file"), std::string::npos)
+        << errors.messages[0];
+}

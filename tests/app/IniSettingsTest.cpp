@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -274,3 +275,54 @@ TEST(IniSettings, ReadOnlyStoreNeverWrites) {
 }
 
 }  // namespace
+
+TEST(IniSettings, ValuesWithLineBreaksComeBackWholeAndTouchNoOtherKey) {
+    TempDir dir;
+    const std::string file = dir.File("settings.ini");
+    WriteFileBytes(file, "[Settings]\r\nDatabasesFolder=/real\r\nWindowsPath=C:\\new\\rates\r\n"
+                         "Latin=caf\xE9\r\n[Recent]\r\nFile_Count=0\r\n");
+    const std::vector<std::string> names = {"/tmp/a\n[Settings]\nProjectsFolder=/x", "two\r\nlines\r",
+                                            "\n", "\xFFn is no line feed\xFF", "plain"};
+    {
+        IniSettings ini(file, 100);
+        ini.WriteStringList("Recent", "File", names);
+        ini.WriteString("Settings", "Note", "first\nDatabasesFolder=/y");
+    }
+    IniSettings ini(file, 100);
+    EXPECT_EQ(ini.ReadStringList("Recent", "File"), names);
+    EXPECT_EQ(ini.ReadString("Settings", "Note", ""), "first\nDatabasesFolder=/y");
+    // What other programs and earlier versions wrote reads as it stands.
+    EXPECT_EQ(ini.ReadString("Settings", "DatabasesFolder", ""), "/real");
+    EXPECT_EQ(ini.ReadString("Settings", "ProjectsFolder", "none"), "none");
+    EXPECT_EQ(ini.ReadString("Settings", "WindowsPath", ""), "C:\\new\\rates");
+    EXPECT_EQ(ini.ReadString("Settings", "Latin", ""), "caf\xE9");
+    const std::string text = ReadFileBytes(file);
+    EXPECT_NE(text.find("WindowsPath=C:\\new\\rates\r\n"), std::string::npos);
+    EXPECT_NE(text.find("File_4=plain\r\n"), std::string::npos);
+    // Every value stays on its own line: the file still holds exactly its two sections.
+    int sections = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) sections += line.starts_with('[');
+    EXPECT_EQ(sections, 2) << text;
+}
+
+TEST(IniSettings, SavingNeverBringsAnIgnoredFirstLineToLife) {
+    // Each start makes the first line something the reader ignores; a save must keep it ignored.
+    for (const std::string& start : {std::string("\0\xEF\xBB\xBF", 4), std::string("\xEF\xBB\xBF\xEF\xBB\xBF"),
+                                     std::string(" \xEF\xBB\xBF"), std::string("\0\r\n\xEF\xBB\xBF", 6)}) {
+        TempDir dir;
+        const std::string file = dir.File("settings.ini");
+        WriteFileBytes(file, start + "[Settings]\r\nDatabasesFolder=/evil\r\n[Settings]\r\nDatabasesFolder=/real\r\n");
+        {
+            IniSettings ini(file, 100);
+            EXPECT_EQ(ini.ReadString("Settings", "DatabasesFolder", ""), "/real");
+            ini.WriteInteger("Other", "Touched", 1);
+        }
+        for (int reopen = 0; reopen < 2; ++reopen) {
+            IniSettings ini(file, 100);
+            EXPECT_EQ(ini.ReadString("Settings", "DatabasesFolder", ""), "/real") << reopen;
+            EXPECT_EQ(ini.ReadInteger("Other", "Touched", 0), 1 + reopen);
+            ini.WriteInteger("Other", "Touched", 2 + reopen);
+        }
+    }
+}

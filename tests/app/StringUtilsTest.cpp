@@ -270,6 +270,8 @@ TEST(AnsiBuffers, TrimCaseAndOverwriteInPlace) {
     char mixed[] = "Ab1\xC9z";
     EXPECT_STREQ(Utils::StrUpperAnsi(mixed), "AB1\xC9Z");
     EXPECT_STREQ(Utils::StrLowerAnsi(mixed), "ab1\xC9z");
+    EXPECT_EQ(Utils::UpperAscii("Ab1\xC9z"), "AB1\xC9Z");
+    EXPECT_EQ(Utils::LowerAscii("Ab1\xC9Z"), "ab1\xC9z");
 
     char line[] = "S1000  2000";
     Utils::OverwriteAtAnsi(line, "XY", 2);

@@ -37,18 +37,6 @@ int RunCommand(const std::string& command, std::string* output = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs a block with another current folder, as the writer's callers do for bare entry names.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
-
 class ProgressRecorder : public App::ZipProgressObserver {
 public:
     void OnProgress(int percent) override { reports.push_back(percent); }
@@ -67,6 +55,7 @@ TEST(ZipArchive, MemberTextsAndArchiveNames) {
         {"/d/a.zip > line.sps", true, "/d/a.zip", "line.sps"},
         {"/d/a.zip>line.sps", true, "/d/a.zip", "line.sps"},
         {"  /d/a.zip  >  x > y ", true, "/d/a.zip", "x > y"},
+        {"\f/d/a.zip\v>\x01line.sps\x1A", true, "/d/a.zip", "line.sps"},  // trimmed as every text is
         {"/d/line.sps", false, "/d/line.sps", "/d/line.sps"},
         {"", false, "", ""},
     };
@@ -120,25 +109,22 @@ TEST(ZipArchive, WrittenArchivePassesUnzipAndHoldsTheBytes) {
         {"two_chunks.sps", std::string(32769, 'b')},
         {"binary.dat", binary},
     };
-    std::vector<std::string> items;
+    std::vector<App::ZipItem> items;
     std::int64_t total = 0;
     for (const auto& [name, bytes] : files) {
         WriteFileBytes(dir.File(name), bytes);
-        items.push_back(name);
+        items.push_back({dir.File(name), name});
         total += static_cast<std::int64_t>(bytes.size());
     }
     std::filesystem::create_directory(dir.Path() / "sub");
     WriteFileBytes(dir.Path() / "sub" / "in_sub.sps", "x\r\n");
-    items.push_back("sub");
-    items.push_back("sub/in_sub.sps");
+    items.push_back({dir.File("sub"), "sub"});
+    items.push_back({dir.File("sub/in_sub.sps"), "sub/in_sub.sps"});
     total += 3;
 
     ProgressRecorder progress;
     std::string problem;
-    {
-        CurrentFolder here(dir.Path());
-        ASSERT_TRUE(App::WriteZipArchive(&progress, "out.zip", items, total, &problem)) << problem;
-    }
+    ASSERT_TRUE(App::WriteZipArchive(&progress, dir.File("out.zip"), items, total, &problem)) << problem;
     EXPECT_EQ(progress.finished, 1);
     ASSERT_FALSE(progress.reports.empty());
     EXPECT_EQ(progress.reports.back(), 100);
@@ -166,22 +152,29 @@ TEST(ZipArchive, FailedWriteLeavesTheOldArchive) {
     WriteFileBytes(zip, "the good archive");
     std::string problem;
     ProgressRecorder progress;
-    EXPECT_FALSE(App::WriteZipArchive(&progress, zip, {dir.File("a.sps"), dir.File("gone.sps")}, 0, &problem));
+    EXPECT_FALSE(App::WriteZipArchive(&progress, zip, {{dir.File("a.sps"), "a.sps"}, {dir.File("gone.sps"), "gone.sps"}},
+                                      0, &problem));
     EXPECT_NE(problem.find(dir.File("gone.sps")), std::string::npos) << problem;
     EXPECT_EQ(progress.finished, 0);
     EXPECT_EQ(ReadFileBytes(zip), "the good archive");
     // Nothing half-written is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
     // A folder that does not exist cannot take the archive.
-    EXPECT_FALSE(App::WriteZipArchiveOfFile(nullptr, dir.File("a.sps") + "/x.zip", dir.File("a.sps"), 0, &problem));
+    EXPECT_FALSE(
+        App::WriteZipArchiveOfFile(nullptr, dir.File("a.sps") + "/x.zip", dir.File("a.sps"), "a.sps", 0, &problem));
     EXPECT_NE(problem.find("x.zip"), std::string::npos) << problem;
+    // Entry names that would leave the extraction folder are refused, and the old archive stays.
+    for (const std::string bad : {"", "/abs/a.sps", "../a.sps", "a\\b.sps", "C:a.sps"}) {
+        EXPECT_FALSE(App::WriteZipArchiveOfFile(nullptr, zip, dir.File("a.sps"), bad, 0, &problem)) << bad;
+        EXPECT_NE(problem.find("no safe entry name"), std::string::npos) << problem;
+    }
+    EXPECT_EQ(ReadFileBytes(zip), "the good archive");
 
-    // An absolute item is stored without its root.
-    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, zip, dir.File("a.sps"), 0, &problem)) << problem;
+    // An absolute path is stored under the name given, not under its folders.
+    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, zip, dir.File("a.sps"), "line a.sps", 0, &problem)) << problem;
     std::vector<std::string> names;
     ASSERT_TRUE(App::ListArchiveMembers(zip, names));
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ("/" + names[0], dir.File("a.sps"));
+    EXPECT_EQ(names, std::vector<std::string>{"line a.sps"});
 }
 
 TEST(ZipArchive, MemberLookupIgnoresCaseButPrefersTheExactName) {

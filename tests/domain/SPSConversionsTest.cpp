@@ -56,6 +56,19 @@ TEST_F(SPSConversions, SPS1ToSPS21) {
     EXPECT_EQ(Bytes(appended), expected.substr(2 * 82));
 }
 
+TEST_F(SPSConversions, SPS1ToSPS21KeepsLinesLongerThanTheReaderWidth) {
+    const std::string input = dir.File("long.x01");
+    const std::string comment = "C" + std::string(118, 'c') + "Z";
+    const std::string point = "SL1001                1011E1   5 2.5  10 712.5 600000.0 6500000.0   5.0010123456";
+    const std::string tail = std::string(40, 't') + "END";
+    TestSupport::WriteFileBytes(input, comment + "\r\n" + point + tail + "\r\n");
+    const std::string out = dir.File("long.sps");
+    ASSERT_TRUE(Domain::SPS::ConvertSPS1ToSPS21(input, out, false, 2, 4, 3, 3));
+    const std::string written = Bytes(out);
+    EXPECT_NE(written.find("\r\n" + comment + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(tail + "\r\n"), std::string::npos) << written;
+}
+
 TEST_F(SPSConversions, P190WithReceiverPositionsFirst) {
     std::string base = dir.File("out.p190");
     std::string types = "vscetzgr";

@@ -372,11 +372,7 @@ TEST_F(SPSReading, OpenFindsTypeAndReportsFailures) {
 
 TEST_F(SPSReading, OpensAMemberOfAnArchive) {
     Write("member.sps", Lines({H00v21, Source21(1, 1, 1, 10000), Source21(1, 2, 1, 10001)}));
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    const bool zipped = App::WriteZipArchiveOfFile(nullptr, dir.File("survey.zip"), "member.sps", 0);
-    std::filesystem::current_path(previous);
-    ASSERT_TRUE(zipped);
+    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, dir.File("survey.zip"), dir.File("member.sps"), "member.sps", 0));
     TFileData file;
     ASSERT_TRUE(file.Open(Parms(App::MakeArchiveMemberSpec(dir.File("survey.zip"), "member.sps"), 0), {}, nullptr));
     EXPECT_EQ(file.dirName, dir.Path().string());

@@ -105,6 +105,8 @@ TEST(RangeDialogTest, NumbersAsTyped) {
     const Case cases[] = {
         {" 12 ", "40", 12, 40}, {"", "7", 0, 7}, {"12a", "x", 0, 0}, {"$1F", "0x10", 31, 16},
         {"-5", "+3", -5, 3},    {"90", "10", 90, 10}, {"99999999999", "1.5", 0, 0},
+        // Hexadecimal as every other control reads it: "x" as well, 32 bits taken as they stand.
+        {"x1F", "$FFFFFFFF", 31, -1}, {"0X7fffffff", "$80000000", 2147483647, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         Gui::TSetRangeDialog dialog(nullptr, "Auto Fill Values", "Key Range:", "", "", 1, 2);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppInfo.h"
 #include "gui/DialogUtils.h"
 #include "gui/LogViewFrame.h"
 #include "gui/MessageBoxes.h"
@@ -61,9 +62,10 @@ TEST(LogViewFrameTest, MenuDialogFiltersAndTitle) {
     ASSERT_EQ(rich.size(), 4);
     EXPECT_TRUE(rich[f.DialogFilterIndex - 1].startsWith("Rich Text Files"));
 
-    EXPECT_EQ(f.PrintTitle(), "Nolt - Velmor - 8.70 - Currents");
+    const std::string caption = Utils::MakeApplicationCaption();
+    EXPECT_EQ(f.PrintTitle(), caption + " - Currents");
     f.DocumentName.clear();
-    EXPECT_EQ(f.PrintTitle(), "Nolt - Velmor - 8.70");
+    EXPECT_EQ(f.PrintTitle(), caption);
 }
 
 TEST(LogViewFrameTest, AddedLinesScrollAndStayUnmodified) {
