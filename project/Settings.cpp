@@ -28,9 +28,12 @@ Settings::~Settings() = default;
 
 std::string Settings::DefaultFilePath() {
     if (!DefaultPathOverride().empty()) return DefaultPathOverride();
+    return DefaultFilePathOf(Utils::GetProgramName());
+}
+
+std::string Settings::DefaultFilePathOf(const std::string& program) {
     // Without a home folder the store falls back to its own default beside the program.
     if (Utils::GetUserDataRoot().empty()) return std::string();
-    const std::string program = Utils::GetProgramName();
     return Utils::CombinePath(Utils::GetMakerDataPath(program), program + ".ini");
 }
 

@@ -20,6 +20,8 @@ public:
     // The user's configuration folder: $XDG_CONFIG_HOME (else ~/.config) + "/Nolt/<program>/<program>.ini".
     // Tests and tools point it elsewhere with SetDefaultFilePath (an empty text restores it).
     static std::string DefaultFilePath();
+    // The same file of the named program (a tool finds the program's settings with "velmor").
+    static std::string DefaultFilePathOf(const std::string& program);
     static void SetDefaultFilePath(const std::string& path);
 
     const std::string& GetFileName() const { return ini_.GetFileName(); }

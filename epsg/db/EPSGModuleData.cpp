@@ -8,6 +8,7 @@
 #include "epsg/db/EPSGPopulator.h"
 #include "epsg/db/EPSG_DB.h"
 #include "epsg/db/ProjectionFromCRS.h"
+#include "epsg/db/ReferenceDBBuilder.h"
 
 namespace Domain::EPSG {
 
@@ -49,7 +50,7 @@ bool EPSG_ModuleData::OpenReferenceDB() {
         return false;
     }
     if (!FileExists(path)) {
-        AddError("Unable to find reference EPSG DB: " + path);
+        AddError(MissingReferenceDBAdvice(path));
         return false;
     }
     reference_db = EPSG_DB::CreateReference(path, databases_folder);

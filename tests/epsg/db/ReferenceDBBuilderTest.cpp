@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Definitions.h"
+#include "db/SQLiteWrapper.h"
+#include "epsg/CoordOpEntities.h"
+#include "epsg/CoordRefSys.h"
+#include "epsg/UOM.h"
+#include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/EPSGModuleData.h"
+#include "epsg/db/EPSG_DB.h"
+#include "epsg/db/ProjectionFromCRS.h"
+#include "epsg/db/ReferenceDBBuilder.h"
+#include "support/TestSupport.h"
+
+using namespace Domain::EPSG;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveCommand(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+int Count(DB::SQLite& db, const std::string& sql) { return db.ExecuteScalar(sql); }
+
+// The conversion parameters PROJ gives for a CRS, by EPSG parameter code, in degrees, metres or unity.
+std::map<int, double> ProjParameters(int crs_code) {
+    const std::string json = CommandOutput("projinfo EPSG:" + std::to_string(crs_code) + " -o PROJJSON -q");
+    // Each parameter object holds its "value" and then its id with the EPSG "code".
+    std::map<int, double> values;
+    for (std::size_t at = json.find("\"value\":"); at != std::string::npos; at = json.find("\"value\":", at + 1)) {
+        const std::size_t code = json.find("\"code\":", at);
+        if (code == std::string::npos) break;
+        values[std::atoi(json.c_str() + code + 7)] = std::strtod(json.c_str() + at + 8, nullptr);
+    }
+    return values;
+}
+
+// Projected CRSs loaded through the program's access objects, against PROJ's own tools.
+void CheckWellKnownCRSs(const std::string& path) {
+    auto db = EPSG_DB::CreateReference(path, fs::path(path).parent_path().string());
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    CoordRefSys_EPSG_DAO* crss = db->GetCoordRefSysDAO();
+    const bool projinfo = HaveCommand("projinfo");
+    for (int code : {27700, 32631, 2154}) {
+        SCOPED_TRACE(code);
+        const CoordRefSysPtr crs = crss->Get(code);
+        ASSERT_NE(crs, nullptr);
+        ASSERT_NE(crs->projection_conv, nullptr);
+        ASSERT_NE(crs->coord_sys, nullptr);
+        ASSERT_NE(crs->coord_sys->axis1, nullptr);
+        const auto& values = crs->projection_conv->parameter_values;
+        ASSERT_FALSE(values.empty());
+        if (!projinfo) continue;
+        const std::map<int, double> expected = ProjParameters(code);
+        ASSERT_EQ(expected.size(), values.size());
+        for (const auto& value : values) {
+            SCOPED_TRACE(value->parameter_code);
+            ASSERT_NE(value->uom, nullptr);
+            double base = value->uom->ToBaseUnit(value->parameter_value);
+            if (value->uom->unit_of_meas_type == 1) base /= DEG_TO_RAD;  // angles: radians to degrees
+            ASSERT_TRUE(expected.count(value->parameter_code));
+            EXPECT_NEAR(base, expected.at(value->parameter_code), 1e-9);
+        }
+    }
+    if (!HaveCommand("cs2cs")) return;
+    // British National Grid on OSGB36, against cs2cs on the same geographic point.
+    const CoordRefSysPtr bng = crss->Get(27700);
+    std::string message;
+    const auto projection = CreateProjection(bng.get(), message);
+    ASSERT_NE(projection, nullptr) << message;
+    double e = 0, n = 0;
+    ASSERT_TRUE(projection->GeographicToGrid(52.5 * DEG_TO_RAD, -1.5 * DEG_TO_RAD, e, n));
+    double pe = 0, pn = 0;
+    const std::string out = CommandOutput("echo '52.5 -1.5' | cs2cs -f %.6f EPSG:4277 EPSG:27700");
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &pe, &pn), 2) << out;
+    EXPECT_NEAR(e, pe, 1e-3);
+    EXPECT_NEAR(n, pn, 1e-3);
+}
+
+class ReferenceDBBuilderTest : public ::testing::Test {
+protected:
+    TestSupport::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ReferenceDBBuilderTest, FromProjDatabase) {
+    if (!fs::exists(DEFAULT_PROJ_DB_PATH)) GTEST_SKIP() << "no PROJ database";
+    const std::string target = dir.File("EPSG/epsg.db");
+    ReferenceDBBuilder builder;
+    ASSERT_TRUE(builder.Build(DEFAULT_PROJ_DB_PATH, target)) << builder.Error();
+    EXPECT_NE(builder.Summary().find("coordinate reference systems"), std::string::npos) << builder.Summary();
+
+    DB::SQLite proj(DEFAULT_PROJ_DB_PATH, DB::SQLite::ReadOnly);
+    DB::SQLite built(target, DB::SQLite::ReadOnly);
+    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"),
+              Count(proj, "select count(*) from projected_crs where auth_name = 'EPSG'"));
+    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind like "
+                           "'geographic%'"),
+              Count(proj, "select count(*) from geodetic_crs where auth_name = 'EPSG' and type like 'geographic%'"));
+    EXPECT_EQ(Count(built, "pragma user_version"), 11);
+    // Nothing points at a row that is not there.
+    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinateaxis a where not exists (select 1 from "
+                           "epsg_coordinateaxisname n where n.coord_axis_name_code = a.coord_axis_name_code)"),
+              0);
+    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem c where c.projection_conv_code is not "
+                           "null and not exists (select 1 from epsg_coordoperation o where o.coord_op_code = "
+                           "c.projection_conv_code)"),
+              0);
+    CheckWellKnownCRSs(target);
+
+    auto db = EPSG_DB::CreateReference(target, dir.Path().string());
+    const CoordRefSysPtr crs = db->GetCoordRefSysDAO()->Get(27700);
+    ASSERT_NE(crs, nullptr);
+    EXPECT_EQ(crs->coord_sys->GetName(), "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. "
+                                         "UoM: m.");
+    EXPECT_EQ(crs->meta_data.data_source, "EPSG");
+    // Whole entity chains read back complete.
+    for (int code : {4326, 4277, 27700, 32631, 2154, 5714}) {
+        SCOPED_TRACE(code);
+        const CoordRefSysPtr entity = db->GetCoordRefSysDAO()->Get(code);
+        ASSERT_NE(entity, nullptr);
+        entity->Validate();
+        std::vector<std::string> lines;
+        entity->AppendProperties(lines, 0);
+        EXPECT_FALSE(entity->HasIntegrityErrors()) << ::testing::PrintToString(lines);
+    }
+}
+
+TEST_F(ReferenceDBBuilderTest, FromDatasetReleaseEqualsTheDataset) {
+    const fs::path zip = TestSupport::SharedDir() / "data" / "epsg" / "EPSG-v10_019-PostgreSQL.zip";
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (!fs::exists(zip) || reference.empty()) GTEST_SKIP() << "no EPSG dataset";
+    const std::string target = dir.File("epsg.db");
+    ReferenceDBBuilder builder;
+    ASSERT_TRUE(builder.Build(zip.string(), target)) << builder.Error();
+    EXPECT_NE(builder.Summary().find("EPSG dataset 10.019"), std::string::npos) << builder.Summary();
+
+    DB::SQLite built(target, DB::SQLite::ReadOnly);
+    DB::SQLite expected(reference, DB::SQLite::ReadOnly);
+    EXPECT_EQ(Count(built, "pragma user_version"), Count(expected, "pragma user_version"));
+    std::vector<std::string> tables;
+    if (auto r = expected.Query("select name from sqlite_master where type = 'table' order by name")) {
+        do tables.push_back(r->ColumnText(0));
+        while (r->Next());
+    }
+    ASSERT_GT(tables.size(), 20u);
+    for (const std::string& table : tables) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Count(built, "select count(*) from " + table), Count(expected, "select count(*) from " + table));
+    }
+    CheckWellKnownCRSs(target);
+}
+
+TEST_F(ReferenceDBBuilderTest, NeverReplacesAndLeavesNothingHalfBuilt) {
+    const std::string existing = dir.File("epsg.db");
+    TestSupport::WriteFileBytes(existing, "kept");
+    ReferenceDBBuilder builder;
+    EXPECT_FALSE(builder.Build(DEFAULT_PROJ_DB_PATH, existing));
+    EXPECT_NE(builder.Error().find("already exists"), std::string::npos) << builder.Error();
+    EXPECT_EQ(TestSupport::ReadFileBytes(existing), "kept");
+
+    // Sources that fail part-way: not a database, a database of another kind, a zip without scripts.
+    const std::string not_db = dir.File("garbage.db");
+    TestSupport::WriteFileBytes(not_db, std::string(4096, 'x'));
+    const std::string other_db = dir.File("other.db");
+    { DB::SQLite(other_db, DB::SQLite::ReadWrite).Execute("create table t (a)"); }
+    const std::string empty_zip = dir.File("empty.zip");
+    TestSupport::WriteFileBytes(empty_zip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    const fs::path out = dir.Path() / "out";
+    for (const std::string& source : {not_db, other_db, empty_zip, dir.File("missing.db")}) {
+        SCOPED_TRACE(source);
+        ReferenceDBBuilder failing;
+        EXPECT_FALSE(failing.Build(source, (out / "epsg.db").string()));
+        EXPECT_NE(failing.Error().find(source), std::string::npos) << failing.Error();
+        EXPECT_FALSE(fs::exists(out / "epsg.db"));
+        if (fs::exists(out)) {
+            EXPECT_TRUE(fs::is_empty(out)) << "a partial file was left behind";
+        }
+    }
+}
+
+TEST_F(ReferenceDBBuilderTest, MissingReferenceDatabaseSaysHowToBuildIt) {
+    EPSG_ModuleData data(0, dir.Path().string());
+    EXPECT_FALSE(data.OpenReferenceDB());
+    const std::string path = dir.Path().string() + "/EPSG/epsg.db";
+    EXPECT_NE(data.GetErrorText().find(MissingReferenceDBAdvice(path)), std::string::npos) << data.GetErrorText();
+    EXPECT_NE(MissingReferenceDBAdvice(path).find(std::string(REFERENCE_DB_TOOL) + " " + path), std::string::npos);
+}
