@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "db/SQLiteWrapper.h"
 #include "epsg/DatumEntities.h"
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/EPSGPaths.h"
@@ -92,7 +93,18 @@ bool EPSG_ModuleData::SetWorkingDB(EPSG_DB* db) {
         AddError("Unable to open working EPSG_DB: " + (db ? db->GetErrorText() : std::string("no database")));
         return false;
     }
-    Seed(db);
+    if (seeding_disabled)
+        return true;
+    // A project whose working database cannot be written still opens; it lacks only the built-in rows.
+    if (db->IsReadOnly()) {
+        AddWarning("Working EPSG database " + db->GetPath() + " is read-only: the built-in rows were not added.");
+        return true;
+    }
+    try {
+        Seed(db);
+    } catch (const DB::SQLiteException& e) {
+        AddWarning("Working EPSG database " + db->GetPath() + " was not seeded with the built-in rows: " + e.what());
+    }
     return true;
 }
 

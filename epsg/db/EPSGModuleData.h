@@ -29,7 +29,8 @@ public:
 
     bool OpenReferenceDB();
     bool OpenUserDB(bool read_only);
-    // The database stays the caller's; it is seeded unless seeding is disabled.
+    // The database stays the caller's; it is seeded unless seeding is disabled. A read-only or locked
+    // database is taken all the same, with a warning that it was not seeded.
     bool SetWorkingDB(EPSG_DB* db);
 
     bool LoadProjection();

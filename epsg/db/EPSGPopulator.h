@@ -1,10 +1,12 @@
 #pragma once
 // Gives a user, working or in-memory database the built-in rows the geodetic model needs: axes,
 // axis names, methods, parameters, coordinate systems, units and parameter usages. Only missing
-// rows are added; the usages of the seeded methods are written again on every run.
+// rows are added, and rows already there are never changed; the usages of a seeded method are
+// written again only when they differ from the built-in ones.
 #include <map>
-#include <string>
-#include <vector>
+#include <span>
+
+#include "epsg/db/EPSGSeedTables.h"
 
 namespace Domain::EPSG {
 
@@ -14,28 +16,17 @@ class CoordAxis_EPSG_DAO;
 
 using ExistingCodeMap = std::map<int, bool>;
 
-// One built-in row: its key (the code; for axes the coordinate system code) and its insert statement.
-struct SeedRow {
-    int key = 0;
-    std::string sql;
-};
-
-struct SeedMethodUsages {
-    int method_code = 0;
-    std::vector<std::string> inserts;
-};
-
+// The rows a populator seeds; the built-in tables unless a caller gives others.
 struct SeedSet {
-    std::vector<SeedRow> axes;
-    std::vector<SeedRow> axis_names;
-    std::vector<SeedRow> methods;
-    std::vector<SeedRow> parameters;  // one statement per usage; a code is inserted once
-    std::vector<SeedRow> coordinate_systems;
-    std::vector<SeedRow> units;
-    std::vector<SeedMethodUsages> parameter_usages;
+    std::span<const CoordAxisSeed> axes;
+    std::span<const CoordAxisNameSeed> axis_names;
+    std::span<const CoordOpMethodSeed> methods;
+    std::span<const CoordOpParmSeed> parameters;
+    std::span<const CoordSysSeed> coordinate_systems;
+    std::span<const UOMSeed> units;
+    std::span<const ParamUsageSeed> parameter_usages;
 };
 
-// The program's built-in seed rows.
 const SeedSet& BuiltInSeedSet();
 
 class EPSG_DB_Populator {
@@ -43,13 +34,18 @@ public:
     // The database stays the caller's and open while the populator lives.
     explicit EPSG_DB_Populator(EPSG_DB* db, const SeedSet& seeds = BuiltInSeedSet());
 
-    // One transaction: a failing statement undoes the whole run, closes every update level and
+    // All seven steps in one savepoint of one update level. A failure undoes every row of the run,
+    // leaves an update the caller had open as it was, restores each access object's caching and
     // passes the DB::SQLiteException on.
     void Run();
 
+    // The code of every row of the access object's table, deprecated and user rows included.
     ExistingCodeMap GetExistingCodes(EPSG_DAO* dao);
+    // The coordinate system codes that have at least one axis (not the axis codes).
     ExistingCodeMap GetExistingAxisCodes(CoordAxis_EPSG_DAO* dao);
 
+    // The axes of a coordinate system that has none yet, when that system is seeded or present;
+    // an axis whose code is taken is left out.
     void PopulateAxes();
     void PopulateAxisNames();
     void PopulateMethods();
@@ -59,11 +55,8 @@ public:
     void PopulateParameterUsages();
 
 private:
-    void RunMissing(const std::vector<SeedRow>& rows, ExistingCodeMap existing);
-    void Execute(const std::string& sql);
-
     EPSG_DB* db;
-    const SeedSet& seeds;
+    SeedSet seeds;
 };
 
 }  // namespace Domain::EPSG
