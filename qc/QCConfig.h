@@ -3,6 +3,7 @@
 // codes, code lists, precision, captions, test kinds) and the editor of one category's items, tests
 // and expanded flags, kept in the same order as the tree that shows them.
 #include "domain/QCVocabulary.h"
+#include "project/ProjectParms.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 namespace QC {
 
-inline constexpr std::size_t QC_ITEM_PARM_COUNT = 21;
-inline constexpr std::size_t QC_TEST_PARM_COUNT = 7;
+using ::QC_ITEM_PARM_COUNT;
+using ::QC_TEST_PARM_COUNT;
 inline constexpr std::size_t SERIES_CODE_LENGTH = 14;
 
 // Positions of an item parameter list.
