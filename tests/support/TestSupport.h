@@ -28,6 +28,9 @@ private:
     std::filesystem::path path_;
 };
 
+// What a shell command prints on its standard output (empty when it cannot run).
+std::string CommandOutput(const std::string& command);
+
 // Whole file as bytes, and writing bytes to a file.
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);

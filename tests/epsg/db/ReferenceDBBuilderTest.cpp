@@ -29,22 +29,12 @@ bool HaveCommand(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 int Count(DB::SQLite& db, const std::string& sql) { return db.ExecuteScalar(sql); }
 
 // The conversion parameters PROJ gives for a CRS, by EPSG parameter code, in degrees, metres or unity.
 std::map<int, double> ProjParameters(int crs_code) {
-    const std::string json = CommandOutput("projinfo EPSG:" + std::to_string(crs_code) + " -o PROJJSON -q");
+    const std::string json = TestSupport::CommandOutput("projinfo EPSG:" + std::to_string(crs_code) + " -o PROJJSON -q");
     // Each parameter object holds its "value" and then its id with the EPSG "code".
     std::map<int, double> values;
     for (std::size_t at = json.find("\"value\":"); at != std::string::npos; at = json.find("\"value\":", at + 1)) {
@@ -91,7 +81,7 @@ void CheckWellKnownCRSs(const std::string& path) {
     double e = 0, n = 0;
     ASSERT_TRUE(projection->GeographicToGrid(52.5 * DEG_TO_RAD, -1.5 * DEG_TO_RAD, e, n));
     double pe = 0, pn = 0;
-    const std::string out = CommandOutput("echo '52.5 -1.5' | cs2cs -f %.6f EPSG:4277 EPSG:27700");
+    const std::string out = TestSupport::CommandOutput("echo '52.5 -1.5' | cs2cs -f %.6f EPSG:4277 EPSG:27700");
     ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &pe, &pn), 2) << out;
     EXPECT_NEAR(e, pe, 1e-3);
     EXPECT_NEAR(n, pn, 1e-3);

@@ -1,0 +1,467 @@
+#include "reports/GnosticePDFWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/Definitions.h"
+#include "app/MathUtils.h"
+#include "app/VectorUtils.h"
+
+namespace App {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QPageSize::PageSizeId PaperOf(std::int32_t code) {
+    switch (code) {
+    case 0: return QPageSize::A0;
+    case 1: return QPageSize::A1;
+    case 2: return QPageSize::A2;
+    case 3: return QPageSize::A3;
+    default: return QPageSize::A4;
+    }
+}
+
+// A rich-text file's plain text: control words, their groups of fonts, colours and document
+// information, and braces go; \par and \line end lines.
+std::vector<std::string> RichTextLines(const std::string& rtf) {
+    std::vector<std::string> lines(1);
+    int depth = 0, skipDepth = -1;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            ++depth;
+            continue;
+        }
+        if (c == '}') {
+            if (depth == skipDepth) skipDepth = -1;
+            --depth;
+            continue;
+        }
+        if (c == '\\') {
+            std::size_t j = i + 1;
+            if (j < rtf.size() && !std::isalpha(static_cast<unsigned char>(rtf[j]))) {
+                if (skipDepth < 0 && rtf[j] != '*' && rtf[j] != '\'' && rtf[j] != '\n' && rtf[j] != '\r')
+                    lines.back() += rtf[j];
+                if (rtf[j] == '*') skipDepth = depth;
+                if (rtf[j] == '\'') j += 2;
+                i = j;
+                continue;
+            }
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+            const std::string word = rtf.substr(i + 1, j - i - 1);
+            while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-')) ++j;
+            if (j < rtf.size() && rtf[j] == ' ') ++j;
+            if (skipDepth < 0 && (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info"))
+                skipDepth = depth;
+            if (skipDepth < 0 && (word == "par" || word == "line")) lines.emplace_back();
+            if (skipDepth < 0 && word == "tab") lines.back() += '\t';
+            i = j - 1;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || skipDepth >= 0) continue;
+        lines.back() += c;
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+GnosticePDFWriter::GnosticePDFWriter(const std::string& outputFile) : ReportWriter(outputFile), stream(&bytes) {
+    stream.open(QIODevice::WriteOnly);
+    pdf = std::make_unique<QPdfWriter>(&stream);
+    pdf->setResolution(SOURCE_DPI);
+    pdf->setCreator(Q(COMPANY_NAME));
+    ApplyPageLayout();
+    SelectStyle(current_style);
+    space_left = page_start_space = BodyHeight();
+}
+
+GnosticePDFWriter::~GnosticePDFWriter() {
+    canvas.reset();
+    if (painter && painter->isActive()) painter->end();
+}
+
+double GnosticePDFWriter::GetPageWidth() {
+    const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
+    return orientation == 1 ? size.height() : size.width();
+}
+
+double GnosticePDFWriter::GetPageHeight() {
+    const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
+    return orientation == 1 ? size.width() : size.height();
+}
+
+double GnosticePDFWriter::BodyHeight() const {
+    auto* self = const_cast<GnosticePDFWriter*>(this);
+    return self->GetPageHeight() - top_margin - bottom_margin;
+}
+
+double GnosticePDFWriter::BodyWidth() const {
+    auto* self = const_cast<GnosticePDFWriter*>(this);
+    return self->GetPageWidth() - left_margin - right_margin;
+}
+
+void GnosticePDFWriter::ApplyPageLayout() {
+    pdf->setPageLayout(QPageLayout(QPageSize(PaperOf(paper_size)),
+                                   orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                   QMarginsF(0, 0, 0, 0)));
+}
+
+void GnosticePDFWriter::SetDocumentInfo(const std::string& author, const std::string& keywords,
+                                        const std::string& subject, const std::string& title) {
+    extras.info["Author"] = author;
+    extras.info["Keywords"] = keywords;
+    extras.info["Subject"] = subject;
+    extras.info["Title"] = title;
+    extras.info["Creator"] = COMPANY_NAME;
+    pdf->setTitle(Q(title));
+}
+
+bool GnosticePDFWriter::BeginDocument() {
+    if (began) return true;
+    ApplyPageLayout();
+    painter = std::make_unique<QPainter>();
+    if (!painter->begin(pdf.get())) {
+        painter.reset();
+        last_error = "cannot start the PDF document " + output_file;
+        return false;
+    }
+    began = true;
+    page_count = 1;
+    canvas = std::make_unique<Gui::Canvas>(*painter);
+    extras.useOutlines = outlines_enabled;
+    // Margins set after construction count from the first page on.
+    space_left = page_start_space = BodyHeight();
+    SelectStyle(current_style);
+    TakeFurnitureSnapshot();
+    return true;
+}
+
+bool GnosticePDFWriter::SaveDocument() {
+    if (!began || saved) {
+        last_error = began ? "the document " + output_file + " was saved already"
+                           : "the document " + output_file + " was never begun";
+        return false;
+    }
+    DrawFurniture();
+    canvas.reset();
+    painter->end();
+    saved = true;
+    stream.close();
+    return WritePdfWithExtras(bytes, extras, output_file, last_error);
+}
+
+std::int32_t GnosticePDFWriter::InchesToPixels(double inches) {
+    return static_cast<std::int32_t>(std::trunc(inches * SOURCE_DPI));
+}
+
+double GnosticePDFWriter::PixelsToInches(std::int32_t pixels) { return static_cast<double>(pixels) / SOURCE_DPI; }
+
+void GnosticePDFWriter::SetPaperSize(std::int32_t code) { paper_size = code >= 0 && code <= 3 ? code : 4; }
+
+double GnosticePDFWriter::LineHeight() const { return QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI; }
+
+double GnosticePDFWriter::TextWidthIn(const QFont& f, const std::string& text) const {
+    return QFontMetricsF(f, pdf.get()).horizontalAdvance(Q(text)) / SOURCE_DPI;
+}
+
+double GnosticePDFWriter::GetTextWidth(const std::string& text) { return TextWidthIn(font, text); }
+
+void GnosticePDFWriter::SectionBreak() {
+    if (PageEmpty()) return;
+    if (4 * LineHeight() >= space_left) {
+        NewPage(1);
+    } else {
+        for (int i = 0; i < 3; ++i) NewLine();
+    }
+}
+
+void GnosticePDFWriter::NewPage(std::int32_t mode) {
+    const bool go = mode != 0 || !PageEmpty();
+    if (snapshot_pending) {
+        TakeFurnitureSnapshot();
+        snapshot_pending = false;
+    }
+    if (go && began && !saved) {
+        DrawFurniture();
+        ApplyPageLayout();
+        pdf->newPage();
+        ++page_count;
+        line_open = false;
+        StartPageBody();
+    }
+    page_start_space = space_left;
+    x_position = 0;
+}
+
+void GnosticePDFWriter::StartPageBody() {
+    space_left = page_start_space = BodyHeight();
+    TakeFurnitureSnapshot();
+}
+
+QFont GnosticePDFWriter::FontOf(const std::string& name) {
+    const Style style = GetStyle(name);
+    QFont f(Q(style.font_name));
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    return f;
+}
+
+QColor GnosticePDFWriter::ColourOf(const std::string& name) {
+    const std::uint32_t c = GetStyle(name).colour;
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+void GnosticePDFWriter::ApplyStyleFont(const std::string& name) {
+    font = FontOf(name);
+    font_colour = ColourOf(name);
+    if (painter && painter->isActive()) {
+        painter->setFont(font);
+        painter->setPen(font_colour);
+    }
+}
+
+double GnosticePDFWriter::AlignedX(const std::string& text, const std::string& style, std::int32_t alignment) {
+    // Measured in the text's own style, so that centred and right-aligned texts sit where they should.
+    const double w = TextWidthIn(FontOf(style), text);
+    switch (alignment) {
+    case 1: return (BodyWidth() - w) / 2;
+    case 2: return BodyWidth() - w;
+    default: return 0;
+    }
+}
+
+void GnosticePDFWriter::TakeFurnitureSnapshot() {
+    snapshot.header_left = header_left;
+    snapshot.header_centre = header_centre;
+    snapshot.header_line2 = header_line2;
+    snapshot.header_line3 = header_line3;
+    snapshot.footer_left = footer_left;
+    snapshot.footer_right = footer_right;
+    snapshot.x[0] = AlignedX(header_left, header_left_style, 0);
+    snapshot.x[1] = AlignedX(header_centre, header_centre_style, 1);
+    snapshot.x[2] = AlignedX(header_line2, header_centre_style, 1);
+    snapshot.x[3] = AlignedX(header_line3, header_centre_style, 1);
+    snapshot.x[4] = AlignedX(footer_left, footer_left_style, 0);
+    snapshot.x[5] = AlignedX(footer_right, footer_right_style, 2);
+}
+
+void GnosticePDFWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
+    if (!painter || text.empty()) return;
+    const QFontMetricsF metrics(font, pdf.get());
+    painter->setFont(font);
+    painter->setPen(font_colour);
+    painter->drawText(QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + metrics.ascent()), Q(text));
+}
+
+void GnosticePDFWriter::DrawFurniture() {
+    if (!painter) return;
+    const std::string remembered = current_style;
+    const double left = left_margin;
+    // Header band: below the page's top quarter of the top margin.
+    const double headerTop = 0.25 * top_margin;
+    double offset = 0;
+    if (has_header_image && !header_image.isNull()) {
+        const QSizeF fitted = QSizeF(header_image.size()).scaled(QSizeF(0.4, 0.4), Qt::KeepAspectRatio);
+        const QRectF box((left + (0.4 - fitted.width()) / 2) * SOURCE_DPI,
+                         (headerTop + (0.4 - fitted.height()) / 2) * SOURCE_DPI, fitted.width() * SOURCE_DPI,
+                         fitted.height() * SOURCE_DPI);
+        painter->drawImage(box, header_image);
+        offset = 0.4;
+    }
+    SelectStyle(header_left_style);
+    DrawTextAt(left + snapshot.x[0] + offset, headerTop, snapshot.header_left);
+    SelectStyle(header_centre_style);
+    const double h = LineHeight();
+    DrawTextAt(left + snapshot.x[1], headerTop, snapshot.header_centre);
+    if (!snapshot.header_line2.empty()) DrawTextAt(left + snapshot.x[2], headerTop + h, snapshot.header_line2);
+    if (!snapshot.header_line3.empty()) DrawTextAt(left + snapshot.x[3], headerTop + 2 * h, snapshot.header_line3);
+    const std::string number = "Page " + std::to_string(page_count);
+    if (page_number_place == 1) {
+        SelectStyle(page_number_style);
+        DrawTextAt(left + AlignedX(number, page_number_style, page_number_alignment), headerTop, number);
+    }
+    // Footer band: the 0.75 of the bottom margin below the body; texts sit on its bottom edge.
+    const double footerTop = GetPageHeight() - bottom_margin;
+    SelectStyle(footer_left_style);
+    const double y = footerTop + 0.75 * bottom_margin - LineHeight();
+    DrawTextAt(left + snapshot.x[4], y, snapshot.footer_left);
+    SelectStyle(footer_right_style);
+    DrawTextAt(left + snapshot.x[5], y, snapshot.footer_right);
+    if (page_number_place == 2) {
+        SelectStyle(page_number_style);
+        DrawTextAt(left + AlignedX(number, page_number_style, page_number_alignment), y, number);
+    }
+    SelectStyle(remembered);
+}
+
+void GnosticePDFWriter::WriteText(const std::string& text) {
+    DrawTextAt(left_margin + x_position, top_margin + CurrentY(), text);
+    line_open = true;
+}
+
+void GnosticePDFWriter::WriteHTMLText(const std::string& text) {
+    if (!painter) return;
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setHtml(Q(text));
+    painter->save();
+    painter->translate((left_margin + x_position) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI);
+    // The document lays out in the device's pixels.
+    document.documentLayout()->setPaintDevice(pdf.get());
+    document.drawContents(painter.get());
+    painter->restore();
+    line_open = true;
+}
+
+void GnosticePDFWriter::WriteLink(const std::string& before, const std::string& linkText, const std::string& after,
+                                  const std::string& uri) {
+    x_position = 0;
+    WriteText(before);
+    x_position += GetTextWidth(before);
+    const QColor remembered = font_colour;
+    font_colour = QColor(0, 0, 255);
+    const double linkLeft = x_position;
+    WriteText(linkText);
+    const double width = GetTextWidth(linkText);
+    x_position += width;
+    font_colour = remembered;
+    const double top = top_margin + CurrentY();
+    extras.links.push_back(PdfLink{page_count - 1, left_margin + linkLeft, top, left_margin + linkLeft + width,
+                                   top + LineHeight(), uri});
+    WriteText(after);
+}
+
+void GnosticePDFWriter::EndLine() {
+    if (!line_open) return;
+    line_open = false;
+    AdvanceTo(space_left - LineHeight());
+}
+
+void GnosticePDFWriter::AdvanceTo(double target) {
+    const double start = space_left;
+    for (int i = 0; i < 1000; ++i) {
+        if (space_left <= target || Utils::AlmostEqual(space_left, target) || space_left > start) return;
+        WriteParagraph(std::string());
+    }
+}
+
+void GnosticePDFWriter::WriteParagraph(const std::string& given) {
+    const std::string text = given.empty() ? std::string(" ") : given;
+    EndLine();
+    const double h = LineHeight();
+    if (space_left <= h) NewPage(1);
+    if (!painter) {
+        space_left -= h;
+        return;
+    }
+    QString content = Q(text);
+    content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(content, font, pdf.get());
+    const double width = std::max(BodyWidth() - left_indent - right_indent, 0.5) * SOURCE_DPI;
+    layout.beginLayout();
+    std::vector<QTextLine> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        lines.push_back(line);
+    }
+    layout.endLayout();
+    painter->setPen(font_colour);
+    for (QTextLine& line : lines) {
+        // A paragraph that reaches the bottom goes on at the top of the next page, never past the body.
+        if (space_left < h && !PageEmpty()) NewPage(1);
+        const QPointF at((left_margin + left_indent) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI);
+        line.draw(painter.get(), at);
+        space_left -= h;
+    }
+    x_position = 0;
+}
+
+void GnosticePDFWriter::NewLine() {
+    if (line_open) EndLine();
+    else WriteParagraph(std::string());
+}
+
+std::int32_t GnosticePDFWriter::GetLinesLeft() {
+    const double h = LineHeight();
+    return h > 0 ? static_cast<std::int32_t>(std::trunc(space_left / h)) : 0;
+}
+
+bool GnosticePDFWriter::WriteTextFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::vector<std::string> lines;
+    if (!Utils::ReadLinesFromFile(path, lines)) return false;
+    for (const std::string& line : lines) WriteParagraph(line);
+    return true;
+}
+
+bool GnosticePDFWriter::WriteRichTextFile(const std::string& path) {
+    QFile file(Q(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray content = file.readAll();
+    for (const std::string& line : RichTextLines(content.toStdString())) WriteParagraph(line);
+    return true;
+}
+
+void GnosticePDFWriter::DrawImageFile(const std::string& path, double scale, std::int32_t alignment, bool advance) {
+    const QImage picture(Q(path));
+    if (picture.isNull()) throw std::runtime_error("cannot read the picture " + path);
+    PlaceBitmap(picture, scale, alignment, advance);
+}
+
+void GnosticePDFWriter::DrawBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
+    PlaceBitmap(bitmap, scale, alignment, advance);
+}
+
+void GnosticePDFWriter::PlaceBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
+    const double w = bitmap.width() * scale / SOURCE_DPI, h = bitmap.height() * scale / SOURCE_DPI;
+    double top = CurrentY(), left = 0;
+    if (alignment == 1) left = (BodyWidth() - w) / 2;
+    else if (alignment == 2) left = BodyWidth() - w;
+    top = std::max(top, 0.0);
+    left = std::max(left, 0.0);
+    if (painter)
+        painter->drawImage(QRectF((left_margin + left) * SOURCE_DPI, (top_margin + top) * SOURCE_DPI, w * SOURCE_DPI,
+                                  h * SOURCE_DPI),
+                           bitmap);
+    if (advance) AdvanceTo(BodyHeight() - top - h);
+}
+
+void GnosticePDFWriter::MoveToPixel(std::int32_t pixels) { AdvanceTo(BodyHeight() - PixelsToInches(pixels)); }
+
+void GnosticePDFWriter::DrawRectangle(double x1, double y1, double x2, double y2) {
+    if (!painter) return;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Qt::black, 0));
+    painter->drawRect(QRectF(QPointF((left_margin + x1) * SOURCE_DPI, (top_margin + y1) * SOURCE_DPI),
+                             QPointF((left_margin + x2) * SOURCE_DPI, (top_margin + y2) * SOURCE_DPI)));
+    painter->restore();
+}
+
+void GnosticePDFWriter::AddOutlineEntry(const std::string& text, std::int32_t level) {
+    const double top = PageEmpty() ? 0.0 : top_margin + (page_start_space - space_left);
+    if (level == 1) {
+        extras.outlines.push_back(PdfOutlineEntry{text, -1, page_count - 1, top});
+        last_top_outline = static_cast<int>(extras.outlines.size()) - 1;
+    } else if (level == 2 && last_top_outline >= 0) {
+        extras.outlines.push_back(PdfOutlineEntry{text, last_top_outline, page_count - 1, top});
+    }
+}
+
+}  // namespace App

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "reports/GnosticePDFWriter.h"
+#include "reports/ReportWriterFactory.h"
+#include "support/TestSupport.h"
+
+using namespace App;
+
+namespace {
+
+bool HaveTools() {
+    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1 && "
+                       "command -v qpdf >/dev/null 2>&1") == 0;
+}
+
+
+std::string PageText(const std::string& pdf, int page) {
+    return TestSupport::CommandOutput("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
+}
+
+// Lets a test put the writing position where the case needs it.
+class TestWriter : public GnosticePDFWriter {
+public:
+    using GnosticePDFWriter::GnosticePDFWriter;
+    void SetSpaceLeft(double inches) {
+        space_left = inches;
+        page_start_space = inches + 1;  // the page holds something
+    }
+};
+
+}  // namespace
+
+TEST(ReportWriter, StylesAndDefaults) {
+    auto writer = CreateReportWriter("unused.pdf");
+    const Style heading = writer->GetStyle("Heading1");
+    EXPECT_EQ(heading, (Style{"Arial", 12, true, false, 0xFF0000, 1}));
+    EXPECT_EQ(writer->GetStyle("NormalFixedSmallBold"), (Style{"Consolas", 8, true, false, 0, 0}));
+    EXPECT_EQ(writer->CurrentStyle(), "");
+    EXPECT_TRUE(writer->HasStyle("")) << "selecting the empty current style added it";
+    EXPECT_EQ(writer->GetStyle(""), DefaultStyle());
+    EXPECT_FALSE(writer->HasStyle("InfoLabel"));
+    EXPECT_EQ(writer->GetStyle("InfoLabel"), (Style{"Arial", 10, false, false, 0, 0}));
+    writer->SetStyle("Heading1", "Courier New", 9, false, true, 0x00FF00, 3);
+    EXPECT_EQ(writer->GetStyle("Heading1"), (Style{"Courier New", 9, false, true, 0x00FF00, 3}));
+    EXPECT_TRUE(writer->HasHeaderImage());
+
+    for (int code : {4, 99, -1}) {
+        writer->SetPaperSize(code);
+        EXPECT_NEAR(writer->GetPageWidth(), 8.27, 0.01) << code;
+        EXPECT_NEAR(writer->GetPageHeight(), 11.69, 0.01) << code;
+    }
+    writer->SetPaperSize(3);
+    writer->SetOrientation(1);
+    EXPECT_NEAR(writer->GetPageWidth(), 16.54, 0.01) << "A3 landscape";
+}
+
+TEST(ReportWriter, FlowLinesAndPages) {
+    TestSupport::TempDir dir;
+    TestWriter writer(dir.File("flow.pdf"));
+    ASSERT_TRUE(writer.BeginDocument());
+    const double h = writer.LineHeight();
+    ASSERT_GT(h, 0.05);
+
+    const double body = writer.SpaceLeft();
+    writer.NewPage(0);
+    EXPECT_EQ(writer.PageCount(), 1) << "an empty page gets no successor for mode 0";
+    writer.WriteParagraphs({});
+    EXPECT_EQ(writer.SpaceLeft(), body) << "an empty list writes nothing";
+    writer.WriteText("a");
+    writer.WriteText("b");
+    EXPECT_EQ(writer.SpaceLeft(), body) << "text stays on the open line";
+    writer.NewLine();
+    EXPECT_NEAR(writer.SpaceLeft(), body - h, 1e-9);
+
+    writer.SetSpaceLeft(2.9 * h);
+    EXPECT_EQ(writer.GetLinesLeft(), 2);
+
+    writer.SetSpaceLeft(4 * h);
+    writer.SectionBreak();
+    EXPECT_EQ(writer.PageCount(), 2) << "four lines left break the page";
+    EXPECT_EQ(writer.SpaceLeft(), body);
+    writer.SectionBreak();
+    EXPECT_EQ(writer.PageCount(), 2) << "nothing at the top of an empty page";
+
+    writer.SetSpaceLeft(4 * h + 0.05);
+    writer.SectionBreak();
+    EXPECT_EQ(writer.PageCount(), 2);
+    EXPECT_NEAR(writer.SpaceLeft(), h + 0.05, 1e-9) << "three line feeds";
+
+    writer.SetSpaceLeft(h);
+    writer.WriteParagraph("starts on a new page");
+    EXPECT_EQ(writer.PageCount(), 3);
+    EXPECT_NEAR(writer.SpaceLeft(), body - h, 1e-9);
+
+    writer.NewPage(1);
+    writer.NewPage(1);
+    EXPECT_EQ(writer.PageCount(), 5) << "mode 1 always adds a page";
+    EXPECT_TRUE(writer.SaveDocument()) << writer.LastError();
+}
+
+TEST(ReportWriter, LongParagraphsContinueOnTheNextPage) {
+    TestSupport::TempDir dir;
+    TestWriter writer(dir.File("long.pdf"));
+    ASSERT_TRUE(writer.BeginDocument());
+    const double h = writer.LineHeight();
+    writer.SetSpaceLeft(2.5 * h);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "word" + std::to_string(i) + " ";
+    writer.WriteParagraph(text);
+    EXPECT_EQ(writer.PageCount(), 2);
+    EXPECT_GE(writer.SpaceLeft(), 0.0) << "never below the body";
+    EXPECT_TRUE(writer.SaveDocument());
+    if (!HaveTools()) GTEST_SKIP() << "no poppler tools";
+    const std::string all = TestSupport::CommandOutput("pdftotext '" + dir.File("long.pdf") + "' -");
+    EXPECT_NE(all.find("word0"), std::string::npos);
+    EXPECT_NE(all.find("word199"), std::string::npos) << "nothing of the paragraph is cut off";
+}
+
+TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
+    if (!HaveTools()) GTEST_SKIP() << "no poppler or qpdf tools";
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("report.pdf");
+    auto writer = CreateReportWriter(file);
+    writer->SetDocumentInfo("QC engineer", "sps, qc", "Line report", "Survey QC");
+    writer->EnableOutlines();
+    ASSERT_TRUE(writer->BeginDocument());
+    // Set after the document began: reaches page 1 through the first page-break request.
+    writer->SetHeaderCentre("HeaderLarge", "Survey Alpha");
+    writer->NewPage(0);
+    writer->AddOutline("ignored: no top entry yet", 2);
+    writer->AddOutline("Line 1001", 1);
+    writer->SelectStyle("Normal");
+    writer->WriteParagraph("First line text");
+    writer->AddOutline("Attributes", 2);
+    writer->WriteLink("See ", "the manual", " for more.", "https://example.com/manual");
+    writer->NewLine();
+    for (int page = 2; page <= 12; ++page) {
+        writer->NewPage(1);
+        writer->AddOutline("Line " + std::to_string(1000 + page), 1);
+        writer->WriteParagraph("Body of page " + std::to_string(page));
+    }
+    ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
+
+    const std::string info = TestSupport::CommandOutput("pdfinfo '" + file + "'");
+    ASSERT_NE(info.find("Pages:"), std::string::npos);
+    EXPECT_EQ(std::atoi(info.c_str() + info.find("Pages:") + 6), 12);
+    EXPECT_NE(TestSupport::CommandOutput("pdfinfo '" + file + "'").find("Survey QC"), std::string::npos) << "the title";
+    for (int page = 1; page <= 12; ++page)
+        EXPECT_NE(PageText(file, page).find("Page " + std::to_string(page)), std::string::npos) << page;
+    EXPECT_NE(PageText(file, 1).find("Survey Alpha"), std::string::npos);
+    EXPECT_NE(PageText(file, 1).find("Nolt Limited"), std::string::npos) << "the footer";
+
+    // Page numbers from 10 on stay inside the right margin (72 points per inch).
+    const std::string boxes = TestSupport::CommandOutput("pdftotext -bbox -f 12 -l 12 '" + file + "' -");
+    const std::size_t word = boxes.find(">12<");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    const std::size_t xMax = boxes.rfind("xMax=\"", word);
+    ASSERT_NE(xMax, std::string::npos);
+    EXPECT_LE(std::atof(boxes.c_str() + xMax + 6), (8.2677 - 1.0) * 72 + 1.0);
+
+    // The outline tree as "title[kid,kid]" entries, read back by qpdf.
+    const std::string tree = TestSupport::CommandOutput(
+        "qpdf --json --json-key=outlines '" + file + "' | python3 -c \"import json,sys; "
+        "print(';'.join(o['title'] + '[' + ','.join(k['title'] for k in o['kids']) + ']' "
+        "for o in json.load(sys.stdin)['outlines']))\"");
+    EXPECT_EQ(tree.substr(0, tree.find(";Line 1003")), "Line 1001[Attributes];Line 1002[]");
+    EXPECT_NE(tree.find("Line 1012[]"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("ignored"), std::string::npos) << "a level 2 entry before any level 1 is dropped";
+
+    const std::string objects = TestSupport::CommandOutput("qpdf --qdf --object-streams=disable '" + file + "' -");
+    EXPECT_NE(objects.find("/URI (https://example.com/manual)"), std::string::npos);
+    EXPECT_NE(objects.find("/Subtype /Link"), std::string::npos);
+}
+
+TEST(ReportWriter, SavingToAnUnwritablePathFails) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.Path() / "file", "x");
+    const std::string target = (dir.Path() / "file" / "report.pdf").string();
+    auto writer = CreateReportWriter(target);
+    ASSERT_TRUE(writer->BeginDocument());
+    writer->WriteParagraph("text");
+    EXPECT_FALSE(writer->SaveDocument());
+    EXPECT_NE(writer->LastError().find(target), std::string::npos) << writer->LastError();
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(CreateReportWriter(dir.File("never.pdf"))->SaveDocument()) << "never begun";
+}
