@@ -6,12 +6,14 @@
 // topic: MainStartup.cpp, MainProject.cpp, MainTools.cpp.
 #include "gui/GuiMediators.h"
 #include "gui/LogViewForm.h"
+#include "project/ProjectEditor.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectSession.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ class QToolButton;
 class TMain : public QMainWindow,
               public Gui::RecentMenuMediator::Observer,
               public Gui::HelpMenuMediator::Observer,
-              public App::IProjectHost {
+              public App::IProjectHost,
+              public App::IProjectEditor {
     Q_OBJECT
 public:
     explicit TMain(QWidget* parent = nullptr);
@@ -34,6 +37,8 @@ public:
     // Start-up: the working folder is tidied, the project chosen (the first argument, else the
     // current project) and opened. Runs once, at the first show, with the program's arguments.
     void FormShow();
+    // The buttons of the long-lived windows created after this one go to this window's handlers.
+    void WireOtherForms();
     void StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder);
 
     // The open project (empty path: the current-project setting); the label shows its name.
@@ -43,6 +48,13 @@ public:
     // The four count labels; blank when show is false.
     void UpdateDatabaseCounts(bool show);
     bool SaveProject();
+    // Only the Setup window's file lists into the project file (the database window adds files).
+    bool SaveProjectFileLists();
+    // The Setup window's Apply: saved, opened again, loaded, the new columns applied, the map and
+    // database windows refreshed. Cancel opens the saved project again.
+    void SetupOKBtnClick();
+    void SetupCancelBtnClick();
+    void ApplyColumnParmsToLoadedFiles();
 
     // File menu.
     void MainMenuFileNewProjectClick();
@@ -64,6 +76,15 @@ public:
     void QCBtnClick();
     void ReplayBtnClick();
     void ScanBtnClick();
+    void IntersectBtnClick();
+    void CurrentBtnClick();
+    // The tools behind Intersection and Current; their buttons are enabled once one is set.
+    void SetIntersectionTool(std::function<void()> run);
+    void SetCurrentTool(std::function<void()> open);
+    // The printer of Printer Setup, kept by name in the settings.
+    void RestorePrinter();
+    void StorePrinter();
+    const std::string& PrinterName() const { return printerName_; }
     void MainMenuToolsOptionsClick();
     void ShowAbout() override;
     void CheckForUpdatesRequested() override;
@@ -78,6 +99,9 @@ public:
     void SetStatus(const std::string& text) override;
     void SetProgressTotal(std::int64_t bytes) override;
     bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
+    // The Setup window shows and collects the project.
+    void ShowProject(const proj_parms_struct& parms) override;
+    void CollectProject(proj_parms_struct& parms) override;
 
     App::ProjectSession& Session() { return *session_; }
     // The viewer of the last scan report, while it is open.
@@ -143,6 +167,9 @@ private:
     std::unique_ptr<Gui::RecentMenuMediator> recentMenu_;
     std::unique_ptr<Gui::HelpMenuMediator> helpMenu_;
     QPointer<TLogView> scanReport_;
+    std::function<void()> intersectionTool_;
+    std::function<void()> currentTool_;
+    std::string printerName_;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -6,7 +6,9 @@
 #include "gui/DesktopOpen.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
+#include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
+#include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectPaths.h"
 #include "project/SPSStoreLoader.h"
@@ -51,6 +53,24 @@ bool TMain::LoadDatabase() {
 }
 
 bool TMain::SaveProject() { return session_->SaveProject(); }
+
+bool TMain::SaveProjectFileLists() { return session_->SaveProjectFileLists(); }
+
+void TMain::ApplyColumnParmsToLoadedFiles() { App::SPSStoreLoader(App::ProjectState(), *this).ApplyColumnParmsToLoadedFiles(); }
+
+void TMain::SetupOKBtnClick() {
+    SaveProject();
+    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+    // Apply goes on whatever the load answers: the user sees what did load.
+    LoadDatabase();
+    ApplyColumnParmsToLoadedFiles();
+    if (MapForm && MapForm->isVisible()) MapBtnClick();
+    if (DatabaseForm && DatabaseForm->isVisible()) DatabaseBtnClick();
+}
+
+void TMain::SetupCancelBtnClick() {
+    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+}
 
 bool TMain::OpenProjectFile(const std::string& path) {
     // A window that refuses to close (work running, edits kept) keeps the project and its data.

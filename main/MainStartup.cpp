@@ -7,6 +7,7 @@
 #include "project/OpenProjectState.h"
 #include "project/ProjectStartup.h"
 #include "project/Settings.h"
+#include "project/ui/SetupForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +25,20 @@ void TMain::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
+void TMain::WireOtherForms() {
+    if (SetupForm) {
+        connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });
+        connect(SetupForm, &TSetup::okClicked, this, [this] {
+            SetupOKBtnClick();
+            if (SetupForm) SetupForm->hide();
+        });
+        connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
+    }
+}
+
 void TMain::FormShow() {
+    WireOtherForms();
+    RestorePrinter();
     std::vector<std::string> arguments;
     const QStringList all = QCoreApplication::arguments();
     for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
@@ -82,6 +96,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
     Gui::BusyCursor busy;
     if (!Settings().GetCurrentProject().empty() && !ProjectFileName->text().startsWith(QLatin1Char('<'))) SaveProject();
+    StorePrinter();
     Settings().SetRecentProjects(recentMenu_->GetFiles());
     App::ProjectState().FreeSlots();
     closed_ = true;

@@ -25,6 +25,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -92,6 +93,26 @@ void TMain::ReplayBtnClick() {
     ShowWindow(ReplayControl);
 }
 
+void TMain::SetIntersectionTool(std::function<void()> run) {
+    intersectionTool_ = std::move(run);
+    IntersectBtn->setEnabled(static_cast<bool>(intersectionTool_));
+}
+
+void TMain::SetCurrentTool(std::function<void()> open) {
+    currentTool_ = std::move(open);
+    CurrentBtn->setEnabled(static_cast<bool>(currentTool_));
+}
+
+void TMain::IntersectBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "INTERSECTION");
+    if (intersectionTool_ && EnsureDataLoaded()) intersectionTool_();
+}
+
+void TMain::CurrentBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "CURRENT");
+    if (currentTool_ && EnsureDataLoaded()) currentTool_();
+}
+
 void TMain::ScanBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "SCAN");
     Scan::scan_result result;
@@ -150,18 +171,23 @@ void TMain::MainMenuToolsOptionsClick() {
     settings.SetDatabasesFolder(chosen.DatabasesFolder);
 }
 
+void TMain::RestorePrinter() {
+    // A printer that is gone since it was chosen gives way to the system's default.
+    const std::string stored = Settings().GetDefaultPrinterName();
+    printerName_ = QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(stored)) ? stored : std::string();
+}
+
+void TMain::StorePrinter() { Settings().SetDefaultPrinterName(printerName_); }
+
 void TMain::MainMenuFilePrinterSetupClick() {
     QPrinter printer;
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    const int stored = Settings().GetDefaultPrinter();
-    if (stored >= 0 && stored < names.size()) printer.setPrinterName(names[stored]);
+    if (!printerName_.empty()) printer.setPrinterName(QString::fromStdString(printerName_));
     QPrintDialog dialog(&printer, this);
     Gui::ModalQuestion question;
     question.Kind = Gui::ModalKind::Options;
     question.Title = "Printer Setup";
     if (Gui::RunModalDialog(dialog, question, nullptr) != 1) return;
-    // -1, the system's default printer, when the chosen one is not among the installed ones.
-    Settings().SetDefaultPrinter(static_cast<std::int32_t>(names.indexOf(printer.printerName())));
+    printerName_ = printer.printerName().toStdString();
 }
 
 void TMain::MainMenuFileExitClick() { close(); }

@@ -116,8 +116,10 @@ public:
 
     // KIND_SOURCE ... KIND_INTERSECTION; throws std::out_of_range for another number.
     FileSlots& Files(int kind);
+    const FileSlots& Files(int kind) const { return const_cast<OpenProjectState*>(this)->Files(kind); }
     // Listed-file count of a kind (NumSFiles ...), or NumIntersectionFiles for KIND_INTERSECTION.
     std::int32_t& ListedFileCount(int kind);
+    std::int32_t ListedFileCount(int kind) const { return const_cast<OpenProjectState*>(this)->ListedFileCount(kind); }
     // The project's folder and file list of a kind.
     const std::string& KindFolder(int kind) const;
     // The folder of a kind as a path of this system: DIR when the kind's folder is empty, a relative
@@ -168,6 +170,10 @@ public:
     // Source, active source, receiver, active receiver, auxiliary, killed, selected, absolute current,
     // crossline current and background colours.
     std::array<std::uint32_t, 10> DrawingColours{};
+    // What the Setup window lists after a load, per kind S, R, X, A (X stays empty): the point
+    // indexes from 1 to the largest one met, and the point codes met.
+    std::array<std::vector<std::string>, SPS_FILE_KIND_COUNT> PointIndexLists;
+    std::array<std::vector<std::string>, SPS_FILE_KIND_COUNT> PointCodeLists;
     // Loaded source and receiver points, counted when the store is loaded.
     std::int64_t SourcePointCount = 0;
     std::int64_t ReceiverPointCount = 0;
