@@ -37,7 +37,7 @@ bool TMain::OpenProject(const std::string& path) {
     if (!session_->OpenProject(path)) return false;
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     // A project without a CRS keeps none rather than one picked for it.
-    if (Settings().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
+    if (session_->GetModuleData().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
     return true;
 }
 
@@ -45,7 +45,7 @@ bool TMain::LoadDatabase() {
     Gui::BusyCursor busy;
     const QString status = statusBar()->currentMessage();
     ProgressBar->show();
-    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this).LoadDatabase();
+    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
     UpdateDatabaseCounts(true);
     ProgressBar->hide();
     statusBar()->showMessage(status);

@@ -99,6 +99,7 @@ void TMain::FormClose() {
     StorePrinter();
     Settings().SetRecentProjects(recentMenu_->GetFiles());
     App::ProjectState().FreeSlots();
+    session_->GetModuleData().Release();
     closed_ = true;
 }
 

@@ -67,6 +67,20 @@ void ProjectSession::SettleGeodeticDatabase(const std::string& projectFile) {
                         "\n\n" + error.message());
 }
 
+void ProjectSession::OpenModuleData() {
+    // A project without a folder has no place for its database; none is made in the working folder.
+    if (state_.ResolvedProjectFolder().empty()) {
+        moduleData_.Release();
+        return;
+    }
+    proj_parms_struct resolved = state_.ProjParms;
+    resolved.DIR = state_.ResolvedProjectFolder();
+    Settings settings;
+    if (!moduleData_.Open(ProjectGeodeticDatabasePath(resolved), settings.GetProjectCRSCode(),
+                          settings.GetDatabasesFolder()))
+        host_.ShowError(moduleData_.GetErrorText() + "\n\nThe project has no coordinate reference system.");
+}
+
 bool ProjectSession::OpenProject(const std::string& givenPath) {
     std::string path = givenPath;
     if (path.empty()) path = Settings().GetCurrentProject();
@@ -86,6 +100,7 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
         p.NAME = Utils::ExtractFileBaseName(folder.empty() ? path : folder);
     }
     SettleGeodeticDatabase(path);
+    OpenModuleData();
     state_.TakeDrawingColours();
     state_.RebuildRevisionMap();
     // The walks over the slots stop at the listed counts, so they count the files the project can
@@ -161,6 +176,8 @@ bool ProjectSession::WriteCurrentProject() {
     const std::string path = Settings().GetCurrentProject();
     if (path.empty()) return false;
     state_.ProjParms.Version = Utils::GetVersionNumber();
+    // Without module data the code is not known here; the one the settings hold stays.
+    if (moduleData_.IsOpen()) Settings().SetProjectCRSCode(moduleData_.GetProjectCRSCode());
     state_.StoreRevisionMap();
     if (!WriteProject(state_.ProjParms, path)) return false;
     state_.ProjectFilePath = Utils::GetFullPath(path);

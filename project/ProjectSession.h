@@ -3,6 +3,7 @@
 // menu and start-up, over the process-wide open-project state and the installation's settings. The
 // window adds only the dialogs, the recent-projects menu and the labels.
 #include "project/FileHeaders.h"
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectEditor.h"
 #include "project/ProjectHost.h"
@@ -49,6 +50,9 @@ public:
     // "<projects folder>/<name>.prj"; the current-project setting stays.
     bool EditProject(const proj_parms_struct& dialog);
 
+    // The open project's geodetic working database and CRS, opened with each project.
+    Domain::ModuleData& GetModuleData() { return moduleData_; }
+
     // Empties every slot of the store and the intersection store; DataLoaded becomes false.
     void ClearStore();
 
@@ -63,6 +67,7 @@ private:
     // The open project as it stands to the current-project file.
     bool WriteCurrentProject();
     void SettleGeodeticDatabase(const std::string& projectFile);
+    void OpenModuleData();
 
     OpenProjectState& state_;
     IProjectHost& host_;
@@ -70,6 +75,7 @@ private:
     std::string programFolder_;
     std::string projectPath_;
     file_headers headers_;
+    Domain::ModuleData moduleData_;
 };
 
 // For the length of a scope, the folders and the report file of the open project as paths of this

@@ -250,6 +250,14 @@ bool SPSStoreLoader::LoadDatabase() {
     state_.SFileData.Sort(static_cast<std::size_t>(state_.NumSFiles), [](const TFileData& a, const TFileData& b) {
         return Domain::SPS::CompareFilesByFirstShot(a, b) < 0;
     });
+    if (moduleData_) {
+        const std::string folder = state_.ResolvedProjectFolder();
+        // The comparison values (display type 0, mode 14) the QC window and the map show.
+        moduleData_->ReadQCResults(state_.SFileData, state_.NumSFiles, 0, 14, folder);
+        moduleData_->ReadQCResults(state_.RFileData, state_.NumRFiles, 0, 14, folder);
+        std::string summary;
+        moduleData_->ReadCurrentData(state_.SFileData, state_.NumSFiles, folder, summary);
+    }
     state_.SourcePointCount = state_.ReceiverPointCount = 0;
     for (std::int32_t i = 0; i < state_.NumSFiles; ++i)
         for (const auto& line : state_.SFileData[static_cast<std::size_t>(i)].lines)

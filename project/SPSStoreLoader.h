@@ -3,6 +3,7 @@
 // of files no longer listed, reads the files that joined, re-reads files changed on disk, orders the
 // source files and counts lines and points. A file that cannot be read gets no slot, so the counts
 // say how many files are really in memory and a later load tries it again.
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectHost.h"
 
@@ -27,7 +28,9 @@ std::vector<std::string> PointCodeList(const OpenProjectState& state, int kind);
 
 class SPSStoreLoader {
 public:
-    SPSStoreLoader(OpenProjectState& state, IProjectHost& host) : state_(state), host_(host) {}
+    // With module data, a load attaches the stored QC results and current data to the loaded lines.
+    SPSStoreLoader(OpenProjectState& state, IProjectHost& host, Domain::ModuleData* moduleData = nullptr)
+        : state_(state), host_(host), moduleData_(moduleData) {}
 
     // True when every listed file is in memory as it is on disk (or the user chose to keep edits);
     // DataLoaded is set only then.
@@ -54,6 +57,7 @@ private:
 
     OpenProjectState& state_;
     IProjectHost& host_;
+    Domain::ModuleData* moduleData_;
 };
 
 }  // namespace App
