@@ -1,4 +1,5 @@
 #include "main/MainForm.h"
+#include "main/Replay.h"
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"

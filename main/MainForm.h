@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+class IReplayView;
 class QAction;
+class QTimer;
+class TReplay;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -75,6 +78,19 @@ public:
     void DatabaseBtnClick();
     void QCBtnClick();
     void ReplayBtnClick();
+    // The replay window's buttons.
+    void StartBtnClick();
+    void PauseBtnClick();
+    void StepBtnClick();
+    // The replay's end, whether it finished or was stopped: captions back, the map's buttons restored.
+    void ReplayTerminated();
+    // Ends a running replay at once; before anything frees or changes the store.
+    void StopReplay();
+    bool ReplayRunning() const { return replay_ != nullptr; }
+    // Running in step mode and waiting at a mark.
+    bool ReplayPaused() const;
+    // The map that draws the replay; none: the replay walks and selects without drawing.
+    void SetReplayView(IReplayView* view) { replayView_ = view; }
     void ScanBtnClick();
     void IntersectBtnClick();
     void CurrentBtnClick();
@@ -170,6 +186,12 @@ private:
     std::function<void()> intersectionTool_;
     std::function<void()> currentTool_;
     std::string printerName_;
+    void StartReplay();
+    void ReplayTick();
+    std::unique_ptr<TReplay> replay_;
+    QTimer* replayTimer_ = nullptr;
+    bool stepMode_ = false;
+    IReplayView* replayView_ = nullptr;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -42,6 +42,7 @@ bool TMain::OpenProject(const std::string& path) {
 }
 
 bool TMain::LoadDatabase() {
+    StopReplay();
     Gui::BusyCursor busy;
     const QString status = statusBar()->currentMessage();
     ProgressBar->show();
@@ -77,6 +78,7 @@ bool TMain::OpenProjectFile(const std::string& path) {
     if (!CloseOtherForms()) return false;
     {
         Gui::BusyCursor busy;
+        StopReplay();
         if (!session_->OpenProjectFile(path)) return false;
     }
     ShowProjectName(App::ProjectState().ProjParms.NAME);
@@ -135,6 +137,7 @@ bool TMain::RunProjectDialog(bool isNew) {
     if (isNew) {
         if (!CloseOtherForms()) return false;
         Gui::BusyCursor busy;
+        StopReplay();
         if (!session_->NewProject(values)) return false;
         recentMenu_->AddFile(Settings().GetCurrentProject());
         UpdateDatabaseCounts(false);

@@ -7,7 +7,10 @@
 #include "project/OpenProjectState.h"
 #include "project/ProjectStartup.h"
 #include "project/Settings.h"
+#include "main/ReplayControlForm.h"
 #include "project/ui/SetupForm.h"
+
+#include <QPushButton>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +29,12 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::WireOtherForms() {
+    if (ReplayControl) {
+        ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
+        connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+        connect(ReplayControl->PauseBtn, &QPushButton::clicked, this, [this] { PauseBtnClick(); });
+        connect(ReplayControl->StepBtn, &QPushButton::clicked, this, [this] { StepBtnClick(); });
+    }
     if (SetupForm) {
         connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });
         connect(SetupForm, &TSetup::okClicked, this, [this] {
@@ -98,6 +107,8 @@ void TMain::FormClose() {
     if (!Settings().GetCurrentProject().empty() && !ProjectFileName->text().startsWith(QLatin1Char('<'))) SaveProject();
     StorePrinter();
     Settings().SetRecentProjects(recentMenu_->GetFiles());
+    // The replay reads the source slots: it ends before they go.
+    StopReplay();
     App::ProjectState().FreeSlots();
     session_->GetModuleData().Release();
     closed_ = true;
