@@ -1,5 +1,6 @@
 #include "main/MainForm.h"
 #include "main/Replay.h"
+#include "main/UpdateCheck.h"
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace App {
+class IUpdateFetcher;
+struct update_check_result;
+}  // namespace App
 class IReplayView;
 class QAction;
 class QTimer;
@@ -104,6 +108,13 @@ public:
     void MainMenuToolsOptionsClick();
     void ShowAbout() override;
     void CheckForUpdatesRequested() override;
+    // Once after start-up: the check when the frequency says it is due; LastUpdateCheck is written
+    // only when a check ran. The on-demand check also says when there is nothing new.
+    void RunAutomaticUpdateCheck();
+    void CheckForUpdatesNow();
+    bool UpdateCheckRunning() const { return updateCheckRunning_; }
+    // Tests hand in a fetcher that answers without the network.
+    void SetUpdateFetcher(std::unique_ptr<App::IUpdateFetcher> fetcher);
     void OnlineServicesRequested() override {}
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
@@ -192,6 +203,10 @@ private:
     QTimer* replayTimer_ = nullptr;
     bool stepMode_ = false;
     IReplayView* replayView_ = nullptr;
+    void RunUpdateCheck(bool tellWhenNone);
+    void ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone);
+    std::unique_ptr<App::IUpdateFetcher> updateFetcher_;
+    bool updateCheckRunning_ = false;
     bool shown_ = false;
     bool closed_ = false;
 };

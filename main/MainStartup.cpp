@@ -53,6 +53,8 @@ void TMain::FormShow() {
     for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
     std::error_code error;
     StartProject(arguments, std::filesystem::current_path(error).string());
+    // Once the window is up and the project open.
+    QTimer::singleShot(1, this, [this] { RunAutomaticUpdateCheck(); });
 }
 
 void TMain::StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder) {

@@ -3,6 +3,7 @@
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
+#include "app/DateUtils.h"
 #include "app/UseLog.h"
 #include "database/ui/DatabaseForm.h"
 #include "gui/AboutBox.h"
@@ -13,6 +14,8 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/ReplayControlForm.h"
+#include "main/UpdateCheck.h"
+#include "main/WebUpdateForm.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
@@ -198,6 +201,42 @@ void TMain::ShowAbout() {
     Gui::ShowAboutBox(windowTitle().toStdString(), info);
 }
 
-void TMain::CheckForUpdatesRequested() {
-    Gui::ShowInformationMessage("Checking for updates is not available yet.");
+void TMain::CheckForUpdatesRequested() { CheckForUpdatesNow(); }
+
+void TMain::SetUpdateFetcher(std::unique_ptr<App::IUpdateFetcher> fetcher) { updateFetcher_ = std::move(fetcher); }
+
+void TMain::RunAutomaticUpdateCheck() {
+    Settings settings;
+    if (App::IsUpdateCheckDue(settings.GetUpdateCheckFrequency(), settings.GetLastUpdateCheck(), Utils::LocalNow()))
+        RunUpdateCheck(false);
+}
+
+void TMain::CheckForUpdatesNow() { RunUpdateCheck(true); }
+
+void TMain::RunUpdateCheck(bool tellWhenNone) {
+    if (updateCheckRunning_) return;
+    if (!updateFetcher_) updateFetcher_ = std::make_unique<App::NetworkUpdateFetcher>();
+    updateCheckRunning_ = true;
+    if (tellWhenNone) SetStatus("Checking for updates");
+    // The answer comes later; the window goes on meanwhile.
+    App::CheckForUpdate(*updateFetcher_, Settings().GetUpdateCheckAddress(), Utils::GetVersionText(),
+                        [this, tellWhenNone](const App::update_check_result& result) {
+                            updateCheckRunning_ = false;
+                            Settings().SetLastUpdateCheck(Utils::LocalNow());
+                            ShowUpdateResult(result, tellWhenNone);
+                        });
+}
+
+void TMain::ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone) {
+    if (tellWhenNone) SetStatus(result.Checked ? std::string() : "Update check failed: " + result.Error);
+    if (result.NewVersion) {
+        if (Gui::ShowInformationMessage("There is a new version available, would you like to see what's new?",
+                                        Gui::MB_YESNO) != Gui::IDYES)
+            return;
+        TWebUpdateForm form(this, Utils::GetProductName());
+        form.ShowVersionStatus(result);
+        form.Execute();
+    } else if (tellWhenNone) {
+        Gui::ShowInformationMessage("There are no updates available at the moment.");
+    }
 }
