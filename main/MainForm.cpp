@@ -48,6 +48,7 @@ QToolButton* MakeToolButton(QWidget* parent, const char* caption, const char* hi
 TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QString::fromStdString(Utils::MakeApplicationCaption()));
+    Utils::KeepVersionedProgramCopy("Velmor", Utils::GetVersionText());
     App::OpenProjectState& state = App::ProjectState();
     if (!state.SFileData.IsAllocated()) state.AllocateSlots();
     session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetApplicationFolder());
@@ -85,8 +86,8 @@ void TMain::BuildControls() {
     IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections", QStyle::SP_ArrowRight);
     CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents", QStyle::SP_BrowserReload);
     // Enabled once their tools are installed; a button that does nothing would look broken.
-    IntersectBtn->setEnabled(false);
-    CurrentBtn->setEnabled(false);
+    SetIntersectionTool({});
+    SetCurrentTool({});
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
     tools->addStretch(1);

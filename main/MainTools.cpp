@@ -96,14 +96,23 @@ void TMain::ReplayBtnClick() {
     ShowWindow(ReplayControl);
 }
 
+namespace {
+
+void EnableTool(QToolButton* button, bool available, const char* hint) {
+    button->setEnabled(available);
+    button->setToolTip(QString::fromUtf8(hint) + (available ? QString() : QStringLiteral(" (not available yet)")));
+}
+
+}  // namespace
+
 void TMain::SetIntersectionTool(std::function<void()> run) {
     intersectionTool_ = std::move(run);
-    IntersectBtn->setEnabled(static_cast<bool>(intersectionTool_));
+    EnableTool(IntersectBtn, static_cast<bool>(intersectionTool_), "Compute intersections");
 }
 
 void TMain::SetCurrentTool(std::function<void()> open) {
     currentTool_ = std::move(open);
-    CurrentBtn->setEnabled(static_cast<bool>(currentTool_));
+    EnableTool(CurrentBtn, static_cast<bool>(currentTool_), "Currents");
 }
 
 void TMain::IntersectBtnClick() {
