@@ -171,6 +171,9 @@ public:
     QAction* MainMenuToolsOptions;
 
     bool CanClose = true;
+    // The name of the long computation running on the window thread (it pumps events), empty when
+    // none: closing then asks first and waits for it to stop before anything is freed.
+    const std::string& RunningWork() const { return runningWork_; }
     // Set by Esc; long computations test it.
     bool StopRequested = false;
 
@@ -203,6 +206,10 @@ private:
     QTimer* replayTimer_ = nullptr;
     bool stepMode_ = false;
     IReplayView* replayView_ = nullptr;
+    // Runs work that pumps events (the intersection computation) so that a close meanwhile waits.
+    void RunLongWork(const std::string& name, const std::function<void()>& work);
+    std::string runningWork_;
+    bool closePending_ = false;
     void RunUpdateCheck(bool tellWhenNone);
     void ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone);
     std::unique_ptr<App::IUpdateFetcher> updateFetcher_;

@@ -90,7 +90,28 @@ bool TMain::CloseOtherForms() {
     return allClosed;
 }
 
+void TMain::RunLongWork(const std::string& name, const std::function<void()>& work) {
+    if (!runningWork_.empty()) return;
+    runningWork_ = name;
+    StopRequested = false;
+    work();
+    runningWork_.clear();
+    if (closePending_) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
 void TMain::closeEvent(QCloseEvent* event) {
+    if (!closed_ && !runningWork_.empty()) {
+        // The running work still reads the data: it is asked to stop, and the window closes after it.
+        event->ignore();
+        if (!closePending_ && AskYesNo(runningWork_ + " is running.\n\nStop it and exit?")) {
+            closePending_ = true;
+            StopRequested = true;
+        }
+        return;
+    }
     if (!closed_) {
         // A window that holds unsaved edits or runs work on the data decides first: the data is
         // freed only when every window agreed.

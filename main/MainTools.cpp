@@ -117,7 +117,7 @@ void TMain::SetCurrentTool(std::function<void()> open) {
 
 void TMain::IntersectBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "INTERSECTION");
-    if (intersectionTool_ && EnsureDataLoaded()) intersectionTool_();
+    if (intersectionTool_ && EnsureDataLoaded()) RunLongWork("Intersection computation", intersectionTool_);
 }
 
 void TMain::CurrentBtnClick() {

@@ -1,12 +1,14 @@
 // The Setup round trip through the main window: Apply, Cancel, the file lists alone, forced
 // revisions, new line columns on loaded files, the lists a load leaves for Setup, the printer.
 #include "domain/SPSFileData.h"
+#include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 #include "project/VelmorProjectFile.h"
 #include "project/ui/SetupForm.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -159,6 +161,36 @@ TEST(MainSetup, IntersectionAndCurrentRunTheirToolsOnLoadedData) {
     ASSERT_TRUE(f.main->IntersectBtn->isEnabled());
     f.main->IntersectBtn->click();
     EXPECT_EQ(runs, 1);
+}
+
+TEST(MainSetup, ClosingWhileTheIntersectionRunsAsksAndFreesNothingUnderIt) {
+    MainTest::MainFixture f;
+    f.StartDemo();
+    f.main->show();
+    struct Seen {
+        bool closed = true;
+        bool allocated = false;
+        bool stopAsked = false;
+    };
+    for (int answer : {Gui::IDNO, Gui::IDYES}) {
+        Seen seen;
+        f.recorder.QueueResult(answer);
+        f.main->SetIntersectionTool([&] {
+            // The user closes the program while the computation pumps events.
+            seen.closed = f.main->close();
+            seen.allocated = App::ProjectState().SFileData.IsAllocated();
+            seen.stopAsked = f.main->StopRequested;
+        });
+        f.main->IntersectBtn->click();
+        EXPECT_FALSE(seen.closed);
+        EXPECT_TRUE(seen.allocated);
+        EXPECT_EQ(f.recorder.Last().Text, "Intersection computation is running.\n\nStop it and exit?");
+        EXPECT_EQ(seen.stopAsked, answer == Gui::IDYES);
+        QCoreApplication::processEvents();
+        // No: the program stays; Yes: it closes once the computation has returned.
+        EXPECT_EQ(App::ProjectState().SFileData.IsAllocated(), answer == Gui::IDNO);
+        EXPECT_EQ(f.main->isVisible(), answer == Gui::IDNO);
+    }
 }
 
 }  // namespace
