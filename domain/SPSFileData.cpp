@@ -443,6 +443,8 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
 void TFileData::SettleRevision(App::TDataSource& source, int& sequence) {
     char firstType = 0;
     revision = DetectRevision(source, sequence, firstType);
+    if (revisionOverride == Revision10 || revisionOverride == Revision21)
+        revision = revisionOverride;
     if (revision == RevisionUnknown && revisionForAll &&
         (*revisionForAll == Revision10 || *revisionForAll == Revision21))
         revision = *revisionForAll;

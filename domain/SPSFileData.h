@@ -102,6 +102,8 @@ public:
     std::string fullPath;
     Utils::FileAttr searchRec;
     std::int32_t revision = -1;
+    // The revision the project forces for this file (1 or 2), -1 to detect it.
+    std::int32_t revisionOverride = -1;
     char recType = NoRecordType;
     std::int32_t fileType = 0;
     std::int32_t fileCategory = 0;

@@ -1,4 +1,6 @@
 #include "main/MainForm.h"
+#include "main/Replay.h"
+#include "main/UpdateCheck.h"
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
@@ -8,6 +10,7 @@
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
+#include "project/ui/SetupForm.h"
 
 #include <QApplication>
 #include <QFont>
@@ -45,9 +48,11 @@ QToolButton* MakeToolButton(QWidget* parent, const char* caption, const char* hi
 TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QString::fromStdString(Utils::MakeApplicationCaption()));
+    Utils::KeepVersionedProgramCopy("Velmor", Utils::GetVersionText());
     App::OpenProjectState& state = App::ProjectState();
     if (!state.SFileData.IsAllocated()) state.AllocateSlots();
     session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetApplicationFolder());
+    session_->SetEditor(this);
     BuildControls();
     BuildMenus();
     resize(800, 380);
@@ -78,12 +83,11 @@ void TMain::BuildControls() {
     SetupBtn = MakeToolButton(ToolBar, "Setup", "Setup current project parameters", QStyle::SP_FileDialogContentsView);
     ReplayBtn = MakeToolButton(ToolBar, "Replay", "Replay", QStyle::SP_MediaPlay);
     ScanBtn = MakeToolButton(ToolBar, "Scan", "Format & integrity check", QStyle::SP_FileDialogInfoView);
-    IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections (not available yet)",
-                                  QStyle::SP_ArrowRight);
-    CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents (not available yet)", QStyle::SP_BrowserReload);
-    // Their tools come with later work; a button that does nothing would look broken.
-    IntersectBtn->setEnabled(false);
-    CurrentBtn->setEnabled(false);
+    IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections", QStyle::SP_ArrowRight);
+    CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents", QStyle::SP_BrowserReload);
+    // Enabled once their tools are installed; a button that does nothing would look broken.
+    SetIntersectionTool({});
+    SetCurrentTool({});
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -143,6 +147,8 @@ void TMain::BuildControls() {
     connect(SetupBtn, &QToolButton::clicked, this, [this] { SetupBtnClick(); });
     connect(ReplayBtn, &QToolButton::clicked, this, [this] { ReplayBtnClick(); });
     connect(ScanBtn, &QToolButton::clicked, this, [this] { ScanBtnClick(); });
+    connect(IntersectBtn, &QToolButton::clicked, this, [this] { IntersectBtnClick(); });
+    connect(CurrentBtn, &QToolButton::clicked, this, [this] { CurrentBtnClick(); });
 }
 
 void TMain::BuildMenus() {
@@ -192,6 +198,14 @@ void TMain::UpdateDatabaseCounts(bool show) {
     const auto texts = App::SPSStoreLoader(App::ProjectState(), *this).DatabaseCounts();
     for (int i = 0; i < 4; ++i)
         labels[i]->setText(show ? QString::fromStdString(texts[static_cast<std::size_t>(i)]) : QString());
+}
+
+void TMain::ShowProject(const proj_parms_struct& parms) {
+    if (SetupForm) SetupForm->LoadFromProject(parms);
+}
+
+void TMain::CollectProject(proj_parms_struct& parms) {
+    if (SetupForm) SetupForm->StoreToProject(parms);
 }
 
 void TMain::ShowError(const std::string& message) { Gui::ShowErrorMessage(message); }

@@ -6,17 +6,26 @@
 // topic: MainStartup.cpp, MainProject.cpp, MainTools.cpp.
 #include "gui/GuiMediators.h"
 #include "gui/LogViewForm.h"
+#include "project/ProjectEditor.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectSession.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace App {
+class IUpdateFetcher;
+struct update_check_result;
+}  // namespace App
+class IReplayView;
 class QAction;
+class QTimer;
+class TReplay;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -25,7 +34,8 @@ class QToolButton;
 class TMain : public QMainWindow,
               public Gui::RecentMenuMediator::Observer,
               public Gui::HelpMenuMediator::Observer,
-              public App::IProjectHost {
+              public App::IProjectHost,
+              public App::IProjectEditor {
     Q_OBJECT
 public:
     explicit TMain(QWidget* parent = nullptr);
@@ -34,6 +44,8 @@ public:
     // Start-up: the working folder is tidied, the project chosen (the first argument, else the
     // current project) and opened. Runs once, at the first show, with the program's arguments.
     void FormShow();
+    // The buttons of the long-lived windows created after this one go to this window's handlers.
+    void WireOtherForms();
     void StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder);
 
     // The open project (empty path: the current-project setting); the label shows its name.
@@ -43,6 +55,13 @@ public:
     // The four count labels; blank when show is false.
     void UpdateDatabaseCounts(bool show);
     bool SaveProject();
+    // Only the Setup window's file lists into the project file (the database window adds files).
+    bool SaveProjectFileLists();
+    // The Setup window's Apply: saved, opened again, loaded, the new columns applied, the map and
+    // database windows refreshed. Cancel opens the saved project again.
+    void SetupOKBtnClick();
+    void SetupCancelBtnClick();
+    void ApplyColumnParmsToLoadedFiles();
 
     // File menu.
     void MainMenuFileNewProjectClick();
@@ -63,10 +82,39 @@ public:
     void DatabaseBtnClick();
     void QCBtnClick();
     void ReplayBtnClick();
+    // The replay window's buttons.
+    void StartBtnClick();
+    void PauseBtnClick();
+    void StepBtnClick();
+    // The replay's end, whether it finished or was stopped: captions back, the map's buttons restored.
+    void ReplayTerminated();
+    // Ends a running replay at once; before anything frees or changes the store.
+    void StopReplay();
+    bool ReplayRunning() const { return replay_ != nullptr; }
+    // Running in step mode and waiting at a mark.
+    bool ReplayPaused() const;
+    // The map that draws the replay; none: the replay walks and selects without drawing.
+    void SetReplayView(IReplayView* view) { replayView_ = view; }
     void ScanBtnClick();
+    void IntersectBtnClick();
+    void CurrentBtnClick();
+    // The tools behind Intersection and Current; their buttons are enabled once one is set.
+    void SetIntersectionTool(std::function<void()> run);
+    void SetCurrentTool(std::function<void()> open);
+    // The printer of Printer Setup, kept by name in the settings.
+    void RestorePrinter();
+    void StorePrinter();
+    const std::string& PrinterName() const { return printerName_; }
     void MainMenuToolsOptionsClick();
     void ShowAbout() override;
     void CheckForUpdatesRequested() override;
+    // Once after start-up: the check when the frequency says it is due; LastUpdateCheck is written
+    // only when a check ran. The on-demand check also says when there is nothing new.
+    void RunAutomaticUpdateCheck();
+    void CheckForUpdatesNow();
+    bool UpdateCheckRunning() const { return updateCheckRunning_; }
+    // Tests hand in a fetcher that answers without the network.
+    void SetUpdateFetcher(std::unique_ptr<App::IUpdateFetcher> fetcher);
     void OnlineServicesRequested() override {}
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
@@ -78,6 +126,9 @@ public:
     void SetStatus(const std::string& text) override;
     void SetProgressTotal(std::int64_t bytes) override;
     bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
+    // The Setup window shows and collects the project.
+    void ShowProject(const proj_parms_struct& parms) override;
+    void CollectProject(proj_parms_struct& parms) override;
 
     App::ProjectSession& Session() { return *session_; }
     // The viewer of the last scan report, while it is open.
@@ -120,6 +171,9 @@ public:
     QAction* MainMenuToolsOptions;
 
     bool CanClose = true;
+    // The name of the long computation running on the window thread (it pumps events), empty when
+    // none: closing then asks first and waits for it to stop before anything is freed.
+    const std::string& RunningWork() const { return runningWork_; }
     // Set by Esc; long computations test it.
     bool StopRequested = false;
 
@@ -143,6 +197,23 @@ private:
     std::unique_ptr<Gui::RecentMenuMediator> recentMenu_;
     std::unique_ptr<Gui::HelpMenuMediator> helpMenu_;
     QPointer<TLogView> scanReport_;
+    std::function<void()> intersectionTool_;
+    std::function<void()> currentTool_;
+    std::string printerName_;
+    void StartReplay();
+    void ReplayTick();
+    std::unique_ptr<TReplay> replay_;
+    QTimer* replayTimer_ = nullptr;
+    bool stepMode_ = false;
+    IReplayView* replayView_ = nullptr;
+    // Runs work that pumps events (the intersection computation) so that a close meanwhile waits.
+    void RunLongWork(const std::string& name, const std::function<void()>& work);
+    std::string runningWork_;
+    bool closePending_ = false;
+    void RunUpdateCheck(bool tellWhenNone);
+    void ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone);
+    std::unique_ptr<App::IUpdateFetcher> updateFetcher_;
+    bool updateCheckRunning_ = false;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -6,7 +6,9 @@
 #include "gui/DesktopOpen.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
+#include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
+#include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectPaths.h"
 #include "project/SPSStoreLoader.h"
@@ -35,15 +37,16 @@ bool TMain::OpenProject(const std::string& path) {
     if (!session_->OpenProject(path)) return false;
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     // A project without a CRS keeps none rather than one picked for it.
-    if (Settings().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
+    if (session_->GetModuleData().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
     return true;
 }
 
 bool TMain::LoadDatabase() {
+    StopReplay();
     Gui::BusyCursor busy;
     const QString status = statusBar()->currentMessage();
     ProgressBar->show();
-    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this).LoadDatabase();
+    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
     UpdateDatabaseCounts(true);
     ProgressBar->hide();
     statusBar()->showMessage(status);
@@ -52,11 +55,30 @@ bool TMain::LoadDatabase() {
 
 bool TMain::SaveProject() { return session_->SaveProject(); }
 
+bool TMain::SaveProjectFileLists() { return session_->SaveProjectFileLists(); }
+
+void TMain::ApplyColumnParmsToLoadedFiles() { App::SPSStoreLoader(App::ProjectState(), *this).ApplyColumnParmsToLoadedFiles(); }
+
+void TMain::SetupOKBtnClick() {
+    SaveProject();
+    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+    // Apply goes on whatever the load answers: the user sees what did load.
+    LoadDatabase();
+    ApplyColumnParmsToLoadedFiles();
+    if (MapForm && MapForm->isVisible()) MapBtnClick();
+    if (DatabaseForm && DatabaseForm->isVisible()) DatabaseBtnClick();
+}
+
+void TMain::SetupCancelBtnClick() {
+    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+}
+
 bool TMain::OpenProjectFile(const std::string& path) {
     // A window that refuses to close (work running, edits kept) keeps the project and its data.
     if (!CloseOtherForms()) return false;
     {
         Gui::BusyCursor busy;
+        StopReplay();
         if (!session_->OpenProjectFile(path)) return false;
     }
     ShowProjectName(App::ProjectState().ProjParms.NAME);
@@ -115,6 +137,7 @@ bool TMain::RunProjectDialog(bool isNew) {
     if (isNew) {
         if (!CloseOtherForms()) return false;
         Gui::BusyCursor busy;
+        StopReplay();
         if (!session_->NewProject(values)) return false;
         recentMenu_->AddFile(Settings().GetCurrentProject());
         UpdateDatabaseCounts(false);

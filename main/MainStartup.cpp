@@ -7,6 +7,10 @@
 #include "project/OpenProjectState.h"
 #include "project/ProjectStartup.h"
 #include "project/Settings.h"
+#include "main/ReplayControlForm.h"
+#include "project/ui/SetupForm.h"
+
+#include <QPushButton>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,12 +28,33 @@ void TMain::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
+void TMain::WireOtherForms() {
+    if (ReplayControl) {
+        ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
+        connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+        connect(ReplayControl->PauseBtn, &QPushButton::clicked, this, [this] { PauseBtnClick(); });
+        connect(ReplayControl->StepBtn, &QPushButton::clicked, this, [this] { StepBtnClick(); });
+    }
+    if (SetupForm) {
+        connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });
+        connect(SetupForm, &TSetup::okClicked, this, [this] {
+            SetupOKBtnClick();
+            if (SetupForm) SetupForm->hide();
+        });
+        connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
+    }
+}
+
 void TMain::FormShow() {
+    WireOtherForms();
+    RestorePrinter();
     std::vector<std::string> arguments;
     const QStringList all = QCoreApplication::arguments();
     for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
     std::error_code error;
     StartProject(arguments, std::filesystem::current_path(error).string());
+    // Once the window is up and the project open.
+    QTimer::singleShot(1, this, [this] { RunAutomaticUpdateCheck(); });
 }
 
 void TMain::StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder) {
@@ -65,7 +90,28 @@ bool TMain::CloseOtherForms() {
     return allClosed;
 }
 
+void TMain::RunLongWork(const std::string& name, const std::function<void()>& work) {
+    if (!runningWork_.empty()) return;
+    runningWork_ = name;
+    StopRequested = false;
+    work();
+    runningWork_.clear();
+    if (closePending_) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
 void TMain::closeEvent(QCloseEvent* event) {
+    if (!closed_ && !runningWork_.empty()) {
+        // The running work still reads the data: it is asked to stop, and the window closes after it.
+        event->ignore();
+        if (!closePending_ && AskYesNo(runningWork_ + " is running.\n\nStop it and exit?")) {
+            closePending_ = true;
+            StopRequested = true;
+        }
+        return;
+    }
     if (!closed_) {
         // A window that holds unsaved edits or runs work on the data decides first: the data is
         // freed only when every window agreed.
@@ -82,8 +128,12 @@ void TMain::closeEvent(QCloseEvent* event) {
 void TMain::FormClose() {
     Gui::BusyCursor busy;
     if (!Settings().GetCurrentProject().empty() && !ProjectFileName->text().startsWith(QLatin1Char('<'))) SaveProject();
+    StorePrinter();
     Settings().SetRecentProjects(recentMenu_->GetFiles());
+    // The replay reads the source slots: it ends before they go.
+    StopReplay();
     App::ProjectState().FreeSlots();
+    session_->GetModuleData().Release();
     closed_ = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
+#include "app/DateUtils.h"
 #include "app/UseLog.h"
 #include "database/ui/DatabaseForm.h"
 #include "gui/AboutBox.h"
@@ -13,6 +14,8 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/ReplayControlForm.h"
+#include "main/UpdateCheck.h"
+#include "main/WebUpdateForm.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
@@ -25,6 +28,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -92,6 +96,35 @@ void TMain::ReplayBtnClick() {
     ShowWindow(ReplayControl);
 }
 
+namespace {
+
+void EnableTool(QToolButton* button, bool available, const char* hint) {
+    button->setEnabled(available);
+    button->setToolTip(QString::fromUtf8(hint) + (available ? QString() : QStringLiteral(" (not available yet)")));
+}
+
+}  // namespace
+
+void TMain::SetIntersectionTool(std::function<void()> run) {
+    intersectionTool_ = std::move(run);
+    EnableTool(IntersectBtn, static_cast<bool>(intersectionTool_), "Compute intersections");
+}
+
+void TMain::SetCurrentTool(std::function<void()> open) {
+    currentTool_ = std::move(open);
+    EnableTool(CurrentBtn, static_cast<bool>(currentTool_), "Currents");
+}
+
+void TMain::IntersectBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "INTERSECTION");
+    if (intersectionTool_ && EnsureDataLoaded()) RunLongWork("Intersection computation", intersectionTool_);
+}
+
+void TMain::CurrentBtnClick() {
+    App::WriteUseLog(PRODUCT_CODE, "CURRENT");
+    if (currentTool_ && EnsureDataLoaded()) currentTool_();
+}
+
 void TMain::ScanBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "SCAN");
     Scan::scan_result result;
@@ -150,18 +183,23 @@ void TMain::MainMenuToolsOptionsClick() {
     settings.SetDatabasesFolder(chosen.DatabasesFolder);
 }
 
+void TMain::RestorePrinter() {
+    // A printer that is gone since it was chosen gives way to the system's default.
+    const std::string stored = Settings().GetDefaultPrinterName();
+    printerName_ = QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(stored)) ? stored : std::string();
+}
+
+void TMain::StorePrinter() { Settings().SetDefaultPrinterName(printerName_); }
+
 void TMain::MainMenuFilePrinterSetupClick() {
     QPrinter printer;
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    const int stored = Settings().GetDefaultPrinter();
-    if (stored >= 0 && stored < names.size()) printer.setPrinterName(names[stored]);
+    if (!printerName_.empty()) printer.setPrinterName(QString::fromStdString(printerName_));
     QPrintDialog dialog(&printer, this);
     Gui::ModalQuestion question;
     question.Kind = Gui::ModalKind::Options;
     question.Title = "Printer Setup";
     if (Gui::RunModalDialog(dialog, question, nullptr) != 1) return;
-    // -1, the system's default printer, when the chosen one is not among the installed ones.
-    Settings().SetDefaultPrinter(static_cast<std::int32_t>(names.indexOf(printer.printerName())));
+    printerName_ = printer.printerName().toStdString();
 }
 
 void TMain::MainMenuFileExitClick() { close(); }
@@ -172,6 +210,42 @@ void TMain::ShowAbout() {
     Gui::ShowAboutBox(windowTitle().toStdString(), info);
 }
 
-void TMain::CheckForUpdatesRequested() {
-    Gui::ShowInformationMessage("Checking for updates is not available yet.");
+void TMain::CheckForUpdatesRequested() { CheckForUpdatesNow(); }
+
+void TMain::SetUpdateFetcher(std::unique_ptr<App::IUpdateFetcher> fetcher) { updateFetcher_ = std::move(fetcher); }
+
+void TMain::RunAutomaticUpdateCheck() {
+    Settings settings;
+    if (App::IsUpdateCheckDue(settings.GetUpdateCheckFrequency(), settings.GetLastUpdateCheck(), Utils::LocalNow()))
+        RunUpdateCheck(false);
+}
+
+void TMain::CheckForUpdatesNow() { RunUpdateCheck(true); }
+
+void TMain::RunUpdateCheck(bool tellWhenNone) {
+    if (updateCheckRunning_) return;
+    if (!updateFetcher_) updateFetcher_ = std::make_unique<App::NetworkUpdateFetcher>();
+    updateCheckRunning_ = true;
+    if (tellWhenNone) SetStatus("Checking for updates");
+    // The answer comes later; the window goes on meanwhile.
+    App::CheckForUpdate(*updateFetcher_, Settings().GetUpdateCheckAddress(), Utils::GetVersionText(),
+                        [this, tellWhenNone](const App::update_check_result& result) {
+                            updateCheckRunning_ = false;
+                            Settings().SetLastUpdateCheck(Utils::LocalNow());
+                            ShowUpdateResult(result, tellWhenNone);
+                        });
+}
+
+void TMain::ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone) {
+    if (tellWhenNone) SetStatus(result.Checked ? std::string() : "Update check failed: " + result.Error);
+    if (result.NewVersion) {
+        if (Gui::ShowInformationMessage("There is a new version available, would you like to see what's new?",
+                                        Gui::MB_YESNO) != Gui::IDYES)
+            return;
+        TWebUpdateForm form(this, Utils::GetProductName());
+        form.ShowVersionStatus(result);
+        form.Execute();
+    } else if (tellWhenNone) {
+        Gui::ShowInformationMessage("There are no updates available at the moment.");
+    }
 }

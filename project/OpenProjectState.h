@@ -99,6 +99,16 @@ int LowestFreeSlot(const SlotArray<T>& array) {
     return -1;
 }
 
+// A source point by its place in the store: file slot, line and point positions. File -1: none.
+struct replay_position_struct {
+    std::int32_t file = -1;
+    std::int32_t line = 0;
+    std::int32_t point = 0;
+    bool operator==(const replay_position_struct&) const = default;
+};
+
+inline constexpr int NUM_PLOT_INDEX_FLAGS = 100;
+
 class OpenProjectState {
 public:
     using FileSlots = SlotArray<Domain::SPS::TFileData>;
@@ -116,8 +126,10 @@ public:
 
     // KIND_SOURCE ... KIND_INTERSECTION; throws std::out_of_range for another number.
     FileSlots& Files(int kind);
+    const FileSlots& Files(int kind) const { return const_cast<OpenProjectState*>(this)->Files(kind); }
     // Listed-file count of a kind (NumSFiles ...), or NumIntersectionFiles for KIND_INTERSECTION.
     std::int32_t& ListedFileCount(int kind);
+    std::int32_t ListedFileCount(int kind) const { return const_cast<OpenProjectState*>(this)->ListedFileCount(kind); }
     // The project's folder and file list of a kind.
     const std::string& KindFolder(int kind) const;
     // The folder of a kind as a path of this system: DIR when the kind's folder is empty, a relative
@@ -168,6 +180,23 @@ public:
     // Source, active source, receiver, active receiver, auxiliary, killed, selected, absolute current,
     // crossline current and background colours.
     std::array<std::uint32_t, 10> DrawingColours{};
+    // What the Setup window lists after a load, per kind S, R, X, A (X stays empty): the point
+    // indexes from 1 to the largest one met, and the point codes met.
+    std::array<std::vector<std::string>, SPS_FILE_KIND_COUNT> PointIndexLists;
+    std::array<std::vector<std::string>, SPS_FILE_KIND_COUNT> PointCodeLists;
+    // The map's selection and the replay: the selected (last played) source point, the points the
+    // running replay has played (the map draws that many source points grey), and whether a source
+    // or a receiver point is selected.
+    replay_position_struct ReplayPosition;
+    std::int32_t PlayedPointCount = 0;
+    bool SourceSelected = false;
+    bool ReceiverSelected = false;
+    // The Setup window's plot switches of the source point indexes: flag i for index i + 1, 1 plots.
+    std::array<std::int32_t, NUM_PLOT_INDEX_FLAGS> SourceIndexPlotFlags = [] {
+        std::array<std::int32_t, NUM_PLOT_INDEX_FLAGS> flags{};
+        flags.fill(1);
+        return flags;
+    }();
     // Loaded source and receiver points, counted when the store is loaded.
     std::int64_t SourcePointCount = 0;
     std::int64_t ReceiverPointCount = 0;

@@ -67,6 +67,20 @@ void ProjectSession::SettleGeodeticDatabase(const std::string& projectFile) {
                         "\n\n" + error.message());
 }
 
+void ProjectSession::OpenModuleData() {
+    // A project without a folder has no place for its database; none is made in the working folder.
+    if (state_.ResolvedProjectFolder().empty()) {
+        moduleData_.Release();
+        return;
+    }
+    proj_parms_struct resolved = state_.ProjParms;
+    resolved.DIR = state_.ResolvedProjectFolder();
+    Settings settings;
+    if (!moduleData_.Open(ProjectGeodeticDatabasePath(resolved), settings.GetProjectCRSCode(),
+                          settings.GetDatabasesFolder()))
+        host_.ShowError(moduleData_.GetErrorText() + "\n\nThe project has no coordinate reference system.");
+}
+
 bool ProjectSession::OpenProject(const std::string& givenPath) {
     std::string path = givenPath;
     if (path.empty()) path = Settings().GetCurrentProject();
@@ -86,6 +100,7 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
         p.NAME = Utils::ExtractFileBaseName(folder.empty() ? path : folder);
     }
     SettleGeodeticDatabase(path);
+    OpenModuleData();
     state_.TakeDrawingColours();
     state_.RebuildRevisionMap();
     // The walks over the slots stop at the listed counts, so they count the files the project can
@@ -93,6 +108,7 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
     for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind)
         if (!state_.DataLoaded) state_.ListedFileCount(kind) = static_cast<std::int32_t>(ListedFilesOnDisk(state_, kind).size());
     ReadFileHeaders();
+    if (editor_) editor_->ShowProject(state_.ProjParms);
     return true;
 }
 
@@ -135,9 +151,33 @@ bool ProjectSession::WriteProject(const proj_parms_struct& parms, const std::str
 }
 
 bool ProjectSession::SaveProject() {
+    if (editor_) editor_->CollectProject(state_.ProjParms);
+    return WriteCurrentProject();
+}
+
+bool ProjectSession::SaveProjectFileLists() {
+    const std::string path = Settings().GetCurrentProject();
+    proj_parms_struct stored;
+    if (path.empty() || !VelmorProjectFile(path).Load(stored)) {
+        host_.ShowWarning("Errors reading project file\n\n    " + path);
+        return false;
+    }
+    proj_parms_struct edited = stored;
+    if (editor_) editor_->CollectProject(edited);
+    stored.S_Files = std::move(edited.S_Files);
+    stored.R_Files = std::move(edited.R_Files);
+    stored.X_Files = std::move(edited.X_Files);
+    stored.A_Files = std::move(edited.A_Files);
+    state_.ProjParms = std::move(stored);
+    return WriteProject(state_.ProjParms, path);
+}
+
+bool ProjectSession::WriteCurrentProject() {
     const std::string path = Settings().GetCurrentProject();
     if (path.empty()) return false;
     state_.ProjParms.Version = Utils::GetVersionNumber();
+    // Without module data the code is not known here; the one the settings hold stays.
+    if (moduleData_.IsOpen()) Settings().SetProjectCRSCode(moduleData_.GetProjectCRSCode());
     state_.StoreRevisionMap();
     if (!WriteProject(state_.ProjParms, path)) return false;
     state_.ProjectFilePath = Utils::GetFullPath(path);
@@ -146,13 +186,18 @@ bool ProjectSession::SaveProject() {
 
 bool ProjectSession::SaveProjectAs(const std::string& givenPath) {
     const std::string path = Utils::GetFullPath(givenPath);
+    // The editor's values first, so that the folders made absolute below are the ones written.
+    if (editor_) editor_->CollectProject(state_.ProjParms);
     proj_parms_struct saved = state_.ProjParms;
     if (!state_.ProjectFilePath.empty() && FolderOf(state_.ProjectFilePath) != FolderOf(path))
         MakeFoldersAbsolute(state_.ProjParms, state_.ProjectFilePath);
     const std::string previous = Settings().GetCurrentProject();
     state_.ProjParms.NAME = Utils::ExtractFileBaseName(path);
     Settings().SetCurrentProject(path);
-    if (SaveProject()) return true;
+    if (WriteCurrentProject()) {
+        if (editor_) editor_->ShowProject(state_.ProjParms);
+        return true;
+    }
     // The open project keeps its file and name when the new one cannot be written.
     state_.ProjParms = std::move(saved);
     Settings().SetCurrentProject(previous);

@@ -3,7 +3,9 @@
 // menu and start-up, over the process-wide open-project state and the installation's settings. The
 // window adds only the dialogs, the recent-projects menu and the labels.
 #include "project/FileHeaders.h"
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectEditor.h"
 #include "project/ProjectHost.h"
 
 #include <string>
@@ -17,6 +19,9 @@ public:
     ProjectSession(OpenProjectState& state, IProjectHost& host, std::string programFolder);
 
     std::string GetProjectsFolder() const;
+    // The editor that shows each opened project and whose values each save collects; none: the
+    // open project is written as it stands.
+    void SetEditor(IProjectEditor* editor) { editor_ = editor; }
 
     // Makes the project file the open project (an empty path: the current-project setting). False,
     // with nothing changed, when there is no path or the file cannot be read. The loaded SPS data is
@@ -25,8 +30,13 @@ public:
     // Another project from the File menu or the recent list: the loaded data is cleared and the
     // file opened. A file that cannot be read is reported and leaves the open project as it was.
     bool OpenProjectFile(const std::string& path);
-    // Writes the open project to the file of the current-project setting.
+    // The editor's values into the open project, then the project written to the file of the
+    // current-project setting.
     bool SaveProject();
+    // Only the editor's four SPS file lists go into the project file: the file is read (its values
+    // replace the open project's), the lists are taken over and the file is written. Values edited
+    // elsewhere in the editor and not saved stay in the editor.
+    bool SaveProjectFileLists();
     // The open project under another file: named after it, made the current project and written.
     // Relative folders are made absolute when the new file lies elsewhere, so both files name the
     // same project folder.
@@ -40,6 +50,9 @@ public:
     // "<projects folder>/<name>.prj"; the current-project setting stays.
     bool EditProject(const proj_parms_struct& dialog);
 
+    // The open project's geodetic working database and CRS, opened with each project.
+    Domain::ModuleData& GetModuleData() { return moduleData_; }
+
     // Empties every slot of the store and the intersection store; DataLoaded becomes false.
     void ClearStore();
 
@@ -51,13 +64,18 @@ public:
 
 private:
     bool WriteProject(const proj_parms_struct& parms, const std::string& path);
+    // The open project as it stands to the current-project file.
+    bool WriteCurrentProject();
     void SettleGeodeticDatabase(const std::string& projectFile);
+    void OpenModuleData();
 
     OpenProjectState& state_;
     IProjectHost& host_;
+    IProjectEditor* editor_ = nullptr;
     std::string programFolder_;
     std::string projectPath_;
     file_headers headers_;
+    Domain::ModuleData moduleData_;
 };
 
 // For the length of a scope, the folders and the report file of the open project as paths of this

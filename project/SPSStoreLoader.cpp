@@ -4,6 +4,10 @@
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSUtils.h"
+
+#include <algorithm>
+#include <set>
 
 #include <cstdio>
 #include <exception>
@@ -124,8 +128,12 @@ bool SPSStoreLoader::ReadNewFiles(int kind) {
             // The reader keys its revision memory by full path; the project keys it as stored.
             std::map<std::string, int> revisions;
             const std::string fullPath = InFolder(folder, entry.FileName);
-            revisions[fullPath] = state_.RevisionOverrideFor(OpenProjectState::RevisionKey(storedFolder, entry.FileName));
+            const std::int32_t forced =
+                state_.RevisionOverrideFor(OpenProjectState::RevisionKey(storedFolder, entry.FileName));
+            revisions[fullPath] = forced;
             TFileData& slot = slots[static_cast<std::size_t>(free)];
+            // A reused slot must not carry the revision forced on the file it held before.
+            slot.revisionOverride = kind == KIND_AUXILIARY ? -1 : forced;
             if (slot.Open(parms, revisions, &state_.RememberedRevisionAnswer)) {
                 state_.LoadedFileCount[k] = std::max(state_.LoadedFileCount[k], free + 1);
             } else {
@@ -184,6 +192,48 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
     return ok;
 }
 
+bool SPSStoreLoader::ApplyFileRevisions() {
+    bool ok = true;
+    for (int kind : {KIND_SOURCE, KIND_RECEIVER, KIND_RELATION}) {
+        const std::string storedFolder = Utils::Trim(state_.KindFolder(kind));
+        OpenProjectState::FileSlots& slots = state_.Files(kind);
+        for (std::int32_t i = 0; i < state_.LoadedFileCount[static_cast<std::size_t>(kind)]; ++i) {
+            TFileData* slot = slots.Find(static_cast<std::size_t>(i));
+            if (!slot || !slot->loaded) continue;
+            const std::int32_t forced = state_.RevisionOverrideFor(OpenProjectState::RevisionKey(storedFolder, slot->name));
+            if (forced == slot->revisionOverride) continue;
+            slot->revisionOverride = forced;
+            slot->revisionMap[slot->fullPath] = forced;
+            ok = Reload(*slot) && ok;
+        }
+        Compact(kind);
+    }
+    return ok;
+}
+
+void SPSStoreLoader::ApplyColumnParmsToLoadedFiles() {
+    const proj_parms_struct& p = state_.ProjParms;
+    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
+        OpenProjectState::FileSlots& slots = state_.Files(kind);
+        for (std::int32_t i = 0; i < state_.ListedFileCount(kind); ++i) {
+            TFileData* slot = slots.Find(static_cast<std::size_t>(i));
+            if (!slot || !slot->loaded) continue;
+            Domain::SPS::SPSFileData_parms_struct columns = slot->parms;
+            columns.rlineCol = p.Rline_Col;
+            columns.rlineLen = p.Rline_Len;
+            columns.slineCol = p.Sline_Col;
+            columns.slineLen = p.Sline_Len;
+            columns.alineCol = p.Aline_Col;
+            columns.alineLen = p.Aline_Len;
+            columns.seqCol = p.Seq_Col;
+            columns.seqLen = p.Seq_Len;
+            columns.overrideV2Cols = p.Override_V2_Cols;
+            columns.keepLinename = p.Keep_linename;
+            slot->ApplyColumnParms(columns);
+        }
+    }
+}
+
 bool SPSStoreLoader::LoadDatabase() {
     bool ok = true;
     for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
@@ -196,9 +246,18 @@ bool SPSStoreLoader::LoadDatabase() {
         ok = ReadNewFiles(kind) && ok;
         ok = ReloadChangedFiles(kind) && ok;
     }
+    ok = ApplyFileRevisions() && ok;
     state_.SFileData.Sort(static_cast<std::size_t>(state_.NumSFiles), [](const TFileData& a, const TFileData& b) {
         return Domain::SPS::CompareFilesByFirstShot(a, b) < 0;
     });
+    if (moduleData_) {
+        const std::string folder = state_.ResolvedProjectFolder();
+        // The comparison values (display type 0, mode 14) the QC window and the map show.
+        moduleData_->ReadQCResults(state_.SFileData, state_.NumSFiles, 0, 14, folder);
+        moduleData_->ReadQCResults(state_.RFileData, state_.NumRFiles, 0, 14, folder);
+        std::string summary;
+        moduleData_->ReadCurrentData(state_.SFileData, state_.NumSFiles, folder, summary);
+    }
     state_.SourcePointCount = state_.ReceiverPointCount = 0;
     for (std::int32_t i = 0; i < state_.NumSFiles; ++i)
         for (const auto& line : state_.SFileData[static_cast<std::size_t>(i)].lines)
@@ -206,8 +265,45 @@ bool SPSStoreLoader::LoadDatabase() {
     for (std::int32_t i = 0; i < state_.NumRFiles; ++i)
         for (const auto& line : state_.RFileData[static_cast<std::size_t>(i)].lines)
             state_.ReceiverPointCount += static_cast<std::int64_t>(line.points.size());
+    for (int kind : {KIND_SOURCE, KIND_RECEIVER, KIND_AUXILIARY}) {
+        state_.PointIndexLists[static_cast<std::size_t>(kind)] = PointIndexList(state_, kind);
+        state_.PointCodeLists[static_cast<std::size_t>(kind)] = PointCodeList(state_, kind);
+    }
     state_.DataLoaded = ok;
     return ok;
+}
+
+namespace {
+
+template <class Visit>
+void ForEachLoadedPoint(const OpenProjectState& state, int kind, Visit&& visit) {
+    const OpenProjectState::FileSlots& slots = state.Files(kind);
+    for (std::int32_t i = 0; i < state.ListedFileCount(kind); ++i)
+        if (const TFileData* slot = slots.Find(static_cast<std::size_t>(i)); slot && slot->loaded)
+            for (const auto& line : slot->lines)
+                for (const auto& point : line.points) visit(point);
+}
+
+}  // namespace
+
+std::vector<std::string> PointIndexList(const OpenProjectState& state, int kind) {
+    std::int32_t largest = 0;
+    ForEachLoadedPoint(state, kind, [&](const Domain::SPS::point_struct& p) { largest = std::max(largest, p.pointIndex); });
+    std::vector<std::string> entries;
+    for (std::int32_t index = 1; index <= largest; ++index)
+        entries.push_back(index < 10 ? std::to_string(index)
+                                     : std::to_string(index) + " (" +
+                                           std::string(1, Domain::SPS::PointIndexChar(static_cast<unsigned>(index))) + ")");
+    return entries;
+}
+
+std::vector<std::string> PointCodeList(const OpenProjectState& state, int kind) {
+    std::vector<std::string> codes;
+    std::set<std::string, std::less<>> seen;
+    ForEachLoadedPoint(state, kind, [&](const Domain::SPS::point_struct& p) {
+        if (seen.insert(p.pointCode.str()).second) codes.push_back(p.pointCode.str());
+    });
+    return codes;
 }
 
 std::array<std::string, SPS_FILE_KIND_COUNT> SPSStoreLoader::DatabaseCounts() const {

@@ -3,6 +3,7 @@
 // of files no longer listed, reads the files that joined, re-reads files changed on disk, orders the
 // source files and counts lines and points. A file that cannot be read gets no slot, so the counts
 // say how many files are really in memory and a later load tries it again.
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectHost.h"
 
@@ -19,9 +20,17 @@ std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, i
 // "%d line%c in %d file%c", the plural letters blank for a count of 1.
 std::string DatabaseCountText(long long lines, long long files);
 
+// The Setup window's point-index list of a kind: one entry per index from 1 to the largest index of
+// the loaded files, "7" for 1 to 9 and "36 (a)" from 10 on.
+std::vector<std::string> PointIndexList(const OpenProjectState& state, int kind);
+// The point codes of the loaded files of a kind, each once, in the order first met.
+std::vector<std::string> PointCodeList(const OpenProjectState& state, int kind);
+
 class SPSStoreLoader {
 public:
-    SPSStoreLoader(OpenProjectState& state, IProjectHost& host) : state_(state), host_(host) {}
+    // With module data, a load attaches the stored QC results and current data to the loaded lines.
+    SPSStoreLoader(OpenProjectState& state, IProjectHost& host, Domain::ModuleData* moduleData = nullptr)
+        : state_(state), host_(host), moduleData_(moduleData) {}
 
     // True when every listed file is in memory as it is on disk (or the user chose to keep edits);
     // DataLoaded is set only then.
@@ -30,6 +39,13 @@ public:
     void DropUnlistedFiles(int kind);
     bool ReadNewFiles(int kind);
     bool ReloadChangedFiles(int kind);
+    // Gives every loaded source, receiver and relation file the revision the project forces for it
+    // (FileRevisionMap) and re-reads the files whose forced revision changed. Auxiliary files keep
+    // theirs. False when a re-read failed.
+    bool ApplyFileRevisions();
+    // The line-name and sequence columns of the project handed to every loaded file, which derives
+    // its line numbers anew without being re-read.
+    void ApplyColumnParmsToLoadedFiles();
 
     // The four count labels (S, R, X, A) for the loaded slots.
     std::array<std::string, SPS_FILE_KIND_COUNT> DatabaseCounts() const;
@@ -41,6 +57,7 @@ private:
 
     OpenProjectState& state_;
     IProjectHost& host_;
+    Domain::ModuleData* moduleData_;
 };
 
 }  // namespace App

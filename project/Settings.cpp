@@ -46,6 +46,18 @@ void Settings::SetDefaultPrinter(std::int32_t index) {
     ini_.UpdateFile();
 }
 
+std::string Settings::GetDefaultPrinterName() const { return ini_.ReadString(S_PRINTERS, "DefaultPrinterName", ""); }
+
+void Settings::SetDefaultPrinterName(const std::string& name) {
+    ini_.WriteString(S_PRINTERS, "DefaultPrinterName", name);
+    ini_.UpdateFile();
+}
+
+std::string Settings::GetUpdateCheckAddress() const {
+    return ini_.ReadString(S_APPLICATION, "UpdateCheckAddress",
+                           "https://www.nolt.example/media/software/velmor/Velmor.inf");
+}
+
 std::int32_t Settings::GetUpdateCheckFrequency() const {
     return ini_.ReadInteger(S_APPLICATION, "UpdateCheckFrequency", 3);
 }

@@ -29,6 +29,12 @@ public:
     // -1 is the system default printer.
     std::int32_t GetDefaultPrinter() const;
     void SetDefaultPrinter(std::int32_t index);
+    // The printer chosen in Printer Setup, by name (indexes move when printers come and go); empty
+    // for the system default.
+    std::string GetDefaultPrinterName() const;
+    void SetDefaultPrinterName(const std::string& name);
+    // The HTTPS address of the update descriptor.
+    std::string GetUpdateCheckAddress() const;
     // 0 every start, 1 daily, 2 weekly, 3 monthly, anything else never.
     std::int32_t GetUpdateCheckFrequency() const;
     void SetUpdateCheckFrequency(std::int32_t frequency);

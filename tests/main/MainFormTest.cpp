@@ -9,6 +9,7 @@
 #include "project/ProjectPaths.h"
 #include "project/Settings.h"
 #include "project/VelmorProjectFile.h"
+#include "main/MainTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QCloseEvent>
@@ -23,39 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using MainTest::Label;
+using MainTest::MainFixture;
 using TestSupport::ReadFileBytes;
-
-std::string Label(const QLabel* label) { return label->text().toStdString(); }
-
-// A main window over a scratch copy of the demo, with its own settings and answers.
-struct MainFixture {
-    TestSupport::TempDir dir;
-    Gui::ScopedModalRecorder recorder;
-    fs::path demo = dir.Path() / "demo";
-    std::string prj = (demo / "Demo.prj").string();
-    std::unique_ptr<TMain> main;
-
-    MainFixture() {
-        Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
-        const fs::path source = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo";
-        fs::create_directories(demo / "SPS");
-        fs::copy_file(source / "Demo.prj", prj);
-        for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
-        main = std::make_unique<TMain>();
-        main->Session().ClearStore();
-    }
-    ~MainFixture() {
-        main.reset();
-        Settings::SetDefaultFilePath(std::string());
-    }
-    void StartDemo() { main->StartProject({prj}, demo.string()); }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> texts;
-        for (const auto& q : recorder.Asked())
-            if (q.Icon == "Error") texts.push_back(q.Text);
-        return texts;
-    }
-};
 
 TEST(MainForm, StartsWithTheDemoLoadedAndItsCountsShown) {
     MainFixture f;

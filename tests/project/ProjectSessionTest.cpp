@@ -139,6 +139,10 @@ TEST(ProjectSession, AProjectWithoutNameTakesItsFolderAndItsOldGeodeticDatabaseM
     EXPECT_EQ(f.state.ProjParms.NAME, "Survey A");
     EXPECT_EQ(ReadFileBytes(folder / "Database" / "Survey A.gpf"), "database");
     EXPECT_FALSE(fs::exists(f.dir.File("a.gpf")));
+    // What was moved is no database: opening it is reported, naming it.
+    ASSERT_EQ(f.host.errors.size(), 1u);
+    EXPECT_NE(f.host.errors[0].find("Survey A.gpf"), std::string::npos);
+    f.host.errors.clear();
 
     // A move that cannot be made is reported.
     TestSupport::WriteFileBytes(f.dir.File("b.gpf"), "database");
@@ -146,7 +150,8 @@ TEST(ProjectSession, AProjectWithoutNameTakesItsFolderAndItsOldGeodeticDatabaseM
     p.DIR = f.dir.File("plain");
     ASSERT_TRUE(VelmorProjectFile(f.dir.File("b.prj")).Save(p));
     EXPECT_TRUE(f.session.OpenProject(f.dir.File("b.prj")));
-    ASSERT_EQ(f.host.errors.size(), 1u);
+    ASSERT_FALSE(f.host.errors.empty());
+    EXPECT_NE(f.host.errors[0].find("Unable to move"), std::string::npos);
     EXPECT_NE(f.host.errors[0].find("b.gpf"), std::string::npos);
     EXPECT_TRUE(fs::exists(f.dir.File("b.gpf")));
 }

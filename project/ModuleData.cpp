@@ -1,0 +1,105 @@
+#include "project/ModuleData.h"
+
+#include "db/QCDBManager.h"
+#include "domain/SPSFileData.h"
+#include "epsg/db/EPSGModuleData.h"
+#include "epsg/db/EPSG_DB.h"
+#include "epsg/projections/Projection.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Domain {
+
+ModuleData::ModuleData() = default;
+
+ModuleData::~ModuleData() { Release(); }
+
+void ModuleData::Release() {
+    epsg_.reset();
+    workingDB_.reset();
+}
+
+bool ModuleData::Open(const std::string& workingPath, std::int32_t projectCRSCode, const std::string& databasesFolder) {
+    Release();
+    ClearErrors();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(workingPath).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) {
+        AddError("Unable to create the folder of the working geodetic database\n\n    " + folder.string() + "\n\n" +
+                 error.message());
+        return false;
+    }
+    workingDB_ = EPSG::EPSG_DB::CreateWorking(workingPath, databasesFolder, false);
+    if (!workingDB_ || workingDB_->IsInError()) {
+        AddError("Unable to open the working geodetic database\n\n    " + workingPath +
+                 (workingDB_ ? "\n\n" + workingDB_->GetErrorText() : std::string()));
+        workingDB_.reset();
+        return false;
+    }
+    epsg_ = std::make_unique<EPSG::EPSG_ModuleData>(projectCRSCode, databasesFolder);
+    epsg_->SetWorkingDB(workingDB_.get());
+    if (projectCRSCode != 0)
+        epsg_->LoadProjection();
+    else
+        epsg_->ReadWGS84();
+    return true;
+}
+
+std::int32_t ModuleData::GetProjectCRSCode() const { return epsg_ ? epsg_->GetProjectCRSCode() : 0; }
+
+bool ModuleData::GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const {
+    const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
+    if (!projection) return false;
+    double e = 0.0, n = 0.0;
+    if (!projection->GeographicToGridInCRSUnits(latitude, longitude, e, n)) return false;
+    easting = e;
+    northing = n;
+    return true;
+}
+
+bool ModuleData::GridToGeographic(double easting, double northing, double& latitude, double& longitude) const {
+    const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
+    if (!projection) return false;
+    double lat = 0.0, lon = 0.0;
+    if (!projection->GridInCRSUnitsToGeographic(easting, northing, lat, lon)) return false;
+    latitude = lat;
+    longitude = lon;
+    return true;
+}
+
+namespace {
+
+template <class Visit>
+void ForEachLoadedFile(App::OpenProjectState::FileSlots& files, std::int32_t count, Visit&& visit) {
+    for (std::int32_t i = 0; i < count; ++i)
+        if (SPS::TFileData* file = files.Find(static_cast<std::size_t>(i)); file && file->loaded) visit(*file);
+}
+
+}  // namespace
+
+bool ModuleData::ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
+                               std::int32_t displayMode, const std::string& projectFolder) {
+    // A project without a folder has no QC database; one is never made in the working folder.
+    if (projectFolder.empty()) return true;
+    DB::QCDBManager manager(projectFolder);
+    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) {
+        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, displayType, displayMode);
+    });
+    return true;
+}
+
+bool ModuleData::ReadCurrentData(App::OpenProjectState::FileSlots& files, std::int32_t count,
+                                 const std::string& projectFolder, std::string& message) {
+    if (projectFolder.empty()) return true;
+    DB::QCDBManager manager(projectFolder);
+    std::int32_t withoutData = 0;
+    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) {
+        if (!currentReader_ || !currentReader_(manager, file)) ++withoutData;
+    });
+    if (withoutData > 0) message = "Read current data for lines: " + std::to_string(withoutData) + " files with no data";
+    return true;
+}
+
+}  // namespace Domain

@@ -1,0 +1,68 @@
+#pragma once
+// The open project's handle on its working geodetic database and the projection of its CRS, and the
+// entry through which a load attaches the stored QC results and current data to the loaded lines.
+// The main window keeps one for its life; each project opened opens it anew.
+#include "app/ModuleErrorHandler.h"
+#include "project/OpenProjectState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace DB {
+class QCDBManager;
+}
+
+namespace Domain {
+
+namespace EPSG {
+class EPSG_DB;
+class EPSG_ModuleData;
+}  // namespace EPSG
+
+class ModuleData : public App::ModuleErrorHandler {
+public:
+    ModuleData();
+    ~ModuleData();
+    ModuleData(const ModuleData&) = delete;
+    ModuleData& operator=(const ModuleData&) = delete;
+
+    // The EPSG module data first, then the working database it uses.
+    void Release();
+    // Closes the previous project's databases and opens (creating it and its folder when missing)
+    // the working database at workingPath, seeds it and loads the projection of the project CRS. A
+    // project without a CRS (code 0) gets none: no CRS of the database is picked for it. False, with
+    // the reason in the error list, when the working database cannot be created or opened; the
+    // module data is then empty, the CRS code 0 and every conversion fails.
+    bool Open(const std::string& workingPath, std::int32_t projectCRSCode, const std::string& databasesFolder);
+    bool IsOpen() const { return epsg_ != nullptr; }
+
+    // The CRS the project holds: 0 when the module data is empty or the project has none.
+    std::int32_t GetProjectCRSCode() const;
+    EPSG::EPSG_DB* GetWorkingDB() const { return workingDB_.get(); }
+    EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
+
+    // Radians in, the projected CRS's units out, and back; false with the outputs untouched when
+    // there is no projection.
+    bool GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const;
+    bool GridToGeographic(double easting, double northing, double& latitude, double& longitude) const;
+
+    // The stored comparison values of every line of the first count loaded files, from the QC
+    // database of the project folder; the two codes go to the QC database's reader unchanged.
+    bool ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
+                       std::int32_t displayMode, const std::string& projectFolder);
+    // Reads one file's ocean-current data of its lines; true when every line was read.
+    using CurrentLinesReader = std::function<bool(DB::QCDBManager&, Domain::SPS::TFileData&)>;
+    void SetCurrentLinesReader(CurrentLinesReader reader) { currentReader_ = std::move(reader); }
+    // The current data of the first count loaded files. When some files could not be read in full,
+    // message becomes "Read current data for lines: <n> files with no data"; else it is left alone.
+    bool ReadCurrentData(App::OpenProjectState::FileSlots& files, std::int32_t count, const std::string& projectFolder,
+                         std::string& message);
+
+private:
+    std::unique_ptr<EPSG::EPSG_DB> workingDB_;
+    std::unique_ptr<EPSG::EPSG_ModuleData> epsg_;
+    CurrentLinesReader currentReader_;
+};
+
+}  // namespace Domain

@@ -1,0 +1,53 @@
+#pragma once
+// A main window over a scratch copy of the demo project, with its own settings and a recorder that
+// answers every modal question.
+#include "gui/ModalResponder.h"
+#include "main/MainForm.h"
+#include "project/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MainTest {
+
+namespace fs = std::filesystem;
+
+inline std::string Label(const QLabel* label) { return label->text().toStdString(); }
+
+// A main window over a scratch copy of the demo, with its own settings and answers.
+struct MainFixture {
+    TestSupport::TempDir dir;
+    Gui::ScopedModalRecorder recorder;
+    fs::path demo = dir.Path() / "demo";
+    std::string prj = (demo / "Demo.prj").string();
+    std::unique_ptr<TMain> main;
+
+    MainFixture() {
+        Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
+        const fs::path source = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo";
+        fs::create_directories(demo / "SPS");
+        fs::copy_file(source / "Demo.prj", prj);
+        for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
+        main = std::make_unique<TMain>();
+        main->Session().ClearStore();
+    }
+    ~MainFixture() {
+        main.reset();
+        Settings::SetDefaultFilePath(std::string());
+    }
+    void StartDemo() { main->StartProject({prj}, demo.string()); }
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> texts;
+        for (const auto& q : recorder.Asked())
+            if (q.Icon == "Error") texts.push_back(q.Text);
+        return texts;
+    }
+};
+
+
+}  // namespace MainTest
