@@ -134,7 +134,8 @@ std::string CorrectRecord(std::string& record, int revision, const BathyParms& p
         double start = 0.0;
         Utils::TryEncodeDate(year, 1, 1, start);
         const double time = start + (day - 1) + hours / 24.0 + minutes / 1440.0 + seconds / 86400.0;
-        const double limit = parms.TideLimitSeconds / 86400.0;
+        // Day-based times carry rounding of about 1e-11 s; a tide exactly at the limit is within it.
+        const double limit = (parms.TideLimitSeconds + 1e-6) / 86400.0;
         double difference = 0.0;
         const long nearest = tides.Nearest(time, difference);
         if (nearest >= 0 && difference <= limit) {
