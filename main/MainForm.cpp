@@ -78,11 +78,9 @@ void TMain::BuildControls() {
     SetupBtn = MakeToolButton(ToolBar, "Setup", "Setup current project parameters", QStyle::SP_FileDialogContentsView);
     ReplayBtn = MakeToolButton(ToolBar, "Replay", "Replay", QStyle::SP_MediaPlay);
     ScanBtn = MakeToolButton(ToolBar, "Scan", "Format & integrity check", QStyle::SP_FileDialogInfoView);
-    IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections (not available yet)",
-                                  QStyle::SP_ArrowRight);
+    IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections", QStyle::SP_ArrowRight);
     CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents (not available yet)", QStyle::SP_BrowserReload);
-    // Their tools come with later work; a button that does nothing would look broken.
-    IntersectBtn->setEnabled(false);
+    // Its tool comes with later work; a button that does nothing would look broken.
     CurrentBtn->setEnabled(false);
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
@@ -165,7 +163,7 @@ void TMain::BuildMenus() {
     MainMenuFileMenu->addSeparator();
     MainMenuFileExit = add(MainMenuFileMenu, "Exit", &TMain::MainMenuFileExitClick);
     UtilitiesMenu = menuBar()->addMenu(QStringLiteral("&Utilities"));
-    UtilitiesMenu->menuAction()->setEnabled(false);
+    BuildUtilitiesMenu();
     ToolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     MainMenuToolsOptions = add(ToolsMenu, "Options", &TMain::MainMenuToolsOptionsClick);
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));

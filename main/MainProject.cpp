@@ -44,6 +44,7 @@ bool TMain::LoadDatabase() {
     const QString status = statusBar()->currentMessage();
     ProgressBar->show();
     const bool ok = App::SPSStoreLoader(App::ProjectState(), *this).LoadDatabase();
+    WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     ProgressBar->hide();
     statusBar()->showMessage(status);

@@ -160,10 +160,10 @@ void FindCrossings(const PreparedLine& l1, const PreparedLine& l2, IntersectionR
 std::vector<const TLineData*> IntersectionWorkList(App::OpenProjectState& state) {
     std::vector<const TLineData*> lines;
     for (int kind : {App::KIND_RECEIVER, App::KIND_SOURCE, App::KIND_AUXILIARY}) {
-        const auto& slots = state.Files(kind);
+        const auto& kindSlots = state.Files(kind);
         const int count = state.LoadedFileCount[static_cast<std::size_t>(kind)];
         for (int i = 0; i < count; ++i) {
-            const Domain::SPS::TFileData* file = slots.Find(static_cast<std::size_t>(i));
+            const Domain::SPS::TFileData* file = kindSlots.Find(static_cast<std::size_t>(i));
             if (!file || !file->loaded) continue;
             for (const TLineData& line : file->lines) lines.push_back(&line);
         }
