@@ -25,9 +25,13 @@
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -97,37 +101,54 @@ void ShowRunMessages(const MainUtil::RunResult& result) {
     if (!result.Warnings.empty()) Gui::ShowWarningMessage(joined(result.Warnings));
 }
 
-// One run of a tool: hour-glass, progress bar, the tools that could change its data disabled; all
-// put back at the end. Esc asks whether to stop.
-class UtilRun : public Domain::SPS::IReadProgress {
+// One run of a tool: hour-glass, progress bar, and everything that could change or free its data
+// (the menus, the tool bar, the other windows, closing) held off; all put back at the end. Messages
+// are processed at each progress report so that the window repaints and Esc can ask to stop.
+class UtilRun : public QObject, public Domain::SPS::IReadProgress {
 public:
     UtilRun(TMain& main, std::string stopQuestion) : main_(main), question_(std::move(stopQuestion)) {
         status_ = main_.statusBar()->currentMessage();
         main_.StopRequested = false;
-        main_.UtilitiesMenu->menuAction()->setEnabled(false);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != &main_ && window->isEnabled() && window->isVisible()) {
+                window->setEnabled(false);
+                disabled_.push_back(window);
+            }
+        main_.menuBar()->setEnabled(false);
         main_.ToolBar->setEnabled(false);
+        main_.installEventFilter(this);
         main_.ProgressBar->setValue(0);
         main_.ProgressBar->show();
     }
     ~UtilRun() override {
         main_.ProgressBar->hide();
+        main_.removeEventFilter(this);
         main_.statusBar()->showMessage(status_);
         main_.ToolBar->setEnabled(true);
-        main_.UtilitiesMenu->menuAction()->setEnabled(true);
+        main_.menuBar()->setEnabled(true);
+        for (const QPointer<QWidget>& window : disabled_)
+            if (window) window->setEnabled(true);
     }
     bool Progress(std::int64_t done, std::int64_t total) override {
         if (total > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 1000)));
-        // Esc reaches the window only while its messages are processed.
         QCoreApplication::processEvents();
         if (!main_.StopRequested) return true;
         main_.StopRequested = false;
         return Gui::ShowInformationMessage(question_, Gui::MB_YESNO) != Gui::IDYES;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &main_ && event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return false;
     }
 
 private:
     TMain& main_;
     std::string question_;
     QString status_;
+    std::vector<QPointer<QWidget>> disabled_;
     Gui::BusyCursor busy_;
 };
 

@@ -9,7 +9,10 @@
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -114,6 +117,21 @@ TEST(UtilMenu, SplitOpensTheInputsFolderAndTheIntersectionShowsItsReport) {
     EXPECT_EQ(text.rfind("Number of lines processed: 7", 0), 0u) << text;
     EXPECT_EQ(App::ProjectState().NumIntersectionFiles, 1);
     EXPECT_TRUE(f.main->IntersectBtn->isEnabled());
+}
+
+TEST(UtilMenu, EscDuringTheIntersectionAsksAndYesKeepsWhatWasFound) {
+    MenuFixture f;
+    // Reaches the window at the first report, when its messages are processed.
+    QCoreApplication::postEvent(f.main.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    f.recorder.QueueResult(Gui::IDYES);
+    f.main->IntersectBtn->click();
+    ASSERT_FALSE(f.recorder.Asked().empty());
+    EXPECT_EQ(f.recorder.Asked()[0].Text, "Abort intersection computation?");
+    TLogView* view = f.View("Intersection report");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->MainLog->toPlainText().toStdString(),
+              "Number of lines processed: 7\nNumber of intersections found: 0");
+    EXPECT_TRUE(f.main->menuBar()->isEnabled());
 }
 
 }  // namespace
