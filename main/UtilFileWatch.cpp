@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 
 #include <algorithm>
+#include <utility>
 
 TFileChangeWatcher::TFileChangeWatcher(QObject* parent, int delayMs)
     : QObject(parent), watcher_(new QFileSystemWatcher(this)) {
@@ -58,12 +59,25 @@ void TFileChangeWatcher::FolderChanged(const QString&) {
     if (!UpdateSetupDelay.isActive()) UpdateSetupDelay.start();
 }
 
+void TFileChangeWatcher::SetHeld(bool held) {
+    held_ = held;
+    if (held_) return;
+    if (std::exchange(reloadDue_, false) && !ReadDataDelay.isActive()) ReadDataDelay.start();
+    if (std::exchange(refreshDue_, false) && !UpdateSetupDelay.isActive()) UpdateSetupDelay.start();
+}
+
 void TFileChangeWatcher::ReadDataDelayTimer() {
     ReadDataDelay.stop();
-    if (reload_) reload_();
+    if (held_)
+        reloadDue_ = true;
+    else if (reload_)
+        reload_();
 }
 
 void TFileChangeWatcher::UpdateSetupDelayTimer() {
     UpdateSetupDelay.stop();
-    if (refresh_) refresh_();
+    if (held_)
+        refreshDue_ = true;
+    else if (refresh_)
+        refresh_();
 }

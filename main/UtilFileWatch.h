@@ -24,6 +24,10 @@ public:
     // path is compared byte for byte.
     void NotifySaved(const std::string& path);
 
+    // While held (long work reads the store), a due reload or refresh waits; it runs one delay after
+    // the hold ends.
+    void SetHeld(bool held);
+
     bool IsLoaded(const std::string& path) const;
     void SetReloadHandler(std::function<void()> handler) { reload_ = std::move(handler); }
     void SetRefreshHandler(std::function<void()> handler) { refresh_ = std::move(handler); }
@@ -38,6 +42,9 @@ private:
     void UpdateSetupDelayTimer();
 
     QFileSystemWatcher* watcher_;
+    bool held_ = false;
+    bool reloadDue_ = false;
+    bool refreshDue_ = false;
     std::vector<std::string> loaded_;
     std::function<void()> reload_;
     std::function<void()> refresh_;

@@ -117,12 +117,15 @@ public:
         main_.menuBar()->setEnabled(false);
         main_.ToolBar->setEnabled(false);
         main_.installEventFilter(this);
+        // A reload would free the lines a run may be reading.
+        if (main_.FileWatcher) main_.FileWatcher->SetHeld(true);
         main_.ProgressBar->setValue(0);
         main_.ProgressBar->show();
     }
     ~UtilRun() override {
         main_.ProgressBar->hide();
         main_.removeEventFilter(this);
+        if (main_.FileWatcher) main_.FileWatcher->SetHeld(false);
         main_.statusBar()->showMessage(status_);
         main_.ToolBar->setEnabled(true);
         main_.menuBar()->setEnabled(true);

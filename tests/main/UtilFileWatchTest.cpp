@@ -60,4 +60,15 @@ TEST(UtilFileWatch, ASaveUnderAnotherNameRefreshesTheSetupListsOnly) {
     EXPECT_EQ(f.reloads, 1);
 }
 
+TEST(UtilFileWatch, AReloadDueWhileHeldWaitsForTheHoldToEnd) {
+    WatchFixture f;
+    f.watcher.SetHeld(true);
+    TestSupport::WriteFileBytes(f.loaded, "S 2\r\n");
+    QTest::qWait(1200);
+    EXPECT_EQ(f.reloads, 0);
+    f.watcher.SetHeld(false);
+    QTest::qWait(1200);
+    EXPECT_EQ(f.reloads, 1);
+}
+
 }  // namespace
