@@ -86,7 +86,7 @@ void TMain::BuildControls() {
     IntersectBtn = MakeToolButton(ToolBar, "Intersection", "Compute intersections", QStyle::SP_ArrowRight);
     CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents", QStyle::SP_BrowserReload);
     // Enabled once their tools are installed; a button that does nothing would look broken.
-    SetIntersectionTool({});
+    SetIntersectionTool([this] { RunIntersection(); });
     SetCurrentTool({});
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
@@ -171,7 +171,7 @@ void TMain::BuildMenus() {
     MainMenuFileMenu->addSeparator();
     MainMenuFileExit = add(MainMenuFileMenu, "Exit", &TMain::MainMenuFileExitClick);
     UtilitiesMenu = menuBar()->addMenu(QStringLiteral("&Utilities"));
-    UtilitiesMenu->menuAction()->setEnabled(false);
+    BuildUtilitiesMenu();
     ToolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     MainMenuToolsOptions = add(ToolsMenu, "Options", &TMain::MainMenuToolsOptionsClick);
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -26,6 +26,7 @@ class IReplayView;
 class QAction;
 class QTimer;
 class TReplay;
+class TFileChangeWatcher;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -119,6 +120,27 @@ public:
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
 
+    // Utilities menu, Intersection button and file-change notices (UtilMenu.cpp).
+    void BuildUtilitiesMenu();
+    void UtilitiesClick(int tag);
+    // Operation 0 attaches the given header lines, or asks for a header file when there are none.
+    bool ProcessDatabaseFiles(int operation, const std::vector<std::string>* header);
+    void MainMenuUtilitiesExporttoShapeFileClick();
+    void MainMenuUtilitiesSPStoP190Click();
+    void MainMenuUtilitiesP190toSPSClick();
+    void SPS10toSPS211Click();
+    void SplitbyLineNameClick();
+    void SplitbyPointIndexClick();
+    void SplitbyPointCodeClick();
+    void BathymetricCorrectionsClick();
+    void ExtractPointRange1Click();
+    // The Intersection button's tool: computes, reports and draws the crossings of the loaded lines.
+    void RunIntersection();
+    // The loaded files and the project folders are watched for changes after each load.
+    void WatchLoadedFiles();
+    // A viewer saved a file under this path.
+    void LogViewSaved(const std::string& path);
+
     // What the project code asks of the user.
     void ShowError(const std::string& message) override;
     void ShowWarning(const std::string& message) override;
@@ -169,6 +191,21 @@ public:
     QAction* MainMenuFilePrinterSetup;
     QAction* MainMenuFileExit;
     QAction* MainMenuToolsOptions;
+    QAction* MainMenuUtilitiesAttachHeader = nullptr;
+    QAction* MainMenuUtilitiesRemoveHeaders = nullptr;
+    QAction* MainMenuUtilitiesUnixtoDOS = nullptr;
+    QAction* MainMenuUtilitiesExporttoShapeFile = nullptr;
+    QAction* MainMenuUtilitiesSPStoP190 = nullptr;
+    QAction* MainMenuUtilitiesP190toSPS = nullptr;
+    QAction* SPS10toSPS211 = nullptr;
+    QAction* SplitbyLineName = nullptr;
+    QAction* SplitbyPointIndex = nullptr;
+    QAction* SplitbyPointCode = nullptr;
+    QAction* BathymetricCorrections = nullptr;
+    QAction* ExtractPointRange1 = nullptr;
+    QAction* MainMenuUtilitiesEditwithQVXExclusionList = nullptr;
+    // Child of the window.
+    TFileChangeWatcher* FileWatcher = nullptr;
 
     bool CanClose = true;
     // The name of the long computation running on the window thread (it pumps events), empty when

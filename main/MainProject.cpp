@@ -47,6 +47,7 @@ bool TMain::LoadDatabase() {
     const QString status = statusBar()->currentMessage();
     ProgressBar->show();
     const bool ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+    WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     ProgressBar->hide();
     statusBar()->showMessage(status);

@@ -1,0 +1,118 @@
+#include "main/UtilCommon.h"
+
+#include "app/AtomicFileWriter.h"
+#include "app/DataSource.h"
+#include "domain/SPSReadHooks.h"
+#include "domain/SPSUtils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace MainUtil {
+
+int SettleRevision(int detected, const std::string& name, int& remembered, const RevisionAsker& ask) {
+    if (detected == Domain::SPS::Revision10 || detected == Domain::SPS::Revision21) return detected;
+    if (remembered == Domain::SPS::Revision10 || remembered == Domain::SPS::Revision21) return remembered;
+    if (!ask) return Domain::SPS::RevisionUnknown;
+    const int answer = ask(name, remembered);
+    return answer == Domain::SPS::Revision10 || answer == Domain::SPS::Revision21 ? answer
+                                                                                   : Domain::SPS::RevisionUnknown;
+}
+
+int SettleRevisionRememberedFirst(const std::string& path, const std::string& name, int& remembered,
+                                  const RevisionAsker& ask) {
+    if (remembered == Domain::SPS::Revision10 || remembered == Domain::SPS::Revision21) return remembered;
+    return SettleRevision(Domain::SPS::GetFileRevision(path), name, remembered, ask);
+}
+
+bool ReportProgress(Domain::SPS::IReadProgress* progress, std::int64_t done, std::int64_t total) {
+    return !progress || progress->Progress(done, total);
+}
+
+void WriteLine(std::FILE* out, std::string_view line) {
+    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), out);
+    std::fputs("\r\n", out);
+}
+
+bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors) {
+    if (writer.Create() && writer.Stream()) return true;
+    errors.push_back("Cannot create " + writer.Target() + ": " + ErrnoText());
+    return false;
+}
+
+bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors) {
+    if (writer.Commit()) return true;
+    errors.push_back("Cannot write " + writer.Target() + ": " + ErrnoText());
+    return false;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    const auto na = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const auto nb = std::filesystem::weakly_canonical(b, error);
+    if (error) return a == b;
+    return na == nb;
+}
+
+bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result) {
+    if (!IsSameFile(input, output)) return false;
+    result.Errors.push_back("Not processed: " + input + " would be written over by its own output");
+    ++result.NotProcessed;
+    return true;
+}
+
+void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunResult& result,
+                 const std::function<bool(std::size_t)>& step) {
+    const auto total = static_cast<std::int64_t>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ReportProgress(progress, static_cast<std::int64_t>(i), total)) result.Cancelled = true;
+        if (result.Cancelled || !step(i)) return;
+    }
+    ReportProgress(progress, total, total);
+}
+
+FileRewrite::FileRewrite(const std::string& input, int lineWidth, RunResult& result) : result_(result) {
+    source_ = App::OpenDataSourceFromText(input, lineWidth);
+    if (source_) return;
+    result_.Errors.push_back("Cannot open " + input);
+    ++result_.NotProcessed;
+}
+
+bool FileRewrite::Create(const std::string& output) {
+    if (!source_) return false;
+    writer_ = std::make_unique<App::AtomicFileWriter>(output);
+    if (!CreateOutput(*writer_, result_.Errors)) {
+        ++result_.NotProcessed;
+        return false;
+    }
+    out_ = writer_->Stream();
+    return true;
+}
+
+FileRewrite::~FileRewrite() = default;
+
+bool FileRewrite::Finish(const std::string& failure) {
+    if (!out_) return false;
+    out_ = nullptr;
+    std::string problem = failure;
+    if (problem.empty() && source_->HasError()) problem = source_->GetErrorText();
+    source_.reset();
+    if (!problem.empty()) {
+        result_.Errors.push_back(problem);
+        ++result_.NotProcessed;
+        return false;
+    }
+    if (!CommitOutput(*writer_, result_.Errors)) {
+        ++result_.NotProcessed;
+        return false;
+    }
+    ++result_.Processed;
+    return true;
+}
+
+std::string ErrnoText() { return errno ? std::strerror(errno) : "unknown error"; }
+
+}  // namespace MainUtil

@@ -1,0 +1,94 @@
+#pragma once
+// What the Utilities menu's batch tools share: the outcome of a run, the revision question, the
+// progress/cancel hook and the writing of 8-bit lines with CR LF. The tools read their inputs whole
+// (a line is never cut at a fixed width) and write every output through a temporary file that
+// replaces the target only when it is complete.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace App {
+class AtomicFileWriter;
+class TDataSource;
+}  // namespace App
+namespace Domain::SPS {
+class IReadProgress;
+}
+
+namespace MainUtil {
+
+// Counts and messages of one run. Every error names the file it is about.
+struct RunResult {
+    int Processed = 0;
+    int NotProcessed = 0;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Warnings;
+    bool Cancelled = false;
+};
+
+// Asks the SPS revision of a file whose revision cannot be detected: 1 or 2, or -1 when the user
+// cancelled. `remembered` becomes the answer when the user asked not to be asked again.
+using RevisionAsker = std::function<int(const std::string& name, int& remembered)>;
+
+// The detected revision, else the remembered answer, else the asker's (-1: cancelled, or no asker).
+int SettleRevision(int detected, const std::string& name, int& remembered, const RevisionAsker& ask);
+// The remembered answer when set, else the detected revision, else the asker's.
+int SettleRevisionRememberedFirst(const std::string& path, const std::string& name, int& remembered,
+                                  const RevisionAsker& ask);
+
+// Progress of a batch: true to go on. Null progress never cancels.
+bool ReportProgress(Domain::SPS::IReadProgress* progress, std::int64_t done, std::int64_t total);
+
+// The bytes of the line followed by CR LF.
+void WriteLine(std::FILE* out, std::string_view line);
+
+// Commits the writer; on failure an error naming the target goes into `errors` and false is
+// returned (the target is then as it was).
+bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
+// Creates the writer's temporary file; on failure an error naming the target.
+bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
+
+// True when both paths name the same file (an output that would replace its own input).
+bool IsSameFile(const std::string& a, const std::string& b);
+// True (with an error naming the input, counted as not processed) when the output is the input.
+bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result);
+
+// Runs step(i) for files 0 to count - 1, the progress told before each; stops when the progress
+// cancels (Cancelled set) or a step returns false.
+void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunResult& result,
+                 const std::function<bool(std::size_t)>& step);
+
+// One input read whole, line by line, into one new output. A failure to open either is recorded
+// and counted as the file not processed; Finish replaces the output when everything went well.
+class FileRewrite {
+public:
+    // Opens the input; HasSource() tells whether it could be.
+    FileRewrite(const std::string& input, int lineWidth, RunResult& result);
+    // Starts the output; false when there is no input or the output cannot be created.
+    bool Create(const std::string& output);
+    bool HasSource() const { return source_ != nullptr; }
+    ~FileRewrite();
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
+
+    bool IsOpen() const { return out_ != nullptr; }
+    App::TDataSource& Source() { return *source_; }
+    std::FILE* Out() { return out_; }
+    // Commits the output unless `failure` is set or the input failed while read; the file is then
+    // counted as processed, else as not processed with the error. False when not committed.
+    bool Finish(const std::string& failure = {});
+
+private:
+    RunResult& result_;
+    std::unique_ptr<App::TDataSource> source_;
+    std::unique_ptr<App::AtomicFileWriter> writer_;
+    std::FILE* out_ = nullptr;
+};
+
+// The system's text of errno, for messages.
+std::string ErrnoText();
+
+}  // namespace MainUtil

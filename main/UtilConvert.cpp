@@ -1,0 +1,160 @@
+#include "main/UtilConvert.h"
+
+#include "app/PathUtils.h"
+#include "app/StringUtils.h"
+#include "domain/SPSConversions.h"
+#include "domain/SPSShapeExport.h"
+#include "domain/SPSUtils.h"
+
+#include <cstdio>
+
+namespace MainUtil {
+
+std::string ShapefileOutputName(const std::string& input) { return input + ".shp"; }
+
+std::string P190OutputName(const std::string& input) { return Utils::StripFileExtension(input) + ".P190"; }
+
+// The converter puts its own extensions in place of the input's.
+std::string P190ToSPSOutputBase(const std::string& input) { return input; }
+
+std::vector<std::string> P190ToSPSOutputs(const std::string& input) {
+    return {Utils::ChangeFileExtension(input, "s01"), Utils::ChangeFileExtension(input, "r01"),
+            Utils::ChangeFileExtension(input, "r02")};
+}
+
+const char* ConversionWarning(int kind) {
+    switch (kind) {
+        case CONVERT_TO_SHAPEFILE: return "There were errors writing to shape file\n\nCheck SPS file";
+        case CONVERT_SPS_TO_P190: return "There were errors converting to P1/90 file\n\nCheck SPS file";
+        default: return "There were errors converting to SPS file\n\nCheck P1/90 file";
+    }
+}
+
+RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const std::string& recordCodes,
+                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress) {
+    RunResult result;
+    int remembered = -1;
+    ForEachFile(files.size(), progress, result, [&](std::size_t i) {
+        const std::string& input = files[i];
+        bool ok = false;
+        if (kind == CONVERT_P190_TO_SPS) {
+            bool clash = false;
+            for (const std::string& output : P190ToSPSOutputs(input))
+                if (IsSameFile(output, input)) {
+                    result.Errors.push_back("Not converted: " + input + " would be written over by its own output " +
+                                            output);
+                    clash = true;
+                }
+            if (clash) {
+                ++result.NotProcessed;
+                return true;
+            }
+            std::string base = P190ToSPSOutputBase(input);
+            std::string codes = recordCodes;
+            ok = Domain::SPS::ConvertP190ToSPS(input, base, codes, false);
+        } else {
+            int sequence = 0;
+            char firstType = 0;
+            const int detected = Domain::SPS::DetectFileRevision(input, sequence, firstType);
+            const int revision = SettleRevision(detected, input, remembered, ask);
+            if (revision == Domain::SPS::RevisionUnknown) {
+                result.Cancelled = true;
+                result.Errors.push_back("No SPS revision given for " + input);
+                return false;
+            }
+            if (kind == CONVERT_TO_SHAPEFILE) {
+                Domain::SPS::SPSConverter converter;
+                ok = converter.ExportShapefile(revision, input, ShapefileOutputName(input), 0, 0);
+                for (const std::string& e : converter.GetErrors()) result.Errors.push_back(input + ": " + e);
+            } else if (revision == Domain::SPS::Revision10) {
+                ok = Domain::SPS::ConvertSPS1ToP190(input, P190OutputName(input), false);
+            } else {
+                ok = Domain::SPS::ConvertSPS21ToP190(input, P190OutputName(input), false);
+            }
+        }
+        if (ok) {
+            ++result.Processed;
+        } else {
+            ++result.NotProcessed;
+            result.Errors.push_back("Conversion failed: " + input);
+        }
+        return true;
+    });
+    return result;
+}
+
+// ---- SPS 1.0 to 2.1 ---------------------------------------------------------------------------
+
+std::string Rev2OutputName(const std::string& input) {
+    const std::string extension = Utils::GetFileExtension(input);
+    return Utils::StripFileExtension(input) + "_Rev2." + (extension.empty() ? std::string() : "." + extension);
+}
+
+bool ParseLineNumberPosition(const std::string& text, int& start, int& length) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    const auto leadingInt = [](std::string_view part) {
+        std::size_t i = 0;
+        while (i < part.size() && part[i] == ' ') ++i;
+        std::size_t j = i;
+        if (j < part.size() && (part[j] == '-' || part[j] == '+')) ++j;
+        while (j < part.size() && part[j] >= '0' && part[j] <= '9') ++j;
+        return Utils::ToInt(part.substr(i, j - i), 0);
+    };
+    start = leadingInt(std::string_view(text).substr(0, comma));
+    length = leadingInt(std::string_view(text).substr(comma + 1));
+    return true;
+}
+
+bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker& ask, std::vector<Rev2File>& out) {
+    out.clear();
+    for (const std::string& path : files) {
+        Rev2File file;
+        file.Path = path;
+        int sequence = 0;
+        file.Revision = Domain::SPS::DetectFileRevision(path, sequence, file.FirstType);
+        out.push_back(file);
+    }
+    int remembered = -1;
+    for (Rev2File& file : out) {
+        file.Revision = SettleRevision(file.Revision, file.Path, remembered, ask);
+        if (file.Revision == Domain::SPS::RevisionUnknown) return false;
+    }
+    return true;
+}
+
+void NeededPositions(const std::vector<Rev2File>& files, bool& source, bool& receiver) {
+    source = receiver = false;
+    for (const Rev2File& file : files) {
+        if (file.FirstType == 'S' || file.FirstType == 'X') source = true;
+        if (file.FirstType == 'R' || file.FirstType == 'X') receiver = true;
+    }
+}
+
+RunResult ConvertSPS10Batch(const std::vector<Rev2File>& files, const Rev2Positions& positions,
+                            std::vector<std::string>& report, Domain::SPS::IReadProgress* progress) {
+    RunResult result;
+    ForEachFile(files.size(), progress, result, [&](std::size_t i) {
+        const Rev2File& file = files[i];
+        const char* outcome = "NOT PROCESSED (format rev. 2.1)";
+        if (file.Revision == Domain::SPS::Revision10) {
+            const bool ok = Domain::SPS::ConvertSPS1ToSPS21(file.Path, Rev2OutputName(file.Path), false,
+                                                             positions.SourceStart, positions.SourceLength,
+                                                             positions.ReceiverStart, positions.ReceiverLength);
+            outcome = ok ? "OK" : "ERROR";
+            if (ok) {
+                ++result.Processed;
+            } else {
+                ++result.NotProcessed;
+                result.Errors.push_back("Conversion failed: " + file.Path);
+            }
+        }
+        char line[1024];
+        std::snprintf(line, sizeof line, "%-48s %s", Utils::ExtractFileBaseName(file.Path).c_str(), outcome);
+        report.emplace_back(line);
+        return true;
+    });
+    return result;
+}
+
+}  // namespace MainUtil

@@ -1,0 +1,264 @@
+#include "main/UtilIntersection.h"
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
+#include "project/OpenProjectState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace MainUtil {
+
+const char* const INTERSECTION_ATTRIBUTE_NAMES[INTERSECTION_ATTRIBUTES] = {
+    "Static Correction", "Point Depth", "Seismic Datum", "Uphole Time",
+    "Water Depth",       "Surface Elevation", "Reduced Water Depth"};
+
+namespace {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::TLineData;
+
+struct Vec {
+    double X, Y;
+};
+Vec operator-(Vec a, Vec b) { return {a.X - b.X, a.Y - b.Y}; }
+double Cross(Vec a, Vec b) { return a.X * b.Y - a.Y * b.X; }
+Vec At(const point_struct& p) { return {p.easting, p.northing}; }
+
+struct Box {
+    double MinX = 1e300, MinY = 1e300, MaxX = -1e300, MaxY = -1e300;
+    void Add(Vec v) {
+        MinX = std::min(MinX, v.X), MaxX = std::max(MaxX, v.X);
+        MinY = std::min(MinY, v.Y), MaxY = std::max(MaxY, v.Y);
+    }
+    bool Meets(const Box& o) const { return MinX <= o.MaxX && o.MinX <= MaxX && MinY <= o.MaxY && o.MinY <= MaxY; }
+};
+
+Box SegmentBox(const std::vector<point_struct>& p, std::size_t a) {
+    Box box;
+    box.Add(At(p[a]));
+    box.Add(At(p[a + 1]));
+    return box;
+}
+
+// Parameters within this of a segment end count as the end (a vertex).
+constexpr double END_TOLERANCE = 1e-9;
+
+// Angle of v measured counter-clockwise from the ray r, in [0, 2π).
+double AngleFrom(Vec r, Vec v) {
+    double a = std::atan2(v.Y, v.X) - std::atan2(r.Y, r.X);
+    while (a < 0) a += 2 * M_PI;
+    while (a >= 2 * M_PI) a -= 2 * M_PI;
+    return a;
+}
+
+// The two lines pass through each other at X: line 1 leaves X along rays p1 and p2, line 2 along
+// q1 and q2; they cross when the rays of line 2 lie on different sides of line 1's pair.
+bool Separates(Vec p1, Vec p2, Vec q1, Vec q2) {
+    constexpr double eps = 1e-12;
+    const double span = AngleFrom(p1, p2);
+    const double a1 = AngleFrom(p1, q1);
+    const double a2 = AngleFrom(p1, q2);
+    // A ray of line 2 along a ray of line 1 is an overlap or a touch, not a crossing.
+    for (double a : {a1, a2})
+        if (a < eps || a > 2 * M_PI - eps || std::fabs(a - span) < eps) return false;
+    return (a1 < span) != (a2 < span);
+}
+
+struct SegmentHit {
+    bool Found = false;
+    Vec Point{};
+};
+
+// Segment a of line p against segment b of line q. Each segment owns its start vertex and not its
+// end, so that a crossing through a shared vertex is found once.
+SegmentHit TestSegments(const std::vector<point_struct>& p, std::size_t a, const std::vector<point_struct>& q,
+                        std::size_t b) {
+    const Vec p0 = At(p[a]), p1 = At(p[a + 1]), q0 = At(q[b]), q1 = At(q[b + 1]);
+    const Vec r = p1 - p0, s = q1 - q0;
+    const double denom = Cross(r, s);
+    const double scale = std::max({std::fabs(r.X), std::fabs(r.Y), 1e-300}) * std::max({std::fabs(s.X), std::fabs(s.Y), 1e-300});
+    if (std::fabs(denom) <= 1e-12 * scale) return {};  // parallel: no crossing, at most an overlap
+    const double t = Cross(q0 - p0, s) / denom;
+    const double u = Cross(q0 - p0, r) / denom;
+    if (t < -END_TOLERANCE || t >= 1 - END_TOLERANCE || u < -END_TOLERANCE || u >= 1 - END_TOLERANCE) return {};
+    const bool atVertexP = t <= END_TOLERANCE;
+    const bool atVertexQ = u <= END_TOLERANCE;
+    // A line that starts on the other one only touches it.
+    if ((atVertexP && a == 0) || (atVertexQ && b == 0)) return {};
+    const Vec x = atVertexP ? p0 : atVertexQ ? q0 : Vec{p0.X + t * r.X, p0.Y + t * r.Y};
+    const Vec rayP1 = (atVertexP ? At(p[a - 1]) : p0) - x, rayP2 = p1 - x;
+    const Vec rayQ1 = (atVertexQ ? At(q[b - 1]) : q0) - x, rayQ2 = q1 - x;
+    if (!Separates(rayP1, rayP2, rayQ1, rayQ2)) return {};
+    return {true, x};
+}
+
+double Distance(Vec a, Vec b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
+
+// Point number and the six stored attributes interpolated by distance along segment a, then the
+// reduced water depth.
+void Interpolate(const std::vector<point_struct>& p, std::size_t a, Vec x, double& pointNumber,
+                 std::array<double, INTERSECTION_ATTRIBUTES>& values) {
+    const point_struct& p0 = p[a];
+    const point_struct& p1 = p[a + 1];
+    const double length = Distance(At(p0), At(p1));
+    const double f = length > 0 ? Distance(At(p0), x) / length : 0.0;
+    pointNumber = p0.pointNumber + (p1.pointNumber - p0.pointNumber) * f;
+    const auto value = [](const point_struct& pt, std::size_t u) { return u < pt.attributes.size() ? pt.attributes[u] : 0.0; };
+    for (std::size_t u = 0; u < 6; ++u) values[u] = value(p0, u) + (value(p1, u) - value(p0, u)) * f;
+    values[6] = values[4] - values[5];
+}
+
+struct PreparedLine {
+    const TLineData* Line;
+    Box Bounds;
+};
+
+void FindCrossings(const PreparedLine& l1, const PreparedLine& l2, IntersectionResult& result) {
+    const auto& p = l1.Line->points;
+    const auto& q = l2.Line->points;
+    if (p.size() < 2 || q.size() < 2 || !l1.Bounds.Meets(l2.Bounds)) return;
+    // Only segments that reach into the other line's bounds can cross it.
+    std::vector<std::size_t> segmentsQ;
+    for (std::size_t b = 0; b + 1 < q.size(); ++b)
+        if (SegmentBox(q, b).Meets(l1.Bounds)) segmentsQ.push_back(b);
+    if (segmentsQ.empty()) return;
+    for (std::size_t a = 0; a + 1 < p.size(); ++a) {
+        const Box boxP = SegmentBox(p, a);
+        if (!boxP.Meets(l2.Bounds)) continue;
+        for (std::size_t b : segmentsQ) {
+            if (!boxP.Meets(SegmentBox(q, b))) continue;
+            const SegmentHit hit = TestSegments(p, a, q, b);
+            if (!hit.Found) continue;
+            IntersectionCrossing c;
+            c.Easting = hit.Point.X;
+            c.Northing = hit.Point.Y;
+            c.LineNumber1 = l1.Line->lineNumber;
+            c.LineNumber2 = l2.Line->lineNumber;
+            c.LineType1 = l1.Line->recordType;
+            c.LineType2 = l2.Line->recordType;
+            AttributeDifferences v1{}, v2{};
+            Interpolate(p, a, hit.Point, c.PointNumber1, v1);
+            Interpolate(q, b, hit.Point, c.PointNumber2, v2);
+            for (int k = 0; k < INTERSECTION_ATTRIBUTES; ++k) {
+                const auto u = static_cast<std::size_t>(k);
+                c.Differences[u] = v1[u] - v2[u];
+                result.Min[u] = std::min(result.Min[u], c.Differences[u]);
+                result.Max[u] = std::max(result.Max[u], c.Differences[u]);
+                result.Sum[u] += c.Differences[u];
+            }
+            result.Crossings.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<const TLineData*> IntersectionWorkList(App::OpenProjectState& state) {
+    std::vector<const TLineData*> lines;
+    for (int kind : {App::KIND_RECEIVER, App::KIND_SOURCE, App::KIND_AUXILIARY}) {
+        const auto& kindSlots = state.Files(kind);
+        const int count = state.LoadedFileCount[static_cast<std::size_t>(kind)];
+        for (int i = 0; i < count; ++i) {
+            const Domain::SPS::TFileData* file = kindSlots.Find(static_cast<std::size_t>(i));
+            if (!file || !file->loaded) continue;
+            for (const TLineData& line : file->lines) lines.push_back(&line);
+        }
+    }
+    return lines;
+}
+
+IntersectionResult ComputeIntersections(const std::vector<const TLineData*>& lines,
+                                        Domain::SPS::IReadProgress* progress) {
+    IntersectionResult result;
+    result.Min.fill(1e300);
+    result.Max.fill(-1e300);
+    result.LinesProcessed = static_cast<int>(lines.size());
+    std::vector<PreparedLine> prepared;
+    prepared.reserve(lines.size());
+    for (const TLineData* line : lines) {
+        PreparedLine p{line, {}};
+        for (const point_struct& pt : line->points) p.Bounds.Add(At(pt));
+        prepared.push_back(p);
+    }
+    const auto n = static_cast<std::int64_t>(prepared.size());
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        if (progress && !progress->Progress(static_cast<std::int64_t>(i), n)) {
+            result.Stopped = true;
+            break;
+        }
+        for (std::size_t j = i + 1; j < prepared.size(); ++j) {
+            try {
+                FindCrossings(prepared[i], prepared[j], result);
+            } catch (const std::exception&) {
+                ++result.FailedPairs;
+            }
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> IntersectionReport(const IntersectionResult& result) {
+    std::vector<std::string> lines;
+    char text[512];
+    lines.push_back("Number of lines processed: " + std::to_string(result.LinesProcessed));
+    lines.push_back("Number of intersections found: " + std::to_string(result.Crossings.size()));
+    if (result.Crossings.empty()) return lines;
+    lines.emplace_back("\nDifference between interpolated attributes at intersection:\n");
+    std::snprintf(text, sizeof text, "%-20s %10s %10s %10s", "attribute", "Mean", "Min", "Max");
+    lines.emplace_back(text);
+    const double count = static_cast<double>(result.Crossings.size());
+    for (int k = 0; k < INTERSECTION_ATTRIBUTES; ++k) {
+        const auto u = static_cast<std::size_t>(k);
+        std::snprintf(text, sizeof text, "%-20s %10.1f %10.1f %10.1f", INTERSECTION_ATTRIBUTE_NAMES[k],
+                      result.Sum[u] / count, result.Min[u], result.Max[u]);
+        lines.emplace_back(text);
+    }
+    lines.emplace_back();
+    std::snprintf(text, sizeof text, "%-11s %-10s %-11s %-10s %-12s %-12s", "Line 1", "Point 1", "Line 2", "Point2",
+                  "Easting", "Northing");
+    lines.emplace_back(text);
+    for (const IntersectionCrossing& c : result.Crossings) {
+        std::snprintf(text, sizeof text, "%c%10.2f %10.2f %c%10.2f %10.2f %12.1f %12.1f", c.LineType1 ? c.LineType1 : ' ',
+                      c.LineNumber1, c.PointNumber1, c.LineType2 ? c.LineType2 : ' ', c.LineNumber2, c.PointNumber2,
+                      c.Easting, c.Northing);
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+void FillIntersectionStore(App::OpenProjectState& state, const IntersectionResult& result) {
+    Domain::SPS::TFileData& store = state.IntersectionFileData[0];
+    store.Clear();
+    store.isShown = true;
+    store.kind = App::KIND_INTERSECTION;
+    store.parms.fileKind = App::KIND_INTERSECTION;
+    store.revision = 2;
+    store.drawColour = 0x00FFFFFF;
+    store.lines.assign(1, TLineData());
+    TLineData& line = store.lines.front();
+    line.owner = &store;
+    line.recordType = 'I';
+    for (const IntersectionCrossing& c : result.Crossings) {
+        point_struct p;
+        p.recordType = 'I';
+        p.pointNumber = c.PointNumber1;
+        p.easting = c.Easting;
+        p.northing = c.Northing;
+        p.lineNumber = c.LineNumber1;
+        p.ownType = c.LineType1;
+        p.otherPointNumber = c.PointNumber2;
+        p.otherLineNumber = c.LineNumber2;
+        p.otherType = c.LineType2;
+        // The store's points hold the six stored attributes; the seventh is in the report.
+        p.attributes.resize(6);
+        for (std::size_t u = 0; u < 6; ++u) p.attributes[u] = c.Differences[u];
+        line.points.push_back(p);
+    }
+    state.NumIntersectionFiles = 1;
+}
+
+}  // namespace MainUtil

@@ -1,0 +1,137 @@
+#include "UtilTestSupport.h"
+#include "domain/SPSFileData.h"
+#include "gui/DesktopOpen.h"
+#include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
+#include "main/MainForm.h"
+#include "main/UtilFileWatch.h"
+#include "project/OpenProjectState.h"
+#include "project/Settings.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window over a scratch copy of the demo, its questions answered by the test.
+struct MenuFixture {
+    TestSupport::TempDir dir;
+    Gui::ScopedModalRecorder recorder;
+    fs::path demo = dir.Path() / "demo";
+    std::unique_ptr<TMain> main;
+    std::vector<std::string> opened;
+
+    MenuFixture() {
+        Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
+        const fs::path source = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo";
+        fs::create_directories(demo / "SPS");
+        fs::copy_file(source / "Demo.prj", demo / "Demo.prj");
+        for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
+        Gui::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        main = std::make_unique<TMain>();
+        main->Session().ClearStore();
+        main->StartProject({(demo / "Demo.prj").string()}, demo.string());
+    }
+    ~MenuFixture() {
+        main.reset();
+        Gui::SetDesktopOpener({});
+        Settings::SetDefaultFilePath(std::string());
+    }
+    TLogView* View(const char* title) const {
+        for (TLogView* view : main->findChildren<TLogView*>())
+            if (view->windowTitle() == QString::fromUtf8(title)) return view;
+        return nullptr;
+    }
+};
+
+TEST(UtilMenu, TheMenuListsItsCommandsInOrder) {
+    MenuFixture f;
+    std::vector<std::string> shown;
+    for (QAction* action : f.main->UtilitiesMenu->actions())
+        if (action->isVisible()) shown.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Attach Header", "Remove Headers", "-", "Export to Shape File",
+                                               "SPS to P1/90", "P1/90 to SPS", "SPS 1.0 to SPS 2.1", "-",
+                                               "Split by Line Name", "Split by Point Index", "Split by Point Code", "-",
+                                               "Bathymetric Corrections", "-", "Extract Point Range"}));
+    EXPECT_TRUE(f.main->UtilitiesMenu->menuAction()->isEnabled());
+    // The loaded files are watched.
+    ASSERT_NE(f.main->FileWatcher, nullptr);
+    EXPECT_TRUE(f.main->FileWatcher->IsLoaded((f.demo / "SPS" / "Demo.s01").string()));
+}
+
+TEST(UtilMenu, ExtractPointRangeAsksFilesAndRangeAndReportsTheCounts) {
+    MenuFixture f;
+    const std::string input = UtilTest::CopyFixture(f.dir, "range.s01");
+    f.recorder.Queue({1, input, {}});
+    f.recorder.Queue({1, {}, {0}, {"1200", "1000"}});
+    f.main->ExtractPointRange1->trigger();
+    ASSERT_EQ(f.recorder.Asked().size(), 3u);
+    EXPECT_EQ(f.recorder.Asked()[0].Title, "Open SPS File");
+    EXPECT_EQ(f.recorder.Asked()[1].Title, "Set Point Range");
+    EXPECT_EQ(f.recorder.Last().Text, "Files processed: 1\n\nFiles not processed: 0");
+    EXPECT_EQ(UtilTest::Bytes(f.dir.Path() / "range_1200.00-1000.00.S01"),
+              UtilTest::Bytes(UtilTest::Fixture("range_expected.S01")));
+}
+
+TEST(UtilMenu, RemoveHeadersRewritesTheProjectFilesAfterTheWarning) {
+    MenuFixture f;
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    f.recorder.QueueResult(Gui::IDOK);
+    f.main->MainMenuUtilitiesRemoveHeaders->trigger();
+    EXPECT_EQ(f.recorder.Asked()[0].Text, "Header will be removed from all files (except auxiliary files) in the database");
+    EXPECT_EQ(f.recorder.Last().Text.rfind("Remove Headers\n\n1 S file \n1 R file \n1 X file \n\nProcessed", 0), 0u);
+    EXPECT_EQ(UtilTest::Bytes(s01).rfind("S   5001.00", 0), 0u);
+
+    // Cancel at the warning touches nothing.
+    const std::string before = UtilTest::Bytes(f.demo / "SPS" / "Demo.r01");
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    f.main->MainMenuUtilitiesUnixtoDOS->trigger();
+    EXPECT_EQ(UtilTest::Bytes(f.demo / "SPS" / "Demo.r01"), before);
+}
+
+TEST(UtilMenu, SplitOpensTheInputsFolderAndTheIntersectionShowsItsReport) {
+    MenuFixture f;
+    const std::string input = UtilTest::CopyFixture(f.dir, "split.s01");
+    f.recorder.Queue({1, input, {}});
+    f.main->SplitbyPointIndex->trigger();
+    EXPECT_TRUE(fs::exists(f.dir.Path() / "split_lines" / "split.1.s01"));
+    EXPECT_EQ(f.opened, std::vector<std::string>{f.dir.Path().string()});
+
+    f.main->IntersectBtn->click();
+    TLogView* view = f.View("Intersection report");
+    ASSERT_NE(view, nullptr);
+    const std::string text = view->MainLog->toPlainText().toStdString();
+    EXPECT_EQ(text.rfind("Number of lines processed: 7", 0), 0u) << text;
+    EXPECT_EQ(App::ProjectState().NumIntersectionFiles, 1);
+    EXPECT_TRUE(f.main->IntersectBtn->isEnabled());
+}
+
+TEST(UtilMenu, EscDuringTheIntersectionAsksAndYesKeepsWhatWasFound) {
+    MenuFixture f;
+    // Reaches the window at the first report, when its messages are processed.
+    QCoreApplication::postEvent(f.main.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    f.recorder.QueueResult(Gui::IDYES);
+    f.main->IntersectBtn->click();
+    ASSERT_FALSE(f.recorder.Asked().empty());
+    EXPECT_EQ(f.recorder.Asked()[0].Text, "Abort intersection computation?");
+    TLogView* view = f.View("Intersection report");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->MainLog->toPlainText().toStdString(),
+              "Number of lines processed: 7\nNumber of intersections found: 0");
+    EXPECT_TRUE(f.main->menuBar()->isEnabled());
+}
+
+}  // namespace
