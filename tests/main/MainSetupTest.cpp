@@ -149,6 +149,8 @@ TEST(MainSetup, APrinterThatIsGoneGivesWayToTheDefaultAndIsKeptByName) {
 
 TEST(MainSetup, IntersectionAndCurrentRunTheirToolsOnLoadedData) {
     MainTest::MainFixture f;
+    EXPECT_TRUE(f.main->IntersectBtn->isEnabled()) << "the intersection computation is built in";
+    f.main->SetIntersectionTool({});
     EXPECT_FALSE(f.main->IntersectBtn->isEnabled());
     EXPECT_FALSE(f.main->CurrentBtn->isEnabled());
     f.main->StartProject({f.prj}, f.demo.string());
