@@ -71,12 +71,12 @@ int ColourColumnOf(const QTreeWidget* list) {
     return list->headerItem()->text(last) == QStringLiteral("Colour") ? last : -1;
 }
 
-file_data_struct DataOf(const QTreeWidgetItem* item, bool tickBox) {
+file_data_struct DataOf(const QTreeWidget* list, const QTreeWidgetItem* item, bool tickBox) {
     file_data_struct data;
     data.FileName = S(item->text(0));
     data.FileDate = item->data(0, DateRole).toDouble();
     data.FileSize = item->data(0, SizeRole).toLongLong();
-    const int colourColumn = ColourColumnOf(item->treeWidget());
+    const int colourColumn = ColourColumnOf(list);
     data.Colour = item->data(colourColumn > 0 ? colourColumn : 0, ColourRole).toUInt();
     data.Visible = tickBox ? item->checkState(0) == Qt::Checked : item->data(0, VisibleRole).toBool();
     return data;
@@ -332,13 +332,13 @@ void TSetup::StoreFilePages(proj_parms_struct& parms) const {
         files[kind]->clear();
         for (int row = 0; row < p.DstList->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* item = p.DstList->topLevelItem(row);
-            files[kind]->push_back(DataOf(item, HasTickBoxes(kind)));
+            files[kind]->push_back(DataOf(p.DstList, item, HasTickBoxes(kind)));
         }
     }
     parms.Graphics_Files.clear();
     for (int row = 0; row < GDstList->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = GDstList->topLevelItem(row);
-        parms.Graphics_Files.push_back(DataOf(item, true));
+        parms.Graphics_Files.push_back(DataOf(GDstList, item, true));
     }
     parms.Graphics_File = graphicsFile_;
     if (revisionMap_ == o.RevisionMap) {
@@ -416,7 +416,7 @@ void TSetup::MoveSelected(int kind, QTreeWidget* from, QTreeWidget* to) {
     const App::MovePlan plan = App::PlanMove(to->topLevelItemCount(), SelectedRows(from), App::MAX_SPS_FILES);
     const bool toProject = IsProjectList(to);
     for (int row : plan.Moved) {
-        const file_data_struct data = DataOf(from->topLevelItem(row), false);
+        const file_data_struct data = DataOf(from, from->topLevelItem(row), false);
         if (toProject) {
             AddProjectItem(kind, to, data, true);
         } else {
@@ -503,7 +503,7 @@ void TSetup::SortList(QTreeWidget* list) {
     std::vector<App::FileListRow> rows;
     for (QTreeWidgetItem* item : items) {
         App::FileListRow row;
-        row.Data = DataOf(item, false);
+        row.Data = DataOf(list, item, false);
         for (int c = 0; c < item->columnCount(); ++c) row.Texts.push_back(S(item->text(c)));
         rows.push_back(std::move(row));
     }
