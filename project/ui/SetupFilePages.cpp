@@ -43,6 +43,9 @@ constexpr const char* FolderTitles[App::SPS_FILE_KIND_COUNT] = {"Source File Fol
                                                                 "Relation File Folder", "Auxiliary File Folder"};
 constexpr int COLOUR_COLUMN_DATA = 8;
 constexpr int COLOUR_COLUMN_GRAPHICS = 3;
+// Wide enough for "dd/mm/yy hh:nn:ss" and "ddd hh:mm:ss" in the desktop's font.
+constexpr int MODIFIED_WIDTH = 135;
+constexpr int TIME_WIDTH = 105;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -125,17 +128,17 @@ void TSetup::BuildFilePages() {
 
         grid->addWidget(new QLabel(QStringLiteral("Files in Folder:"), p.Page), 1, 0);
         grid->addWidget(new QLabel(QStringLiteral("Files in Database:"), p.Page), 1, 2);
-        p.SrcList = MakeList(p.Page, folderHeaders, {110, 60});
+        p.SrcList = MakeList(p.Page, folderHeaders, {MODIFIED_WIDTH, 60});
         if (kind == App::KIND_RELATION)
             p.DstList = MakeList(p.Page, {QStringLiteral("Name"), QStringLiteral("Modified"), QStringLiteral("Size"),
                                           QStringLiteral("Version")},
-                                 {110, 60, 55});
+                                 {MODIFIED_WIDTH, 60, 55});
         else {
             p.DstList = MakeList(p.Page,
                                  {QStringLiteral("     Name"), QStringLiteral("Modified"), QStringLiteral("Size"),
                                   QStringLiteral("Version"), QStringLiteral("First Pnt"), QStringLiteral("First Time"),
                                   QStringLiteral("Last Pnt"), QStringLiteral("Last Time"), QStringLiteral("Colour")},
-                                 {110, 60, 55, 60, 80, 60, 80, 50});
+                                 {MODIFIED_WIDTH, 60, 55, 60, TIME_WIDTH, 60, TIME_WIDTH, 50});
             p.DstList->setItemDelegateForColumn(COLOUR_COLUMN_DATA, new ColourCellDelegate(p.DstList));
         }
         grid->addWidget(p.SrcList, 2, 0);
@@ -180,19 +183,24 @@ void TSetup::BuildFilePages() {
     auto* gButtons = new QHBoxLayout;
     AddGraphicsBtn = new QPushButton(QStringLiteral("Add Files"), graphics);
     RemoveGraphicsBtn = new QPushButton(QStringLiteral("Remove Files"), graphics);
+    AddGraphicsBtn->setMinimumWidth(110);
+    RemoveGraphicsBtn->setMinimumWidth(110);
+    RemoveGraphicsBtn->setEnabled(false);
     gButtons->addWidget(AddGraphicsBtn);
     gButtons->addWidget(RemoveGraphicsBtn);
     gButtons->addStretch(1);
     gl->addLayout(gButtons);
     GDstList = MakeList(graphics, {QStringLiteral("     Name"), QStringLiteral("Modified"), QStringLiteral("Size"),
                                    QStringLiteral("Colour")},
-                        {110, 60, 50});
+                        {MODIFIED_WIDTH, 60, 50});
     GDstList->setItemDelegateForColumn(COLOUR_COLUMN_GRAPHICS, new ColourCellDelegate(GDstList));
     gl->addWidget(GDstList);
     sortedLists_.push_back(GDstList);
     sorters_.push_back(App::FileListSorter::GraphicsList());
     connect(AddGraphicsBtn, &QPushButton::clicked, this, [this] { AddGraphicsBtnClick(); });
     connect(RemoveGraphicsBtn, &QPushButton::clicked, this, [this] { RemoveGraphicsBtnClick(); });
+    connect(GDstList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { RemoveGraphicsBtn->setEnabled(!GDstList->selectedItems().isEmpty()); });
 
     for (QTreeWidget* list : sortedLists_) {
         list->installEventFilter(this);

@@ -191,9 +191,18 @@ TSetup::TSetup(QWidget* parent) : QMainWindow(parent), opened_(std::make_unique<
     BuildColourKeysPage();
     BuildScanPage();
     BuildFormatPage();
-    AddPage(QStringLiteral("QC"));
+    // Until their own frames are installed (SetPageContent) the two pages say what belongs there.
+    auto placeholder = [this](const QString& caption, const char* text) {
+        auto* layout = new QVBoxLayout(AddPage(caption));
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setAlignment(Qt::AlignCenter);
+        label->setEnabled(false);
+        layout->addWidget(label);
+    };
+    placeholder(QStringLiteral("QC"), "The QC settings of the project are edited here once the QC tool is available.");
     BuildCurrentPage();
-    AddPage(QStringLiteral("Geodetic"));
+    placeholder(QStringLiteral("Geodetic"),
+                "The coordinate reference system of the project is chosen here once the geodetic database is open.");
     PageControl->setCurrentIndex(0);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl->currentWidget() == Page(QStringLiteral("Format"))) RunPreviews();
@@ -386,6 +395,9 @@ void TSetup::BuildStationsPage() {
     plotButtons->addWidget(DontPlotBtn);
     plotButtons->addStretch(1);
     plotGrid->addLayout(plotButtons, 3, 0, 1, 6);
+    auto* plotNote = new QLabel(QStringLiteral("Codes and indexes are listed once the SPS data is loaded."), plot);
+    plotNote->setEnabled(false);
+    plotGrid->addWidget(plotNote, 4, 0, 1, 6);
     connect(PlotBtn, &QPushButton::clicked, this, [this] { PlotBtnClick(true); });
     connect(DontPlotBtn, &QPushButton::clicked, this, [this] { PlotBtnClick(false); });
 
@@ -576,6 +588,8 @@ void TSetup::BuildColourKeysPage() {
     InterpolateColoursBtn->setToolTip(QStringLiteral("Set first and last colour before clicking"));
     AutoRangeBtn = new QPushButton(QStringLiteral("Auto Range"), page);
     AutoRangeBtn->setToolTip(QStringLiteral("Set first and last colour before clicking"));
+    // The map's handler ranges the keys over the loaded data; without it the button has nothing to do.
+    AutoRangeBtn->setEnabled(false);
     for (QPushButton* b : {InterpolateValuesBtn, InterpolateColoursBtn, AutoRangeBtn}) left->addWidget(b);
     const char* rangeKinds[4] = {"Source", "Receiver", "Auxiliary", "Intersections"};
     for (int i = 0; i < 4; ++i) {
@@ -613,7 +627,15 @@ void TSetup::BuildColourKeysPage() {
     connect(ActiveKey, &QComboBox::activated, this, [this](int) { ActiveKeyClick(); });
     connect(NumColourKeys, &QLineEdit::textChanged, this, [this] { NumColourKeysChange(); });
     connect(InterpolateValuesBtn, &QPushButton::clicked, this, [this] { AutoFillValuesClick(); });
+    connect(AutoRangeBtn, &QPushButton::clicked, this, [this] {
+        if (autoRange_) autoRange_();
+    });
     connect(InterpolateColoursBtn, &QPushButton::clicked, this, [this] { AutoFillColoursClick(); });
+}
+
+void TSetup::SetAutoRangeHandler(std::function<void()> handler) {
+    autoRange_ = std::move(handler);
+    AutoRangeBtn->setEnabled(static_cast<bool>(autoRange_));
 }
 
 void TSetup::ActiveKeyClick() {
@@ -711,6 +733,8 @@ void TSetup::BuildScanPage() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // Every attribute in view at once: nine rows and the frame.
+    ScanList->setMinimumHeight(9 * ScanList->sizeHintForRow(0) + 2 * ScanList->frameWidth() + 4);
     format->addWidget(ScanList, 1, 1, 5, 1);
     const QString hint = QStringLiteral("Case sensivity, blank attribute fields and literal parameter descriptions");
     for (int i : {16, 18, 19}) ScanFlags[static_cast<std::size_t>(i)]->setToolTip(hint);
@@ -792,6 +816,7 @@ void TSetup::BuildFormatPage() {
     H31 = new QLineEdit(page);
     H31->setReadOnly(true);
     H31->setFocusPolicy(Qt::NoFocus);
+    H31->setStyleSheet(QStringLiteral("background: #e8e8e8; font-family: monospace;"));
     h31Row->addWidget(H31, 1);
     layout->addLayout(h31Row);
 
@@ -919,6 +944,7 @@ void TSetup::BuildCurrentPage() {
     CurrentFileList->setRootIsDecorated(false);
     CurrentFileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CurrentFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    CurrentFileList->setToolTip(QStringLiteral("Right click to view or remove files"));
     connect(CurrentFileList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("View"), this, [this] { CurrentFileViewClick(); });

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ public:
     void PlotBtnClick(bool plot);
     void StationListPressed(int list);
     void InterpolateKeyValues(int first, int last, double startValue, double endValue);
+    // "Auto Range" belongs to the map, which ranges the keys over the loaded data; the button is
+    // enabled once a handler is set.
+    void SetAutoRangeHandler(std::function<void()> handler);
     void AutoFillValuesClick();
     void AutoFillColoursClick();
     void NumColourKeysChange();
@@ -285,6 +289,7 @@ private:
     TColourSwatch* lastSwatch_ = nullptr;
     std::uint32_t lastSwatchColour_ = 0;
     TColourSwatch* popupSwatch_ = nullptr;
+    std::function<void()> autoRange_;
 
     // What LoadFromProject showed for the members that open adjusted; a control still showing it
     // stores the member's original value, so Open then OK changes nothing.

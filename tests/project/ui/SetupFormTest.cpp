@@ -277,6 +277,13 @@ TEST_F(SetupWindow, ColourKeysPage) {
     for (int e = 0; e < 5; ++e) EXPECT_DOUBLE_EQ(back.Colour_Key_Values[2][static_cast<std::size_t>(e)].Value, values[e]) << e;
     EXPECT_EQ(back.Colour_Key_Values[2][0].Colour, 0x000000FFu);
     EXPECT_EQ(back.Colour_Key_Values[2][4].Colour, 0x00FF0000u);
+
+    // "Auto Range" is the map's: live only once its handler is attached.
+    EXPECT_FALSE(setup_->AutoRangeBtn->isEnabled());
+    int ranged = 0;
+    setup_->SetAutoRangeHandler([&ranged] { ++ranged; });
+    QTest::mouseClick(setup_->AutoRangeBtn, Qt::LeftButton);
+    EXPECT_EQ(ranged, 1);
 }
 
 TEST_F(SetupWindow, ScanPage) {
