@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -90,6 +91,13 @@ std::vector<int> SelectedRows(const QTreeWidget* list) {
     for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->isSelected()) rows.push_back(row);
     return rows;
+}
+
+// A point number as its shortest exact text ("1001", "1001.5"), never in exponent form.
+std::string NumberText(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
 }
 
 bool IsFolder(const std::string& path) {
@@ -282,12 +290,9 @@ void TSetup::AddProjectItem(int kind, QTreeWidget* list, const file_data_struct&
         double first = 0, last = 0;
         std::string firstTime, lastTime;
         if (exists && Domain::SPS::ReadFileSpan(path, first, last, firstTime, lastTime)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%g", first);
-            item->setText(4, QString::fromLatin1(text));
+            item->setText(4, Q(NumberText(first)));
             item->setText(5, Q(firstTime));
-            std::snprintf(text, sizeof text, "%g", last);
-            item->setText(6, QString::fromLatin1(text));
+            item->setText(6, Q(NumberText(last)));
             item->setText(7, Q(lastTime));
         }
         item->setData(COLOUR_COLUMN_DATA, ColourRole, data.Colour);

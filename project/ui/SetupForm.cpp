@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 
 TSetup* SetupForm = nullptr;
 
@@ -205,7 +206,9 @@ TSetup::TSetup(QWidget* parent) : QMainWindow(parent), opened_(std::make_unique<
                 "The coordinate reference system of the project is chosen here once the geodetic database is open.");
     PageControl->setCurrentIndex(0);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
-        if (PageControl->currentWidget() == Page(QStringLiteral("Format"))) RunPreviews();
+        QWidget* page = PageControl->currentWidget();
+        if (page == Page(QStringLiteral("Stations")) || page == Page(QStringLiteral("Format"))) emit headersRequested();
+        if (page == Page(QStringLiteral("Format"))) RunPreviews();
     });
 }
 
@@ -1087,7 +1090,7 @@ void TSetup::LoadFromProject(const proj_parms_struct& parms) {
     Opened& o = *opened_;
     o = Opened{};
     o.Parms = parms;
-    if (projectFilePath_.empty()) projectFilePath_ = App::ProjectState().ProjectFilePath;
+    projectFilePath_ = explicitProjectFile_.empty() ? App::ProjectState().ProjectFilePath : explicitProjectFile_;
     projectDir_ = App::ResolveProjectPath(projectFilePath_, parms.DIR);
 
     LoadFilePages(parms);
@@ -1198,8 +1201,9 @@ void TSetup::StoreToProject(proj_parms_struct& parms) const {
             const TColourKey* key = Keys[a][e];
             colour_key_value_struct& v = parms.Colour_Key_Values[a][e];
             v.Colour = key->Swatch->BrushColour();
-            v.Value = S(key->ValueEdit->text()) == o.KeyTexts[a][e] ? o.Parms.Colour_Key_Values[a][e].Value
-                                                                    : static_cast<double>(key->Value);
+            // Read as the key reads it: its longest leading number.
+            const std::string text = S(key->ValueEdit->text());
+            v.Value = text == o.KeyTexts[a][e] ? o.Parms.Colour_Key_Values[a][e].Value : std::strtod(text.c_str(), nullptr);
         }
         parms.Num_Colour_Keys[a] = keyCounts_[a] == o.KeyCounts[a] ? o.Parms.Num_Colour_Keys[a] : keyCounts_[a];
     }

@@ -57,7 +57,7 @@ public:
     void SetPageContent(const QString& caption, QWidget* content);
     // The format page's H31 and first-record boxes; runs the column previews.
     void ShowFileHeaders(const App::file_headers& headers);
-    void SetProjectFilePath(const std::string& path) { projectFilePath_ = path; }
+    void SetProjectFilePath(const std::string& path) { explicitProjectFile_ = path; }
 
     QWidget* Page(const QString& caption) const;
 
@@ -240,6 +240,9 @@ signals:
     void okClicked();
     void applyClicked();
     void cancelClicked();
+    // The Stations or Format page became current: the listed files' headers are wanted
+    // (ShowFileHeaders) so the format page shows the files as they are now.
+    void headersRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -271,6 +274,7 @@ private:
     void RepaintStationList(int list);
     void Record1Caret(QLineEdit* record, QLabel* column);
 
+    std::string explicitProjectFile_;
     std::string projectFilePath_;
     std::string graphicsFile_;
     std::string projectDir_;

@@ -255,6 +255,7 @@ TEST_F(SetupWindow, ColourKeysPage) {
     keys[0]->ValueEditChange();
     keys[4]->ValueEdit->setText("50");
     keys[4]->ValueEditChange();
+    keys[5]->ValueEdit->setText("12.3");
     keys[0]->Swatch->SetBrushColour(0x000000FF);
     keys[4]->Swatch->SetBrushColour(0x00FF0000);
     Gui::ScopedModalRecorder modal;
@@ -275,6 +276,7 @@ TEST_F(SetupWindow, ColourKeysPage) {
     EXPECT_EQ(back.Num_Colour_Keys[2], 6);
     const double values[] = {10, 20, 30, 40, 50};
     for (int e = 0; e < 5; ++e) EXPECT_DOUBLE_EQ(back.Colour_Key_Values[2][static_cast<std::size_t>(e)].Value, values[e]) << e;
+    EXPECT_FLOAT_EQ(static_cast<float>(back.Colour_Key_Values[2][5].Value), 12.3f);
     EXPECT_EQ(back.Colour_Key_Values[2][0].Colour, 0x000000FFu);
     EXPECT_EQ(back.Colour_Key_Values[2][4].Colour, 0x00FF0000u);
 
@@ -320,6 +322,9 @@ TEST_F(SetupWindow, ScanPage) {
 
 TEST_F(SetupWindow, FormatPage) {
     setup_->LoadFromProject(parms_);
+    QSignalSpy wanted(setup_.get(), &TSetup::headersRequested);
+    setup_->PageControl->setCurrentWidget(setup_->Page("Format"));
+    EXPECT_EQ(wanted.count(), 1);
     App::file_headers headers;
     headers.H31 = "H31 line format";
     headers.SRecord1 = "S" + std::string(76, '.') + "XYZ";
@@ -390,6 +395,7 @@ TEST_F(SetupFilePages, MovesReachTheProjectAndATypedFolderKeepsTheList) {
     setup_->LoadFromProject(parms_);
     TSetup::FilePage& p = Source();
     ASSERT_EQ(p.DstList->topLevelItemCount(), 1);
+    EXPECT_EQ(p.DstList->topLevelItem(0)->text(4), "101");  // first point of the demo's source file
     ASSERT_EQ(p.SrcList->topLevelItemCount(), 6);  // Demo.r01, Demo.x01 and the four L files
     FindItem(p.SrcList, "L2.s01")->setSelected(true);
     FindItem(p.SrcList, "L3.s01")->setSelected(true);
