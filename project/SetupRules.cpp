@@ -15,6 +15,15 @@
 
 namespace App {
 
+win_parms_struct ClampSetupPlacement(const win_parms_struct& stored, int screenWidth, int screenHeight) {
+    win_parms_struct placed = stored;
+    placed.Top = std::clamp(stored.Top, 0, screenHeight * 3 / 4);
+    placed.Left = std::clamp(stored.Left, 0, screenWidth * 3 / 4);
+    placed.Height = std::clamp(stored.Height, screenHeight / 4, screenHeight);
+    placed.Width = std::clamp(stored.Width, screenWidth / 4, screenWidth);
+    return placed;
+}
+
 int MapInfoBoxToUncheck(const std::array<bool, NUM_MAP_INFO_ITEMS>& checked, int changed) {
     if (changed < 0 || changed >= NUM_MAP_INFO_ITEMS || !checked[static_cast<std::size_t>(changed)]) return -1;
     const auto count = std::count(checked.begin(), checked.end(), true);

@@ -19,6 +19,14 @@ class TLineData;
 
 namespace App {
 
+// --- the window -------------------------------------------------------------------------------------
+
+// Projects written by versions up to this one hold no usable Setup placement.
+inline constexpr double SETUP_PLACEMENT_VERSION = 6.58;
+// The stored placement brought onto a screen: top 0 to 3/4 of its height, left 0 to 3/4 of its width,
+// height 1/4 to all of its height, width 1/4 to all of its width.
+win_parms_struct ClampSetupPlacement(const win_parms_struct& stored, int screenWidth, int screenHeight);
+
 // --- Map page ---------------------------------------------------------------------------------------
 
 inline constexpr int MAX_MAP_INFO_SELECTED = 4;

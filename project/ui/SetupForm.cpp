@@ -21,6 +21,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1095,6 +1097,15 @@ void TSetup::LoadFromProject(const proj_parms_struct& parms) {
 
     LoadFilePages(parms);
 
+    const win_parms_struct& place = parms.Setup_Window;
+    if (parms.Version > App::SETUP_PLACEMENT_VERSION && place.Width > 0 && place.Height > 0) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                              : QRect(0, 0, 1920, 1080);
+        const win_parms_struct p = App::ClampSetupPlacement(place, screen.width(), screen.height());
+        move(p.Left, p.Top);
+        resize(p.Width, p.Height);
+    }
+
     // Map
     SetMapType(std::clamp(parms.Map_Type, 0, 1));
     MapAttribute->setCurrentIndex(std::clamp(parms.Map_Attr, 0, MapAttribute->count() - 1));
@@ -1178,6 +1189,10 @@ void TSetup::LoadFromProject(const proj_parms_struct& parms) {
 void TSetup::StoreToProject(proj_parms_struct& parms) const {
     const Opened& o = *opened_;
     StoreFilePages(parms);
+
+    // The placement is the main window's to store, as for its other windows (it knows when the
+    // window was shown); the project keeps what it held.
+    parms.Setup_Window = o.Parms.Setup_Window;
 
     parms.Map_Type = MapType->checkedId() < 0 ? 0 : MapType->checkedId();
     parms.Map_Attr = MapAttribute->currentIndex();

@@ -47,7 +47,8 @@ public:
     ~TSetup() override;
 
     // --- what the main window calls ---
-    // Fills every page from the project. Relative folders are taken from the project file's folder
+    // Fills every page from the project and places the window as the project's Setup_Window says
+    // (clamped to the screen; projects from before 6.58 keep the window where it is). Relative folders are taken from the project file's folder
     // (SetProjectFilePath; the open project's file when none was set).
     void LoadFromProject(const proj_parms_struct& parms);
     // Writes every page back into the project. Members the window only shows (or opens adjusted, such

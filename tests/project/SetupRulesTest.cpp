@@ -41,6 +41,25 @@ TEST(SetupStationRule, AtMostFourInformationBoxesStayTicked) {
     }
 }
 
+TEST(SetupWindowRules, PlacementClampedToTheScreen) {
+    struct Case {
+        win_parms_struct stored, placed;
+    };
+    // On a 1600 x 1200 screen: top 0..900, left 0..1200, height 300..1200, width 400..1600.
+    const Case cases[] = {
+        {{100, 200, 700, 1000}, {100, 200, 700, 1000}},
+        {{-50, -10, 100, 100}, {0, 0, 300, 400}},
+        {{5000, 5000, 5000, 5000}, {900, 1200, 1200, 1600}},
+    };
+    for (const Case& c : cases) {
+        const win_parms_struct p = App::ClampSetupPlacement(c.stored, 1600, 1200);
+        EXPECT_EQ(p.Top, c.placed.Top);
+        EXPECT_EQ(p.Left, c.placed.Left);
+        EXPECT_EQ(p.Height, c.placed.Height);
+        EXPECT_EQ(p.Width, c.placed.Width);
+    }
+}
+
 TEST(SetupColourKeys, CountClampsToTwentyOutsideOneToTwenty) {
     const std::pair<const char*, int> cases[] = {{"1", 1}, {"20", 20}, {"7", 7}, {" 5 ", 5}, {"0", 20},
                                                  {"21", 20}, {"", 20}, {"-3", 20}, {"x", 20}};

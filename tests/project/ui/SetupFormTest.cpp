@@ -14,6 +14,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,6 +137,19 @@ TEST_F(SetupWindow, OpenThenOkLeavesTheProjectFileAsItWas) {
     EXPECT_EQ(SavedBytes(opened), before);
 }
 
+TEST_F(SetupWindow, PlacementOpensClampedToTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    parms_.Setup_Window = {40, 30, 100000, 100000, 0, true};
+    setup_->LoadFromProject(parms_);
+    EXPECT_EQ(setup_->width(), screen.width());
+    EXPECT_EQ(setup_->height(), screen.height());
+    const QSize before = setup_->size();
+    parms_.Version = 6.5;  // too old to hold a usable placement
+    parms_.Setup_Window = {0, 0, 300, 300, 0, true};
+    setup_->LoadFromProject(parms_);
+    EXPECT_EQ(setup_->size(), before);
+}
+
 TEST_F(SetupWindow, PagesAreTheThirteenInTabOrderAndTakeContent) {
     QStringList captions;
     for (int i = 0; i < setup_->PageControl->count(); ++i) captions << setup_->PageControl->tabText(i);
@@ -174,6 +189,7 @@ TEST_F(SetupWindow, MapPage) {
 TEST_F(SetupWindow, StationsPage) {
     parms_.Index_Colour[0] = 0;
     setup_->LoadFromProject(parms_);
+    setup_->resize(1220, 762);
     ASSERT_EQ(setup_->IndexColourList->topLevelItemCount(), 99);
     EXPECT_EQ(setup_->IndexColourList->topLevelItem(9)->text(0), "10 (A)");
     EXPECT_EQ(setup_->IndexColourList->topLevelItem(35)->text(0), "36 (a)");
