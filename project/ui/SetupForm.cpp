@@ -774,8 +774,6 @@ void TSetup::BuildScanPage() {
     grid->addLayout(right, 0, 1);
     grid->addLayout(reportRow, 1, 0, 1, 2);
     grid->setColumnStretch(2, 1);
-    scanIntegrityHeight_ = ScanIntegrityPanel->sizeHint().height();
-    scanFormatHeight_ = ScanFormatPanel->sizeHint().height();
 
     // A collapsed group keeps its place at 1 pixel, as the page was designed.
     connect(ScanFlags[SCAN_INTEGRITY], &QCheckBox::toggled, this, [this](bool on) {

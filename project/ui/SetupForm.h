@@ -287,8 +287,6 @@ private:
     std::array<std::uint32_t, App::SHOWN_INDEX_COLOURS> indexColours_{};
     std::array<std::int32_t, NUM_COLOUR_KEYS> keyCounts_{};
     int activeKey_ = 0;
-    int scanIntegrityHeight_ = 0;
-    int scanFormatHeight_ = 0;
     std::vector<App::FileListSorter> sorters_;
     std::vector<QTreeWidget*> sortedLists_;
     TColourSwatch* lastSwatch_ = nullptr;

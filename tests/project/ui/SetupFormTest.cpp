@@ -444,6 +444,37 @@ TEST_F(SetupFilePages, MovesReachTheProjectAndATypedFolderKeepsTheList) {
     EXPECT_NE(std::find(back.Format_List.begin(), back.Format_List.end(), "SPS\\L2.s01=0"), back.Format_List.end());
 }
 
+TEST_F(SetupFilePages, ColourTickAndRevisionReachTheProject) {
+    setup_->LoadFromProject(parms_);
+    setup_->resize(1220, 762);
+    setup_->show();
+    TSetup::FilePage& p = Source();
+    QTreeWidgetItem* demo = p.DstList->topLevelItem(0);
+    Gui::ScopedModalRecorder modal;
+    modal.Queue(Colour(0x00336699));
+    // A press on the colour square of the row opens the colour dialog.
+    const QRect cell = p.DstList->visualItemRect(demo);
+    const int left = p.DstList->header()->sectionPosition(8) + 8;
+    QTest::mouseClick(p.DstList->viewport(), Qt::LeftButton, {}, QPoint(left, cell.center().y()));
+    ASSERT_EQ(modal.Asked().size(), 1u);
+    demo->setSelected(true);
+    setup_->FileListPopupMenuVisibleClick(p.DstList, false);
+
+    TSetup::FilePage& x = setup_->FilePages[2];
+    x.DstList->setCurrentItem(x.DstList->topLevelItem(0));
+    QSignalSpy apply(setup_.get(), &TSetup::applyClicked);
+    setup_->FileListPopupMenuSetFormatClick(x.DstList, 2);
+    EXPECT_EQ(apply.count(), 1);  // the reopened project reads the file in that revision
+    EXPECT_EQ(x.DstList->topLevelItem(0)->text(3), "SPS 2.1");
+
+    const proj_parms_struct back = StoreSaveReload();
+    ASSERT_EQ(back.S_Files.size(), 1u);
+    EXPECT_EQ(back.S_Files[0].Colour, 0x00336699u);
+    EXPECT_FALSE(back.S_Files[0].Visible);
+    EXPECT_EQ(back.X_Files[0].Colour, parms_.X_Files[0].Colour);  // relation files keep theirs
+    EXPECT_NE(std::find(back.Format_List.begin(), back.Format_List.end(), "SPS\\Demo.x01=2"), back.Format_List.end());
+}
+
 TEST_F(SetupFilePages, ProjectListCapsAt4096Files) {
     ASSERT_EQ(parms_.S_Files.size(), 1u);  // the demo's own
     for (int i = 0; i < 4093; ++i) {
