@@ -34,6 +34,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -367,8 +368,10 @@ void TSetup::FillFolderFileList(int kind, bool keep) {
     FilePage& p = FilePages[static_cast<std::size_t>(kind)];
     const std::string folder = ResolvedFolder(kind);
     p.SrcList->clear();
-    QStringList listed;
-    for (int row = 0; row < p.DstList->topLevelItemCount(); ++row) listed << p.DstList->topLevelItem(row)->text(0);
+    // Names compare without letter case, in a set: project lists run to thousands of files.
+    std::unordered_set<std::string> listed;
+    for (int row = 0; row < p.DstList->topLevelItemCount(); ++row)
+        listed.insert(Utils::LowerAscii(S(p.DstList->topLevelItem(row)->text(0))));
     const bool isFolder = IsFolder(folder);
     if (isFolder) {
         p.SrcList->setUpdatesEnabled(false);
@@ -377,7 +380,7 @@ void TSetup::FillFolderFileList(int kind, bool keep) {
                                      : kind == App::KIND_AUXILIARY ? StationSwatches[4]->BrushColour()
                                                                    : 0u;
         for (const Utils::FileAttr& entry : Utils::ListFolder(folder, "*.*")) {
-            if (entry.IsFolder || listed.contains(Q(entry.FileName), Qt::CaseInsensitive)) continue;
+            if (entry.IsFolder || listed.count(Utils::LowerAscii(entry.FileName)) != 0) continue;
             auto* item = new QTreeWidgetItem(p.SrcList);
             item->setText(0, Q(entry.FileName));
             item->setText(1, Q(App::ModifiedText(entry.ModifiedTime)));
