@@ -650,15 +650,7 @@ void TSetup::AddGraphicsBtnClick() {
     const std::string sourceFolder = ResolvedFolder(App::KIND_SOURCE);
     Gui::SetFileDialogFolder(dialog, graphicsFile_, IsFolder(sourceFolder) ? sourceFolder : projectDir_);
     std::vector<std::string> chosen;
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (Gui::HasModalResponder()) {
-        std::string answer;
-        if (!Gui::RunFileDialog(dialog, answer)) return;
-        chosen = Utils::SplitText(answer, '\n', true);
-    } else {
-        if (dialog.exec() != QDialog::Accepted) return;
-        for (const QString& file : dialog.selectedFiles()) chosen.push_back(S(file));
-    }
+    if (!ChooseFiles(dialog, chosen)) return;
     for (const std::string& path : chosen) {
         if (!App::GraphicsFileAttributes(path, true, 0, 0).IsSupported()) continue;
         const Utils::FileAttr disk = Utils::GetFileAttr(path);

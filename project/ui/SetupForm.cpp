@@ -1021,30 +1021,12 @@ void TSetup::FillCurrentFileList() {
     CurrentFileColDir->setText(QString::number(c.FileColDir));
 }
 
-namespace {
-
-// Open dialog with several files: the responder answers them one per line of its path.
-bool ChooseFiles(QFileDialog& dialog, std::vector<std::string>& chosen) {
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (Gui::HasModalResponder()) {
-        std::string answer;
-        if (!Gui::RunFileDialog(dialog, answer)) return false;
-        chosen = Utils::SplitText(answer, '\n', true);
-        return !chosen.empty();
-    }
-    if (dialog.exec() != QDialog::Accepted) return false;
-    for (const QString& file : dialog.selectedFiles()) chosen.push_back(S(file));
-    return !chosen.empty();
-}
-
-}  // namespace
-
 void TSetup::CurrentFilesBtnClick() {
     QFileDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Select Current Files"));
     Gui::SetFileDialogFolder(dialog, "", projectDir_);
     std::vector<std::string> chosen;
-    if (!ChooseFiles(dialog, chosen)) return;
+    if (!SetupWidgets::ChooseFiles(dialog, chosen)) return;
     if (!currentFiles_.empty() &&
         Gui::ShowInformationMessage("Replace existing file selection?\n\n (No to add to existing)", Gui::MB_YESNO) ==
             Gui::IDYES)

@@ -1,12 +1,19 @@
 #pragma once
 // Pieces the Setup window's pages share: the roles under which list items keep their file record,
 // and the colour-square cell.
+#include "app/StringUtils.h"
+#include "gui/DialogUtils.h"
+#include "gui/ModalResponder.h"
 #include "gui/canvas/Canvas.h"
+
+#include <QFileDialog>
 
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace SetupWidgets {
 
@@ -38,5 +45,20 @@ public:
         painter->restore();
     }
 };
+
+// An open dialog for several existing files. A responder answers them one path a line.
+inline bool ChooseFiles(QFileDialog& dialog, std::vector<std::string>& chosen) {
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (Gui::HasModalResponder()) {
+        std::string answer;
+        if (!Gui::RunFileDialog(dialog, answer)) return false;
+        for (std::string& path : Utils::SplitText(answer, '\n', true))
+            if (!path.empty()) chosen.push_back(std::move(path));
+    } else {
+        if (dialog.exec() != QDialog::Accepted) return false;
+        for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+    }
+    return !chosen.empty();
+}
 
 }  // namespace SetupWidgets
