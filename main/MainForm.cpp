@@ -1,4 +1,6 @@
 #include "main/MainForm.h"
+
+#include "qc/ui/QCSetupPage.h"
 #include "main/Replay.h"
 #include "main/UpdateCheck.h"
 
@@ -189,6 +191,7 @@ void TMain::ShowHeaders() {
     for (const auto& [label, record] : fields)
         label->setText(record->empty() ? QStringLiteral("(none)")
                                        : QString::fromLatin1(record->data(), static_cast<qsizetype>(record->size())));
+    if (SetupForm) SetupForm->ShowFileHeaders(h);
 }
 
 std::vector<std::string> TMain::RecentProjects() const { return recentMenu_->GetFiles(); }
@@ -202,10 +205,20 @@ void TMain::UpdateDatabaseCounts(bool show) {
 
 void TMain::ShowProject(const proj_parms_struct& parms) {
     if (SetupForm) SetupForm->LoadFromProject(parms);
+    if (QCSetupPage) {
+        // The page edits the open project's parameters (its option boxes write to them at once).
+        QCSetupPage->SetProject(&App::ProjectState().ProjParms);
+        QCSetupPage->ShowQCParms(parms.Current_Category);
+    }
 }
 
 void TMain::CollectProject(proj_parms_struct& parms) {
     if (SetupForm) SetupForm->StoreToProject(parms);
+    if (QCSetupPage) {
+        QCSetupPage->SetProject(&parms);
+        QCSetupPage->StoreQCParms();
+        QCSetupPage->SetProject(&App::ProjectState().ProjParms);
+    }
 }
 
 void TMain::ShowError(const std::string& message) { Gui::ShowErrorMessage(message); }

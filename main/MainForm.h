@@ -28,6 +28,7 @@ class QTimer;
 class TReplay;
 class TFileChangeWatcher;
 class QLabel;
+class TQCSetupPage;
 class QMenu;
 class QProgressBar;
 class QToolButton;
@@ -165,6 +166,8 @@ public:
     QToolButton* ReplayBtn;
     QToolButton* ScanBtn;
     QToolButton* IntersectBtn;
+    // The QC configuration page placed in the Setup window.
+    TQCSetupPage* QCSetupPage = nullptr;
     QToolButton* CurrentBtn;
     QWidget* Panel2;
     QLabel* ProjectFileName;

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window.
 #include "main/MainForm.h"
+#include "qc/ui/QCSetupPage.h"
 
 #include "app/AppInfo.h"
 #include "gui/BusyCursor.h"
@@ -42,6 +43,16 @@ void TMain::WireOtherForms() {
             if (SetupForm) SetupForm->hide();
         });
         connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
+        connect(SetupForm, &TSetup::headersRequested, this, [this] {
+            session_->ReadFileHeaders();
+            ShowHeaders();
+        });
+        if (!QCSetupPage) {
+            QCSetupPage = new TQCSetupPage(SetupForm);
+            SetupForm->SetPageContent(QStringLiteral("QC"), QCSetupPage);
+            QCSetupPage->SetProject(&App::ProjectState().ProjParms);
+            QCSetupPage->ShowQCParms(App::ProjectState().ProjParms.Current_Category);
+        }
     }
 }
 
