@@ -1,16 +1,12 @@
 #include "epsg/manager/CRSIdentifier.h"
 
-#include <cctype>
 #include <cmath>
+
+#include "app/StringUtils.h"
 
 namespace Domain::EPSG {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool Within(double given, double expected, double tolerance) {
     return std::fabs(given - expected) <= tolerance;  // false for NaN
@@ -46,7 +42,7 @@ std::string NormaliseCRSName(std::string_view name) {
 
 CRSIdentifier::CRSIdentifier() {
     for (const CRS_AliasRow& pair : CRS_AliasTable)
-        aliases[Lower(NormaliseCRSName(pair.alias))] = Lower(NormaliseCRSName(pair.name));
+        aliases[Utils::LowerAscii(NormaliseCRSName(pair.alias))] = Utils::LowerAscii(NormaliseCRSName(pair.name));
 }
 
 int CRSIdentifier::FindRow(const std::string& name, double semi_major_axis, double inv_flattening,
@@ -57,14 +53,14 @@ int CRSIdentifier::FindRow(const std::string& name, double semi_major_axis, doub
     // An alias names a row when its target is that row's name, whatever the case; the name itself
     // must match exactly.
     std::string alias_target;
-    if (const auto found = aliases.find(Lower(n)); found != aliases.end())
+    if (const auto found = aliases.find(Utils::LowerAscii(n)); found != aliases.end())
         alias_target = found->second;
     const bool new_zealand = n == "NZMG" || n == "NewZealand";
     const double flattening_tolerance = loose ? 1e-5 : 1e-6;
     for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) {
         const CRS_SummaryRow& row = CRS_SummaryTable[i];
         const std::string r = NormaliseCRSName(row.crs_name);
-        const bool named = n == r || (!alias_target.empty() && alias_target == Lower(r)) ||
+        const bool named = n == r || (!alias_target.empty() && alias_target == Utils::LowerAscii(r)) ||
                            (new_zealand && (r == "NZGD2000" || r == "NZGD49"));
         if (named && Within(semi_major_axis, row.semi_major_axis, 0.01) &&
             Within(inv_flattening, row.inv_flattening, flattening_tolerance))

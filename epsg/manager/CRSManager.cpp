@@ -129,24 +129,24 @@ bool CRSManager::CheckEntityExists(int code, EPSG_DAO* dao, const std::string& r
 }
 
 // A user entity imported on the way takes the table's next free code; the code fixed for the new
-// entity must then move on, or saving it would write over that import.
+// entity must then move on (with the usage already written for it), or saving the new entity would
+// write over that import.
 namespace {
 
 template <class T>
-int FreeCode(EPSG_Entity_DAO<T>& dao, int fixed) {
-    return dao.CodeExists(fixed) ? dao.GetNextUserCode() : fixed;
-}
-
-void MoveUsage(Usage_EPSG_DAO& usages, const std::string& table, int from, int to) {
-    if (from == to)
-        return;
+int SettleCode(EPSG_DB& target, EPSG_Entity_DAO<T>& dao, const std::string& table, int fixed) {
+    if (!dao.CodeExists(fixed))
+        return fixed;
+    const int code = dao.GetNextUserCode();
+    Usage_EPSG_DAO& usages = *target.GetUsageDAO();
     std::vector<UsagePtr> list;
-    usages.GetList(list, CombinedFilter(FilterFieldByCode("object_code", from),
+    usages.GetList(list, CombinedFilter(FilterFieldByCode("object_code", fixed),
                                         FilterFieldByString("object_table_name", table)));
     for (const UsagePtr& usage : list) {
-        usage->object_code = to;
+        usage->object_code = code;
         usages.Save(usage);
     }
+    return code;
 }
 
 }  // namespace
@@ -285,8 +285,7 @@ bool CRSManager::CreateCRS(EPSG_DB& target, CRSOptions& o) {
     }
     if (!ok)
         return false;  // the update's end rolls back every row written so far
-    crs->coord_ref_sys_code = FreeCode(*crss, fixed);
-    MoveUsage(*target.GetUsageDAO(), CRS_TABLE_NAME, fixed, crs->coord_ref_sys_code);
+    crs->coord_ref_sys_code = SettleCode(target, *crss, CRS_TABLE_NAME, fixed);
     CoordRefSysPtr stored = crss->Add(crs);
     if (!stored || !update.Commit()) {
         last_error = "unable to save new CRS to database";
@@ -385,8 +384,7 @@ CoordOpPtr CRSManager::CreateProjectionInBatch(EPSG_DB& target, ProjectionOption
     }
     if (!BuildParameterValues(target, *method, options.parameters, *op))
         return nullptr;
-    op->coord_op_code = FreeCode(*ops, fixed);
-    MoveUsage(*target.GetUsageDAO(), OP_TABLE_NAME, fixed, op->coord_op_code);
+    op->coord_op_code = SettleCode(target, *ops, OP_TABLE_NAME, fixed);
     CoordOpPtr stored = ops->Add(op);
     if (!stored) {
         last_error = "unable to save new Projection to database";
@@ -436,8 +434,7 @@ bool CRSManager::CreateTransformation(EPSG_DB& target, TransformationOptions& o)
     if (!ImportReferenced(target, o.source_crs, EntityType::CoordRefSys, op->source_crs_code) ||
         !ImportReferenced(target, o.target_crs, EntityType::CoordRefSys, op->target_crs_code))
         return false;
-    if (!op->IsConcatenated() &&
-        !ImportReferenced(target, o.method, EntityType::CoordOpMethod, op->coord_op_method_code))
+    if (!ImportReferenced(target, o.method, EntityType::CoordOpMethod, op->coord_op_method_code))
         return false;
     if (op->IsConcatenated()) {
         for (const EntitySource& step : o.steps) {
@@ -454,8 +451,7 @@ bool CRSManager::CreateTransformation(EPSG_DB& target, TransformationOptions& o)
         if (!BuildParameterValues(target, *method, o.parameters, *op))
             return false;
     }
-    op->coord_op_code = FreeCode(*ops, fixed);
-    MoveUsage(*target.GetUsageDAO(), OP_TABLE_NAME, fixed, op->coord_op_code);
+    op->coord_op_code = SettleCode(target, *ops, OP_TABLE_NAME, fixed);
     CoordOpPtr stored = ops->Add(op);
     if (!stored || !update.Commit()) {
         last_error = "unable to save new Transformation to database";

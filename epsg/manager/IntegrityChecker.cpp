@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/StringUtils.h"
 #include "epsg/EPSGPaths.h"
 #include "epsg/manager/Importer.h"
 #include "epsg/manager/ManagerDaos.h"
@@ -27,11 +28,6 @@ bool BothNamed(const std::string& a, const std::string& b) {
 std::string Real15(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -77,7 +73,7 @@ std::string EPSG_IntegrityChecker::CodeText(int code) { return IsEPSGCode(code) 
 
 bool EPSG_IntegrityChecker::CompareText(Entity& e, const std::string& label, const std::string& expected,
                                         const std::string& found) {
-    if (Lower(NormaliseText(expected)) == Lower(NormaliseText(found)))
+    if (Utils::LowerAscii(NormaliseText(expected)) == Utils::LowerAscii(NormaliseText(found)))
         return true;
     e.AddIntegrityError(FormatMismatch(label, expected, found));
     return false;
@@ -185,7 +181,7 @@ bool EPSG_IntegrityChecker::CompareFields(Ellipsoid& ref, Ellipsoid& e) {
 bool EPSG_IntegrityChecker::CompareFields(const UOM& ref, UOM& e) {
     e.ClearIntegrityErrors();
     bool ok = true;
-    if ((ref.uom_code != 9122 && e.uom_code != 9122) || Lower(e.unit_of_meas_name) != "degree")
+    if ((ref.uom_code != 9122 && e.uom_code != 9122) || Utils::LowerAscii(e.unit_of_meas_name) != "degree")
         ok = CompareText(e, "name", ref.unit_of_meas_name, e.unit_of_meas_name) && ok;
     ok = CompareText(e, "type", UOMTypeName(ref.unit_of_meas_type), UOMTypeName(e.unit_of_meas_type)) && ok;
     if (!e.IsBaseUnit())

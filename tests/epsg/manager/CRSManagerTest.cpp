@@ -184,10 +184,7 @@ TEST_F(CRSManagerTest, FailedImportFailsTheCreateAndLeavesNothing) {
 // An imported user CRS takes the first free user code, which the new CRS had fixed for itself.
 TEST_F(CRSManagerTest, ImportedUserEntityDoesNotLoseItsCodeToTheNewOne) {
     NEED_REFERENCE();
-    auto local = std::make_shared<CoordRefSys>();
-    local->coord_ref_sys_name = "Local base";
-    local->coord_ref_sys_kind = 3;
-    ASSERT_EQ(user->GetCoordRefSysDAO()->Add(local)->coord_ref_sys_code, 40000);
+    ASSERT_EQ(AddCRS(*user, 0, "Local base", 3)->coord_ref_sys_code, 40000);
     CRSManager manager;
     CRSOptions options;
     options.name = "Grid on local base";
@@ -314,12 +311,7 @@ TEST_F(CRSManagerUsersTest, ExclusiveComponentsOfAProjectedCRS) {
 }
 
 TEST_F(CRSManagerUsersTest, ComponentLoopEndsWithAnIntegrityError) {
-    auto self = std::make_shared<CoordRefSys>();
-    self->coord_ref_sys_name = "Own base";
-    self->coord_ref_sys_kind = 6;
-    self->coord_ref_sys_code = 40000;
-    self->base_crs_code = 40000;
-    ASSERT_TRUE(working->GetCoordRefSysDAO()->Add(self));
+    ASSERT_TRUE(AddCRS(*working, 40000, "Own base", 6, 40000));
     UsageSummaryList components;
     manager.GetExclusiveComponents(*working, EntityType::CoordRefSys, 40000, components);
     EXPECT_TRUE(components.empty());

@@ -215,22 +215,9 @@ TEST_F(ImporterTest, FailureInTheMiddleLeavesTheTargetUntouched) {
 // A user CRS that is its own base, and two CRSs that are each other's compound parts, copy without
 // endless recursion.
 TEST_F(ImporterTest, ReferenceLoopsEndAtTheEntityAlreadyBeingCopied) {
-    auto self = std::make_shared<CoordRefSys>();
-    self->coord_ref_sys_name = "Own base";
-    self->coord_ref_sys_kind = 6;
-    self->coord_ref_sys_code = 40000;
-    self->base_crs_code = 40000;
-    ASSERT_TRUE(user->GetCoordRefSysDAO()->Add(self));
-    auto a = std::make_shared<CoordRefSys>();
-    a->coord_ref_sys_code = 40001;
-    a->coord_ref_sys_name = "A";
-    a->cmpd_horizcrs_code = 40002;
-    auto b = std::make_shared<CoordRefSys>();
-    b->coord_ref_sys_code = 40002;
-    b->coord_ref_sys_name = "B";
-    b->cmpd_horizcrs_code = 40001;
-    ASSERT_TRUE(user->GetCoordRefSysDAO()->Add(a));
-    ASSERT_TRUE(user->GetCoordRefSysDAO()->Add(b));
+    ASSERT_TRUE(AddCRS(*user, 40000, "Own base", 6, 40000));
+    ASSERT_TRUE(AddCRS(*user, 40001, "A", 0, 0, 40002));
+    ASSERT_TRUE(AddCRS(*user, 40002, "B", 0, 0, 40001));
     user->ClearCaches();
 
     EXPECT_EQ(Importer(user.get(), working.get()).Import(40000, EntityType::CoordRefSys), 40000);

@@ -43,6 +43,18 @@ inline std::string Dump(const std::string& path) {
 
 inline int Count(EPSG_DB& db, const std::string& sql) { return db.GetConnection()->ExecuteScalar(sql); }
 
+// A bare CRS row, for reference loops and other shapes the windows cannot build.
+inline CoordRefSysPtr AddCRS(EPSG_DB& db, int code, const std::string& name, int kind, int base_crs = 0,
+                             int horizontal_crs = 0) {
+    auto crs = std::make_shared<CoordRefSys>();
+    crs->coord_ref_sys_code = code;
+    crs->coord_ref_sys_name = name;
+    crs->coord_ref_sys_kind = kind;
+    crs->base_crs_code = base_crs;
+    crs->cmpd_horizcrs_code = horizontal_crs;
+    return db.GetCoordRefSysDAO()->Add(crs);
+}
+
 class DatabasesTest : public ::testing::Test {
 protected:
     void SetUp() override {
