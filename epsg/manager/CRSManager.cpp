@@ -50,6 +50,14 @@ bool ParseParameterText(const UOM* unit, const std::string& text, double& value)
     return Utils::TryParseDouble(Utils::Trim(text), value) && std::isfinite(value);
 }
 
+std::string ParameterText(int parameter_code) {
+    return std::to_string(parameter_code) + ": " + GetParameterName(parameter_code);
+}
+
+std::string NotANumber(int parameter_code, const std::string& text) {
+    return "value of method parm " + ParameterText(parameter_code) + " is not a number: " + text;
+}
+
 }  // namespace
 
 std::string UsageSummary::ToString() const {
@@ -310,9 +318,8 @@ bool CRSManager::CheckMethodParameterValues(const EntitySource& method_source, P
         if (!parm)
             continue;
         const ParmOptions& entry = parameters[parm->parameter_code];
-        const std::string what = std::to_string(parm->parameter_code) + ": " + GetParameterName(parm->parameter_code);
         if (entry.value.empty()) {
-            last_error = "no value for method parm " + what;
+            last_error = "no value for method parm " + ParameterText(parm->parameter_code);
             return false;
         }
         if (parm->IsFileParameter())
@@ -320,15 +327,15 @@ bool CRSManager::CheckMethodParameterValues(const EntitySource& method_source, P
         const UOMPtr unit = method_source.database->GetUOMDAO()->Get(entry.uom_code);
         double value = 0;
         if (!ParseParameterText(unit.get(), entry.value, value)) {
-            last_error = "value of method parm " + what + " is not a number: " + entry.value;
+            last_error = NotANumber(parm->parameter_code, entry.value);
             return false;
         }
     }
     return true;
 }
 
-bool CRSManager::BuildParameterValues(EPSG_DB& target, const CoordOpMethod& method, ParmOptionsMap& parameters,
-                                      CoordOp& op) {
+bool CRSManager::BuildParameterValues(EPSG_DB& target, EPSG_DB* unit_source, const CoordOpMethod& method,
+                                      ParmOptionsMap& parameters, CoordOp& op) {
     op.parameter_values.clear();
     for (const CoordOpParmPtr& parm : method.parameters) {
         if (!parm)
@@ -337,12 +344,15 @@ bool CRSManager::BuildParameterValues(EPSG_DB& target, const CoordOpMethod& meth
         auto value = std::make_shared<CoordOpParmVal>();
         value->parameter_code = parm->parameter_code;
         value->uom_code = entry.uom_code;
-        const UOMPtr unit = target.GetUOMDAO()->Get(entry.uom_code);
+        // The text is read in its unit as the check read it: the target's unit, else the one of the
+        // database the method was chosen in.
+        UOMPtr unit = target.GetUOMDAO()->Get(entry.uom_code);
+        if (!unit && unit_source)
+            unit = unit_source->GetUOMDAO()->Get(entry.uom_code);
         if (parm->IsFileParameter()) {
             value->param_value_file_ref = entry.value;
         } else if (!ParseParameterText(unit.get(), entry.value, value->parameter_value)) {
-            last_error = "value of method parm " + std::to_string(parm->parameter_code) + ": " +
-                         GetParameterName(parm->parameter_code) + " is not a number: " + entry.value;
+            last_error = NotANumber(parm->parameter_code, entry.value);
             return false;
         }
         op.parameter_values.push_back(value);
@@ -382,7 +392,7 @@ CoordOpPtr CRSManager::CreateProjectionInBatch(EPSG_DB& target, ProjectionOption
         last_error = "unable to find method with code " + std::to_string(op->coord_op_method_code);
         return nullptr;
     }
-    if (!BuildParameterValues(target, *method, options.parameters, *op))
+    if (!BuildParameterValues(target, options.method.database, *method, options.parameters, *op))
         return nullptr;
     op->coord_op_code = SettleCode(target, *ops, OP_TABLE_NAME, fixed);
     CoordOpPtr stored = ops->Add(op);
@@ -448,7 +458,7 @@ bool CRSManager::CreateTransformation(EPSG_DB& target, TransformationOptions& o)
         return false;
     op->meta_data = o.meta_data;
     if (const CoordOpMethodPtr method = target.GetCoordOpMethodDAO()->Get(op->coord_op_method_code)) {
-        if (!BuildParameterValues(target, *method, o.parameters, *op))
+        if (!BuildParameterValues(target, o.method.database, *method, o.parameters, *op))
             return false;
     }
     op->coord_op_code = SettleCode(target, *ops, OP_TABLE_NAME, fixed);

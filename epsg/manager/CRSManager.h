@@ -102,8 +102,8 @@ private:
     bool DeleteRows(EPSG_DB& db, EntityType type, int code, CRSManagerLog& deleted);
     bool DeleteOne(EPSG_DB& db, EntityType type, int code);
     std::string UsersRefusal(const std::string& subject, const UsageSummaryList& users) const;
-    bool BuildParameterValues(EPSG_DB& target, const CoordOpMethod& method, ParmOptionsMap& parameters,
-                              CoordOp& op);
+    bool BuildParameterValues(EPSG_DB& target, EPSG_DB* unit_source, const CoordOpMethod& method,
+                              ParmOptionsMap& parameters, CoordOp& op);
     std::shared_ptr<CoordOp> CreateProjectionInBatch(EPSG_DB& target, ProjectionOptions& options);
 
     CRSManagerObserver* observer;

@@ -346,3 +346,41 @@ TEST_F(UkooaMapperTest, MappingStoppedPartWayReportsFailureAndKeepsNothing) {
                   0);
     }
 }
+
+// The south orientated transverse Mercator and Cassini types read their parameter lines, and the
+// conversion carries them.
+TEST_F(UkooaMapperTest, SouthOrientatedAndCassiniCarryTheirParameters) {
+    struct Case {
+        const char* type_index;
+        int method;
+        std::vector<std::pair<int, double>> values;
+    };
+    const Case cases[] = {
+        {"3", 9808, {{8801, -10.5}, {8802, 29}, {8805, 0.5}, {8806, 1000}, {8807, 2000}}},
+        {"7", 9806, {{8801, -10.5}, {8802, 29}, {8806, 1000}, {8807, 2000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        TestSupport::TempDir scratch;
+        auto db = EPSG_DB::CreateWorking(scratch.File("w.db"), scratch.Path().string(), false);
+        GeoFile file;
+        file.lines[14] = c.type_index;
+        file.lines[19] = "Local grid";
+        file.lines[20] = " 29  00  00.0000E";
+        file.lines[21] = " 10  30  00.0000S";
+        file.lines[22] = "1000";
+        file.lines[23] = "2000";
+        file.lines[24] = "0.5";
+        ASSERT_TRUE(manager.ImportGeoFile(*db, file.Write(scratch, "grid.geo"), "", "", "", ""))
+            << manager.GetLastError();
+        const int conversion = Count(*db, "select coord_op_code from epsg_coordoperation where coord_op_type = "
+                                          "'conversion' and coord_op_method_code = " + std::to_string(c.method));
+        ASSERT_NE(conversion, 0);
+        const auto values = Values(*db, conversion);
+        ASSERT_EQ(values.size(), c.values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(values[i].first, c.values[i].first);
+            EXPECT_NEAR(values[i].second, c.values[i].second, 1e-9);
+        }
+    }
+}
