@@ -111,6 +111,9 @@ constexpr ParmLine PolarStereographicLines[] = {
 constexpr ParmLine NewZealandLines[] = {
     A(20, &P::longitudeOfOrigin, "longitude of origin"), A(21, &P::latitudeOfOrigin, "latitude of origin"),
     R(22, &P::falseEasting, "false easting"), R(23, &P::falseNorthing, "false northing")};
+constexpr ParmLine CassiniLines[] = {
+    A(20, &P::longitudeOfOrigin, "longitude of origin"), A(21, &P::latitudeOfOrigin, "latitude of origin"),
+    R(22, &P::falseEasting, "false easting"), R(23, &P::falseNorthing, "false northing")};
 constexpr ParmLine PolyconicLines[] = {
     A(20, &P::latitudeOfOrigin, "latitude of origin"), A(21, &P::longitudeOfOrigin, "longitude of origin"),
     R(22, &P::falseEasting, "false easting"), R(23, &P::falseNorthing, "false northing")};
@@ -121,7 +124,10 @@ std::span<const ParmLine> ParameterLines(std::int32_t type, std::int32_t variant
     case ProjUtmNorth:
     case ProjUtmSouth:
     case ProjTransverseMercator:
+    case ProjTransverseMercatorSouth:
         return TransverseMercatorLines;
+    case ProjCassini:
+        return CassiniLines;
     case ProjLambert1SP:
         return Lambert1Lines;
     case ProjLambert2SP:

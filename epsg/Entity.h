@@ -57,6 +57,7 @@ public:
     void Assign(const Entity& other);
 
     void SetObserver(EntityObserver* o) { observer = o; }
+    EntityObserver* GetObserver() const { return observer; }
     void NotifyObserver();
 
     EntityMetaData meta_data;

@@ -73,7 +73,9 @@ TEST(GeoFileReader, EachProjectionTypeReadsItsOwnParameterLines) {
          {.projectionName = "British National Grid", .projectionType = 3, .unitFactor = 1,
           .latitudeOfOrigin = Rad(49), .longitudeOfOrigin = -Rad(2), .falseNorthing = -100000,
           .falseEasting = 400000, .scaleFactor = 0.9996012717}},
-        {"tm_south.geo", "GRS 1980", {.projectionName = "Lo29", .projectionType = 4, .unitFactor = 1}},
+        {"tm_south.geo", "GRS 1980",
+         {.projectionName = "Lo29", .projectionType = 4, .unitFactor = 1, .longitudeOfOrigin = Rad(29),
+          .scaleFactor = 0.5}},
         {"lambert_1sp.geo", "Clarke 1880 (RGS)",
          {.projectionName = "Nord Algerie", .projectionType = 5, .unitFactor = 1, .longitudeOfOrigin = Rad(2, 42),
           .falseNorthing = 300090, .falseEasting = 500135, .scaleFactor = 0.999625544,
@@ -217,7 +219,7 @@ TEST_F(GeoFileVariants, MissingLinesAreNamedAndLeaveTheRecordsAlone) {
         EXPECT_EQ(projection.projectionType, 3);
     }
     // Types without parameters need nothing past the projection name.
-    EXPECT_TRUE(ReadVariant({{14, "3"}}, 20));
+    EXPECT_TRUE(ReadVariant({{14, "11"}}, 20));
 
     GeoFileReader other;
     EXPECT_FALSE(other.Read(dir.File("none.geo"), datum, projection, height));

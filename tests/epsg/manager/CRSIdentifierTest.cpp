@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "epsg/manager/CRSIdentifier.h"
+#include "support/TestSupport.h"
+
+using namespace Domain::EPSG;
+
+namespace {
+
+std::vector<std::vector<std::string>> ReadTsv(const std::string& name) {
+    std::ifstream in(TestSupport::FixturesDir() / ".." / ".." / "epsg" / "manager" / "data" / name);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream fields(line);
+        std::string cell;
+        while (std::getline(fields, cell, '\t')) cells.push_back(cell);
+        if (line.back() == '\t')
+            cells.emplace_back();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The compiled tables are the data files, row for row.
+TEST(CRSTables, GeneratedTablesMatchTheirDataFiles) {
+    const auto summary = ReadTsv("crs_summary.tsv");
+    ASSERT_EQ(summary.size(), CRS_SUMMARY_COUNT);
+    for (size_t i = 0; i < summary.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& cells = summary[i];
+        ASSERT_EQ(cells.size(), 13u);
+        const CRS_SummaryRow& row = CRS_SummaryTable[i];
+        EXPECT_EQ(std::to_string(row.crs_code), cells[0]);
+        EXPECT_EQ(row.crs_name, cells[1]);
+        EXPECT_EQ(std::to_string(row.datum_code), cells[2]);
+        EXPECT_EQ(row.datum_name, cells[3]);
+        EXPECT_EQ(row.realization_epoch, cells[4]);
+        EXPECT_EQ(row.publication_date, cells[5]);
+        EXPECT_EQ(row.frame_reference_epoch, std::stod(cells[6]));
+        EXPECT_EQ(std::to_string(row.ellipsoid_code), cells[7]);
+        EXPECT_EQ(row.ellipsoid_name, cells[8]);
+        EXPECT_EQ(row.semi_major_axis, std::stod(cells[9]));
+        EXPECT_EQ(row.inv_flattening, std::stod(cells[10]));
+    }
+    const auto aliases = ReadTsv("crs_alias.tsv");
+    ASSERT_EQ(aliases.size(), CRS_ALIAS_COUNT);
+    for (size_t i = 0; i < aliases.size(); ++i) {
+        EXPECT_EQ(CRS_AliasTable[i].alias, aliases[i][0]);
+        EXPECT_EQ(CRS_AliasTable[i].name, aliases[i][1]);
+    }
+}
+
+TEST(CRSTables, CountsOrderAndTellingRows) {
+    EXPECT_EQ(CRS_IgnoredNameChars.size(), 6u);
+    EXPECT_EQ(CRS_SummaryTable[0].crs_code, 4258);
+    EXPECT_EQ(CRS_SummaryTable[1].crs_name, "WGS 84");
+    EXPECT_EQ(CRS_SummaryTable[1].datum_name, "World Geodetic System 1984 ensemble");
+    EXPECT_EQ(CRS_SummaryTable[2].crs_code, 62586405);
+    EXPECT_EQ(CRS_SummaryTable[10].crs_name, "WGS 84 (HDMS)");
+    EXPECT_EQ(CRS_SummaryTable[11].crs_name, "AGD66");
+    EXPECT_EQ(CRS_SummaryTable[605].crs_name, "fk89");
+    EXPECT_EQ(CRS_SummaryTable[370].inv_flattening, 0.0);
+    EXPECT_EQ(CRS_SummaryTable[574].semi_major_axis, 20926348.0);
+    EXPECT_EQ(CRS_SummaryTable[574].inv_flattening, 294.260676369261);
+    EXPECT_EQ(CRS_SummaryTable[574].ellipsoid_uom_code, 9005);
+    EXPECT_EQ(CRS_SummaryTable[394].datum_name, "Ostenfeld  Intermediate Datum");
+    EXPECT_EQ(CRS_SummaryTable[577].publication_date, "March 2011");
+    EXPECT_EQ(CRS_SummaryTable[492].frame_reference_epoch, 2000.4);
+    // Rows 11 on are sorted by name in character-code order, capitals first.
+    for (size_t i = 12; i < CRS_SUMMARY_COUNT; ++i)
+        EXPECT_LT(CRS_SummaryTable[i - 1].crs_name, CRS_SummaryTable[i].crs_name) << i;
+    for (size_t i = 2; i <= 10; ++i) {
+        const int code = CRS_SummaryTable[i].crs_code;
+        EXPECT_EQ(code / 10000, CRS_SummaryTable[i].datum_code);
+        EXPECT_GE(code % 10000, 6405);
+        EXPECT_LE(code % 10000, 6412);
+    }
+    for (size_t i = 0; i < CRS_SUMMARY_COUNT; ++i) {
+        const CRS_SummaryRow& a = CRS_SummaryTable[i];
+        const CRS_SummaryRow& b = CRSIdentifierBaselines[i];
+        EXPECT_TRUE(a.crs_code == b.crs_code && a.crs_name == b.crs_name && a.datum_code == b.datum_code &&
+                    a.datum_name == b.datum_name && a.publication_date == b.publication_date &&
+                    a.frame_reference_epoch == b.frame_reference_epoch && a.ellipsoid_code == b.ellipsoid_code &&
+                    a.semi_major_axis == b.semi_major_axis && a.inv_flattening == b.inv_flattening)
+            << i;
+        EXPECT_TRUE(a.realization_epoch.empty());
+        EXPECT_FALSE(a.ellipsoid_name.empty());
+    }
+}
+
+TEST(CRSIdentifier, Identification) {
+    constexpr double WGS84_RF = 298.257223563, GRS80_RF = 298.257222101;
+    struct Case {
+        const char* name;
+        double a, rf;
+        bool loose;
+        int code;
+    };
+    const Case cases[] = {
+        {"WGS 84", 6378137, WGS84_RF, false, 4326},
+        {"WGS84", 6378137, WGS84_RF, false, 4326},
+        {"WGS-84", 6378137, WGS84_RF, false, 4326},
+        {"WGS_84", 6378137, WGS84_RF, false, 4326},
+        {"WGS/84", 6378137, WGS84_RF, false, 4326},
+        // GRS 1980 lies 1.462e-6 from WGS 84 in inverse flattening: strict refuses, loose accepts.
+        {"WGS 84", 6378137, GRS80_RF, false, 0},
+        {"WGS 84", 6378137, GRS80_RF, true, 4326},
+        {"NAD83", 6378137, 298.25722, false, 0},
+        {"NAD83", 6378137, 298.25722, true, 4269},
+        // Tolerances are inclusive.
+        {"ED50", 6378388.01, 297.000001, false, 4230},
+        {"ED50", 6378388.0101, 297, false, 0},
+        {"ED50", 6378137, GRS80_RF, false, 0},
+        // New Zealand names stand for either New Zealand datum, by the ellipsoid; case counts.
+        {"NZMG", 6378388, 297, false, 4272},
+        {"New Zealand", 6378388, 297, false, 4272},
+        {"NZ MG", 6378137, GRS80_RF, false, 4167},
+        {"NewZealand", 6378137, GRS80_RF, false, 4167},
+        {"nzmg", 6378388, 297, false, 0},
+        {"Arc 50", 6378249.145, 293.4663077, false, 4209},
+        {"Jamaica 1969", 6378206.4, 294.978698213898, false, 4242},
+        {"Ain el Abd", 6378388, 297, false, 4204},
+        {"Ain Al Abd", 6378388, 297, false, 4204},
+        // Feet ellipsoids match an axis in feet only.
+        {"Trinidad 1903", 20926348.0, 294.260676369261, false, 4302},
+        {"Trinidad 1903", 6378293.645, 294.260676369261, false, 0},
+        {"S-JTSK/05", 6377397.155, 299.1528128, false, 5228},
+        {"S JTSK 05", 6377397.155, 299.1528128, false, 5228},
+        {"NSIDC Authalic Sphere", 6371228, 0, false, 10346},
+        {"", 6378137, WGS84_RF, false, 0},
+        // The alias of OSGB36 stands for a name no row bears; the row is still found by its own name.
+        {"OSGB36", 6377563.396, 299.3249646, false, 4277},
+        {"OSGB 36", 6377563.396, 299.3249646, false, 4277},
+        {"osgb 36", 6377563.396, 299.3249646, false, 0},
+    };
+    const CRSIdentifier identifier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.loose ? " loose" : ""));
+        const CRS_Summary found = identifier.Identify(c.name, c.a, c.rf, c.loose);
+        EXPECT_EQ(found.crs_code, c.code);
+        if (c.code == 0) {
+            EXPECT_TRUE(found.crs_name.empty());
+            EXPECT_EQ(found.semi_major_axis, 0.0);
+        }
+    }
+    const CRS_Summary wgs84 = identifier.Identify("WGS84", 6378137, WGS84_RF, false);
+    EXPECT_EQ(wgs84.crs_name, "WGS 84");
+    EXPECT_EQ(wgs84.ellipsoid_name, "WGS 84");
+    EXPECT_EQ(wgs84.inv_flattening, WGS84_RF);
+    EXPECT_EQ(identifier.Identify("WGS84", 6378137, WGS84_RF, false).crs_code, 4326);
+}
