@@ -7,36 +7,12 @@
 
 #include "app/AppInfo.h"
 #include "app/Definitions.h"
+#include "reports/ReportTables.h"
 #include "reports/ReportWriterDefinitions.h"
 
 namespace App {
 
 namespace {
-
-struct BuiltInStyle {
-    const char* name;
-    const char* font;
-    std::int32_t size;
-    bool bold;
-    std::uint32_t colour;
-    std::int32_t level;
-};
-
-constexpr std::uint32_t BLUE = 0xFF0000;
-
-const BuiltInStyle kStyles[] = {
-    {"DocumentTitle", "Arial", 16, true, 0, 1},        {"DocumentTitleBlue", "Arial", 16, true, BLUE, 1},
-    {"Heading1", "Arial", 12, true, BLUE, 1},          {"Heading2", "Arial", 10, true, 0, 2},
-    {"Heading3", "Arial", 10, true, 0, 3},             {"Heading4", "Arial", 10, true, 0, 4},
-    {"NormalLarge", "Arial", 12, false, 0, 0},         {"Normal", "Arial", 10, false, 0, 0},
-    {"NormalSmall", "Arial", 8, false, 0, 0},          {"NormalSmallBold", "Arial", 8, true, 0, 0},
-    {"NormalFixedLarge", "Consolas", 12, false, 0, 0}, {"NormalFixed", "Consolas", 10, false, 0, 0},
-    {"NormalFixedSmall", "Consolas", 8, false, 0, 0},  {"NormalFixedSmallBold", "Consolas", 8, true, 0, 0},
-    {"HeaderLarge", "Arial", 12, false, 0, 1},         {"HeaderLargeBoldBlue", "Arial", 12, true, BLUE, 1},
-    {"Header", "Arial", 10, false, 0, 2},              {"HeaderSmall", "Arial", 8, false, 0, 3},
-    {"FooterLarge", "Arial", 12, false, 0, 1},         {"Footer", "Arial", 10, false, 0, 2},
-    {"FooterSmall", "Arial", 8, false, 0, 3},
-};
 
 // The program's logo for report headers: 100 by 94 pixels.
 QImage ProgramLogo() {
@@ -72,7 +48,8 @@ ReportWriter::ReportWriter(const std::string& outputFile) : output_file(outputFi
 ReportWriter::~ReportWriter() = default;
 
 void ReportWriter::DefineDefaultStyles() {
-    for (const BuiltInStyle& s : kStyles) SetStyle(s.name, s.font, s.size, s.bold, false, s.colour, s.level);
+    for (const ReportStyleRow& s : ReportStyles())
+        SetStyle(std::string(s.name), std::string(s.font), s.size, s.bold, s.italic, s.colour, s.level);
 }
 
 void ReportWriter::SetDefaultFurniture() {
