@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "app/StringUtils.h"
@@ -339,7 +338,15 @@ bool DXFFileReader::Read(const std::string& fileName) {
         lastError_ = "unable to open DXF file: " + fileName;
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        file.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(file.gcount()));
+    }
     if (file.bad()) {
         lastError_ = "unable to read DXF file: " + fileName;
         return false;

@@ -197,7 +197,8 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
                     else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 }
-                canvas.SetPenColour(colour);
+                // Setting a pen is costly for a million points: only when the colour changes.
+                if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
                 const int px = canvas.PenX(), py = canvas.PenY();
                 const bool active = category == CAT_SOURCE && p.replayMark;
@@ -286,16 +287,21 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                     else if (pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100)
                         colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 }
-                canvas.SetPenColour(colour);
+                // Setting a pen is costly for a million points: only when the colour changes.
+                if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
                 const int px = canvas.PenX(), py = canvas.PenY();
                 if (visible) {
                     if (a >= 0) {
                         stamp.Draw(Marker::FilledSquare, s);
                     } else {
-                        if (p.relationMark) canvas.SetPenColour(pp.Active_Receiver_Colour);
-                        stamp.Draw(Marker::Circle, s);
-                        canvas.SetPenColour(colour);
+                        if (p.relationMark) {
+                            canvas.SetPenColour(pp.Active_Receiver_Colour);
+                            stamp.Draw(Marker::Circle, s);
+                            canvas.SetPenColour(colour);
+                        } else {
+                            stamp.Draw(Marker::Circle, s);
+                        }
                     }
                 }
                 if (!printing) {

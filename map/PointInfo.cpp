@@ -55,9 +55,15 @@ PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
                         h += Printf("\nLine: %.2f", p.lineNumber) + Printf(" ID: %.2f", p.pointNumber);
                         h += Printf("\nLine: %.2f", p.otherLineNumber) + Printf(" ID: %.2f", p.otherPointNumber);
                     }
+                    std::size_t row = 0;
+                    auto value = [&](const std::string& v) {
+                        if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = v;
+                        ++row;
+                    };
                     for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
                         if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
                         if (a < 5 && c == 3) continue;
+                        const std::size_t before = h.size();
                         switch (a) {
                             case 0: h += "\nCode: " + p.pointCode.str(); break;
                             case 1:
@@ -80,6 +86,10 @@ PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
                                 }
                             }
                         }
+                        // The panel shows what the hint line says after its name.
+                        const std::string line_ = h.substr(before);
+                        const std::size_t colon = line_.find(": ");
+                        value(colon == std::string::npos ? std::string() : line_.substr(colon + 2));
                     }
                 }
             }

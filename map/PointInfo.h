@@ -16,6 +16,8 @@ struct PointInfo {
     // Per panel (source, receiver, auxiliary): file, line, station ID and point count of the last
     // hit of that category.
     std::array<std::array<std::string, 4>, 3> panel;
+    // Per panel, the values of the first four shown attributes, in the rows of their names.
+    std::array<std::array<std::string, 4>, 3> values;
 };
 
 // The display names of the seventeen information attributes.

@@ -474,9 +474,13 @@ void TMap::Resized() {
 
 void TMap::ShowPointInfo(int x, int y) {
     const Map::PointInfo info = Map::FindPointInfo(map_, x, y);
-    for (std::size_t k = 0; k < 3; ++k)
-        if (!info.panel[k][0].empty())
-            for (std::size_t r = 0; r < 4; ++r) fixedLabels_[k][r]->setText(QString::fromStdString(info.panel[k][r]));
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (info.panel[k][0].empty()) continue;
+        for (std::size_t r = 0; r < 4; ++r) {
+            fixedLabels_[k][r]->setText(QString::fromStdString(info.panel[k][r]));
+            valueLabels_[k][r]->setText(QString::fromStdString(info.values[k][r]));
+        }
+    }
     if (Button("HintBtn")->isChecked() && !info.hint.empty())
         QToolTip::showText(QCursor::pos(), QString::fromStdString(info.hint), image_);
     else

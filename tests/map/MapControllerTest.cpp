@@ -276,6 +276,14 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     EXPECT_EQ(map.view.MinX, before.MinX);
     EXPECT_EQ(Source(2).mapX, probe.mapX);  // the screen positions are kept
     EXPECT_GT(std::filesystem::file_size(dir.File("map.pdf")), 1000u);
+
+    // A page that cannot be written leaves the screen view as it was too.
+    TestSupport::WriteFileBytes(dir.File("plain"), "x");
+    QPdfWriter bad(QString::fromStdString(dir.File("plain") + "/map.pdf"));
+    EXPECT_FALSE(Map::PrintMap(bad, map, "Survey"));
+    EXPECT_FALSE(map.printing);
+    EXPECT_EQ(map.view.ScaleX, before.ScaleX);
+    EXPECT_EQ(map.view.OriginY, before.OriginY);
 }
 
 TEST_F(MapControllerTest, CompareNeedsTwoLines) {
