@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -17,23 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchQt.h"
 #include "gui/canvas/Canvas.h"
 #include "map/GraphicsFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
 
 struct Files {
     fs::path dir;
@@ -97,7 +86,7 @@ Files& TheFiles() {
 }
 
 void ReadAndDraw(benchmark::State& state, const std::string& path, bool draw) {
-    EnsureApp();
+    EnsureOffscreenApp();
     const auto bytes = static_cast<std::int64_t>(fs::file_size(path));
     QImage image(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {

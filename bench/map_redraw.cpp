@@ -4,7 +4,6 @@
 // resident memory of the process with the survey loaded.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "BenchQt.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
 #include "map/MapDrawing.h"
@@ -19,17 +19,6 @@
 #include "project/ProjectParms.h"
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
 
 double ResidentMB() {
     long pages = 0, resident = 0;
@@ -89,7 +78,7 @@ struct BigSurvey {
 };
 
 void BM_MapRedraw1M(benchmark::State& state) {
-    EnsureApp();
+    EnsureOffscreenApp();
     static BigSurvey survey;
     proj_parms_struct parms;
     parms.Active_Receiver_Colour = 0xFFFFFF;
