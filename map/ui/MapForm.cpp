@@ -39,6 +39,10 @@ TMap* MapForm = nullptr;
 
 namespace {
 
+const char* const STORED_BUTTONS[] = {"PlotSBtn",       "PlotRBtn", "PlotABtn", "PlotSLabelsBtn",   "PlotRLabelsBtn",
+                                      "PlotALabelsBtn", "DXFBtn",   "SHPBtn",   "HintBtn",          "ConnectPointsBtn",
+                                      "TidalReductionBtn"};
+
 const char* const SELECTION_MODE_NAMES[] = {"Rectangle", "Circle", "Freehand", "External Graphics"};
 
 QLabel* BoldLabel(const QString& text, QWidget* parent) {
@@ -285,6 +289,7 @@ void TMap::BuildInfoPanel() {
     const char* rnames[] = {"Active Srce Line:", "Active SP:", "Active Index:", "Total Active R:"};
     for (int r = 0; r < 4; ++r) {
         relationNames_[static_cast<std::size_t>(r)] = new QLabel(rnames[r], relationPanel_);
+        relationNames_[static_cast<std::size_t>(r)]->setMinimumWidth(120);  // room for the longest caption
         relationValues_[static_cast<std::size_t>(r)] = new QLabel(relationPanel_);
         rform->addRow(relationNames_[static_cast<std::size_t>(r)], relationValues_[static_cast<std::size_t>(r)]);
     }
@@ -465,6 +470,21 @@ void TMap::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void TMap::RestoreButtonStates(const std::array<bool, 17>& down) {
+    for (std::size_t i = 0; i < std::size(STORED_BUTTONS); ++i) Button(STORED_BUTTONS[i])->setChecked(down[i]);
+    ReadButtons();
+}
+
+void TMap::StoreButtonStates(std::array<bool, 17>& down) const {
+    for (std::size_t i = 0; i < std::size(STORED_BUTTONS); ++i) down[i] = Button(STORED_BUTTONS[i])->isChecked();
+}
+
+void TMap::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Shown before the survey was handed over (a plain show of the window): take it now.
+    if (map_.files.Empty() && App::ProjectState().DataLoaded) QTimer::singleShot(0, this, [this] { ShowSurvey(); });
 }
 
 void TMap::Resized() {

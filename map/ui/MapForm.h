@@ -46,12 +46,19 @@ public:
     // Prints the map to a PDF file.
     bool PrintToPdf(const std::string& path, const std::string& title);
 
+    // The project's map button states: the first eleven of the stored flags are, in order, PlotSBtn,
+    // PlotRBtn, PlotABtn, PlotSLabelsBtn, PlotRLabelsBtn, PlotALabelsBtn, DXFBtn, SHPBtn, HintBtn,
+    // ConnectPointsBtn and TidalReductionBtn; the rest are kept as they are.
+    void RestoreButtonStates(const std::array<bool, 17>& down);
+    void StoreButtonStates(std::array<bool, 17>& down) const;
+
     Map::MapController& Controller() { return map_; }
     QToolButton* Button(const char* name) const;
     QLabel* StatusPanel(int i) const { return status_[static_cast<std::size_t>(i)]; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, bool checkable, bool down);

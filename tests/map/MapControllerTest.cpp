@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <filesystem>
 
+#include "MapTestUtils.h"
 #include "SurveyFixture.h"
 #include "map/ColourKeyRange.h"
 #include "map/MapCompare.h"
@@ -201,6 +202,27 @@ TEST_F(MapControllerTest, RectangleSelectionIsStrictlyInside) {
     EXPECT_TRUE(Source(3).selected);
     map.SetSelecting(false);
     EXPECT_FALSE(Source(2).selected);
+}
+
+TEST_F(MapControllerTest, SelectsPointsInsideAClickedShapefilePolygon) {
+    TestSupport::TempDir dir;
+    MapTest::Shape square;
+    MapTest::AddSquare(square, 50, -50, 200, true);  // around sources 1 and 2 (x 100, 200)
+    MapTest::WriteShapefile(dir.File("zone.shp"), SHPT_POLYGON, {square});
+    auto zone = std::make_unique<App::GraphicsFile>(dir.File("zone.shp"), 0xFF, 0xFFFFFF, true, extents_struct(), nullptr);
+    ASSERT_TRUE(zone->Read());
+    map.graphics.Add(std::move(zone));
+    map.Redraw();
+    map.selectionMode = Map::SelectionMode::ExternalGraphics;
+    map.SetSelecting(true);
+    // A click just outside the zone's west edge picks the zone.
+    map.MouseDown(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
+    map.MouseUp(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
+    EXPECT_FALSE(Source(0).selected);
+    EXPECT_TRUE(Source(1).selected);
+    EXPECT_TRUE(Source(2).selected);
+    EXPECT_FALSE(Source(3).selected);
+    EXPECT_FALSE(Receiver(0, 1).selected);  // y 1000 is outside
 }
 
 TEST_F(MapControllerTest, TidalReductionSkipsTheNoValueMarker) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -99,6 +100,25 @@ TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
     // The sources button up: the shot's pixel is no longer red.
     form->Button("PlotSBtn")->click();
     EXPECT_NE(map.Image().pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+}
+
+TEST_F(MapFormTest, RelationalPickFillsThePanel) {
+    Map::MapController& map = form->Controller();
+    form->Button("RelationalBtn")->click();
+    const auto& shot = map.files.sources[0]->lines[1].points[10];
+    auto* image = form->findChild<TMapImage*>("Image");
+    const QPoint at(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight);
+    QTest::mouseClick(image, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(map.drawer.relation.shotPicked);
+    EXPECT_GT(map.drawer.relation.relatedReceiverCount, 0);
+    auto* panel = form->findChild<QWidget*>("RelationPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    bool count = false;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        count = count || l->text() == QString::number(map.drawer.relation.relatedReceiverCount);
+    EXPECT_TRUE(count);
+    EXPECT_TRUE(form->grab().save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_relational.png").string())));
 }
 
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
