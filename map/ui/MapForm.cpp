@@ -401,6 +401,8 @@ void TMap::UpdateKeyPanel() {
 void TMap::ShowSurvey() {
     App::OpenProjectState& state = App::ProjectState();
     map_.files = Map::SurveyFiles::FromProject(state);
+    loader_ = std::make_unique<Map::QCLineLoader>(state.ResolvedProjectFolder());
+    map_.drawer.loader = loader_.get();
     const std::vector<std::string> failed = map_.graphics.Reconcile(state.ProjParms.Graphics_Files);
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
@@ -443,6 +445,8 @@ void TMap::ClearReplayShot() {
 
 void TMap::ClearSurvey() {
     map_.files = Map::SurveyFiles{};
+    map_.drawer.loader = nullptr;
+    loader_.reset();
     map_.graphics.Clear();
     map_.drawer.relation = Map::RelationState{};
     map_.ForgetEdits();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/MapController.h"
+#include "map/QCLineLoader.h"
 
 class QAction;
 class QActionGroup;
@@ -79,6 +80,7 @@ private:
     void ShowLog(const char* title, const std::vector<std::string>& lines);
 
     Map::MapController map_;
+    std::unique_ptr<Map::QCLineLoader> loader_;
     TMapImage* image_ = nullptr;
     std::map<std::string, QToolButton*> buttons_;
     std::array<QLabel*, 7> status_{};
