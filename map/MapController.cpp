@@ -41,6 +41,20 @@ Measure MeasureBetween(const MapView& view, std::int32_t x0, std::int32_t y0, st
 
 MapController::MapController(proj_parms_struct& parms) : drawer(parms), parms_(parms) {}
 
+void MapController::SetFiles(SurveyFiles newFiles) {
+    std::set<TFileData*> present;
+    for (int c = 0; c < CATEGORY_COUNT; ++c)
+        for (TFileData* f : newFiles.Points(c)) present.insert(f);
+    for (auto it = editedFiles_.begin(); it != editedFiles_.end();) it = present.count(*it) ? std::next(it) : editedFiles_.erase(it);
+    // Saved codes are kept by point address, which a reload of any file may reuse.
+    bool same = true;
+    for (int c = 0; c < CATEGORY_COUNT; ++c) same = same && newFiles.Points(c) == files.Points(c);
+    if (!same) savedCodes_.clear();
+    files = std::move(newFiles);
+    moving_ = PointHit{};
+    if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
+}
+
 void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     viewWidth = std::max(viewWidth, 110);
     viewHeight = std::max(viewHeight, 110);

@@ -57,6 +57,9 @@ class MapController {
 public:
     explicit MapController(proj_parms_struct& parms);
 
+    // The survey to draw. Edits of files no longer among them are forgotten: their objects are gone.
+    void SetFiles(SurveyFiles newFiles);
+
     // Prepares the tripled screen image for a visible area and draws the whole map on it.
     void Redraw(std::int32_t viewWidth, std::int32_t viewHeight);
     void Redraw() { Redraw(view.ViewWidth, view.ViewHeight); }

@@ -400,7 +400,7 @@ void TMap::UpdateKeyPanel() {
 
 void TMap::ShowSurvey() {
     App::OpenProjectState& state = App::ProjectState();
-    map_.files = Map::SurveyFiles::FromProject(state);
+    map_.SetFiles(Map::SurveyFiles::FromProject(state));
     loader_ = std::make_unique<Map::QCLineLoader>(state.ResolvedProjectFolder());
     map_.drawer.loader = loader_.get();
     const std::vector<std::string> failed = map_.graphics.Reconcile(state.ProjParms.Graphics_Files);
@@ -419,6 +419,8 @@ void TMap::ShowSurvey() {
 void TMap::RedrawMap() {
     Gui::BusyCursor busy;
     ReadButtons();
+    // The store may have been reloaded since the last drawing: take its files as they are now.
+    if (!map_.files.Empty() || App::ProjectState().DataLoaded) map_.SetFiles(Map::SurveyFiles::FromProject(App::ProjectState()));
     map_.Redraw(image_->width(), image_->height());
     image_->update();
 }
@@ -444,7 +446,7 @@ void TMap::ClearReplayShot() {
 }
 
 void TMap::ClearSurvey() {
-    map_.files = Map::SurveyFiles{};
+    map_.SetFiles(Map::SurveyFiles{});
     map_.drawer.loader = nullptr;
     loader_.reset();
     map_.graphics.Clear();

@@ -180,6 +180,14 @@ TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
     EXPECT_EQ(p.pointCode, "P1");  // the first code, after two kills
     EXPECT_TRUE(map.HasUnsavedEdits());
 
+    // A file that leaves the survey (reloaded elsewhere) takes its edits with it.
+    Map::SurveyFiles without = survey.files;
+    without.receivers.clear();
+    map.SetFiles(without);
+    EXPECT_FALSE(map.HasUnsavedEdits());
+    map.SetFiles(survey.files);
+    ASSERT_TRUE(map.KillPoint(x, y));
+
     // A file that cannot be written stays edited.
     TestSupport::TempDir dir;
     TestSupport::WriteFileBytes(dir.File("plain"), "x");
