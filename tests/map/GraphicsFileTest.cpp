@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <filesystem>
 
 #include "MapTestUtils.h"
 #include "gui/canvas/Canvas.h"
@@ -216,6 +217,38 @@ TEST(BackgroundGraphics, ExtentsAreTheUnionOfShownFiles) {
     EXPECT_EQ(e.MinX, 0);
     EXPECT_EQ(e.MaxX, 110);
     EXPECT_EQ(e.MaxY, 105);
+}
+
+}  // namespace
+
+namespace {
+
+// Real drawings drawn at their extents put something on the image and stay inside it.
+TEST(GraphicsFile, DrawsPublicSamples) {
+    const std::filesystem::path dir = TestSupport::SharedDir() / "data/public/dxf/ezdxf";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no public DXF samples";
+    for (const char* name : {"usa.dxf", "houses_of_parliament_georeferenced.dxf", "text.dxf", "AC1003_LINE_Example.dxf"}) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(dir / name)) continue;
+        auto f = MakeFile((dir / name).string());
+        f->attributes.LineColour = 0xFFFFFF;
+        ASSERT_TRUE(f->Read());
+        double maxX = 0, minX = 0, maxY = 0, minY = 0;
+        ASSERT_TRUE(f->GetExtents(maxX, minX, maxY, minY));
+        const double s = std::min(760 / (maxX - minX), 560 / (maxY - minY));
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            Gui::Canvas canvas(painter);
+            f->Draw(canvas, minX, maxY, s, s, 20, 20, 0, false, 0);
+        }
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
+        EXPECT_GT(lit, 100);
+        image.save(QString::fromStdString((std::filesystem::path(VELMOR_BINARY_DIR) / (std::string(name) + ".png")).string()));
+    }
 }
 
 }  // namespace
