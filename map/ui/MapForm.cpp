@@ -34,6 +34,7 @@
 #include "map/PointInfo.h"
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectPaths.h"
 
 TMap* MapForm = nullptr;
 
@@ -59,6 +60,7 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     setObjectName("MapForm");
     setWindowTitle("Velmor Map");
     resize(1109, 814);
+    setMinimumSize(500, 500);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.right() - width(), area.bottom() - height());
@@ -403,7 +405,10 @@ void TMap::ShowSurvey() {
     map_.SetFiles(Map::SurveyFiles::FromProject(state));
     loader_ = std::make_unique<Map::QCLineLoader>(state.ResolvedProjectFolder());
     map_.drawer.loader = loader_.get();
-    const std::vector<std::string> failed = map_.graphics.Reconcile(state.ProjParms.Graphics_Files);
+    // Graphics paths are stored as written, "\" and all; relative ones hang off the project file.
+    std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
+    for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
+    const std::vector<std::string> failed = map_.graphics.Reconcile(graphics);
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();

@@ -121,6 +121,28 @@ TEST_F(MapFormTest, RelationalPickFillsThePanel) {
     EXPECT_TRUE(form->grab().save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_relational.png").string())));
 }
 
+TEST_F(MapFormTest, ListedBackgroundGraphicsAreReadAndWidenTheMap) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("coast.dxf"),
+                                "0\nLINE\n10\n440000\n20\n6199000\n11\n452000\n21\n6199000\n0\nEOF\n");
+    auto& listed = App::ProjectState().ProjParms.Graphics_Files;
+    const auto saved = listed;
+    file_data_struct entry;
+    entry.FileName = dir.File("coast.dxf");
+    entry.Colour = 0x00FFFF;
+    entry.Visible = true;
+    listed = {entry};
+    form->ShowSurvey();
+    listed = saved;
+    Map::MapController& map = form->Controller();
+    ASSERT_EQ(map.graphics.Count(), 1u);
+    EXPECT_EQ(map.view.MinX, 440000);
+    EXPECT_EQ(map.view.MinY, 6199000);
+    // Drawn in its colour under the survey.
+    const int y = map.view.PixelY(6199000);
+    EXPECT_EQ(map.Image().pixel(map.view.PixelX(446000), y), qRgb(255, 255, 0));
+}
+
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     Map::MapController& map = form->Controller();
     const auto& r = map.files.receivers[0]->lines[0].points[0];
