@@ -1,11 +1,103 @@
 #pragma once
+// The map window: tool bar, information panel with the colour key, the map image and the status
+// bar over the map logic of Map::MapController. The main window loads the survey and calls the
+// entry points below; the window does the rest itself.
 #include <QMainWindow>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-// Created once at start-up; lives until the application ends.
+#include "map/MapController.h"
+#include "map/QCLineLoader.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QWidget;
+class QTimer;
+class TMapImage;
+
 class TMap : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMap(QWidget* parent = nullptr);
+    ~TMap() override;
+
+    // --- Entry points for the main window ---
+    // Takes the loaded survey and the listed background graphics of the open project, shows the
+    // window and draws the map (the Map button, after the data are loaded).
+    void ShowSurvey();
+    // Draws the map again from the data as they are (after an edit elsewhere or a reload).
+    void RedrawMap();
+    // The replay's current shot (source file, line and point index of the loaded source files),
+    // drawn large and shown in the information panel; ClearReplayShot ends the replay's marking.
+    void MarkReplayShot(int file, int line, int point);
+    void ClearReplayShot();
+    // Forgets the survey and the background graphics (another project is opened).
+    void ClearSurvey();
+    // Asks about unsaved point edits (save / discard / cancel); false when the close must stop.
+    // The main window calls it from its own close.
+    bool QueryUnsavedEdits();
+    // Saves the map image (the whole prepared picture) as a PNG or BMP.
+    bool SaveImage(const std::string& path);
+    // Prints the map to a PDF file.
+    bool PrintToPdf(const std::string& path, const std::string& title);
+
+    // The project's map button states: the first eleven of the stored flags are, in order, PlotSBtn,
+    // PlotRBtn, PlotABtn, PlotSLabelsBtn, PlotRLabelsBtn, PlotALabelsBtn, DXFBtn, SHPBtn, HintBtn,
+    // ConnectPointsBtn and TidalReductionBtn; the rest are kept as they are.
+    void RestoreButtonStates(const std::array<bool, 17>& down);
+    void StoreButtonStates(std::array<bool, 17>& down) const;
+
+    Map::MapController& Controller() { return map_; }
+    QToolButton* Button(const char* name) const;
+    QLabel* StatusPanel(int i) const { return status_[static_cast<std::size_t>(i)]; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, bool checkable, bool down);
+    void BuildToolBar();
+    void BuildInfoPanel();
+    void BuildMenus();
+    void ReadButtons();
+    void ToolClicked(QToolButton* button);
+    void UpdateKeyPanel();
+    void UpdateInfoPanelLabels();
+    void ShowPointInfo(int x, int y);
+    void ShowPopup(QPoint global);
+    void PrintBtnClick();
+    void SaveBtnClick();
+    void CompareBtnClick();
+    void InfoBtnClick();
+    void Resized();
+    void ShowLog(const char* title, const std::vector<std::string>& lines);
+
+    Map::MapController map_;
+    std::unique_ptr<Map::QCLineLoader> loader_;
+    TMapImage* image_ = nullptr;
+    std::map<std::string, QToolButton*> buttons_;
+    std::array<QLabel*, 7> status_{};
+    std::array<std::array<QLabel*, 4>, 3> nameLabels_{};
+    std::array<std::array<QLabel*, 4>, 3> valueLabels_{};
+    std::array<std::array<QLabel*, 4>, 3> fixedLabels_{};
+    std::array<QLabel*, 4> relationNames_{};
+    std::array<QLabel*, 4> relationValues_{};
+    QWidget* relationPanel_ = nullptr;
+    QWidget* keyPanel_ = nullptr;
+    QLabel* keyTitle_ = nullptr;
+    std::array<QLabel*, 20> keyItems_{};
+    QActionGroup* selectionModes_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QPoint popupPoint_;
+    QTimer* resizeTimer_ = nullptr;
+    std::string printTitle_;
 };
 
 extern TMap* MapForm;

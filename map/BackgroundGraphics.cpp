@@ -1,0 +1,107 @@
+#include "map/BackgroundGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/GeometryUtils.h"
+
+namespace Map {
+
+bool GraphicsOutline::Contains(double x, double y) const {
+    if (!vertices.empty()) return Utils::IsPointInPolygon(coord_struct(x, y), vertices) == Utils::POLYGON_INSIDE;
+    return circle.radius > 0.0 && std::hypot(x - circle.x, y - circle.y) < circle.radius;
+}
+
+std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_data_struct>& listed) {
+    std::vector<std::string> messages;
+    std::vector<std::unique_ptr<App::GraphicsFile>> kept;
+    for (auto& f : files_) {
+        auto it = std::find_if(listed.begin(), listed.end(),
+                               [&](const file_data_struct& e) { return e.FileName == f->attributes.FileName; });
+        if (it == listed.end()) continue;
+        f->attributes.LineColour = it->Colour;
+        f->attributes.Visible = it->Visible;
+        kept.push_back(std::move(f));
+    }
+    files_ = std::move(kept);
+    for (const auto& e : listed) {
+        const bool held = std::any_of(files_.begin(), files_.end(),
+                                      [&](const auto& f) { return f->attributes.FileName == e.FileName; });
+        if (held || files_.size() >= MAX_GRAPHICS_FILES) continue;
+        auto f = std::make_unique<App::GraphicsFile>(e.FileName, e.Colour, 0xFFFFFF, e.Visible, extents_struct(), nullptr);
+        if (!f->Read() && f->attributes.IsSupported() && f->attributes.FileType != App::GraphicsFileAttributes::TypeCSV)
+            messages.push_back(f->GetErrorText());
+        files_.push_back(std::move(f));
+    }
+    selectedFile_ = -1;
+    return messages;
+}
+
+bool BackgroundGraphics::Add(std::unique_ptr<App::GraphicsFile> file) {
+    if (files_.size() >= MAX_GRAPHICS_FILES) return false;
+    files_.push_back(std::move(file));
+    return true;
+}
+
+void BackgroundGraphics::Clear() {
+    files_.clear();
+    selectedFile_ = -1;
+}
+
+bool BackgroundGraphics::IsShown(const App::GraphicsFile& f) const {
+    if (!f.attributes.Visible) return false;
+    return (f.attributes.IsDXF() && showDXF) || (f.attributes.IsSHP() && showSHP);
+}
+
+bool BackgroundGraphics::Extents(extents_struct& e) const {
+    bool any = false;
+    for (const auto& f : files_) {
+        if (!IsShown(*f)) continue;
+        double maxX = 0, minX = 0, maxY = 0, minY = 0;
+        if (!f->GetExtents(maxX, minX, maxY, minY)) continue;
+        if (!any) {
+            e = extents_struct(minX, maxX, minY, maxY);
+            any = true;
+        } else {
+            e.MinX = std::min(e.MinX, minX);
+            e.MaxX = std::max(e.MaxX, maxX);
+            e.MinY = std::min(e.MinY, minY);
+            e.MaxY = std::max(e.MaxY, maxY);
+        }
+    }
+    return any;
+}
+
+void BackgroundGraphics::Draw(Gui::Canvas& canvas, double minX, double minY, double scaleX, double scaleY,
+                              std::int32_t originX, std::int32_t originY, double drawHeight) {
+    for (auto& f : files_)
+        if (IsShown(*f)) f->Draw(canvas, minX, minY, scaleX, scaleY, originX, originY, drawHeight, false, 0);
+}
+
+int BackgroundGraphics::SelectNearest(double x, double y) {
+    selectedFile_ = -1;
+    double best = 1e300;
+    double d = 1e300;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (!IsShown(*files_[i])) continue;
+        files_[i]->SelectNearest(x, y, d);
+        if (d < best) {
+            best = d;
+            selectedFile_ = static_cast<int>(i);
+        }
+    }
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (static_cast<int>(i) != selectedFile_) files_[i]->ClearSelection();
+    return selectedFile_;
+}
+
+bool BackgroundGraphics::NearestOutline(double x, double y, GraphicsOutline& outline) {
+    outline = GraphicsOutline{};
+    const int i = SelectNearest(x, y);
+    if (i < 0) return false;
+    files_[static_cast<std::size_t>(i)]->GetSelectionOutline(outline.vertices, outline.circle);
+    files_[static_cast<std::size_t>(i)]->ClearSelection();
+    return !outline.Empty();
+}
+
+}  // namespace Map

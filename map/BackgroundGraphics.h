@@ -1,0 +1,64 @@
+#pragma once
+// The background graphics list of the map: up to 100 DXF drawings and shapefiles drawn under the
+// survey, in list order. A file is shown when it is visible and its kind's map button is down;
+// CSV lists and other kinds are held but never drawn, measured or selected.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Definitions.h"
+#include "map/GraphicsFile.h"
+
+namespace Gui {
+class Canvas;
+}
+
+namespace Map {
+
+inline constexpr std::size_t MAX_GRAPHICS_FILES = 100;
+
+// The shape a click picked in a background graphic: a vertex ring or a circle.
+struct GraphicsOutline {
+    std::vector<coord_struct> vertices;
+    App::dxfcircle_struct circle;
+    bool Empty() const { return vertices.empty() && !(circle.radius > 0.0); }
+    // Inside the ring (its edge and vertices are not), or strictly inside the circle.
+    bool Contains(double x, double y) const;
+};
+
+class BackgroundGraphics {
+public:
+    // Keeps a file whose path is still listed (taking the entry's colour and tick), drops the rest,
+    // and makes and reads the new ones. Messages of files that failed to read are returned.
+    std::vector<std::string> Reconcile(const std::vector<file_data_struct>& listed);
+    // False when the list is full.
+    bool Add(std::unique_ptr<App::GraphicsFile> file);
+    void Clear();
+
+    std::size_t Count() const { return files_.size(); }
+    App::GraphicsFile& File(std::size_t i) { return *files_[i]; }
+    const App::GraphicsFile& File(std::size_t i) const { return *files_[i]; }
+
+    bool IsShown(const App::GraphicsFile& f) const;
+    // Union of the extents of every shown file; false when none has any.
+    bool Extents(extents_struct& e) const;
+    void Draw(Gui::Canvas& canvas, double minX, double minY, double scaleX, double scaleY, std::int32_t originX,
+              std::int32_t originY, double drawHeight);
+
+    // The shown file with the part nearest to (x, y) keeps its selection, the others are cleared;
+    // of equal distances the earlier file wins. -1 when nothing was near.
+    int SelectNearest(double x, double y);
+    // The outline of the part nearest to (x, y); the selection is cleared afterwards.
+    bool NearestOutline(double x, double y, GraphicsOutline& outline);
+    int SelectedFile() const { return selectedFile_; }
+
+    bool showDXF = true;
+    bool showSHP = true;
+
+private:
+    std::vector<std::unique_ptr<App::GraphicsFile>> files_;
+    int selectedFile_ = -1;
+};
+
+}  // namespace Map

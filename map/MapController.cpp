@@ -1,0 +1,417 @@
+#include "map/MapController.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/AngleUtils.h"
+#include "app/GeometryUtils.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "gui/canvas/Canvas.h"
+#include "project/ProjectParms.h"
+
+namespace Map {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::TFileData;
+
+namespace {
+
+std::string Format(const char* format, double v) { return FormatNumber(format, v); }
+
+std::string General(double v) { return FormatNumber("%.15g", v); }
+
+}  // namespace
+
+Measure MeasureBetween(const MapView& view, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    Measure m;
+    m.dE = (x1 - x0) / view.ScaleX;
+    m.dN = (y0 - y1) / view.ScaleY;
+    m.dist = std::sqrt(m.dE * m.dE + m.dN * m.dN);
+    if (m.dE == 0.0) {
+        m.az = m.dN > 0.0 ? 0.0 : 180.0;
+    } else {
+        m.az = std::atan2(m.dE, m.dN) * RAD_TO_DEG;
+        if (m.az < 0.0) m.az += 360.0;
+    }
+    return m;
+}
+
+MapController::MapController(proj_parms_struct& parms) : drawer(parms), parms_(parms) {}
+
+void MapController::SetFiles(SurveyFiles newFiles) {
+    std::set<TFileData*> present;
+    for (int c = 0; c < CATEGORY_COUNT; ++c)
+        for (TFileData* f : newFiles.Points(c)) present.insert(f);
+    for (auto it = editedFiles_.begin(); it != editedFiles_.end();) it = present.count(*it) ? std::next(it) : editedFiles_.erase(it);
+    // Saved codes are kept by point address, which a reload of any file may reuse.
+    bool same = true;
+    for (int c = 0; c < CATEGORY_COUNT; ++c) same = same && newFiles.Points(c) == files.Points(c);
+    if (!same) savedCodes_.clear();
+    files = std::move(newFiles);
+    moving_ = PointHit{};
+    if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
+}
+
+void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
+    viewWidth = std::max(viewWidth, 110);
+    viewHeight = std::max(viewHeight, 110);
+    graphics.showDXF = drawer.buttons.dxf;
+    graphics.showSHP = drawer.buttons.shp;
+    if (!view.Zoomed) view.ComputeExtents(files, graphics);
+    view.PrepareScreen(viewWidth, viewHeight);
+    if (image_.width() != view.ImageWidth || image_.height() != view.ImageHeight)
+        image_ = QImage(view.ImageWidth, view.ImageHeight, QImage::Format_RGB32);
+    const std::uint32_t bg = parms_.Background_Colour;
+    image_.fill(QColor(Gui::RedOf(bg), Gui::GreenOf(bg), Gui::BlueOf(bg)));
+    QPainter painter(&image_);
+    Gui::Canvas canvas(painter);
+    QFont font("Liberation Mono");
+    font.setPixelSize(12);
+    font.setStyleHint(QFont::Monospace);
+    canvas.SetFont(font);
+    canvas.SetFontColour(0x808080);
+    view.DrawGrid(canvas, view.ImageWidth / 2, view.ImageHeight / 2);
+    drawer.Draw(canvas, view, files, graphics, false, 2);
+    panDx = panDy = 0;
+}
+
+// --- Mouse tools -------------------------------------------------------------------------------
+
+void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y) {
+    if (button == MouseButton::Middle || printing) return;
+    drawer.relation.shotPicked = drawer.relation.receiverPicked = false;
+    downX_ = lastX_ = x;
+    downY_ = lastY_ = y;
+    if (button == MouseButton::Right) {
+        mode_ = Mode::Measuring;
+        return;
+    }
+    switch (tool) {
+        case Tool::Pan: mode_ = Mode::Panning; break;
+        case Tool::ZoomWindow: mode_ = Mode::ZoomingWindow; break;
+        case Tool::SelectPoints:
+            if (selectionMode == SelectionMode::ExternalGraphics) {
+                SelectFromGraphics(view.PixelToWorldX(x), view.PixelToWorldY(y));
+            } else {
+                mode_ = Mode::Selecting;
+                feedback = DragFeedback{};
+                if (selectionMode == SelectionMode::Freehand) {
+                    feedback.kind = DragFeedback::Freehand;
+                    feedback.polygon.emplace_back(x, y);
+                }
+                Status(6, "");
+            }
+            break;
+        default: Pick(x, y); break;
+    }
+}
+
+void MapController::MouseMove(std::int32_t x, std::int32_t y) {
+    if (printing) return;
+    if (mode_ == Mode::Panning) {
+        panDx = x - downX_;
+        panDy = y - downY_;
+        return;
+    }
+    Status(0, Format("E: %.1lf", view.PixelToWorldX(x)));
+    Status(1, Format("N: %.1lf", view.PixelToWorldY(y)));
+    switch (mode_) {
+        case Mode::MovingPoint:
+            lastX_ = x;
+            lastY_ = y;
+            feedback = DragFeedback{DragFeedback::Marker, x, y, x, y, moving_.category == CAT_SOURCE ? 0.0 : 4.0, {}};
+            break;
+        case Mode::ZoomingWindow:
+            lastX_ = x;
+            lastY_ = y;
+            feedback = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
+            break;
+        case Mode::Selecting:
+            lastX_ = x;
+            lastY_ = y;
+            if (selectionMode == SelectionMode::Rectangle) {
+                feedback = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
+                const double w = std::abs(downX_ - lastX_) / view.ScaleX, h = std::abs(downY_ - lastY_) / view.ScaleY;
+                char text[128];
+                std::snprintf(text, sizeof text, "Rectangle: %.0f x %.0f area %.0f", w, h, w * h);
+                Status(6, text);
+            } else if (selectionMode == SelectionMode::Circle) {
+                const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
+                feedback = DragFeedback{DragFeedback::Circle, downX_, downY_, x, y, r, {}};
+                const double radius = r / view.ScaleX;
+                char text[128];
+                std::snprintf(text, sizeof text, "Circle: radius %.0f area %.1f", radius, PI * radius * radius);
+                Status(6, text);
+            } else {
+                if (std::hypot(x - downX_, y - downY_) > 20) feedback.polygon.emplace_back(x, y);
+                const double area = Utils::PolygonArea(feedback.polygon) / view.ScaleX / view.ScaleY;
+                Status(6, Format("Freehand: area %.1f", area));
+            }
+            break;
+        case Mode::Measuring: {
+            lastX_ = x;
+            lastY_ = y;
+            measure = MeasureBetween(view, downX_, downY_, x, y);
+            Status(2, Format("dE: %.1lf", measure.dE));
+            Status(3, Format("dN: %.1lf", measure.dN));
+            Status(4, Format("Dist: %.1lf", measure.dist));
+            Status(5, Format("Az: %.1lf", measure.az));
+            feedback = DragFeedback{DragFeedback::Line, downX_, downY_, x, y, 0.0, {}};
+            break;
+        }
+        default: break;
+    }
+}
+
+void MapController::MouseUp(MouseButton button, std::int32_t x, std::int32_t y) {
+    if (button == MouseButton::Middle) {
+        ZoomExtents();
+        return;
+    }
+    if (printing) return;
+    const Mode mode = mode_;
+    mode_ = Mode::Idle;
+    feedback = DragFeedback{};
+    switch (mode) {
+        case Mode::Panning:
+            view.Pan(x - downX_, y - downY_);
+            Redraw();
+            break;
+        case Mode::MovingPoint: CommitMove(x, y); break;
+        case Mode::ZoomingWindow:
+            lastX_ = x;
+            lastY_ = y;
+            if (view.ZoomWindow(downX_, downY_, lastX_, lastY_)) Redraw();
+            break;
+        case Mode::Measuring:
+            if (x == downX_ && y == downY_ && lastX_ == downX_ && lastY_ == downY_ && onPopup) onPopup(x, y);
+            break;
+        case Mode::Selecting: CommitSelection(x, y); break;
+        default: break;
+    }
+}
+
+void MapController::ZoomStep(std::int32_t step) {
+    view.ZoomStep(step);
+    Redraw();
+}
+
+void MapController::Wheel(std::int32_t x, std::int32_t y, bool zoomIn) {
+    view.WheelZoom(view.PixelToWorldX(x), view.PixelToWorldY(y), zoomIn);
+    Redraw();
+}
+
+void MapController::ZoomExtents() {
+    view.Zoomed = false;
+    Redraw();
+}
+
+// --- Picking and edits -------------------------------------------------------------------------
+
+PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int32_t y) {
+    auto& list = files.Points(category);
+    for (std::size_t f = 0; f < list.size(); ++f) {
+        TFileData* file = list[f];
+        if (!file) continue;
+        for (std::size_t l = 0; l < file->lines.size(); ++l) {
+            auto& points = file->lines[l].points;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                point_struct& p = points[i];
+                if (p.drawn && std::abs(p.mapX - x) < 3 && std::abs(p.mapY - y) < 3) {
+                    return PointHit{category, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)},
+                                    file, &p};
+                }
+            }
+        }
+    }
+    return {};
+}
+
+PointHit MapController::FindPointUnderCursor(std::int32_t x, std::int32_t y) {
+    for (int c = 0; c < CATEGORY_COUNT; ++c) {
+        PointHit hit = FindPointAtPixel(c, x, y);
+        if (hit.IsSet()) return hit;
+    }
+    return {};
+}
+
+void MapController::Pick(std::int32_t x, std::int32_t y) {
+    if (parms_.Map_Type == 1) return;
+    RelationState& r = drawer.relation;
+    PointHit hit;
+    if (drawer.buttons.plotS) hit = FindPointAtPixel(CAT_SOURCE, x, y);
+    r.shotPicked = hit.IsSet();
+    if (r.shotPicked) {
+        r.selectedShot = hit.ref;
+        r.selectedReceiver = PointRef{};
+    } else if (drawer.buttons.plotR) {
+        hit = FindPointAtPixel(CAT_RECEIVER, x, y);
+        r.receiverPicked = hit.IsSet();
+        if (r.receiverPicked) {
+            r.selectedReceiver = hit.ref;
+            r.selectedShot = PointRef{};
+        }
+    }
+    if (!hit.IsSet()) return;
+    if (tool == Tool::EditPoint) {
+        moving_ = hit;
+        mode_ = Mode::MovingPoint;
+        feedback = DragFeedback{DragFeedback::Marker, x, y, x, y, hit.category == CAT_SOURCE ? 0.0 : 4.0, {}};
+        return;
+    }
+    Redraw();
+    if (tool == Tool::Relational) UpdateRelationPanel();
+}
+
+void MapController::UpdateRelationPanel() {
+    if (!onRelationPanel) return;
+    const RelationState& r = drawer.relation;
+    std::vector<std::pair<std::string, std::string>> rows;
+    auto pointOf = [this](int category, const PointRef& ref) {
+        return std::make_pair(LineAt(files.Points(category), ref), PointAt(files.Points(category), ref));
+    };
+    if (r.shotPicked) {
+        auto [line, p] = pointOf(CAT_SOURCE, r.selectedShot);
+        if (!p) return;
+        rows = {{"Active Src Line:", General(line->lineNumber)},
+                {"Active SP:", General(p->pointNumber)},
+                {"Active Index:", std::to_string(p->pointIndex)},
+                {"Total Active Rvrs:", std::to_string(r.relatedReceiverCount)}};
+    } else if (r.receiverPicked) {
+        auto [line, p] = pointOf(CAT_RECEIVER, r.selectedReceiver);
+        if (!p) return;
+        rows = {{"Active Rvr Line:", General(line->lineNumber)},
+                {"Active Rvr:", General(p->pointNumber)},
+                {"Active Index:", std::to_string(p->pointIndex)},
+                {"Total Active SPs:", std::to_string(r.relatedShotCount)}};
+    }
+    if (!rows.empty()) onRelationPanel(rows);
+}
+
+void MapController::CommitMove(std::int32_t x, std::int32_t y) {
+    if (!moving_.IsSet()) return;
+    moving_.point->easting = view.PixelToWorldX(x);
+    moving_.point->northing = view.PixelToWorldY(y);
+    MarkEdited(moving_.file);
+    moving_ = PointHit{};
+    tool = Tool::None;  // one press of Edit Point moves one point
+    Redraw();
+}
+
+void MapController::MarkEdited(TFileData* file) {
+    if (!file) return;
+    editedFiles_.insert(file);
+    if (onEdited) onEdited();
+}
+
+bool MapController::KillPoint(std::int32_t x, std::int32_t y) {
+    PointHit hit = FindPointUnderCursor(x, y);
+    if (!hit.IsSet()) return false;
+    if (!savedCodes_.count(hit.point)) savedCodes_[hit.point] = hit.point->pointCode.str();
+    hit.point->pointCode = "KL";
+    MarkEdited(hit.file);
+    Redraw();
+    return true;
+}
+
+bool MapController::UnkillPoint(std::int32_t x, std::int32_t y) {
+    PointHit hit = FindPointUnderCursor(x, y);
+    if (!hit.IsSet()) return false;
+    auto it = savedCodes_.find(hit.point);
+    if (it == savedCodes_.end() || it->second.empty()) return false;
+    hit.point->pointCode = it->second;
+    // Restoring a code changes the file as much as killing did: it must be written too.
+    MarkEdited(hit.file);
+    Redraw();
+    return true;
+}
+
+bool MapController::SaveEditedFiles(std::vector<std::string>& errors) {
+    bool ok = true;
+    for (auto it = editedFiles_.begin(); it != editedFiles_.end();) {
+        TFileData* f = *it;
+        if (f->Save("", true)) {
+            it = editedFiles_.erase(it);
+        } else {
+            ok = false;
+            errors.push_back("The edited file " + f->fullPath + " could not be written.");
+            ++it;
+        }
+    }
+    return ok;
+}
+
+void MapController::MarkReplayShot(const PointRef& shot) {
+    for (TFileData* f : files.sources)
+        for (auto& line : f->lines)
+            for (auto& p : line.points) p.replayMark = false;
+    if (shot.IsSet() && static_cast<std::size_t>(shot.file) < files.sources.size()) {
+        TFileData* f = files.sources[static_cast<std::size_t>(shot.file)];
+        if (shot.line >= 0 && static_cast<std::size_t>(shot.line) < f->lines.size() && shot.point >= 0 &&
+            static_cast<std::size_t>(shot.point) < f->lines[static_cast<std::size_t>(shot.line)].points.size()) {
+            f->lines[static_cast<std::size_t>(shot.line)].points[static_cast<std::size_t>(shot.point)].replayMark = true;
+            drawer.relation.selectedShot = shot;
+            drawer.relation.shotPicked = true;
+        }
+    }
+    Redraw();
+}
+
+// --- Selection ---------------------------------------------------------------------------------
+
+void MapController::SetSelecting(bool down) {
+    tool = down ? Tool::SelectPoints : (tool == Tool::SelectPoints ? Tool::None : tool);
+    if (down) {
+        static const char* const names[] = {"Rectangle", "Circle", "Freehand", "External Graphics"};
+        Status(6, names[static_cast<int>(selectionMode)]);
+        return;
+    }
+    Status(6, "");
+    for (int c = 0; c < CATEGORY_COUNT; ++c)
+        for (TFileData* f : files.Points(c))
+            for (auto& line : f->lines)
+                for (auto& p : line.points) p.selected = false;
+    Redraw();
+}
+
+void MapController::CommitSelection(std::int32_t x, std::int32_t y) {
+    lastX_ = x;
+    lastY_ = y;
+    std::int32_t x0 = downX_, y0 = downY_, x1 = lastX_, y1 = lastY_;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
+    const std::vector<int_point_struct> polygon = feedback.polygon;
+    const bool shown[CATEGORY_COUNT] = {drawer.buttons.plotS, drawer.buttons.plotR, drawer.buttons.plotA,
+                                        drawer.buttons.plotI};
+    ForEachPlottedPoint(files, shown, [&](point_struct& p) {
+        if (!p.drawn) return;
+        bool inside = false;
+        if (selectionMode == SelectionMode::Rectangle)
+            inside = x0 < p.mapX && p.mapX < x1 && y0 < p.mapY && p.mapY < y1;
+        else if (selectionMode == SelectionMode::Circle)
+            inside = std::hypot(p.mapX - downX_, p.mapY - downY_) < r;
+        else
+            inside = Utils::IsPointInIntPolygon(int_point_struct(p.mapX, p.mapY), polygon) == Utils::POLYGON_INSIDE;
+        if (inside) p.selected = true;
+    });
+    Redraw();
+}
+
+void MapController::SelectFromGraphics(double wx, double wy) {
+    GraphicsOutline outline;
+    graphics.showDXF = drawer.buttons.dxf;
+    graphics.showSHP = drawer.buttons.shp;
+    if (!graphics.NearestOutline(wx, wy, outline)) return;
+    const bool shown[CATEGORY_COUNT] = {drawer.buttons.plotS, drawer.buttons.plotR, drawer.buttons.plotA,
+                                        drawer.buttons.plotI};
+    ForEachPlottedPoint(files, shown, [&](point_struct& p) {
+        if (p.drawn && outline.Contains(p.easting, p.northing)) p.selected = true;
+    });
+    Redraw();
+}
+
+}  // namespace Map

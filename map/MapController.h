@@ -1,0 +1,136 @@
+#pragma once
+// The map's logic behind its window: the view, the drawing, the background graphics and the mouse
+// tools as one state machine (pan, zoom window, measure, pick and move a point, select points),
+// zooming, kills and un-kills with their record of unsaved edits. The window forwards its events
+// here and paints the prepared image; tests drive the same calls with synthetic events.
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Definitions.h"
+#include "domain/SPSDefinitions.h"
+#include "map/BackgroundGraphics.h"
+#include "map/MapDrawing.h"
+#include "map/MapView.h"
+#include "map/SurveyFiles.h"
+
+struct proj_parms_struct;
+
+namespace Domain::SPS {
+class TFileData;
+}
+
+namespace Map {
+
+enum class Tool { None, Pan, ZoomWindow, Relational, EditPoint, SelectPoints };
+enum class SelectionMode { Rectangle, Circle, Freehand, ExternalGraphics };
+enum class MouseButton { Left, Right, Middle };
+
+// What a drag shows over the map while a button is held.
+struct DragFeedback {
+    enum Kind { None, Rectangle, Line, Circle, Freehand, Marker } kind = None;
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // image pixels
+    double radius = 0.0;
+    std::vector<int_point_struct> polygon;
+};
+
+// The measuring line's readings: east and north differences, distance and azimuth in degrees.
+struct Measure {
+    double dE = 0.0, dN = 0.0, dist = 0.0, az = 0.0;
+};
+Measure MeasureBetween(const MapView& view, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+
+// A point found on the map, with the file and line that hold it.
+struct PointHit {
+    int category = -1;
+    PointRef ref;
+    Domain::SPS::TFileData* file = nullptr;
+    Domain::SPS::point_struct* point = nullptr;
+    bool IsSet() const { return point != nullptr; }
+};
+
+class MapController {
+public:
+    explicit MapController(proj_parms_struct& parms);
+
+    // The survey to draw. Edits of files no longer among them are forgotten: their objects are gone.
+    void SetFiles(SurveyFiles newFiles);
+
+    // Prepares the tripled screen image for a visible area and draws the whole map on it.
+    void Redraw(std::int32_t viewWidth, std::int32_t viewHeight);
+    void Redraw() { Redraw(view.ViewWidth, view.ViewHeight); }
+    const QImage& Image() const { return image_; }
+
+    void MouseDown(MouseButton button, std::int32_t x, std::int32_t y);
+    void MouseMove(std::int32_t x, std::int32_t y);
+    void MouseUp(MouseButton button, std::int32_t x, std::int32_t y);
+    // One wheel notch at image pixel (x, y).
+    void Wheel(std::int32_t x, std::int32_t y, bool zoomIn);
+    void ZoomStep(std::int32_t step);
+    void ZoomExtents();
+    // Press of the Select points button (down) or its release (up: every selection is cleared).
+    void SetSelecting(bool down);
+
+    // The first plotted point of a category within 2 pixels of (x, y).
+    PointHit FindPointAtPixel(int category, std::int32_t x, std::int32_t y);
+    // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons.
+    PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y);
+
+    // Point edits. The code a point had before its first kill comes back with the un-kill; both
+    // are edits to be written.
+    bool KillPoint(std::int32_t x, std::int32_t y);
+    bool UnkillPoint(std::int32_t x, std::int32_t y);
+    bool HasUnsavedEdits() const { return !editedFiles_.empty(); }
+    // Writes every edited file to its own name; false (and the failed files kept as edited) when
+    // any could not be written, with the reasons in errors.
+    bool SaveEditedFiles(std::vector<std::string>& errors);
+    void ForgetEdits() { editedFiles_.clear(); }
+
+    // The replay's current shot, drawn large; none clears it.
+    void MarkReplayShot(const PointRef& shot);
+    const proj_parms_struct& Parms() const { return parms_; }
+
+    MapView view;
+    MapDrawer drawer;
+    SurveyFiles files;
+    BackgroundGraphics graphics;
+    Tool tool = Tool::None;
+    SelectionMode selectionMode = SelectionMode::Rectangle;
+    bool printing = false;
+
+    // The picture moved by a pan drag, in pixels, until the mouse-up redraws it.
+    std::int32_t panDx = 0, panDy = 0;
+    DragFeedback feedback;
+    Measure measure;
+
+    std::function<void(int panel, const std::string& text)> onStatus;
+    std::function<void(std::int32_t x, std::int32_t y)> onPopup;
+    // After the relational pick, the panel's texts: label/value pairs.
+    std::function<void(const std::vector<std::pair<std::string, std::string>>&)> onRelationPanel;
+    std::function<void()> onEdited;
+
+private:
+    void Status(int panel, const std::string& text) {
+        if (onStatus) onStatus(panel, text);
+    }
+    void Pick(std::int32_t x, std::int32_t y);
+    void CommitMove(std::int32_t x, std::int32_t y);
+    void CommitSelection(std::int32_t x, std::int32_t y);
+    void SelectFromGraphics(double wx, double wy);
+    void MarkEdited(Domain::SPS::TFileData* file);
+    void UpdateRelationPanel();
+
+    proj_parms_struct& parms_;
+    QImage image_;
+    enum class Mode { Idle, Panning, ZoomingWindow, Measuring, MovingPoint, Selecting } mode_ = Mode::Idle;
+    std::int32_t downX_ = 0, downY_ = 0, lastX_ = 0, lastY_ = 0;
+    PointHit moving_;
+    std::set<Domain::SPS::TFileData*> editedFiles_;
+    std::map<const Domain::SPS::point_struct*, std::string> savedCodes_;
+};
+
+}  // namespace Map

@@ -1,0 +1,326 @@
+#include "map/MapDrawing.h"
+
+#include <QFont>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
+#include "gui/canvas/Canvas.h"
+#include "gui/canvas/GraphicsUtils.h"
+#include "map/BackgroundGraphics.h"
+#include "map/MapView.h"
+#include "map/MarkerStamp.h"
+#include "project/ProjectParms.h"
+#include "scan/RelationMarks.h"
+
+namespace Map {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
+
+namespace {
+
+const char* const ATTRIBUTE_NAMES[ATTRIBUTE_COUNT] = {
+    "Static Correction",    "Point Depth",          "Seismic Datum",       "Uphole Time",   "Water Depth",
+    "Surface Elevation",    "Dist Interval Radial", "Dist Interval Across", "Dist Interval Along",
+    "Time Interval",        "Speed",                "Compare Radial",      "Compare Across", "Compare Along",
+};
+
+constexpr int WATER_DEPTH = 4;
+constexpr int SURFACE_ELEVATION = 5;
+
+// Negative sizes are character-cell heights in points, positive ones pixel heights.
+void SetLabelFont(Gui::Canvas& canvas, int size) {
+    QFont font = canvas.Font();
+    if (size < 0)
+        font.setPointSize(std::clamp(-size, 1, 200));
+    else if (size > 0)
+        font.setPixelSize(std::clamp(size, 1, 400));
+    canvas.SetFont(font);
+}
+
+void Label(Gui::Canvas& canvas, const char* text) {
+    const int x = canvas.PenX(), y = canvas.PenY();
+    const Gui::Colour font = canvas.FontColour();
+    canvas.SetFontColour(canvas.PenColour());
+    canvas.TextOut(x + 4, y, text);
+    canvas.SetFontColour(font);
+    canvas.MoveTo(x, y);
+}
+
+// To the point's pixel, with a line from the line's previous drawn point when points are joined.
+void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
+    const int px = view.PixelX(p.easting), py = view.PixelY(p.northing);
+    if (join && lineStarted)
+        canvas.LineTo(px, py);
+    else
+        canvas.MoveTo(px, py);
+    lineStarted = true;
+}
+
+}  // namespace
+
+const char* AttributeName(int index) { return index >= 0 && index < ATTRIBUTE_COUNT ? ATTRIBUTE_NAMES[index] : ""; }
+
+bool PlotFilter::Passes(const point_struct& p) const {
+    if (p.pointIndex >= 1 && p.pointIndex <= 100 && !index[static_cast<std::size_t>(p.pointIndex)]) return false;
+    for (const auto& [code, plot] : codes)
+        if (p.pointCode.view() == code) return plot;
+    return true;
+}
+
+int MapDrawer::KeyCount(int a) const {
+    if (a < 0 || a >= ATTRIBUTE_COUNT) return 0;
+    return std::clamp(parms_->Num_Colour_Keys[static_cast<std::size_t>(a)], 0, MAX_KEY_ENTRIES);
+}
+
+bool MapDrawer::KeyColour(int a, double v, std::uint32_t startColour, std::uint32_t& colour) const {
+    colour = startColour;
+    const int n = KeyCount(a);
+    const auto& keys = parms_->Colour_Key_Values[static_cast<std::size_t>(std::clamp(a, 0, ATTRIBUTE_COUNT - 1))];
+    for (int i = 0; i < n && !(v < keys[static_cast<std::size_t>(i)].Value); ++i) colour = keys[static_cast<std::size_t>(i)].Colour;
+    if (!parms_->Attribute_Plot_Exceptions) return true;
+    // Without a key in use there is no range to keep the points in: all are drawn.
+    if (n == 0) return true;
+    return v >= keys[0].Value && v <= keys[static_cast<std::size_t>(n - 1)].Value;
+}
+
+double MapDrawer::AttributeValue(TLineData& line, std::size_t i, int a) const {
+    double v = line.GetAttribute(i, a);
+    if (a == WATER_DEPTH && buttons.tidalReduction && v != NO_VALUE) {
+        const auto& attrs = line.points[i].attributes;
+        // A surface elevation without a value reduces nothing.
+        if (attrs.size() > SURFACE_ELEVATION && attrs[SURFACE_ELEVATION] != NO_VALUE) v -= attrs[SURFACE_ELEVATION];
+    }
+    return v;
+}
+
+int MapDrawer::LayerAttribute(int category) const {
+    if (parms_->Map_Type != 1) return -1;
+    const int a = parms_->Map_Attr;
+    if (a < 0 || a >= ATTRIBUTE_COUNT) return -1;
+    switch (category) {
+        case CAT_SOURCE: return parms_->Map_Show_Attribute[0] ? a : -1;
+        case CAT_AUXILIARY: return parms_->Map_Show_Attribute[2] ? a : -1;
+        case CAT_INTERSECTION: return parms_->Map_Show_Attribute[3] ? a : -1;
+        default: return a;
+    }
+}
+
+void MapDrawer::Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
+                     bool printing, std::int32_t markerBase) {
+    graphics.showDXF = buttons.dxf;
+    graphics.showSHP = buttons.shp;
+    graphics.Draw(canvas, view.MinX, view.MinY, view.ScaleX, view.ScaleY, view.OriginX, view.OriginY, view.DrawHeight);
+    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, printing, markerBase);
+    DrawReceivers(canvas, view, files, printing, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_SOURCE, printing, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, printing, markerBase);
+}
+
+void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
+                               bool printing, std::int32_t markerBase) {
+    const proj_parms_struct& pp = *parms_;
+    const bool currents = category == CAT_SOURCE && (buttons.absCurrent || buttons.crossCurrent);
+    if (category == CAT_SOURCE && !buttons.plotS && !currents) return;
+    if (category == CAT_AUXILIARY && !buttons.plotA) return;
+    if (category == CAT_INTERSECTION && !buttons.plotI) return;
+    const int a = LayerAttribute(category);
+    int s = std::max(1, markerBase);
+    if (a >= 0) s = s * 3 / 2;
+    const int S = s * 3 / 2;
+    const bool labels = category == CAT_SOURCE ? buttons.labelsS : buttons.labelsA;
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+    SetLabelFont(canvas, pp.Point_Num_Font_Size == 0 ? -9 : pp.Point_Num_Font_Size);
+    const double arrowFactor = 2.0 * pp.Current.ArrowScale + 2.0;
+    // An interval below 1 would divide by zero: every point carries its arrow then.
+    const std::int32_t arrowInterval = std::max(1, pp.Current.ArrowInterval);
+    auto& list = files.Points(category);
+    if (category == CAT_SOURCE) {
+        // Each layer counts its own marks: the receivers are drawn before the sources.
+        Scan::ClearRelationMarks(list);
+        relation.relatedShotCount = 0;
+        drawnPoints = 0;
+    }
+    MarkerStamp stamp(canvas);
+    const PlotFilter* filter = category == CAT_SOURCE      ? &filters[0]
+                               : category == CAT_AUXILIARY ? &filters[2]
+                                                           : nullptr;
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        TFileData* file = list[j];
+        if (!file || !file->isShown) continue;
+        if (category == CAT_SOURCE && buttons.relational && relation.receiverPicked) {
+            const TLineData* rl = LineAt(files.receivers, relation.selectedReceiver);
+            const point_struct* rp = PointAt(files.receivers, relation.selectedReceiver);
+            if (rp) relation.relatedShotCount += Scan::MarkRelatedSources(*rl, *rp, files.relations, *file);
+        }
+        for (TLineData& line : file->lines) {
+            if (a >= 11 && !line.qcValuesLoaded) {
+                if (loader) loader->LoadCompareValues(line, a);
+                line.qcValuesLoaded = true;
+            }
+            if (currents && !line.currentsLoaded) {
+                if (loader) loader->LoadCurrents(line);
+                line.currentsLoaded = true;
+            }
+            bool lineStarted = false;
+            for (std::size_t l = 0; l < line.points.size(); ++l) {
+                point_struct& p = line.points[l];
+                double v = 0.0;
+                if (a >= 0) {
+                    v = AttributeValue(line, l, a);
+                    if (v == NO_VALUE) {
+                        p.drawn = false;
+                        continue;
+                    }
+                }
+                p.drawn = category == CAT_INTERSECTION || !filter || filter->Passes(p);
+                if (!p.drawn) continue;
+                std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
+                bool visible = true;
+                if (a >= 0) {
+                    visible = KeyColour(a, v, 0x000000, colour);
+                } else if (category == CAT_SOURCE) {
+                    const bool indexColour = pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100;
+                    if (p.selected) colour = pp.Selected_Pnt_Colour;
+                    else if (p.relationMark && buttons.relational) colour = pp.Active_Source_Colour;
+                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (relation.replayedShots >= 0 && drawnPoints < relation.replayedShots) colour = 0x808080;
+                    else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
+                } else if (category == CAT_AUXILIARY) {
+                    const bool indexColour = pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100;
+                    if (p.selected) colour = pp.Selected_Pnt_Colour;
+                    else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
+                }
+                // Setting a pen is costly for a million points: only when the colour changes.
+                if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
+                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
+                const int px = canvas.PenX(), py = canvas.PenY();
+                const bool active = category == CAT_SOURCE && p.replayMark;
+                if (visible) {
+                    if (a >= 0)
+                        stamp.Draw(Marker::FilledSquare, active ? S : s);
+                    else if (category == CAT_SOURCE)
+                        stamp.Draw(Marker::Plus, active ? S : s);
+                    else if (category == CAT_AUXILIARY)
+                        stamp.Draw(Marker::Square, s);
+                    else
+                        stamp.Draw(Marker::Disc, s);
+                }
+                if (category == CAT_SOURCE && l % static_cast<std::size_t>(arrowInterval) == 0 && p.current.IsSet() &&
+                    p.current->has_data) {
+                    const auto& c = p.current.Get();
+                    if (buttons.absCurrent) {
+                        canvas.SetPenColour(pp.Abs_Current_Colour);
+                        canvas.MoveTo(px, py);
+                        Gui::DrawArrow(canvas, c.a_dir, static_cast<int>(std::clamp(arrowFactor * c.a_spd, -1e5, 1e5)));
+                        canvas.MoveTo(px, py);
+                    }
+                    if (buttons.crossCurrent) {
+                        canvas.SetPenColour(pp.Cross_Current_Colour);
+                        canvas.MoveTo(px, py);
+                        Gui::DrawArrow(canvas, c.x_dir,
+                                       static_cast<int>(std::clamp(std::fabs(c.x_spd) * arrowFactor, 0.0, 1e5)));
+                        canvas.MoveTo(px, py);
+                    }
+                    canvas.SetPenColour(colour);
+                }
+                if (category == CAT_SOURCE) ++drawnPoints;
+                if (!printing) {
+                    p.mapX = px;
+                    p.mapY = py;
+                }
+                if (labels && visible) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, file->revision == 1 ? "%.0f" : "%.2f", p.pointNumber);
+                    Label(canvas, text);
+                }
+            }
+        }
+    }
+    // The picked shot's marker, in the active source colour.
+    if (category == CAT_SOURCE) {
+        if (const point_struct* p = PointAt(list, relation.selectedShot)) {
+            canvas.SetPenColour(pp.Active_Source_Colour);
+            canvas.MoveTo(view.PixelX(p->easting), view.PixelY(p->northing));
+            Gui::DrawPlusMarker(canvas, std::max(4, 2 * s));
+        }
+    }
+}
+
+void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, bool printing,
+                              std::int32_t markerBase) {
+    if (!buttons.plotR) return;
+    const proj_parms_struct& pp = *parms_;
+    const int a = LayerAttribute(CAT_RECEIVER);
+    int s = std::max(1, markerBase);
+    if (a >= 0) s = s * 3 / 2;
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+    SetLabelFont(canvas, -9);
+    Scan::ClearRelationMarks(files.receivers);
+    relation.relatedReceiverCount = 0;
+    const TLineData* shotLine = LineAt(files.sources, relation.selectedShot);
+    const point_struct* shot = PointAt(files.sources, relation.selectedShot);
+    MarkerStamp stamp(canvas);
+    for (TFileData* file : files.receivers) {
+        if (!file || !file->isShown) continue;
+        if (!files.relations.empty() && buttons.relational && relation.shotPicked && shot)
+            relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file);
+        for (TLineData& line : file->lines) {
+            bool lineStarted = false;
+            for (std::size_t l = 0; l < line.points.size(); ++l) {
+                point_struct& p = line.points[l];
+                p.drawn = filters[1].Passes(p);
+                if (!p.drawn) continue;
+                std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
+                bool visible = true;
+                if (a >= 0) {
+                    visible = KeyColour(a, AttributeValue(line, l, a), pp.Background_Colour, colour);
+                } else {
+                    if (p.selected) colour = pp.Selected_Pnt_Colour;
+                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100)
+                        colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
+                }
+                // Setting a pen is costly for a million points: only when the colour changes.
+                if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
+                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
+                const int px = canvas.PenX(), py = canvas.PenY();
+                if (visible) {
+                    if (a >= 0) {
+                        stamp.Draw(Marker::FilledSquare, s);
+                    } else {
+                        if (p.relationMark) {
+                            canvas.SetPenColour(pp.Active_Receiver_Colour);
+                            stamp.Draw(Marker::Circle, s);
+                            canvas.SetPenColour(colour);
+                        } else {
+                            stamp.Draw(Marker::Circle, s);
+                        }
+                    }
+                }
+                if (!printing) {
+                    p.mapX = px;
+                    p.mapY = py;
+                }
+                if (buttons.labelsR && visible) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%.2f-%d", p.pointNumber, p.pointIndex);
+                    Label(canvas, text);
+                }
+            }
+        }
+    }
+    if (const point_struct* p = PointAt(files.receivers, relation.selectedReceiver)) {
+        canvas.SetPenColour(pp.Active_Receiver_Colour);
+        canvas.MoveTo(view.PixelX(p->easting), view.PixelY(p->northing));
+        Gui::DrawCircleMarker(canvas, std::max(4, 2 * s));
+    }
+}
+
+}  // namespace Map

@@ -1,0 +1,210 @@
+#include "map/MapView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "gui/canvas/Canvas.h"
+#include "map/BackgroundGraphics.h"
+#include "map/PixelMath.h"
+#include "map/SurveyFiles.h"
+
+namespace Map {
+
+namespace {
+
+// No grid draws more lines than this, whatever the scale: a deep zoom or a window far larger than
+// its data would otherwise loop for ever or draw lines that cannot be told apart.
+constexpr int MAX_GRID_LINES = 2000;
+
+std::string Format0(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
+}
+
+}  // namespace
+
+void MapView::SetWindow(double minX, double maxX, double minY, double maxY) {
+    MinX = minX;
+    MaxX = maxX;
+    MinY = minY;
+    MaxY = maxY;
+}
+
+void MapView::ComputeExtents(const SurveyFiles& files, const BackgroundGraphics& graphics) {
+    MaxX = MaxY = -1e300;
+    MinX = MinY = 1e300;
+    for (int c = 0; c < CATEGORY_COUNT; ++c) {
+        for (const Domain::SPS::TFileData* f : files.Points(c)) {
+            if (!f || !f->isShown) continue;
+            for (const auto& line : f->lines) {
+                for (const auto& p : line.points) {
+                    MinX = std::min(MinX, p.easting);
+                    MaxX = std::max(MaxX, p.easting);
+                    MinY = std::min(MinY, p.northing);
+                    MaxY = std::max(MaxY, p.northing);
+                }
+            }
+        }
+    }
+    extents_struct e;
+    if (graphics.Extents(e)) {
+        MinX = std::min(MinX, e.MinX);
+        MaxX = std::max(MaxX, e.MaxX);
+        MinY = std::min(MinY, e.MinY);
+        MaxY = std::max(MaxY, e.MaxY);
+    }
+    if (MaxX == MinX) {
+        MaxX += 10;
+        MinX -= 10;
+    }
+    if (MaxY == MinY) {
+        MaxY += 10;
+        MinY -= 10;
+    }
+}
+
+void MapView::PrepareScreen(std::int32_t viewWidth, std::int32_t viewHeight) {
+    ViewWidth = viewWidth;
+    ViewHeight = viewHeight;
+    OriginX = viewWidth + 50;
+    OriginY = viewHeight + 50;
+    DrawWidth = viewWidth - 100;
+    DrawHeight = viewHeight - 100;
+    ImageWidth = 3 * viewWidth;
+    ImageHeight = 3 * viewHeight;
+    ApplyScales();
+}
+
+void MapView::PrepareRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    OriginX = left;
+    OriginY = top;
+    DrawWidth = ImageWidth = width;
+    DrawHeight = ImageHeight = height;
+    ApplyScales();
+}
+
+void MapView::ApplyScales() {
+    RangeX = MaxX - MinX;
+    RangeY = MaxY - MinY;
+    ScaleX = DrawWidth / RangeX;
+    ScaleY = DrawHeight / RangeY;
+    DisplayMaxX = MaxX;
+    DisplayMaxY = MaxY;
+    if (TrueScale) {
+        // Anchored at the south-west corner: the axis with room to spare extends east or north.
+        const double scale = std::min(ScaleX, ScaleY);
+        ScaleX = ScaleY = scale;
+        DisplayMaxX = MinX + DrawWidth / scale;
+        DisplayMaxY = MinY + DrawHeight / scale;
+        RangeX = DisplayMaxX - MinX;
+        RangeY = DisplayMaxY - MinY;
+    }
+}
+
+std::int32_t MapView::PixelX(double easting) const { return TruncPixel((easting - MinX) * ScaleX + OriginX); }
+
+std::int32_t MapView::PixelY(double northing) const {
+    return TruncPixel((MinY - northing) * ScaleY + OriginY + DrawHeight);
+}
+
+double MapView::GridSpacing() const {
+    if (!(RangeX > 0.0) || !(RangeY > 0.0) || !std::isfinite(RangeX) || !std::isfinite(RangeY)) return 0.0;
+    const double g = std::max(std::ceil(RangeX / 1000) * 100, std::ceil(RangeY / 1000) * 100);
+    return g >= 5 ? g : 0.0;
+}
+
+void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight) const {
+    const double g = GridSpacing();
+    if (g <= 0.0 || !(ScaleX > 0.0) || !(ScaleY > 0.0)) return;
+    canvas.SetPenColour(0x808080);
+    canvas.SetPenWidth(1);
+    canvas.SetPenStyle(Gui::PenStyle::Dot);
+    const int th = canvas.TextHeight("X");
+    const std::int32_t W2 = 2 * clipWidth;
+    const std::int32_t H2 = 2 * clipHeight;
+    double v = std::floor((MinX - 2 * (MaxX - MinX)) / g) * g;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+        const std::int32_t px = PixelX(v);
+        if (px >= 0) {
+            canvas.MoveTo(px, 1);
+            canvas.LineTo(px, H2);
+        }
+        if (px >= W2) break;
+    }
+    v = std::floor((MinY - 2 * (MaxY - MinY)) / g) * g;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+        const std::int32_t py = PixelY(v);
+        if (py <= H2) {
+            canvas.MoveTo(1, py);
+            canvas.LineTo(W2, py);
+        }
+        if (py <= 0) break;
+    }
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    const std::int32_t row = TruncPixel(OriginY + 50 + DrawHeight - th);
+    v = std::floor(MinX / g) * g;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+        const std::int32_t px = TruncPixel((v - MinX) * ScaleX + OriginX + 2);
+        if (px >= 0) canvas.TextOut(px, row, Format0(v));
+        if (px >= W2) break;
+    }
+    v = std::floor(MinY / g) * g;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+        const std::int32_t py = PixelY(v) - th;
+        if (py <= H2) canvas.TextOut(OriginX - 50, py, Format0(v));
+        if (py <= 0) break;
+    }
+}
+
+void MapView::ZoomStep(std::int32_t step) {
+    if (step == 0) return;
+    const double dX = (MaxX - MinX) / step;
+    MaxX += dX;
+    MinX -= dX;
+    const double dY = (MaxY - MinY) / step;
+    MaxY += dY;
+    MinY -= dY;
+    Zoomed = true;
+}
+
+void MapView::WheelZoom(double wx, double wy, bool zoomIn) {
+    const std::int32_t step = zoomIn ? -20 : 20;
+    // Shift the centre toward the cursor so that, after the step, the cursor's world point is
+    // where it was: the step scales distances from the centre by (1 + 2/step).
+    const double f = 1.0 + 2.0 / step;
+    const double cx = (MaxX + MinX) / 2, cy = (MaxY + MinY) / 2;
+    const double ncx = wx - (wx - cx) * f, ncy = wy - (wy - cy) * f;
+    const double hx = (MaxX - MinX) / 2, hy = (MaxY - MinY) / 2;
+    MinX = ncx - hx;
+    MaxX = ncx + hx;
+    MinY = ncy - hy;
+    MaxY = ncy + hy;
+    ZoomStep(step);
+}
+
+bool MapView::ZoomWindow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (x1 - x0 < 10 || y1 - y0 < 10) return false;
+    const double maxX = PixelToWorldX(x1), minX = PixelToWorldX(x0);
+    const double maxY = PixelToWorldY(y0), minY = PixelToWorldY(y1);
+    SetWindow(minX, maxX, minY, maxY);
+    Zoomed = true;
+    return true;
+}
+
+void MapView::Pan(std::int32_t dx, std::int32_t dy) {
+    const double dX = -dx / ScaleX;
+    const double dY = dy / ScaleY;
+    MinX += dX;
+    MaxX += dX;
+    MinY += dY;
+    MaxY += dY;
+    Zoomed = true;
+}
+
+}  // namespace Map

@@ -1,0 +1,101 @@
+#include "map/PointInfo.h"
+
+#include <cstdio>
+
+#include "app/PathUtils.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
+#include "project/ProjectParms.h"
+
+namespace Map {
+
+namespace {
+
+const char* const INFO_NAMES[INFO_ATTRIBUTE_COUNT] = {
+    "Code",        "Index",          "Time",          "Easting",       "Northing",      "Static Corr",
+    "Point Depth", "Seismic Datum",  "Uphole Time",   "Water Depth",   "Surface Elev",  "Dist Interval",
+    "Time Interval", "Speed",        "Compare Radial", "Compare Across", "Compare Along",
+};
+// The line attribute code behind each of the information attributes 5 to 16.
+constexpr int INFO_CODES[INFO_ATTRIBUTE_COUNT] = {-1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
+const char* const CATEGORY_NAMES[CATEGORY_COUNT] = {"SOURCE", "RECEIVER", "AUXILIARY", "INTERSECTION"};
+
+std::string Printf(const char* format, double v) { return FormatNumber(format, v); }
+
+}  // namespace
+
+const char* InfoAttributeName(int i) { return i >= 0 && i < INFO_ATTRIBUTE_COUNT ? INFO_NAMES[i] : ""; }
+
+PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
+    PointInfo info;
+    const MapButtons& b = map.drawer.buttons;
+    const bool down[CATEGORY_COUNT] = {b.plotS, b.plotR, b.plotA, b.plotI};
+    const proj_parms_struct& pp = map.Parms();
+    for (int c = 0; c < CATEGORY_COUNT && info.hits.size() < 10; ++c) {
+        if (!down[c]) continue;
+        auto& list = map.files.Points(c);
+        for (std::size_t f = 0; f < list.size() && info.hits.size() < 10; ++f) {
+            for (std::size_t l = 0; l < list[f]->lines.size() && info.hits.size() < 10; ++l) {
+                auto& line = list[f]->lines[l];
+                for (std::size_t i = 0; i < line.points.size() && info.hits.size() < 10; ++i) {
+                    auto& p = line.points[i];
+                    if (!p.drawn || std::abs(p.mapX - x) >= 3 || std::abs(p.mapY - y) >= 3) continue;
+                    info.hits.push_back(
+                        PointHit{c, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)}, list[f], &p});
+                    std::string& h = info.hint;
+                    if (!h.empty()) h += "\n\n";
+                    h += CATEGORY_NAMES[c];
+                    if (c < 3) {
+                        h += Printf("\nLine: %.2f", line.lineNumber) + "\nID: " + Printf("%.2f", p.pointNumber);
+                        info.panel[static_cast<std::size_t>(c)] = {Utils::ExtractFileName(line.filePath.empty() ? list[f]->fullPath : line.filePath),
+                                                                   line.name, Printf("%.2f", p.pointNumber),
+                                                                   std::to_string(line.RecordCount())};
+                    } else {
+                        h += Printf("\nLine: %.2f", p.lineNumber) + Printf(" ID: %.2f", p.pointNumber);
+                        h += Printf("\nLine: %.2f", p.otherLineNumber) + Printf(" ID: %.2f", p.otherPointNumber);
+                    }
+                    std::size_t row = 0;
+                    auto value = [&](const std::string& v) {
+                        if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = v;
+                        ++row;
+                    };
+                    for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
+                        if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
+                        if (a < 5 && c == 3) continue;
+                        const std::size_t before = h.size();
+                        switch (a) {
+                            case 0: h += "\nCode: " + p.pointCode.str(); break;
+                            case 1:
+                                h += "\nIndex: " + std::to_string(p.pointIndex);
+                                if (p.pointIndex >= 10)
+                                    h += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
+                                break;
+                            case 2: h += Printf("\nTime: %3.0f ", p.dayOfYear) + p.timeText.str(); break;
+                            case 3: h += Printf("\nE: %.2f", p.easting); break;
+                            case 4: h += Printf("\nN: %.2f", p.northing); break;
+                            default: {
+                                double v = line.GetAttribute(i, INFO_CODES[a]);
+                                if (v == NO_VALUE) {
+                                    h += std::string("\n") + INFO_NAMES[a] + ": ";
+                                } else {
+                                    // Tidal reduction leaves a surface elevation without a value out.
+                                    if (a == 9 && b.tidalReduction && p.attributes.size() > 5 && p.attributes[5] != NO_VALUE)
+                                        v -= p.attributes[5];
+                                    h += std::string("\n") + INFO_NAMES[a] + Printf(": %.1f", v);
+                                }
+                            }
+                        }
+                        // The panel shows what the hint line says after its name.
+                        const std::string line_ = h.substr(before);
+                        const std::size_t colon = line_.find(": ");
+                        value(colon == std::string::npos ? std::string() : line_.substr(colon + 2));
+                    }
+                }
+            }
+        }
+    }
+    return info;
+}
+
+}  // namespace Map

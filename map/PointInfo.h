@@ -1,0 +1,29 @@
+#pragma once
+// What lies under the cursor on the map: up to ten plotted points within 2 pixels, in category,
+// file, line and point order, with the hint text that names them and their shown attributes.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/MapController.h"
+
+namespace Map {
+
+struct PointInfo {
+    std::vector<PointHit> hits;
+    std::string hint;
+    // Per panel (source, receiver, auxiliary): file, line, station ID and point count of the last
+    // hit of that category.
+    std::array<std::array<std::string, 4>, 3> panel;
+    // Per panel, the values of the first four shown attributes, in the rows of their names.
+    std::array<std::array<std::string, 4>, 3> values;
+};
+
+// The display names of the seventeen information attributes.
+const char* InfoAttributeName(int i);
+inline constexpr int INFO_ATTRIBUTE_COUNT = 17;
+
+PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y);
+
+}  // namespace Map

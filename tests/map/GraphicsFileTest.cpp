@@ -1,0 +1,254 @@
+#include "map/GraphicsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+
+#include "MapTestUtils.h"
+#include "gui/canvas/Canvas.h"
+#include "map/BackgroundGraphics.h"
+#include "support/TestSupport.h"
+
+using App::GraphicsFile;
+using MapTest::Dxf;
+
+namespace {
+
+std::unique_ptr<GraphicsFile> MakeFile(const std::string& path, std::unique_ptr<App::GraphicsFileCoordConverter> c = nullptr) {
+    auto f = std::make_unique<GraphicsFile>(path, 0x0000FF, 0xFFFFFF, true, extents_struct(), std::move(c));
+    return f;
+}
+
+std::string Line(double x1, double y1, double x2, double y2) {
+    return Dxf({{0, "LINE"}, {10, std::to_string(x1)}, {20, std::to_string(y1)}, {11, std::to_string(x2)},
+                {21, std::to_string(y2)}});
+}
+
+std::unique_ptr<GraphicsFile> DxfFile(TestSupport::TempDir& dir, const std::string& name, const std::string& body) {
+    TestSupport::WriteFileBytes(dir.File(name), body + Dxf({{0, "EOF"}}));
+    auto f = MakeFile(dir.File(name));
+    EXPECT_TRUE(f->Read()) << f->GetErrorText();
+    return f;
+}
+
+// Refuses one vertex and says why.
+class RefusingConverter : public App::GraphicsFileCoordConverter {
+public:
+    RefusingConverter(int refuseAt, bool readyAfterPrepare) : refuseAt_(refuseAt), readyAfter_(readyAfterPrepare) {}
+    void Prepare() override { ready = readyAfter_; }
+    bool Convert(double& x, double& y) override {
+        if (count_++ == refuseAt_) return false;
+        x += 1000.0;
+        y += 1000.0;
+        return true;
+    }
+    std::string LastError() const override { return readyAfter_ ? "vertex outside the grid" : "no target system"; }
+
+private:
+    int refuseAt_;
+    bool readyAfter_;
+    int count_ = 0;
+};
+
+TEST(GraphicsFile, ReadResults) {
+    TestSupport::TempDir dir;
+    MapTest::Shape square;
+    MapTest::AddSquare(square, 0, 0, 10, true);
+    MapTest::WriteShapefile(dir.File("a.shp"), SHPT_POLYGON, {square, square, square});
+
+    // Without a converter the coordinates are used as read; that is no failure.
+    auto plain = MakeFile(dir.File("a.shp"));
+    EXPECT_TRUE(plain->Read());
+    EXPECT_FALSE(plain->HasErrors()) << plain->GetErrorText();
+
+    // A converter that fails makes the read fail with its reason; the vertex is named.
+    auto refused = MakeFile(dir.File("a.shp"), std::make_unique<RefusingConverter>(12, true));
+    EXPECT_FALSE(refused->Read());
+    const std::string text = refused->GetErrorText();
+    EXPECT_NE(text.find("shPolygon 2 point 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("vertex outside the grid"), std::string::npos) << text;
+
+    auto notReady = MakeFile(dir.File("a.shp"), std::make_unique<RefusingConverter>(-1, false));
+    EXPECT_FALSE(notReady->Read());
+    EXPECT_NE(notReady->GetErrorText().find("no target system"), std::string::npos);
+
+    auto missing = MakeFile(dir.File("none.dxf"));
+    EXPECT_FALSE(missing->Read());
+    EXPECT_NE(missing->GetErrorText().find("none.dxf"), std::string::npos);
+
+    TestSupport::WriteFileBytes(dir.File("c.csv"), "1,2\n");
+    auto csv = MakeFile(dir.File("c.csv"));
+    EXPECT_FALSE(csv->Read());
+    EXPECT_FALSE(csv->HasErrors());
+}
+
+TEST(GraphicsFile, Extents) {
+    TestSupport::TempDir dir;
+    auto circle = DxfFile(dir, "c.dxf", Dxf({{0, "CIRCLE"}, {10, "100"}, {20, "200"}, {40, "5"}}));
+    double maxX = 0, minX = 0, maxY = 0, minY = 0;
+    ASSERT_TRUE(circle->GetExtents(maxX, minX, maxY, minY));
+    EXPECT_EQ(minX, 95);
+    EXPECT_EQ(maxX, 105);
+    EXPECT_EQ(minY, 195);
+    EXPECT_EQ(maxY, 205);
+
+    auto arc = DxfFile(dir, "a.dxf", Dxf({{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "180"}}));
+    ASSERT_TRUE(arc->GetExtents(maxX, minX, maxY, minY));
+    EXPECT_NEAR(minX, -1, 1e-12);
+    EXPECT_NEAR(maxX, 1, 1e-12);
+    EXPECT_NEAR(minY, 0, 1e-12);
+    EXPECT_NEAR(maxY, 1, 1e-12);
+
+    circle->attributes.Visible = false;
+    maxX = 42;
+    EXPECT_FALSE(circle->GetExtents(maxX, minX, maxY, minY));
+    EXPECT_EQ(maxX, 42);
+}
+
+TEST(GraphicsFile, DrawsPolygonRingsByOrientation) {
+    TestSupport::TempDir dir;
+    MapTest::Shape shape;
+    MapTest::AddSquare(shape, 0, 0, 100, true);    // outer ring
+    MapTest::AddSquare(shape, 25, 25, 50, false);  // hole
+    MapTest::WriteShapefile(dir.File("p.shp"), SHPT_POLYGON, {shape});
+    auto f = MakeFile(dir.File("p.shp"));
+    ASSERT_TRUE(f->Read());
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        f->Draw(canvas, 0, 150, 1, 1, 20, 20, 0, false, 0);
+    }
+    // World (x, y) lands on pixel (x + 20, 170 - y).
+    EXPECT_EQ(image.pixel(30, 120), qRgb(255, 0, 0));     // inside the outer ring: line colour
+    EXPECT_EQ(image.pixel(70, 120), qRgb(255, 255, 255)); // inside the hole: fill colour
+    EXPECT_EQ(image.pixel(150, 120), qRgb(0, 0, 0));      // outside
+}
+
+TEST(GraphicsFile, DxfChainOfConnectedLines) {
+    TestSupport::TempDir dir;
+    // Lines 0 (A-B), 1 (B-C), 2 (Z-A).
+    auto f = DxfFile(dir, "l.dxf", Line(0, 0, 10, 0) + Line(10, 0, 10, 10) + Line(-10, 0, 0, 0));
+    double best = 1e300;
+    f->SelectNearest(5, 1, best);
+    EXPECT_EQ(f->selectedLines, (std::vector<std::uint32_t>{2, 0, 1}));
+    std::vector<coord_struct> v;
+    App::dxfcircle_struct c;
+    f->GetSelectionOutline(v, c);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].X, -10);
+    EXPECT_EQ(v[3].Y, 10);
+}
+
+TEST(BackgroundGraphics, NearestPartAcrossFiles) {
+    TestSupport::TempDir dir;
+    Map::BackgroundGraphics list;
+    // A click inside a large circle is 50 from its edge; the lines under it are nearer.
+    list.Add(DxfFile(dir, "circle.dxf", Dxf({{0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "50"}})));
+    list.Add(DxfFile(dir, "a.dxf", Line(-10, 2, 10, 2)));
+    list.Add(DxfFile(dir, "b.dxf", Line(-10, -2, 10, -2)));  // as near: the earlier file keeps it
+    EXPECT_EQ(list.SelectNearest(0, 0), 1);
+    EXPECT_EQ(list.File(1).selectedLines.size(), 1u);
+    EXPECT_TRUE(list.File(2).selectedLines.empty());
+    EXPECT_EQ(list.File(0).selectedCircle, -1);
+
+    // Near the edge the circle wins; a point on the edge is not inside it.
+    Map::GraphicsOutline outline;
+    ASSERT_TRUE(list.NearestOutline(0, 49, outline));
+    EXPECT_EQ(outline.circle.radius, 50);
+    EXPECT_TRUE(outline.Contains(10, 10));
+    EXPECT_FALSE(outline.Contains(50, 0));
+    EXPECT_EQ(list.File(0).selectedCircle, -1);  // the selection is forgotten once taken
+
+    list.showDXF = false;
+    EXPECT_EQ(list.SelectNearest(0, 0), -1);
+}
+
+TEST(BackgroundGraphics, SelectsPointsInsideAShapefilePolygon) {
+    TestSupport::TempDir dir;
+    MapTest::Shape shape;
+    MapTest::AddSquare(shape, 0, 0, 100, true);
+    MapTest::WriteShapefile(dir.File("p.shp"), SHPT_POLYGON, {shape});
+    Map::BackgroundGraphics list;
+    auto f = MakeFile(dir.File("p.shp"));
+    ASSERT_TRUE(f->Read());
+    list.Add(std::move(f));
+    Map::GraphicsOutline outline;
+    ASSERT_TRUE(list.NearestOutline(1, 50, outline));
+    EXPECT_EQ(outline.vertices.size(), 5u);
+    EXPECT_TRUE(outline.Contains(50, 50));
+    EXPECT_FALSE(outline.Contains(150, 50));
+}
+
+TEST(BackgroundGraphics, PolylinePartsHaveNoSegmentBetweenThem) {
+    TestSupport::TempDir dir;
+    // Part 0 up the left side, part 1 down the right: nothing joins (0, 10) to (20, 10).
+    MapTest::Shape parts{{0, 4}, {0, 0, 0, 0, 20, 20, 20, 20, 20}, {0, 4, 7, 10, 10, 7, 4, 2, 0}, {}};
+    MapTest::WriteShapefile(dir.File("pl.shp"), SHPT_ARC, {parts});
+    MapTest::Shape near{{}, {5, 15}, {13, 13}, {}};
+    MapTest::WriteShapefile(dir.File("near.shp"), SHPT_ARC, {near});
+    Map::BackgroundGraphics list;
+    for (const char* n : {"pl.shp", "near.shp"}) {
+        auto f = MakeFile(dir.File(n));
+        ASSERT_TRUE(f->Read());
+        list.Add(std::move(f));
+    }
+    EXPECT_EQ(list.SelectNearest(10, 11), 1);
+
+    // A part picked alone gives every one of its vertices.
+    Map::GraphicsOutline outline;
+    ASSERT_TRUE(list.NearestOutline(21, 3, outline));
+    ASSERT_EQ(outline.vertices.size(), 5u);
+    EXPECT_EQ(outline.vertices[0].Y, 10);
+    EXPECT_EQ(outline.vertices[4].Y, 0);
+}
+
+TEST(BackgroundGraphics, ExtentsAreTheUnionOfShownFiles) {
+    TestSupport::TempDir dir;
+    Map::BackgroundGraphics list;
+    list.Add(DxfFile(dir, "a.dxf", Line(0, 0, 10, 10)));
+    list.Add(DxfFile(dir, "b.dxf", Line(100, 100, 110, 105)));
+    extents_struct e;
+    ASSERT_TRUE(list.Extents(e));
+    EXPECT_EQ(e.MinX, 0);
+    EXPECT_EQ(e.MaxX, 110);
+    EXPECT_EQ(e.MaxY, 105);
+}
+
+}  // namespace
+
+namespace {
+
+// Real drawings drawn at their extents put something on the image and stay inside it.
+TEST(GraphicsFile, DrawsPublicSamples) {
+    const std::filesystem::path dir = TestSupport::SharedDir() / "data/public/dxf/ezdxf";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no public DXF samples";
+    for (const char* name : {"usa.dxf", "houses_of_parliament_georeferenced.dxf", "text.dxf", "AC1003_LINE_Example.dxf"}) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(dir / name)) continue;
+        auto f = MakeFile((dir / name).string());
+        f->attributes.LineColour = 0xFFFFFF;
+        ASSERT_TRUE(f->Read());
+        double maxX = 0, minX = 0, maxY = 0, minY = 0;
+        ASSERT_TRUE(f->GetExtents(maxX, minX, maxY, minY));
+        const double s = std::min(760 / (maxX - minX), 560 / (maxY - minY));
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            Gui::Canvas canvas(painter);
+            f->Draw(canvas, minX, maxY, s, s, 20, 20, 0, false, 0);
+        }
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0);
+        EXPECT_GT(lit, 100);
+        image.save(QString::fromStdString((std::filesystem::path(VELMOR_BINARY_DIR) / (std::string(name) + ".png")).string()));
+    }
+}
+
+}  // namespace

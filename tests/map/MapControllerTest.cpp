@@ -1,0 +1,332 @@
+#include "map/MapController.h"
+
+#include <gtest/gtest.h>
+
+#include <QPdfWriter>
+#include <filesystem>
+
+#include "MapTestUtils.h"
+#include "SurveyFixture.h"
+#include "map/ColourKeyRange.h"
+#include "map/MapCompare.h"
+#include "map/MapPrinting.h"
+#include "project/ProjectParms.h"
+#include "support/TestSupport.h"
+
+using Map::MouseButton;
+
+namespace {
+
+class MapControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parms.Background_Colour = 0x000000;
+        parms.Active_Source_Colour = 0xFFFFFF;
+        parms.Active_Receiver_Colour = 0xFF00FF;
+        parms.Selected_Pnt_Colour = 0x808080;
+        parms.Kl_Colour = 0x8000FF;
+        parms.Killed_Codes = {"KL"};
+        MapTest::BuildSpread(survey);
+        map.files = survey.files;
+        map.Redraw(800, 600);
+    }
+    Domain::SPS::point_struct& Source(int i) { return survey.files.sources[0]->lines[0].points[static_cast<std::size_t>(i)]; }
+    Domain::SPS::point_struct& Receiver(int line, int i) {
+        return survey.files.receivers[0]->lines[static_cast<std::size_t>(line)].points[static_cast<std::size_t>(i)];
+    }
+    QRgb PixelAt(const Domain::SPS::point_struct& p, int dx = 0, int dy = 0) { return map.Image().pixel(p.mapX + dx, p.mapY + dy); }
+
+    proj_parms_struct parms;
+    MapTest::Survey survey;
+    Map::MapController map{parms};
+};
+
+TEST_F(MapControllerTest, ZoomWindowDraggedEitherWay) {
+    const Map::MapView before = map.view;
+    map.tool = Map::Tool::ZoomWindow;
+    map.MouseDown(MouseButton::Left, 900, 700);
+    map.MouseMove(1100, 900);
+    map.MouseUp(MouseButton::Left, 1100, 900);
+    const double minX = map.view.MinX, maxY = map.view.MaxY;
+    map.view = before;
+    map.MouseDown(MouseButton::Left, 1100, 900);
+    map.MouseUp(MouseButton::Left, 900, 700);
+    EXPECT_DOUBLE_EQ(map.view.MinX, minX);
+    EXPECT_DOUBLE_EQ(map.view.MaxY, maxY);
+    // Narrower than 10 pixels: no zoom.
+    map.view = before;
+    map.MouseDown(MouseButton::Left, 900, 700);
+    map.MouseUp(MouseButton::Left, 909, 800);
+    EXPECT_DOUBLE_EQ(map.view.MinX, before.MinX);
+    EXPECT_EQ(map.feedback.kind, Map::DragFeedback::None);
+}
+
+TEST_F(MapControllerTest, WheelKeepsThePointUnderTheCursor) {
+    const double w0 = map.view.MaxX - map.view.MinX, h0 = map.view.MaxY - map.view.MinY;
+    const double wx = map.view.PixelToWorldX(1000), wy = map.view.PixelToWorldY(800);
+    map.Wheel(1000, 800, true);
+    EXPECT_NEAR(map.view.PixelToWorldX(1000), wx, 1e-6 * w0);
+    EXPECT_NEAR(map.view.PixelToWorldY(800), wy, 1e-6 * h0);
+    map.Wheel(1000, 800, false);
+    EXPECT_NEAR(map.view.PixelToWorldX(1000), wx, 1e-6 * w0);
+    EXPECT_NEAR((map.view.MaxX - map.view.MinX) / w0, 0.99, 1e-12);
+    EXPECT_NEAR((map.view.MaxY - map.view.MinY) / h0, 0.99, 1e-12);
+}
+
+TEST_F(MapControllerTest, MeasuringAzimuthAndPopup) {
+    std::map<int, std::string> status;
+    int popups = 0;
+    map.onStatus = [&](int panel, const std::string& text) { status[panel] = text; };
+    map.onPopup = [&](int, int) { ++popups; };
+    struct Case {
+        int dx, dy;
+        const char* az;
+    } cases[] = {{0, -50, "Az: 0.0"}, {0, 50, "Az: 180.0"}, {-50, 0, "Az: 270.0"}, {50, 0, "Az: 90.0"}};
+    for (const auto& c : cases) {
+        map.MouseDown(MouseButton::Right, 1000, 800);
+        map.MouseMove(1000 + c.dx, 800 + c.dy);
+        map.MouseUp(MouseButton::Right, 1000 + c.dx, 800 + c.dy);
+        EXPECT_EQ(status[5], c.az);
+    }
+    EXPECT_EQ(popups, 0);
+    map.MouseDown(MouseButton::Right, 1000, 800);
+    map.MouseUp(MouseButton::Right, 1000, 800);
+    EXPECT_EQ(popups, 1);
+}
+
+TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
+    // A receiver on top of shot 2: the click takes the shot.
+    Receiver(0, 2).easting = Source(2).easting;
+    Receiver(0, 2).northing = Source(2).northing;
+    map.drawer.buttons.relational = true;
+    map.tool = Map::Tool::Relational;
+    map.Redraw();
+    map.MouseDown(MouseButton::Left, Source(2).mapX + 1, Source(2).mapY);
+    EXPECT_TRUE(map.drawer.relation.shotPicked);
+    EXPECT_FALSE(map.drawer.relation.receiverPicked);
+    // Receivers 1-5 of line 1 and 3-4 of line 2.
+    EXPECT_EQ(map.drawer.relation.relatedReceiverCount, 7);
+    EXPECT_TRUE(Receiver(1, 3).relationMark);
+    EXPECT_FALSE(Receiver(1, 5).relationMark);
+
+    // Receiver 4 of line 1 is recorded by shots 2 and 3.
+    map.MouseDown(MouseButton::Left, Receiver(0, 4).mapX, Receiver(0, 4).mapY);
+    EXPECT_TRUE(map.drawer.relation.receiverPicked);
+    EXPECT_EQ(map.drawer.relation.relatedShotCount, 2);
+    EXPECT_TRUE(Source(3).relationMark);
+    EXPECT_FALSE(Source(4).relationMark);
+    // The related shots are drawn in the active source colour.
+    EXPECT_EQ(PixelAt(Source(3)), qRgb(255, 255, 255));
+}
+
+TEST_F(MapControllerTest, ColourRulePrecedence) {
+    parms.Use_Index_Colours = true;
+    parms.Index_Colour[0] = 0x00FFFF;  // index 1
+    map.drawer.buttons.relational = true;
+    // Receiver 1 of line 1 was recorded by shot 2.
+    const Map::PointRef receiver{0, 0, 1};
+    struct Case {
+        bool selected, related;
+        const char* code;
+        QRgb expected;
+    } cases[] = {
+        {true, true, "KL", qRgb(128, 128, 128)},   // selected first
+        {false, true, "KL", qRgb(255, 255, 255)},  // then related
+        {false, false, "KL", qRgb(255, 0, 128)},   // then killed
+        {false, false, "P1", qRgb(255, 255, 0)},   // then the index colour
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.related << c.code);
+        Source(2).selected = c.selected;
+        Source(2).pointCode = c.code;
+        map.drawer.relation = {};
+        map.drawer.relation.receiverPicked = c.related;
+        map.drawer.relation.selectedReceiver = c.related ? receiver : Map::PointRef{};
+        map.Redraw();
+        EXPECT_EQ(PixelAt(Source(2)), c.expected);
+    }
+    // An index outside 1 to 100 falls to the file colour.
+    Source(2).pointCode = "P1";
+    Source(2).pointIndex = 0;
+    map.drawer.relation = {};
+    map.Redraw();
+    EXPECT_EQ(PixelAt(Source(2)), qRgb(255, 0, 0));
+}
+
+TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
+    map.tool = Map::Tool::EditPoint;
+    auto& r = Receiver(1, 6);
+    map.MouseDown(MouseButton::Left, r.mapX, r.mapY);
+    map.MouseMove(r.mapX + 30, r.mapY - 20);
+    const int x = r.mapX + 40, y = r.mapY - 25;
+    const double wx = map.view.PixelToWorldX(x), wy = map.view.PixelToWorldY(y);
+    map.MouseUp(MouseButton::Left, x, y);
+    EXPECT_DOUBLE_EQ(r.easting, wx);
+    EXPECT_DOUBLE_EQ(r.northing, wy);
+    EXPECT_EQ(map.tool, Map::Tool::None);  // one press, one move
+    EXPECT_TRUE(map.HasUnsavedEdits());
+}
+
+TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
+    auto& p = Receiver(0, 7);
+    const int x = p.mapX, y = p.mapY;
+    EXPECT_FALSE(map.UnkillPoint(x, y));  // never killed: nothing
+    EXPECT_FALSE(map.HasUnsavedEdits());
+    ASSERT_TRUE(map.KillPoint(x, y));
+    ASSERT_TRUE(map.KillPoint(x, y));
+    EXPECT_EQ(p.pointCode, "KL");
+    map.ForgetEdits();  // as if the kill had been saved
+    ASSERT_TRUE(map.UnkillPoint(x, y));
+    EXPECT_EQ(p.pointCode, "P1");  // the first code, after two kills
+    EXPECT_TRUE(map.HasUnsavedEdits());
+
+    // A file that leaves the survey (reloaded elsewhere) takes its edits with it.
+    Map::SurveyFiles without = survey.files;
+    without.receivers.clear();
+    map.SetFiles(without);
+    EXPECT_FALSE(map.HasUnsavedEdits());
+    map.SetFiles(survey.files);
+    ASSERT_TRUE(map.KillPoint(x, y));
+
+    // A file that cannot be written stays edited.
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("plain"), "x");
+    survey.files.receivers[0]->fullPath = dir.File("plain") + "/r.sps";
+    std::vector<std::string> errors;
+    EXPECT_FALSE(map.SaveEditedFiles(errors));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(map.HasUnsavedEdits());
+}
+
+TEST_F(MapControllerTest, RectangleSelectionIsStrictlyInside) {
+    map.tool = Map::Tool::SelectPoints;
+    const auto& a = Source(1);
+    const auto& b = Source(3);
+    map.MouseDown(MouseButton::Left, a.mapX, a.mapY - 5);  // on Source(1)'s column: not inside
+    map.MouseMove(b.mapX + 1, b.mapY + 5);
+    map.MouseUp(MouseButton::Left, b.mapX + 1, b.mapY + 5);
+    EXPECT_FALSE(Source(1).selected);
+    EXPECT_TRUE(Source(2).selected);
+    EXPECT_TRUE(Source(3).selected);
+    map.SetSelecting(false);
+    EXPECT_FALSE(Source(2).selected);
+}
+
+TEST_F(MapControllerTest, SelectsPointsInsideAClickedShapefilePolygon) {
+    TestSupport::TempDir dir;
+    MapTest::Shape square;
+    MapTest::AddSquare(square, 50, -50, 200, true);  // around sources 1 and 2 (x 100, 200)
+    MapTest::WriteShapefile(dir.File("zone.shp"), SHPT_POLYGON, {square});
+    auto zone = std::make_unique<App::GraphicsFile>(dir.File("zone.shp"), 0xFF, 0xFFFFFF, true, extents_struct(), nullptr);
+    ASSERT_TRUE(zone->Read());
+    map.graphics.Add(std::move(zone));
+    map.Redraw();
+    map.selectionMode = Map::SelectionMode::ExternalGraphics;
+    map.SetSelecting(true);
+    // A click just outside the zone's west edge picks the zone.
+    map.MouseDown(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
+    map.MouseUp(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
+    EXPECT_FALSE(Source(0).selected);
+    EXPECT_TRUE(Source(1).selected);
+    EXPECT_TRUE(Source(2).selected);
+    EXPECT_FALSE(Source(3).selected);
+    EXPECT_FALSE(Receiver(0, 1).selected);  // y 1000 is outside
+}
+
+TEST_F(MapControllerTest, TidalReductionSkipsTheNoValueMarker) {
+    auto& line = survey.files.receivers[0]->lines[0];
+    line.points[0].attributes[4] = 12.0;
+    line.points[0].attributes[5] = 1.5;
+    line.points[1].attributes[4] = 12.0;
+    line.points[1].attributes[5] = NO_VALUE;
+    map.drawer.buttons.tidalReduction = true;
+    EXPECT_DOUBLE_EQ(map.drawer.AttributeValue(line, 0, 4), 10.5);
+    EXPECT_DOUBLE_EQ(map.drawer.AttributeValue(line, 1, 4), 12.0);
+}
+
+TEST_F(MapControllerTest, KeyCountsAreClampedToTheTable) {
+    parms.Num_Colour_Keys[3] = 57;
+    parms.Num_Colour_Keys[4] = -3;
+    EXPECT_EQ(map.drawer.KeyCount(3), 20);
+    EXPECT_EQ(map.drawer.KeyCount(4), 0);
+    EXPECT_EQ(map.drawer.KeyCount(99), 0);
+    // An arrow interval of 0 draws without dividing by it.
+    parms.Current.ArrowInterval = 0;
+    map.drawer.buttons.absCurrent = true;
+    Source(0).current.Edit().has_data = true;
+    map.Redraw();
+}
+
+TEST_F(MapControllerTest, AutoRange) {
+    auto& line = survey.files.receivers[0]->lines[0];
+    for (auto& p : line.points) p.attributes[0] = NO_VALUE;
+    for (auto& l : survey.files.receivers[0]->lines)
+        for (auto& p : l.points) p.attributes[0] = NO_VALUE;
+    line.points[0].attributes[0] = 1.2;
+    line.points[1].attributes[0] = 9.7;
+    line.points[2].attributes[0] = 500;
+    line.points[2].pointCode = "KL";  // killed: out of the range
+    const std::array<bool, 4> cats{false, true, false, false};
+    Map::KeyRange r = Map::RoundRange(Map::FindAttributeRange(survey.files, cats, 0, {"KL"}, {}, nullptr));
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.min, 1);
+    EXPECT_EQ(r.max, 10);
+    line.points[1].attributes[0] = 4.7;
+    r = Map::RoundRange(Map::FindAttributeRange(survey.files, cats, 0, {"KL"}, {}, nullptr));
+    EXPECT_EQ(r.min, 1.2);
+    EXPECT_EQ(r.max, 4.7);
+    EXPECT_FALSE(Map::FindAttributeRange(survey.files, {false, false, false, false}, 0, {}, {}, nullptr).found);
+
+    std::array<colour_key_value_struct, NUM_COLOUR_KEY_ENTRIES> keys{};
+    EXPECT_FALSE(Map::InterpolateKeyValues(keys, 10, 0, 5, 1, 10));
+    EXPECT_FALSE(Map::InterpolateKeyValues(keys, 10, 5, 11, 1, 10));
+    EXPECT_FALSE(Map::InterpolateKeyValues(keys, 10, 6, 6, 1, 10));
+    ASSERT_TRUE(Map::InterpolateKeyValues(keys, 10, 1, 10, 1, 10));
+    EXPECT_DOUBLE_EQ(keys[4].Value, 5);
+}
+
+TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
+    map.view.Zoomed = true;
+    map.view.ZoomStep(-20);
+    map.Redraw();
+    const Map::MapView before = map.view;
+    const auto probe = Source(2);
+    TestSupport::TempDir dir;
+    QPdfWriter pdf(QString::fromStdString(dir.File("map.pdf")));
+    pdf.setResolution(600);
+    pdf.setPageSize(QPageSize(QSizeF(8.0, 11.0), QPageSize::Inch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    ASSERT_EQ(pdf.width(), 4800);
+    ASSERT_EQ(pdf.height(), 6600);
+    EXPECT_TRUE(Map::PrintMap(pdf, map, "Survey"));
+    EXPECT_FALSE(map.printing);
+    EXPECT_EQ(map.view.ScaleX, before.ScaleX);
+    EXPECT_EQ(map.view.OriginX, before.OriginX);
+    EXPECT_EQ(map.view.DrawHeight, before.DrawHeight);
+    EXPECT_EQ(map.view.MinX, before.MinX);
+    EXPECT_EQ(Source(2).mapX, probe.mapX);  // the screen positions are kept
+    EXPECT_GT(std::filesystem::file_size(dir.File("map.pdf")), 1000u);
+
+    // A page that cannot be written leaves the screen view as it was too.
+    TestSupport::WriteFileBytes(dir.File("plain"), "x");
+    QPdfWriter bad(QString::fromStdString(dir.File("plain") + "/map.pdf"));
+    EXPECT_FALSE(Map::PrintMap(bad, map, "Survey"));
+    EXPECT_FALSE(map.printing);
+    EXPECT_EQ(map.view.ScaleX, before.ScaleX);
+    EXPECT_EQ(map.view.OriginY, before.OriginY);
+}
+
+TEST_F(MapControllerTest, CompareNeedsTwoLines) {
+    parms.Map_Compare_Series[0] = true;
+    TestSupport::TempDir dir;
+    Source(1).selected = true;
+    Map::CompareOutcome one = Map::RunMapCompare(map, dir.Path().string());
+    EXPECT_TRUE(one.failed);
+    EXPECT_NE(one.message.find("at least two lines"), std::string::npos);
+
+    const std::string csv = dir.File("c.csv");
+    ASSERT_TRUE(Map::WriteCompareCsv(csv, {"Radial", "Inline"}, {{"1.00", "2.00", "1", "P1"}}, {{NO_VALUE, 3.0}}));
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv), "Line,Point,Index,Code,Radial,Inline\r\n1.00,2.00,1,P1,,3.00\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "map/ui/MapForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
+#include "map/ui/MapImage.h"
+#include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
+#include "project/VelmorProjectFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietHost : public App::IProjectHost {
+public:
+    bool Progress(std::int64_t, std::int64_t) override { return true; }
+    void ShowError(const std::string& m) override { errors.push_back(m); }
+    void ShowWarning(const std::string& m) override { errors.push_back(m); }
+    bool AskYesNo(const std::string&) override { return false; }
+    void SetStatus(const std::string&) override {}
+    void SetProgressTotal(std::int64_t) override {}
+    std::vector<std::string> errors;
+};
+
+// The demo survey loaded into the open project's store, as the main window loads it.
+bool LoadDemo() {
+    const fs::path prj = fs::path(VELMOR_FIXTURES_DIR) / ".." / ".." / "examples" / "demo" / "Demo.prj";
+    App::OpenProjectState& state = App::ProjectState();
+    proj_parms_struct parms;
+    if (!VelmorProjectFile(prj.string()).Load(parms)) return false;
+    state.ProjParms = parms;
+    state.ProjectFilePath = fs::canonical(prj).string();
+    state.NumSFiles = static_cast<std::int32_t>(parms.S_Files.size());
+    state.NumRFiles = static_cast<std::int32_t>(parms.R_Files.size());
+    state.NumXFiles = static_cast<std::int32_t>(parms.X_Files.size());
+    state.NumAFiles = static_cast<std::int32_t>(parms.A_Files.size());
+    if (!state.SFileData.IsAllocated()) state.AllocateSlots();
+    QuietHost host;
+    return App::SPSStoreLoader(state, host).LoadDatabase() && state.LoadedFileCount[0] > 0;
+}
+
+class MapFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!LoadDemo()) GTEST_SKIP() << "the demo survey could not be loaded";
+        form = std::make_unique<TMap>();
+        form->resize(1109, 814);
+        form->ShowSurvey();
+        QApplication::processEvents();
+        form->RedrawMap();
+    }
+    std::unique_ptr<TMap> form;
+};
+
+TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
+    Map::MapController& map = form->Controller();
+    ASSERT_FALSE(map.files.sources.empty());
+    ASSERT_FALSE(map.files.receivers.empty());
+    const QImage& image = map.Image();
+    ASSERT_FALSE(image.isNull());
+    // Sources are drawn over receivers: a source's centre pixel has its file's colour (red).
+    const auto& shot = map.files.sources[0]->lines[0].points[0];
+    ASSERT_TRUE(shot.drawn);
+    EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+    // A receiver away from any source shows its green ring around an empty centre.
+    int checked = 0;
+    for (const auto& line : map.files.receivers[0]->lines) {
+        for (const auto& r : line.points) {
+            bool nearShot = false;
+            for (const auto& sl : map.files.sources[0]->lines)
+                for (const auto& s : sl.points) nearShot = nearShot || (std::abs(s.mapX - r.mapX) < 8 && std::abs(s.mapY - r.mapY) < 8);
+            if (nearShot || !r.drawn) continue;
+            bool ring = false;
+            for (int dx = -3; dx <= 3; ++dx)
+                for (int dy = -3; dy <= 3; ++dy) ring = ring || image.pixel(r.mapX + dx, r.mapY + dy) == qRgb(0, 255, 0);
+            EXPECT_TRUE(ring);
+            ++checked;
+            break;
+        }
+        if (checked) break;
+    }
+    EXPECT_EQ(checked, 1);
+
+    // What a user sees, kept for a look.
+    const fs::path png = fs::path(VELMOR_BINARY_DIR) / "map_demo.png";
+    EXPECT_TRUE(form->grab().save(QString::fromStdString(png.string())));
+
+    // The sources button up: the shot's pixel is no longer red.
+    form->Button("PlotSBtn")->click();
+    EXPECT_NE(map.Image().pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+}
+
+TEST_F(MapFormTest, RelationalPickFillsThePanel) {
+    Map::MapController& map = form->Controller();
+    form->Button("RelationalBtn")->click();
+    const auto& shot = map.files.sources[0]->lines[1].points[10];
+    auto* image = form->findChild<TMapImage*>("Image");
+    const QPoint at(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight);
+    QTest::mouseClick(image, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(map.drawer.relation.shotPicked);
+    EXPECT_GT(map.drawer.relation.relatedReceiverCount, 0);
+    auto* panel = form->findChild<QWidget*>("RelationPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    bool count = false;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        count = count || l->text() == QString::number(map.drawer.relation.relatedReceiverCount);
+    EXPECT_TRUE(count);
+    EXPECT_TRUE(form->grab().save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_relational.png").string())));
+}
+
+TEST_F(MapFormTest, ListedBackgroundGraphicsAreReadAndWidenTheMap) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("coast.dxf"),
+                                "0\nLINE\n10\n440000\n20\n6199000\n11\n452000\n21\n6199000\n0\nEOF\n");
+    auto& listed = App::ProjectState().ProjParms.Graphics_Files;
+    const auto saved = listed;
+    file_data_struct entry;
+    entry.FileName = dir.File("coast.dxf");
+    entry.Colour = 0x00FFFF;
+    entry.Visible = true;
+    listed = {entry};
+    form->ShowSurvey();
+    listed = saved;
+    Map::MapController& map = form->Controller();
+    ASSERT_EQ(map.graphics.Count(), 1u);
+    EXPECT_EQ(map.view.MinX, 440000);
+    EXPECT_EQ(map.view.MinY, 6199000);
+    // Drawn in its colour under the survey.
+    const int y = map.view.PixelY(6199000);
+    EXPECT_EQ(map.Image().pixel(map.view.PixelX(446000), y), qRgb(255, 255, 0));
+}
+
+TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
+    Map::MapController& map = form->Controller();
+    const auto& r = map.files.receivers[0]->lines[0].points[0];
+    ASSERT_TRUE(map.KillPoint(r.mapX, r.mapY));
+    Gui::ScopedModalRecorder recorder;
+    recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(form->QueryUnsavedEdits());
+    ASSERT_EQ(recorder.Asked().size(), 1u);
+    EXPECT_NE(recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
+    recorder.QueueResult(Gui::IDNO);
+    EXPECT_TRUE(form->QueryUnsavedEdits());
+    EXPECT_TRUE(map.HasUnsavedEdits());  // No keeps the edits and asks again next time
+    map.ForgetEdits();
+    EXPECT_TRUE(form->QueryUnsavedEdits());
+}
+
+TEST_F(MapFormTest, MouseZoomWindowThroughTheWidget) {
+    auto* image = form->findChild<TMapImage*>("Image");
+    ASSERT_NE(image, nullptr);
+    const double before = form->Controller().view.MaxX - form->Controller().view.MinX;
+    form->Button("ZoomWindowBtn")->click();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(image, QPoint(200, 180));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(200, 180));
+    EXPECT_LT(form->Controller().view.MaxX - form->Controller().view.MinX, before);
+    form->Button("ZoomExtentsBtn")->click();
+    EXPECT_NEAR(form->Controller().view.MaxX - form->Controller().view.MinX, before, 1e-6 * before);
+}
+
+}  // namespace
