@@ -3,9 +3,15 @@
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 #include "app/ZipArchive.h"
+#include "app/AtomicFileWriter.h"
 #include "domain/SPSFileData.h"
+#include "project/VelmorProjectFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <system_error>
 
@@ -140,6 +146,71 @@ int NewFile(App::OpenProjectState& state, int category, std::string& message) {
     entry.Colour = 0xFFFFFF;
     ProjectFileList(state, category).push_back(entry);
     return slot;
+}
+
+FileOutcome ReplaceHeaderRecords(const std::string& path, const std::vector<std::string>& headers) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {false, Utils::FileAccessErrorText(path)};
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+    // The first record that is no header record, at the start of its line.
+    std::size_t start = 0;
+    while (start < bytes.size() && bytes[start] == 'H') {
+        const std::size_t end = bytes.find('\n', start);
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    App::AtomicFileWriter writer(path);
+    std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
+    if (!out)
+        return {false, Utils::FileAccessErrorText(path)};
+    bool ok = true;
+    for (const std::string& header : headers) {
+        const std::string line = header + "\r\n";
+        ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    }
+    ok = ok && std::fwrite(bytes.data() + start, 1, bytes.size() - start, out) == bytes.size() - start;
+    errno = 0;
+    if (!ok || std::ferror(out) != 0 || !writer.Commit())
+        return {false, Utils::FileAccessErrorText(path)};
+    return {true, {}};
+}
+
+FileOutcome SaveProjectFileLists(const App::OpenProjectState& state) {
+    if (state.ProjectFilePath.empty())
+        return {true, {}};
+    VelmorProjectFile file(state.ProjectFilePath);
+    proj_parms_struct stored;
+    if (!file.Load(stored))
+        return {false, "Cannot read the project file " + state.ProjectFilePath};
+    stored.S_Files = state.ProjParms.S_Files;
+    stored.R_Files = state.ProjParms.R_Files;
+    stored.X_Files = state.ProjParms.X_Files;
+    stored.A_Files = state.ProjParms.A_Files;
+    stored.Format_List = state.ProjParms.Format_List;
+    if (!file.Save(stored))
+        return {false, "Cannot write the project file " + state.ProjectFilePath};
+    return {true, {}};
+}
+
+std::vector<std::string> SplitHeaderText(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 std::vector<FolderEntry> ListFolderFiles(const std::string& folder, const std::vector<std::string>& excluded) {

@@ -50,6 +50,17 @@ struct FolderEntry {
 // names (compared as bytes), sorted by name.
 std::vector<FolderEntry> ListFolderFiles(const std::string& folder, const std::vector<std::string>& excluded);
 
+// Rewrites the file on disk with these header records in place of the ones at its start; its
+// other records stay byte for byte as they are on disk.
+FileOutcome ReplaceHeaderRecords(const std::string& path, const std::vector<std::string>& headers);
+
+// Writes the four file lists of the state into its project file, every other entry of the file as
+// it stands there. True without a project file.
+FileOutcome SaveProjectFileLists(const App::OpenProjectState& state);
+
+// The text lines of a header page: line ends CR LF, LF or CR; no empty last line.
+std::vector<std::string> SplitHeaderText(const std::string& text);
+
 // The project's file list of a category.
 std::vector<file_data_struct>& ProjectFileList(App::OpenProjectState& state, int category);
 

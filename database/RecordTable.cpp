@@ -211,20 +211,18 @@ void RecordTable::Load(const TLineData& line) {
     kind_ = RecordKind(line);
     relations_ = kind_ == 2;
     precise_ = line.preciseSeconds;
-    if (relations_)
-        relationRecords_ = line.relations;
-    else
-        points_ = line.points;
-    edits_.resize(relations_ ? relationRecords_.size() : points_.size());
+    source_ = &line;
+    sourceCount_ = relations_ ? line.relations.size() : line.points.size();
+    edits_.resize(sourceCount_);
 }
 
 void RecordTable::Clear() {
     loaded_ = relations_ = precise_ = changed_ = false;
     kind_ = 0;
-    points_.clear();
-    points_.shrink_to_fit();
-    relationRecords_.clear();
-    relationRecords_.shrink_to_fit();
+    source_ = nullptr;
+    sourceCount_ = 0;
+    rows_.clear();
+    rows_.shrink_to_fit();
     edits_.clear();
     edits_.shrink_to_fit();
 }
@@ -264,8 +262,8 @@ std::string RecordTable::Cell(int row, int col) const {
         return std::to_string(row + 1);
     if (const std::string* edit = EditOf(row, col))
         return *edit;
-    const std::size_t r = static_cast<std::size_t>(row);
-    return relations_ ? RelationCell(relationRecords_[r], col) : PointCell(points_[r], col);
+    const std::size_t r = Record(row);
+    return relations_ ? RelationCell(source_->relations[r], col) : PointCell(source_->points[r], col);
 }
 
 bool RecordTable::IsEdited(int row, int col) const {
@@ -296,22 +294,28 @@ void RecordTable::DeleteRows(int first, int count) {
         return;
     const auto from = static_cast<std::ptrdiff_t>(first);
     const auto to = static_cast<std::ptrdiff_t>(first + count);
+    if (rows_.empty()) {
+        rows_.resize(edits_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i] = static_cast<std::int32_t>(i);
+    }
     edits_.erase(edits_.begin() + from, edits_.begin() + to);
-    if (relations_)
-        relationRecords_.erase(relationRecords_.begin() + from, relationRecords_.begin() + to);
-    else
-        points_.erase(points_.begin() + from, points_.begin() + to);
+    rows_.erase(rows_.begin() + from, rows_.begin() + to);
     changed_ = true;
 }
 
 bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const {
-    if (!loaded_ || RecordKind(line) != kind_)
+    if (!loaded_ || &line != source_ || RecordKind(line) != kind_ ||
+        (relations_ ? line.relations.size() : line.points.size()) != sourceCount_)
         return false;
     try {
         TLineData stored;
         stored.name = header.name ? PaddedOrCut(*header.name, 16) : line.name;
         if (relations_) {
-            std::vector<relation_struct> records = relationRecords_;
+            std::vector<relation_struct> records;
+            records.reserve(edits_.size());
+            for (int row = 0; row < RowCount(); ++row)
+                records.push_back(line.relations[Record(row)]);
             for (std::size_t r = 0; r < records.size(); ++r) {
                 if (const RowEdits* edits = edits_[r].get())
                     for (const auto& [col, text] : *edits)
@@ -320,7 +324,10 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
             }
             stored.relations = std::move(records);
         } else {
-            std::vector<point_struct> records = points_;
+            std::vector<point_struct> records;
+            records.reserve(edits_.size());
+            for (int row = 0; row < RowCount(); ++row)
+                records.push_back(line.points[Record(row)]);
             for (std::size_t r = 0; r < records.size(); ++r) {
                 if (const RowEdits* edits = edits_[r].get())
                     for (const auto& [col, text] : *edits)

@@ -1,9 +1,9 @@
 #pragma once
-// The records of one line as the database window's data grid shows them, and the way back: a
-// working copy of the line's points or relations with the texts the user typed over them. Cells
-// that were not edited keep the record's exact values, and every field the grid does not show
-// survives a store untouched. Texts are made on demand, so a line of a million points costs one
-// copy of its records, not fourteen million strings.
+// The records of one line as the database window's data grid shows them, and the way back: the
+// line's rows (deleted ones left out) with the texts the user typed over them. Cells that were not
+// edited keep the record's exact values, and every field the grid does not show survives a store
+// untouched. Texts are made on demand from the line itself, so a line of a million points costs a
+// row index per point, not fourteen million strings.
 #include "database/GridClipboard.h"
 #include "domain/SPSDefinitions.h"
 
@@ -47,7 +47,8 @@ class RecordTable : public CellGrid {
 public:
     RecordTable() = default;
 
-    // Copies the line's records; any edits are dropped.
+    // Shows the line's records; any edits are dropped. The line must stay in place and unchanged
+    // while the table shows it.
     void Load(const Domain::SPS::TLineData& line);
     void Clear();
 
@@ -68,9 +69,11 @@ public:
     // Rows first to first + count - 1 leave the table; rows below move up.
     void DeleteRows(int first, int count);
 
-    // The records with their edits into the line, which is then saved in memory and summarised
-    // again. Built aside and swapped in, so a failure (false) leaves the line as it was.
+    // The records with their edits into the line they were loaded from, which is then saved in
+    // memory and summarised again. Built aside and swapped in: false, with the line as it was, for
+    // another line, a line whose records changed meanwhile, or no memory.
     bool StoreInto(Domain::SPS::TLineData& line, const LineHeaderEdit& header) const;
+    const Domain::SPS::TLineData* Source() const { return source_; }
 
 private:
     using RowEdits = std::vector<std::pair<std::int8_t, std::string>>;
@@ -81,9 +84,12 @@ private:
     bool precise_ = false;
     bool changed_ = false;
     int kind_ = 0;
-    std::vector<Domain::SPS::point_struct> points_;
-    std::vector<Domain::SPS::relation_struct> relationRecords_;
+    const Domain::SPS::TLineData* source_ = nullptr;
+    std::size_t sourceCount_ = 0;
+    // The record of each row; empty while no row was deleted (row i is record i).
+    std::vector<std::int32_t> rows_;
     std::vector<std::unique_ptr<RowEdits>> edits_;
+    std::size_t Record(int row) const { return rows_.empty() ? static_cast<std::size_t>(row) : static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]); }
 };
 
 // The line's number and sequence from its name, with the columns of its file.

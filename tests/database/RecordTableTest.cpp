@@ -139,16 +139,25 @@ TEST(RecordTable, TypedTextsConvertWithoutFailing) {
     EXPECT_EQ(p.seconds, 30.5);
 }
 
-// The store refuses a table made from a line of another kind and leaves the line unsaved.
-TEST(RecordTable, StoreIntoAnotherKindChangesNothing) {
+// A store into another line, or into a line whose records changed after the table was filled,
+// fails and leaves the line as it was and unsaved.
+TEST(RecordTable, FailedStoreChangesNothing) {
     DatabaseTest::LoadedDemo demo;
     RecordTable table;
-    table.Load(demo.Relations().lines[0]);
+    table.Load(demo.Sources().lines[0]);
+    table.SetCell(0, 2, "Q1");
+    Domain::SPS::TLineData& other = demo.Sources().lines[1];
+    other.saved = false;
+    EXPECT_FALSE(table.StoreInto(other, {}));
+    EXPECT_FALSE(other.saved);
+
     Domain::SPS::TLineData& line = demo.Sources().lines[0];
     line.saved = false;
+    line.points.pop_back();
     const std::size_t count = line.points.size();
     EXPECT_FALSE(table.StoreInto(line, {}));
     EXPECT_EQ(line.points.size(), count);
+    EXPECT_EQ(line.points[0].pointCode.view(), "E1");
     EXPECT_FALSE(line.saved);
 }
 

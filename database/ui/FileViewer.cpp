@@ -1,0 +1,11 @@
+#include "database/ui/FileViewer.h"
+
+#include "gui/LogViewForm.h"
+
+void OpenFileViewer(QWidget* owner, const std::string& path, const QString& caption) {
+    auto* viewer = new TLogView(owner, path, true, true, true);
+    viewer->setWindowTitle(caption);
+    viewer->SetReleaseOnClose(true);
+    viewer->show();
+    viewer->raise();
+}
