@@ -11,16 +11,6 @@ namespace Database {
 using Domain::SPS::point_struct;
 using Domain::SPS::TLineData;
 
-namespace {
-
-void MarkUnsaved(TLineData& line) {
-    line.saved = false;
-    if (line.owner)
-        line.owner->readOk = false;
-}
-
-}  // namespace
-
 std::string CheckInstrumentCodes(int action, const std::string& searchCode, const std::vector<std::string>& lines) {
     if (action < 0 || action > 2)
         return "Specify action";
@@ -63,7 +53,7 @@ bool ProcessInstrumentCodes(TLineData& line, const instrument_code_parms_struct&
     }
     if (changed) {
         SummariseEditedLine(line);
-        MarkUnsaved(line);
+        MarkLineUnsaved(line);
     }
     return changed;
 }
@@ -135,7 +125,7 @@ ImportOutcome ImportToLine(TLineData& line, const std::vector<ImportRecord>& rec
             ++outcome.changed;
     }
     if (outcome.changed > 0)
-        MarkUnsaved(line);
+        MarkLineUnsaved(line);
     return outcome;
 }
 

@@ -30,12 +30,6 @@ void InterpolateFields(point_struct& target, const point_struct& a, const point_
         target.attributes[k] = Between(a.attributes[k], b.attributes[k], f);
 }
 
-void MarkUnsaved(TLineData& line) {
-    line.saved = false;
-    if (line.owner)
-        line.owner->readOk = false;
-}
-
 }  // namespace
 
 int InterpolateReceivers(TLineData& line, double increment) {
@@ -66,7 +60,7 @@ int InterpolateReceivers(TLineData& line, double increment) {
     for (std::size_t i = 0; i < line.points.size(); ++i)
         line.points[i].posInLine = static_cast<std::int32_t>(i);
     SummariseEditedLine(line);
-    MarkUnsaved(line);
+    MarkLineUnsaved(line);
     return static_cast<int>(made.size());
 }
 
@@ -116,7 +110,7 @@ bool ShiftReceivers(TLineData& line, double shift) {
         p[i].easting += std::sin(bearings[i]) * shift;
         p[i].northing += std::cos(bearings[i]) * shift;
     }
-    MarkUnsaved(line);
+    MarkLineUnsaved(line);
     return true;
 }
 
@@ -146,7 +140,7 @@ int InterpolateKilledPoints(TLineData& line, const std::vector<std::string>& kil
         p[i].pointCode = a.pointCode;
         ++moved;
     }
-    MarkUnsaved(line);
+    MarkLineUnsaved(line);
     return moved;
 }
 
@@ -185,7 +179,7 @@ std::vector<std::string> AutoIndexSourcePoints(const std::vector<TFileData*>& fi
                                                      " index changed from " + std::to_string(point.pointIndex) +
                                                      " to " + std::to_string(next));
             point.pointIndex = next;
-            MarkUnsaved(*shots[k].line);
+            MarkLineUnsaved(*shots[k].line);
         }
     }
     // Listed in the order the points lie in the files.
@@ -206,13 +200,20 @@ bool RenumberLine(TLineData& line, double increment) {
         line.name = oldName;
         return false;
     }
+    // A field that was right-aligned with blanks stays so: the writer pads with zeros.
+    const std::size_t first = static_cast<std::size_t>(std::max(column - 2, 0));
+    if (first < oldName.size() && oldName[first] == ' ') {
+        const std::size_t end = std::min(line.name.size(), first + static_cast<std::size_t>(length));
+        for (std::size_t i = first; i + 1 < end && line.name[i] == '0' && line.name[i + 1] != '.'; ++i)
+            line.name[i] = ' ';
+    }
     for (point_struct& p : line.points)
         p.lineNumber = line.lineNumber;
     for (auto& r : line.relations) {
         r.srcLineName = line.name;
         r.srcLineNumber = line.lineNumber;
     }
-    MarkUnsaved(line);
+    MarkLineUnsaved(line);
     return true;
 }
 

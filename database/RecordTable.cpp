@@ -374,6 +374,12 @@ void DeriveLineIdentity(TLineData& line) {
         line.SetSequence(file.seqNumCol, file.seqNumLen);
 }
 
+void MarkLineUnsaved(TLineData& line) {
+    line.saved = false;
+    if (line.owner)
+        line.owner->readOk = false;
+}
+
 void SummariseEditedLine(TLineData& line) {
     if (line.recordType == 'X') {
         line.firstPoint = line.relations.empty() ? Domain::SPS::NoValue : line.relations.front().srcPointNumber;

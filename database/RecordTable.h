@@ -94,6 +94,8 @@ private:
 
 // The line's number and sequence from its name, with the columns of its file.
 void DeriveLineIdentity(Domain::SPS::TLineData& line);
+// The line and its file hold edits that are not on disk.
+void MarkLineUnsaved(Domain::SPS::TLineData& line);
 // First and last point, the extents in point number and time, and the file's summaries.
 void SummariseEditedLine(Domain::SPS::TLineData& line);
 

@@ -11,6 +11,7 @@
 #include "database/TableExport.h"
 #include "database/ui/ExportTableForm.h"
 #include "database/ui/FileViewer.h"
+#include "database/ui/MergeLinesForm.h"
 #include "database/ui/RecordTableModel.h"
 #include "domain/SPSFileData.h"
 #include "gui/BusyCursor.h"
@@ -311,6 +312,7 @@ void TDatabase::BuildMenus() {
     SortDefault->setChecked(true);
     ExportData1 = utilities->addAction(QStringLiteral("Export Data from Current Table"), this, [this] { ExportData1Click(); });
     ExportData1->setEnabled(false);
+    BuildToolMenu(utilities);
 
     // Leaving for a menu that may act on the store asks about unsaved grid edits first.
     for (QMenu* menu : {file, utilities})
@@ -426,6 +428,9 @@ void TDatabase::RefreshContents() {
     DataGridSearchDialog->close();
     SaveLine->setEnabled(false);
     rebuilding_ = false;
+    // The merge dialog's groups name lines of the store as it was.
+    if (MergeLinesDialog)
+        MergeLinesDialog->StoreChanged();
 }
 
 void TDatabase::ShowHeader() {
@@ -468,6 +473,8 @@ void TDatabase::ContentsSelectionChanged() {
     ShowSelection(false);
     if (SelectionChanged)
         SelectionChanged();
+    if (MergeLinesDialog && MergeLinesDialog->SelectedLines->isChecked())
+        MergeLinesDialog->BuildLineList();
 }
 
 bool TDatabase::AskSaveLine() {

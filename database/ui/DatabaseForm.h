@@ -4,10 +4,14 @@
 // The rules live in database/; this window binds them to the controls.
 #include "database/DatabaseContents.h"
 #include "database/GridClipboard.h"
+#include "database/LineEditing.h"
+#include "database/MergeLines.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +28,13 @@ class QTreeWidgetItem;
 class TGridSearchDialog;
 class TRecordTableModel;
 class TExportTableParms;
+class TMergeLines;
 
 namespace App {
 class OpenProjectState;
+}
+namespace Domain::SPS {
+class TLineData;
 }
 namespace Gui {
 class TableViewSearchGrid;
@@ -79,6 +87,20 @@ public:
     int CopyLinesToFile(QTreeWidgetItem* fileNode);
     // The in-place rename of a file node.
     void ContentsEdited(QTreeWidgetItem* node);
+
+    // The repair tools of the Utilities menu.
+    void InterpolateReceiverDepthsClick();
+    void ExtractBathymetryClick();
+    void InterpolateReceivers1Click();
+    void ShiftReceivers1Click();
+    void InterpolateKilledPointsClick();
+    void InstrumentCodeProcessingClick();
+    void AutoIndexSourcePointsClick();
+    void RenumberLines1Click();
+    void MergeLines1Click();
+    // Lines chosen in the tree (own, file or category node selected), relation lines left out.
+    std::set<Database::MergeLineKey> SelectedLineKeys() const;
+    QPointer<TMergeLines> MergeLinesDialog;
 
     // The node's place: level 0 root (category -1 for "Header"), 1 file, 2 line.
     struct NodeRef {
@@ -134,7 +156,12 @@ protected:
 private:
     App::OpenProjectState& State() const { return *state_; }
     void BuildMenus();
+    void BuildToolMenu(QMenu* utilities);
     void BuildPages();
+    // The lines of record type R (or S too) that the tree chooses.
+    std::vector<Domain::SPS::TLineData*> ChosenLines(bool sourcesToo) const;
+    // After a tool changed the store: tree rebuilt, map told.
+    void ToolDone();
     void ContentsSelectionChanged();
     // Before the shown node changes: false when the user cancelled the save question.
     bool ConfirmLeaveLine();
@@ -162,6 +189,7 @@ private:
     bool rebuilding_ = false;
     bool headerEdited_ = false;
     std::string functionArgument_;
+    Database::instrument_code_parms_struct instrumentCodes_;
     std::unique_ptr<Gui::TableViewSearchGrid> gridAccess_;
     std::unique_ptr<Gui::TableViewSearchGrid> dataGridAccess_;
     TGridSearchDialog* GridSearchDialog = nullptr;

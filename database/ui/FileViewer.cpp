@@ -9,3 +9,12 @@ void OpenFileViewer(QWidget* owner, const std::string& path, const QString& capt
     viewer->show();
     viewer->raise();
 }
+
+void ShowLogLines(QWidget* owner, const QString& caption, const std::vector<std::string>& lines) {
+    auto* log = new TLogView(owner);
+    log->setWindowTitle(caption);
+    log->AddLines(lines);
+    log->MoveCaretToStart();
+    log->SetReleaseOnClose(true);
+    log->show();
+}

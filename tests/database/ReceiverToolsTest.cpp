@@ -144,8 +144,7 @@ TEST(ReceiverTools, RenumberWritesTheNumberIntoTheName) {
     ASSERT_EQ(line.lineNumber, 2001);
     ASSERT_TRUE(RenumberLine(line, 1000));
     EXPECT_EQ(line.lineNumber, 3001);
-    EXPECT_NE(line.name.find("3001.00"), std::string::npos) << line.name;
-    EXPECT_EQ(line.name.find("2001"), std::string::npos);
+    EXPECT_EQ(line.name, "   3001.00");
     EXPECT_FALSE(demo.Receivers().readOk);
 }
 

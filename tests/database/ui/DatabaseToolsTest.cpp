@@ -1,0 +1,131 @@
+#include "database/ui/DatabaseForm.h"
+#include "database/ui/MergeLinesForm.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolWindow {
+    DatabaseTest::LoadedDemo demo;
+    Gui::ScopedModalRecorder modal;
+    TDatabase window{nullptr, &demo.state};
+    ToolWindow() {
+        // A second source file holding shots 116 to 125 of line 5001, five of them again.
+        Domain::SPS::TFileData& second = demo.state.SFileData[1];
+        second = demo.Sources();
+        second.name = "Second.s01";
+        second.fullPath = (demo.sps / "Second.s01").string();
+        second.lines.resize(1);
+        auto& points = second.lines[0].points;
+        points.erase(points.begin(), points.begin() + 10);
+        for (auto& p : points) p.pointNumber += 5;
+        for (auto& l : second.lines) l.owner = &second;
+        demo.state.LoadedFileCount[0] = 2;
+        window.ShowStore();
+    }
+    std::vector<std::string> Texts(int category) {
+        std::vector<std::string> texts;
+        QTreeWidgetItem* node = window.CategoryNodes[category];
+        for (int f = 0; f < node->childCount(); ++f)
+            for (int l = 0; l < node->child(f)->childCount(); ++l)
+                texts.push_back(node->child(f)->child(l)->text(0).toStdString());
+        return texts;
+    }
+};
+
+TEST(DatabaseTools, MergeDialogSavesAndSurvivesAReload) {
+    ToolWindow w;
+    w.window.MergeLines1Click();
+    TMergeLines* dialog = w.window.MergeLinesDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->AllSLines->click();
+    ASSERT_EQ(dialog->LineList->count(), 1);
+    EXPECT_EQ(dialog->LineList->itemText(0), "S5001");
+    EXPECT_EQ(dialog->Grid->columnCount(), 2);
+
+    // Duplicates first; then the second column's overlap removed and the line saved.
+    EXPECT_FALSE(dialog->SaveBtnClick());
+    EXPECT_EQ(w.modal.Last().Text, "Duplicate found");
+    for (int r = 0; r < dialog->Grid->rowCount(); ++r)
+        if (!dialog->MergeGrid().Cell(r, 0).empty() && dialog->MergeGrid().Cell(r, 0) == dialog->MergeGrid().Cell(r, 1)) {
+            dialog->Grid->clearSelection();
+            dialog->Grid->setRangeSelected(QTableWidgetSelectionRange(r, 1, r, 1), true);
+            dialog->DeleteBtnClick();
+        }
+    EXPECT_FALSE(dialog->IsSaved());
+    const fs::path target = w.demo.sps / "5001_MERGED.S01";
+    w.modal.Queue({1, target.string(), {}});
+    ASSERT_TRUE(dialog->SaveBtnClick());
+    EXPECT_EQ(fs::path(w.modal.Last().FileName).filename(), "5001_MERGED.S01");
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(dialog->IsSaved());
+
+    // Saving again over it asks; No keeps the file.
+    const std::string written = TestSupport::ReadFileBytes(target);
+    w.modal.Queue({1, target.string(), {}});
+    w.modal.QueueResult(Gui::IDNO);
+    EXPECT_FALSE(dialog->SaveBtnClick());
+    EXPECT_NE(w.modal.Last().Text.find("already exists"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFileBytes(target), written);
+
+    // The store loses the second file: the dialog forms its groups again and offers none.
+    w.demo.state.LoadedFileCount[0] = 1;
+    w.window.RefreshContents();
+    EXPECT_EQ(dialog->LineList->count(), 0);
+    EXPECT_TRUE(dialog->Groups().empty());
+    EXPECT_FALSE(dialog->SaveBtnClick());
+}
+
+TEST(DatabaseTools, InstrumentCodeDialogRefusesBadValues) {
+    ToolWindow w;
+    w.window.Contents->setCurrentItem(w.window.CategoryNodes[1]);
+    w.modal.Queue({1, {}, {0}, {"", "X1"}});
+    w.window.InstrumentCodeProcessingClick();
+    EXPECT_EQ(w.modal.Last().Text, "Specify search code");
+
+    // Every receiver point coded G1 becomes X1 and Y1.
+    w.modal.Queue({1, {}, {1}, {"", "X1\nY1"}});
+    w.modal.QueueResult(Gui::IDOK);
+    const std::size_t before = w.demo.Receivers().lines[0].points.size();
+    w.window.InstrumentCodeProcessingClick();
+    EXPECT_EQ(w.modal.Last().Text, "4 lines processed");
+    EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), 2 * before);
+    EXPECT_FALSE(w.demo.Receivers().readOk);
+}
+
+TEST(DatabaseTools, RenumberAllReceiverLines) {
+    ToolWindow w;
+    w.modal.Queue({1, {}, {2}, {"1000"}});
+    w.window.RenumberLines1Click();
+    EXPECT_EQ(w.Texts(1), (std::vector<std::string>{"3001.00", "3002.00", "3003.00", "3004.00"}));
+    EXPECT_EQ(w.Texts(0)[0], "5001.00");
+}
+
+TEST(DatabaseTools, InterpolateReceiversOnTheChosenLines) {
+    ToolWindow w;
+    QTreeWidgetItem* line = w.window.CategoryNodes[1]->child(0)->child(0);
+    w.window.Contents->setCurrentItem(line);
+    const std::size_t before = w.demo.Receivers().lines[0].points.size();
+    w.modal.Queue({1, {}, {}, {"0.5"}});
+    w.window.InterpolateReceivers1Click();
+    EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), before) << "a step below 1 does nothing";
+    // The demo's stations are 1 apart: a step of 1 inserts nothing either, and the line stays saved.
+    w.modal.Queue({1, {}, {}, {"1"}});
+    w.window.InterpolateReceivers1Click();
+    EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), before);
+    EXPECT_TRUE(w.demo.Receivers().readOk);
+}
+
+}  // namespace
