@@ -36,6 +36,9 @@ class OpenProjectState;
 namespace Domain::SPS {
 class TLineData;
 }
+namespace Domain::EPSG {
+class Projection;
+}
 namespace Gui {
 class TableViewSearchGrid;
 }
@@ -66,6 +69,8 @@ public:
     std::function<void()> StoreChanged;
     std::function<void(int category)> FileListsChanged;
     std::function<void()> SelectionChanged;
+    // The projection of the project CRS, for files that give latitudes and longitudes; null for none.
+    std::function<const Domain::EPSG::Projection*()> ProjectProjection;
 
     // Commands, as the menus call them.
     bool SaveLineEdits();
@@ -89,6 +94,8 @@ public:
     void ContentsEdited(QTreeWidgetItem* node);
 
     // The repair tools of the Utilities menu.
+    void ImportData1Click();
+    void InterpolateDepthsfromBathymetryFileClick();
     void InterpolateReceiverDepthsClick();
     void ExtractBathymetryClick();
     void InterpolateReceivers1Click();
@@ -190,6 +197,8 @@ private:
     bool headerEdited_ = false;
     std::string functionArgument_;
     Database::instrument_code_parms_struct instrumentCodes_;
+    // Where the last tide search ended; the next run starts there.
+    std::size_t tideSearchStart_ = 0;
     std::unique_ptr<Gui::TableViewSearchGrid> gridAccess_;
     std::unique_ptr<Gui::TableViewSearchGrid> dataGridAccess_;
     TGridSearchDialog* GridSearchDialog = nullptr;

@@ -1,9 +1,12 @@
 // The repair tools of the database window's Utilities menu: each asks what it needs, runs the
 // rule of database/ over the lines the tree chooses (or the whole store), and rebuilds the tree.
 #include "app/StringUtils.h"
+#include "app/DateUtils.h"
 #include "database/DepthInterpolation.h"
+#include "database/ExternalProcess.h"
 #include "database/ReceiverTools.h"
 #include "database/ui/DatabaseForm.h"
+#include "database/ui/ExternalProcessForm.h"
 #include "database/ui/FileViewer.h"
 #include "database/ui/MergeLinesForm.h"
 #include "database/ui/RecordTableModel.h"
@@ -28,8 +31,35 @@
 using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
+namespace {
+
+// A record's day-based date-time as seconds from the start of its year, the scale of SPS times.
+double SecondsOfYear(double dateTime) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    Utils::DecodeDateTime(dateTime, year, month, day, hour, minute, second, ms);
+    return (Utils::DayOfYear(year, month, day) - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
+}
+
+// The reader's messages, led by the file they concern; empty when it had none.
+std::vector<std::string> ReaderMessages(const Domain::ExternalDataReader& reader) {
+    std::vector<std::string> lines;
+    if (reader.HasErrors()) {
+        lines.push_back("Errors found reading external data from " + reader.Parms().DataFilePath);
+        for (const std::string& e : reader.GetErrors())
+            lines.push_back(e);
+    }
+    for (const std::string& w : reader.GetWarnings())
+        lines.push_back(w);
+    return lines;
+}
+
+}  // namespace
+
 void TDatabase::BuildToolMenu(QMenu* utilities) {
     utilities->addSeparator();
+    utilities->addAction(QStringLiteral("Import Data to Current Table"), this, [this] { ImportData1Click(); });
+    utilities->addAction(QStringLiteral("Interpolate Depths from Bathymetry File"), this,
+                         [this] { InterpolateDepthsfromBathymetryFileClick(); });
     utilities->addAction(QStringLiteral("Interpolate Receiver Depths from Source Depths"), this,
                          [this] { InterpolateReceiverDepthsClick(); });
     utilities->addAction(QStringLiteral("Extract Bathymetry"), this, [this] { ExtractBathymetryClick(); });
@@ -70,6 +100,134 @@ void TDatabase::ToolDone() {
     if (StoreChanged)
         StoreChanged();
     raise();
+}
+
+void TDatabase::ImportData1Click() {
+    if (SaveLine->isEnabled() && !AskSaveLine())
+        return;
+    TExternalProcessForm form(this, State().ProjectFilePath, Domain::ImportDataMode);
+    if (!form.Execute())
+        return;
+    const Domain::ExprocParms parms = form.GetParms();
+    Gui::BusyCursor busy;
+    Domain::ExternalDataReader reader(parms);
+    std::vector<Domain::ExdatData> data;
+    reader.Read(data);
+    std::vector<std::string> log = ReaderMessages(reader);
+    if (data.empty()) {
+        if (!log.empty())
+            ShowLogLines(this, QStringLiteral("External data error log"), log);
+        return;
+    }
+    std::vector<Database::ImportRecord> records;
+    records.reserve(data.size());
+    for (const Domain::ExdatData& d : data)
+        records.push_back({d.SP, d.Time != 0.0 ? SecondsOfYear(d.Time) : 0.0, d.Value});
+    DataModel->Load(nullptr);
+    bool noData = false;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it) {
+        const NodeRef ref = RefOf(*it);
+        TLineData* line = ref.level == 2 && (*it)->isSelected() ? Database::LineAt(State(), ref.category, ref.file, ref.line) : nullptr;
+        if (!line || line->recordType == 'X')
+            continue;
+        const Database::ImportOutcome outcome =
+            Database::ImportToLine(*line, records, parms.SearchKey == 1 ? Database::ImportKey::PointNumber : Database::ImportKey::Time,
+                                   parms.Attribute, static_cast<Database::ImportOperation>(std::clamp(parms.Operation, 0, 4)));
+        log.insert(log.end(), outcome.noData.begin(), outcome.noData.end());
+        noData = noData || !outcome.noData.empty();
+    }
+    UpdateImages();
+    ShowSelection(true);
+    if (noData || reader.HasErrors())
+        ShowLogLines(this, QStringLiteral("External data error log"), log);
+}
+
+void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
+    TExternalProcessForm form(this, State().ProjectFilePath, Domain::ImportBathymetryMode);
+    if (!form.Execute())
+        return;
+    const Domain::ExprocParms parms = form.GetParms();
+    if (parms.SearchRadius < 1) {
+        Gui::ShowInformationMessage("Search radius must be greater than 1");
+        return;
+    }
+    Gui::BusyCursor busy;
+    Domain::ExternalDataReader reader(parms);
+    std::vector<Domain::ExdatData> data;
+    const int categories[] = {parms.InterpolateSources ? App::KIND_SOURCE : -1, parms.InterpolateReceivers ? App::KIND_RECEIVER : -1};
+    if (parms.ReadOnlyDataExtent) {
+        extents_struct box(1e300, -1e300, 1e300, -1e300);
+        for (int c : categories)
+            for (int f = 0; c >= 0 && f < Database::FileCount(State(), c); ++f)
+                for (const TLineData& line : Database::FileAt(State(), c, f)->lines)
+                    for (const auto& p : line.points) {
+                        box.MinX = std::min(box.MinX, p.easting), box.MaxX = std::max(box.MaxX, p.easting);
+                        box.MinY = std::min(box.MinY, p.northing), box.MaxY = std::max(box.MaxY, p.northing);
+                    }
+        if (box.MinX <= box.MaxX)
+            reader.ReadInExtents(data, extents_struct(box.MinX - parms.SearchRadius, box.MaxX + parms.SearchRadius,
+                                                      box.MinY - parms.SearchRadius, box.MaxY + parms.SearchRadius));
+        else
+            reader.Read(data);
+    } else {
+        reader.Read(data);
+    }
+    if (reader.HasErrors())
+        ShowLogLines(this, QStringLiteral("External data error log"), ReaderMessages(reader));
+    if (data.empty()) {
+        Gui::ShowInformationMessage("Coordinates in file do not fall near coordinates in SPS dataset\n or format settings may be incorrect");
+        return;
+    }
+    std::vector<Database::BathySample> samples;
+    samples.reserve(data.size());
+    bool withTime = false, geographic = false;
+    for (const Domain::ExdatData& d : data) {
+        samples.push_back({d.X, d.Y, d.Z, d.Value, d.Time != 0.0 ? SecondsOfYear(d.Time) : 0.0});
+        withTime = withTime || d.Time != 0.0;
+        geographic = geographic || d.Geographic != 0;
+    }
+    if (geographic) {
+        std::string problem;
+        if (!Database::ConvertGeographicSamples(samples, ProjectProjection ? ProjectProjection() : nullptr, problem)) {
+            Gui::ShowErrorMessage(parms.DataFilePath + "\n\n" + problem);
+            return;
+        }
+    }
+    if (!withTime && parms.DepthsAreReduced &&
+        Gui::ShowWarningMessage("No tide data is recorded in the bathymetry file but \"Depths are reduced\" checkbox was "
+                                "checked. SPS requires unreduced deptha for the water depth attribute.\n\nDo you want to continue?",
+                                Gui::MB_YESNO) != Gui::IDYES)
+        return;
+    Database::BathymetryInterpolator interpolator(std::move(samples), withTime, parms.SearchRadius);
+    interpolator.tideSearchStart = tideSearchStart_;
+    Database::BathymetryParms options;
+    options.tideLimit = parms.TideInterpLimit;
+    options.replaceSurfaceElevation = parms.ReplaceSf;
+    options.replacePointDepth = parms.ReplacePd;
+    options.depthsAreReduced = parms.DepthsAreReduced;
+    char header[128];
+    std::snprintf(header, sizeof header, "%-4s %-17s %-10s %-5s %-29s", "Type", "Line", "Point", "Index", "Failure reason");
+    std::vector<std::string> failures = {header};
+    DataModel->Load(nullptr);
+    for (int c : categories)
+        for (int f = 0; c >= 0 && f < Database::FileCount(State(), c); ++f) {
+            TFileData& file = *Database::FileAt(State(), c, f);
+            for (TLineData& line : file.lines)
+                for (auto& p : line.points) {
+                    const int result = interpolator.AtPoint(p, options);
+                    if (result < 3)
+                        failures.push_back(Database::BathymetryFailureLine(line, p, result));
+                }
+            file.readOk = false;
+        }
+    tideSearchStart_ = interpolator.tideSearchStart;
+    ToolDone();
+    if (failures.size() == 1) {
+        Gui::ShowInformationMessage("All points interpolated\n\nSelect File | Save All from menu to save all changes to file");
+    } else {
+        ShowLogLines(nullptr, QStringLiteral("Bathymetric Interpolation - Failures"), failures);
+        Gui::ShowInformationMessage("Select File | Save All from menu to save all changes to file");
+    }
 }
 
 void TDatabase::InterpolateReceiverDepthsClick() {

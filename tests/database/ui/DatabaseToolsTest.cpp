@@ -129,3 +129,49 @@ TEST(DatabaseTools, InterpolateReceiversOnTheChosenLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DatabaseTools, ImportBySpIntoTheSelectedLine) {
+    ToolWindow w;
+    const fs::path data = w.demo.dir.Path() / "statics.txt";
+    TestSupport::WriteFileBytes(data, "101  1.5\n102  2.5\n999  9.9\n");
+    QTreeWidgetItem* line = nullptr;
+    for (QTreeWidgetItemIterator it(w.window.Contents); *it; ++it)
+        if ((*it)->text(0) == "5001.00" && (*it)->parent()->text(0) == "Demo.s01") line = *it;
+    ASSERT_NE(line, nullptr);
+    w.window.Contents->setCurrentItem(line);
+    w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp xxxx"}});
+    w.window.ImportData1Click();
+    const auto& points = w.demo.Sources().lines[0].points;
+    EXPECT_EQ(points[0].attributes[0], 1.5);
+    EXPECT_EQ(points[1].attributes[0], 2.5);
+    EXPECT_FALSE(w.demo.Sources().readOk);
+    EXPECT_TRUE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "the settings are kept beside the project";
+}
+
+TEST(DatabaseTools, ImportWithABadFormatIsRefusedInTheWindow) {
+    ToolWindow w;
+    w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {"/nonexistent/x.txt", "pppp"}});
+    w.window.ImportData1Click();
+    EXPECT_EQ(w.modal.Last().Text, "Format must contain data value <x>.");
+    EXPECT_FALSE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "nothing is written when refused";
+}
+
+TEST(DatabaseTools, BathymetryFileDepthsForReceivers) {
+    ToolWindow w;
+    std::string text;
+    for (const auto& line : w.demo.Receivers().lines)
+        for (const auto& p : line.points) text += std::to_string(p.easting) + " " + std::to_string(p.northing) + " 42.0\n";
+    const fs::path data = w.demo.dir.Path() / "bathy.txt";
+    TestSupport::WriteFileBytes(data, text);
+    w.modal.Queue({1, {}, {1, 1, 30, 0, 1, 0, 0}, {data.string(), "XYZ", " "}});
+    w.window.InterpolateDepthsfromBathymetryFileClick();
+    EXPECT_EQ(w.modal.Last().Text, "All points interpolated\n\nSelect File | Save All from menu to save all changes to file");
+    for (const auto& line : w.demo.Receivers().lines)
+        for (const auto& p : line.points) EXPECT_NEAR(p.attributes[4], 42.0, 1e-9);
+    EXPECT_FALSE(w.demo.Receivers().readOk);
+    EXPECT_TRUE(w.demo.Sources().readOk) << "sources were not asked for";
+}
+
+}  // namespace
