@@ -4,7 +4,10 @@
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace Domain {
 
@@ -23,6 +26,82 @@ std::string CheckExprocParms(const ExprocParms& parms, std::int32_t mode) {
     if (Utils::Trim(parms.DataFilePath).empty())
         return "Specify the data file";
     return {};
+}
+
+ExternalProcessParmsFile::ExternalProcessParmsFile(std::int32_t mode, std::string basePath)
+    : mode_(mode), basePath_(std::move(basePath)) {
+    if (!Utils::Trim(basePath_).empty())
+        ConvertOldFile();
+}
+
+std::string ExternalProcessParmsFile::OldFilePath() const {
+    static const char* const extensions[] = {"edp", "ebp", "edt"};
+    if (Utils::Trim(basePath_).empty() || mode_ < 0 || mode_ > 2)
+        return {};
+    return Utils::ChangeFileExtension(basePath_, extensions[mode_]);
+}
+
+std::string ExternalProcessParmsFile::ConvertFormatLetters(std::string format, std::int32_t mode) {
+    const auto replace = [&format](char from, char to) { std::replace(format.begin(), format.end(), from, to); };
+    if (mode == 0) {
+        replace('i', 'p');
+    } else if (mode == 1) {
+        for (const auto& [from, to] : {std::pair{'T', 't'}, {'D', 'd'}, {'H', 'h'}, {'M', 'm'}, {'S', 's'}})
+            replace(from, to);
+    } else if (mode == 2) {
+        replace('z', 'x');
+    }
+    return format;
+}
+
+namespace {
+
+constexpr std::size_t OldRecordSize = 556;
+
+// A text field of the earlier record: up to its first NUL, never past its own bytes.
+std::string OldText(const char* record, std::size_t offset, std::size_t size) {
+    const char* begin = record + offset;
+    const void* nul = std::memchr(begin, 0, size);
+    return std::string(begin, nul ? static_cast<const char*>(nul) : begin + size);
+}
+
+std::int32_t OldInteger(const unsigned char* record, std::size_t offset) {
+    const std::uint32_t value = static_cast<std::uint32_t>(record[offset]) | static_cast<std::uint32_t>(record[offset + 1]) << 8 |
+                                static_cast<std::uint32_t>(record[offset + 2]) << 16 |
+                                static_cast<std::uint32_t>(record[offset + 3]) << 24;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+bool ExternalProcessParmsFile::ConvertOldFile() const {
+    const std::string oldPath = OldFilePath();
+    const std::string path = FilePath();
+    std::error_code error;
+    if (oldPath.empty() || path.empty() || !std::filesystem::is_regular_file(oldPath, error) ||
+        std::filesystem::exists(path, error))
+        return false;
+    std::ifstream in(oldPath, std::ios::binary);
+    char record[OldRecordSize] = {};
+    if (!in || !in.read(record, OldRecordSize) || in.gcount() != static_cast<std::streamsize>(OldRecordSize))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+    ExprocParms parms;
+    parms.Format = ConvertFormatLetters(OldText(record, 0, 256), mode_);
+    parms.DataFilePath = OldText(record, 256, 256);
+    parms.Delimited = bytes[512] != 0;
+    parms.Delimiter = OldText(record, 513, 11);
+    parms.SearchKey = OldInteger(bytes, 524);
+    parms.Attribute = OldInteger(bytes, 528);
+    parms.Operation = OldInteger(bytes, 532);
+    parms.SearchRadius = OldInteger(bytes, 536);
+    parms.InterpolateSources = bytes[540] != 0;
+    parms.InterpolateReceivers = bytes[541] != 0;
+    parms.ReplaceSf = bytes[542] != 0;
+    parms.ReadOnlyDataExtent = bytes[543] != 0;
+    parms.TideInterpLimit = OldInteger(bytes, 544);
+    parms.DepthsAreReduced = bytes[548] != 0;
+    return Write(parms);
 }
 
 std::string ExternalProcessParmsFile::FilePath() const {

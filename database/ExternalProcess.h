@@ -37,17 +37,26 @@ std::string CheckExprocParms(const ExprocParms& parms, std::int32_t mode);
 
 class ExternalProcessParmsFile {
 public:
-    ExternalProcessParmsFile(std::int32_t mode, std::string basePath) : mode_(mode), basePath_(std::move(basePath)) {}
+    // With a base path, a parameter file of the earlier binary kind is converted once, when there
+    // is no parameter file yet.
+    ExternalProcessParmsFile(std::int32_t mode, std::string basePath);
 
     // The base path with the mode's extension ("epa", "epb", "ept"); empty without a base path,
     // so that nothing is ever read from or written to the program's own settings.
     std::string FilePath() const;
+    // The earlier binary file of the mode ("edp", "ebp", "edt"); empty without a base path.
+    std::string OldFilePath() const;
+    // The earlier letters of a mode's format strings in today's.
+    static std::string ConvertFormatLetters(std::string format, std::int32_t mode);
     // False, parms untouched, when there is no file to read.
     bool Read(ExprocParms& parms) const;
     // False when there is no project to write beside or the file cannot be written.
     bool Write(const ExprocParms& parms) const;
 
 private:
+    // False, nothing written, when the earlier file cannot be read or is shorter than its record.
+    bool ConvertOldFile() const;
+
     std::int32_t mode_;
     std::string basePath_;
 };

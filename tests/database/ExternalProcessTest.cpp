@@ -50,6 +50,62 @@ TEST(ExternalProcessParmsFile, EmptyBasePathWritesNothing) {
     EXPECT_FALSE(ExternalProcessParmsFile(ImportDataMode, "").Read(parms));
 }
 
+std::string OldRecord(const std::string& format, const std::string& path, bool terminated) {
+    std::string record(556, '\0');
+    record.replace(0, format.size(), format);
+    record.replace(256, path.size(), path);
+    if (!terminated) std::fill(record.begin() + 256, record.begin() + 512, 'p');
+    record[512] = 1;
+    record.replace(513, 11, terminated ? std::string(",\0\0\0\0\0\0\0\0\0\0", 11) : std::string(11, ';'));
+    record[536] = 0x2C, record[537] = 0x01;  // search radius 300
+    record[541] = 1;
+    record[544] = 60;
+    record[548] = 1;
+    return record;
+}
+
+// An earlier binary file is converted once, with the letters of today's formats.
+TEST(ExternalProcessParmsFile, EarlierBinaryFileConvertedOnce) {
+    TestSupport::TempDir dir;
+    const std::string project = dir.File("Survey.prj");
+    TestSupport::WriteFileBytes(dir.File("Survey.ebp"), OldRecord("XYZ TTT DDDHHMMSS", "/data/b.txt", true));
+    ExprocParms parms;
+    ASSERT_TRUE(ExternalProcessParmsFile(ImportBathymetryMode, project).Read(parms));
+    EXPECT_EQ(parms.Format, "XYZ ttt dddhhmmss");
+    EXPECT_EQ(parms.DataFilePath, "/data/b.txt");
+    EXPECT_TRUE(parms.Delimited);
+    EXPECT_EQ(parms.Delimiter, ",");
+    EXPECT_EQ(parms.SearchRadius, 300);
+    EXPECT_TRUE(parms.InterpolateReceivers);
+    EXPECT_FALSE(parms.InterpolateSources);
+    EXPECT_EQ(parms.TideInterpLimit, 60);
+    EXPECT_TRUE(parms.DepthsAreReduced);
+    EXPECT_EQ(parms.NewVelocity, 1500.0);
+
+    // The parameter file now wins: a changed earlier file is not converted again.
+    TestSupport::WriteFileBytes(dir.File("Survey.ebp"), OldRecord("Q", "/other", true));
+    ExprocParms again;
+    ASSERT_TRUE(ExternalProcessParmsFile(ImportBathymetryMode, project).Read(again));
+    EXPECT_EQ(again.DataFilePath, "/data/b.txt");
+    EXPECT_EQ(ExternalProcessParmsFile::ConvertFormatLetters("ii x", 0), "pp x");
+    EXPECT_EQ(ExternalProcessParmsFile::ConvertFormatLetters("zz", 2), "xx");
+}
+
+TEST(ExternalProcessParmsFile, ShortOrUnterminatedEarlierFilesAreSafe) {
+    TestSupport::TempDir dir;
+    const std::string project = dir.File("Survey.prj");
+    TestSupport::WriteFileBytes(dir.File("Survey.edp"), OldRecord("px", "/data/a.txt", true).substr(0, 300));
+    ExprocParms parms;
+    EXPECT_FALSE(ExternalProcessParmsFile(ImportDataMode, project).Read(parms)) << "a short file is refused";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Survey.epa")));
+
+    TestSupport::WriteFileBytes(dir.File("Survey.edt"), OldRecord("zz", "", false));
+    ASSERT_TRUE(ExternalProcessParmsFile(TideCorrectionMode, project).Read(parms));
+    EXPECT_EQ(parms.DataFilePath, std::string(256, 'p')) << "a text without NUL ends at its field";
+    EXPECT_EQ(parms.Delimiter, std::string(11, ';'));
+    EXPECT_EQ(parms.Format, "xx");
+}
+
 TEST(ExternalProcessParms, Checks) {
     ExprocParms parms;
     parms.DataFilePath = "/data/tide.txt";
