@@ -3,6 +3,7 @@
 #include "app/IniSettings.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "database/BinaryFields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,11 +59,8 @@ namespace {
 
 constexpr std::size_t OldRecordSize = 556;
 
-// A text field of the earlier record: up to its first NUL, never past its own bytes.
 std::string OldText(const char* record, std::size_t offset, std::size_t size) {
-    const char* begin = record + offset;
-    const void* nul = std::memchr(begin, 0, size);
-    return std::string(begin, nul ? static_cast<const char*>(nul) : begin + size);
+    return Database::TextField(record + offset, size);
 }
 
 std::int32_t OldInteger(const unsigned char* record, std::size_t offset) {
