@@ -5,6 +5,7 @@
 #include "app/MathUtils.h"
 #include "app/StreamSource.h"
 #include "app/StringUtils.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <cmath>
 #include <ctime>
@@ -304,19 +305,116 @@ bool ExternalDataReader::ReadInExtents(std::vector<ExdatData>& records, const ex
         AddError(parms_.DataFilePath + ": data file not found");
         return false;
     }
-    if (App::IsSHPFileName(parms_.DataFilePath) || App::IsDXFFileName(parms_.DataFilePath)) {
+    bool read = true;
+    if (App::IsDXFFileName(parms_.DataFilePath)) {
         if (IsCoordinateType(parms_.Type)) {
-            AddError(parms_.DataFilePath + ": shapefiles and DXF files cannot be read as external data here");
+            AddError(parms_.DataFilePath + ": DXF files cannot be read as external data; export the drawing as a shapefile");
             return false;
         }
-        return true;
+    } else if (App::IsSHPFileName(parms_.DataFilePath)) {
+        if (parms_.Type == Lines)
+            read = ReadLines(records);
+        else if (parms_.Type == Points)
+            read = ReadPoints(records);
+    } else {
+        read = ReadTextFile(records, extents);
     }
-    const bool read = ReadTextFile(records, extents);
     if (read && parms_.Type == Points && records.size() >= 2 &&
         Utils::EqualWithin(records.front().X, records.back().X, 0.001) &&
         Utils::EqualWithin(records.front().Y, records.back().Y, 0.001))
         records.pop_back();
     return read;
+}
+
+namespace {
+
+// The index of the field of that name (the last when it is there twice), -1 when none.
+std::int32_t FieldIndex(const std::vector<std::string>& names, const std::string& name) {
+    std::int32_t index = -1;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            index = static_cast<std::int32_t>(i);
+    return index;
+}
+
+ExdatData GraphicsRecord(const std::string& name, const App::Shapefiles::shPoint_struct& point, const double* sp) {
+    ExdatData record;
+    record.Name = name;
+    record.X = point.x;
+    record.Y = point.y;
+    if (sp)
+        record.SP = *sp;
+    return record;
+}
+
+}  // namespace
+
+bool ExternalDataReader::ReadLines(std::vector<ExdatData>& records) {
+    App::Shapefiles::ShapeFileReader reader(parms_.DataFilePath, extents_struct());
+    if (reader.HasErrors() || !reader.ReadShapes() || reader.HasErrors()) {
+        TakeMessagesFrom(reader, false);
+        if (!HasErrors())
+            AddError(parms_.DataFilePath + ": unable to open file.");
+        return false;
+    }
+    std::vector<std::string> names;
+    if (reader.ReadDBFCounts())
+        reader.GetFieldNames(names);
+    const std::int32_t nameField = FieldIndex(names, parms_.DBFieldNameForLineName);
+    const std::int32_t fspField = FieldIndex(names, parms_.DBFieldNameForFSP);
+    const std::int32_t lspField = FieldIndex(names, parms_.DBFieldNameForLSP);
+    for (std::size_t k = 0; k < reader.Polylines.size(); ++k) {
+        const auto& points = reader.Polylines[k].points;
+        if (points.empty())
+            continue;
+        const std::int32_t record = k < reader.ShapeRecords.size() ? reader.ShapeRecords[k] : static_cast<std::int32_t>(k);
+        std::string name;
+        if (nameField < 0 || record < 0 || !reader.ReadStringAttribute(record, nameField, name))
+            name = std::to_string(k + 1);
+        name = Utils::Trim(name);
+        double fsp = 0.0, lsp = 0.0;
+        const bool hasFsp = fspField >= 0 && record >= 0 && reader.ReadDoubleAttribute(record, fspField, fsp);
+        const bool hasLsp = lspField >= 0 && record >= 0 && reader.ReadDoubleAttribute(record, lspField, lsp);
+        const bool reversed = hasFsp && hasLsp && fsp > lsp;
+        if (reversed)
+            std::swap(fsp, lsp);
+        if (parms_.PolylineEndpointsOnly) {
+            const auto& first = reversed ? points.back() : points.front();
+            const auto& last = reversed ? points.front() : points.back();
+            records.push_back(GraphicsRecord(name, first, hasFsp ? &fsp : nullptr));
+            records.push_back(GraphicsRecord(name, last, hasLsp ? &lsp : nullptr));
+        } else {
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const auto& point = reversed ? points[points.size() - 1 - i] : points[i];
+                records.push_back(GraphicsRecord(name, point, i == 0 && hasFsp ? &fsp : nullptr));
+            }
+        }
+    }
+    return true;
+}
+
+bool ExternalDataReader::ReadPoints(std::vector<ExdatData>& records) {
+    App::Shapefiles::ShapeFileReader reader(parms_.DataFilePath, extents_struct());
+    if (reader.HasErrors() || !reader.ReadShapes() || reader.HasErrors()) {
+        TakeMessagesFrom(reader, false);
+        if (!HasErrors())
+            AddError(parms_.DataFilePath + ": unable to open file.");
+        return false;
+    }
+    std::vector<std::string> names;
+    if (reader.ReadDBFCounts())
+        reader.GetFieldNames(names);
+    const std::int32_t spField = FieldIndex(names, parms_.DBFieldNameForSP);
+    for (std::size_t i = 0; i < reader.Points.size(); ++i) {
+        const std::int32_t record = i < reader.ShapeRecords.size() ? reader.ShapeRecords[i] : static_cast<std::int32_t>(i);
+        double sp = 0.0;
+        const bool hasSp = spField >= 0 && record >= 0 && reader.ReadDoubleAttribute(record, spField, sp);
+        records.push_back(GraphicsRecord(std::string(), reader.Points[i], hasSp ? &sp : nullptr));
+    }
+    for (const auto& polygon : reader.Polygons)
+        for (const auto& point : polygon.points)
+            records.push_back(GraphicsRecord(std::string(), point, nullptr));
+    return true;
 }
 
 bool ExternalDataReader::ReadTextFile(std::vector<ExdatData>& records, const extents_struct& extents) {

@@ -119,6 +119,9 @@ public:
 
 private:
     bool ReadTextFile(std::vector<ExdatData>& records, const extents_struct& extents);
+    // Shapefiles: polylines as lines (type 2), points and polygon vertices as points (type 1).
+    bool ReadLines(std::vector<ExdatData>& records);
+    bool ReadPoints(std::vector<ExdatData>& records);
 
     ExdatParms parms_;
     int referenceYear_ = 0;

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 namespace {
 
@@ -207,6 +208,65 @@ TEST(ExternalDataReader, ExtentsAndClosedRings) {
     ASSERT_EQ(records.size(), 2u) << "10 lies outside, the last repeats the first";
     ExternalDataReader all(p);
     EXPECT_EQ(Read(all).size(), 3u);
+}
+
+}  // namespace
+
+
+namespace {
+
+// Two polylines: the first with FSP 200 and LSP 100 (so it runs backwards), the second 300 to 400.
+std::string WritePolylines(const TestSupport::TempDir& dir) {
+    const std::string base = dir.File("lines");
+    SHPHandle shp = SHPCreate(base.c_str(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate(base.c_str());
+    const int name = DBFAddField(dbf, "LineName", FTString, 12, 0);
+    const int fsp = DBFAddField(dbf, "FSP", FTDouble, 10, 1);
+    const int lsp = DBFAddField(dbf, "LSP", FTDouble, 10, 1);
+    const struct {
+        double x[2], y[2];
+        const char* name;
+        double fsp, lsp;
+    } lines[] = {{{0, 10}, {0, 0}, "L1", 200, 100}, {{0, 10}, {5, 5}, "L2", 300, 400}};
+    for (int i = 0; i < 2; ++i) {
+        SHPObject* object = SHPCreateSimpleObject(SHPT_ARC, 2, lines[i].x, lines[i].y, nullptr);
+        const int record = SHPWriteObject(shp, -1, object);
+        SHPDestroyObject(object);
+        DBFWriteStringAttribute(dbf, record, name, lines[i].name);
+        DBFWriteDoubleAttribute(dbf, record, fsp, lines[i].fsp);
+        DBFWriteDoubleAttribute(dbf, record, lsp, lines[i].lsp);
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    return base + ".shp";
+}
+
+TEST(ExternalDataReader, ShapefileLinesFollowTheirShotPoints) {
+    TestSupport::TempDir dir;
+    ExdatParms p = Parms(Lines, "");
+    p.DataFilePath = WritePolylines(dir);
+    ExternalDataReader reader(p);
+    const auto records = Read(reader);
+    ASSERT_EQ(records.size(), 4u) << (reader.GetErrors().empty() ? "" : reader.GetErrors()[0]);
+    const struct {
+        const char* name;
+        double x, sp;
+    } expected[] = {{"L1", 10, 100}, {"L1", 0, 200}, {"L2", 0, 300}, {"L2", 10, 400}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].Name, expected[i].name) << i;
+        EXPECT_EQ(records[i].X, expected[i].x) << i;
+        EXPECT_EQ(records[i].SP, expected[i].sp) << i;
+    }
+    p.PolylineEndpointsOnly = false;
+    ExternalDataReader all(p);
+    const auto every = Read(all);
+    ASSERT_EQ(every.size(), 4u);
+    EXPECT_EQ(every[1].SP, 0) << "only the first record of a line carries its SP";
+
+    p.Type = TimeOrSP;
+    ExternalDataReader other(p);
+    EXPECT_TRUE(Read(other).empty());
+    EXPECT_FALSE(other.HasErrors());
 }
 
 }  // namespace
