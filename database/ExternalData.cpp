@@ -349,17 +349,23 @@ ExdatData GraphicsRecord(const std::string& name, const App::Shapefiles::shPoint
 
 }  // namespace
 
-bool ExternalDataReader::ReadLines(std::vector<ExdatData>& records) {
-    App::Shapefiles::ShapeFileReader reader(parms_.DataFilePath, extents_struct());
+bool ExternalDataReader::OpenShapes(App::Shapefiles::ShapeFileReader& reader, std::vector<std::string>& names) {
     if (reader.HasErrors() || !reader.ReadShapes() || reader.HasErrors()) {
         TakeMessagesFrom(reader, false);
         if (!HasErrors())
             AddError(parms_.DataFilePath + ": unable to open file.");
         return false;
     }
-    std::vector<std::string> names;
     if (reader.ReadDBFCounts())
         reader.GetFieldNames(names);
+    return true;
+}
+
+bool ExternalDataReader::ReadLines(std::vector<ExdatData>& records) {
+    App::Shapefiles::ShapeFileReader reader(parms_.DataFilePath, extents_struct());
+    std::vector<std::string> names;
+    if (!OpenShapes(reader, names))
+        return false;
     const std::int32_t nameField = FieldIndex(names, parms_.DBFieldNameForLineName);
     const std::int32_t fspField = FieldIndex(names, parms_.DBFieldNameForFSP);
     const std::int32_t lspField = FieldIndex(names, parms_.DBFieldNameForLSP);
@@ -395,15 +401,9 @@ bool ExternalDataReader::ReadLines(std::vector<ExdatData>& records) {
 
 bool ExternalDataReader::ReadPoints(std::vector<ExdatData>& records) {
     App::Shapefiles::ShapeFileReader reader(parms_.DataFilePath, extents_struct());
-    if (reader.HasErrors() || !reader.ReadShapes() || reader.HasErrors()) {
-        TakeMessagesFrom(reader, false);
-        if (!HasErrors())
-            AddError(parms_.DataFilePath + ": unable to open file.");
-        return false;
-    }
     std::vector<std::string> names;
-    if (reader.ReadDBFCounts())
-        reader.GetFieldNames(names);
+    if (!OpenShapes(reader, names))
+        return false;
     const std::int32_t spField = FieldIndex(names, parms_.DBFieldNameForSP);
     for (std::size_t i = 0; i < reader.Points.size(); ++i) {
         const std::int32_t record = i < reader.ShapeRecords.size() ? reader.ShapeRecords[i] : static_cast<std::int32_t>(i);

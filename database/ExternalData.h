@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace App::Shapefiles {
+class ShapeFileReader;
+}
+
 namespace Domain {
 
 enum ExdatType : std::int32_t { TimeOrSP = 0, Points = 1, Lines = 2, Bathymetry = 3 };
@@ -122,6 +126,8 @@ private:
     // Shapefiles: polylines as lines (type 2), points and polygon vertices as points (type 1).
     bool ReadLines(std::vector<ExdatData>& records);
     bool ReadPoints(std::vector<ExdatData>& records);
+    // Reads the shapes and the attribute field names; false with the reader's messages taken over.
+    bool OpenShapes(App::Shapefiles::ShapeFileReader& reader, std::vector<std::string>& names);
 
     ExdatParms parms_;
     int referenceYear_ = 0;
