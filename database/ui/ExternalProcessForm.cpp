@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,11 +109,12 @@ TExternalProcessForm::TExternalProcessForm(QWidget* owner, std::string projectPa
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "External data file";
-        parms.Filter = "All Files (*.*)|*.*|";
-        std::string path = DataFile->text().toStdString();
-        if (Gui::ExecuteSaveDialog(parms, path))
+        QFileDialog dialog(this, QStringLiteral("External data file"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        Gui::SetFileDialogFile(dialog, DataFile->text().toStdString(), projectPath_);
+        std::string path;
+        if (Gui::RunFileDialog(dialog, path))
             DataFile->setText(QString::fromStdString(path));
     });
     Domain::ExprocParms stored;

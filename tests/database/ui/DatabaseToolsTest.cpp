@@ -175,3 +175,28 @@ TEST(DatabaseTools, BathymetryFileDepthsForReceivers) {
 }
 
 }  // namespace
+
+#include "database/ui/ExternalProcessForm.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+namespace {
+
+// Not a test of behaviour: with VELMOR_DATABASE_GRAB set, pictures of the tool windows.
+TEST(DatabaseTools, GrabPictures) {
+    const char* target = std::getenv("VELMOR_DATABASE_GRAB");
+    if (!target) GTEST_SKIP() << "VELMOR_DATABASE_GRAB not set";
+    ToolWindow w;
+    w.window.MergeLines1Click();
+    w.window.MergeLinesDialog->AllSLines->click();
+    w.window.MergeLinesDialog->show();
+    QApplication::processEvents();
+    w.window.MergeLinesDialog->grab().save(QString::fromLocal8Bit(target).replace(".png", "-merge.png"));
+    TExternalProcessForm form(&w.window, w.demo.prj, 1);
+    form.show();
+    QApplication::processEvents();
+    form.grab().save(QString::fromLocal8Bit(target).replace(".png", "-bathy.png"));
+}
+
+}  // namespace
