@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
@@ -366,7 +367,8 @@ QTreeWidgetItem* TDatabase::SelectedNode() const {
 }
 
 void TDatabase::ShowStore() {
-    RefreshContents();
+    if (isVisible())
+        RefreshContents();
     show();
     raise();
     activateWindow();
@@ -883,6 +885,13 @@ void TDatabase::closeEvent(QCloseEvent* event) {
     GridSearchDialog->close();
     DataGridSearchDialog->close();
     event->accept();
+}
+
+void TDatabase::showEvent(QShowEvent* event) {
+    // Never while grid edits wait for Save Line: a rebuild would drop them.
+    if (!event->spontaneous() && !SaveLine->isEnabled())
+        RefreshContents();
+    QMainWindow::showEvent(event);
 }
 
 void TDatabase::ReportFileListsChanged(int category) {

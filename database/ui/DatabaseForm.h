@@ -159,6 +159,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Shown by the program (not restored by the window system): the tree follows the store.
+    void showEvent(QShowEvent* event) override;
 
 private:
     App::OpenProjectState& State() const { return *state_; }

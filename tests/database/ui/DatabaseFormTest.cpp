@@ -112,6 +112,26 @@ TEST(DatabaseForm, EditSaveLineSaveAndReadBack) {
     EXPECT_EQ(read->points.size(), 21u);
 }
 
+// The main window only shows the window: the tree is built from the store then, and closing the
+// main window (which closes this one) asks about unsaved edits.
+TEST(DatabaseForm, PlainShowBuildsTheTreeAndCloseAsks) {
+    DatabaseTest::LoadedDemo demo;
+    Gui::ScopedModalRecorder modal;
+    TDatabase window(nullptr, &demo.state);
+    EXPECT_EQ(window.Contents->topLevelItemCount(), 0);
+    window.show();
+    ASSERT_EQ(window.Contents->topLevelItemCount(), 5);
+    EXPECT_EQ(window.CategoryNodes[0]->childCount(), 1);
+    window.Contents->setCurrentItem(window.CategoryNodes[0]->child(0)->child(0));
+    window.DataModel->setData(window.DataModel->index(0, 1), "Q1", Qt::EditRole);
+    modal.QueueResult(IDCANCEL);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(modal.Last().Text, "Save changes to database?");
+    modal.QueueResult(IDNO);
+    EXPECT_TRUE(window.close());
+}
+
 TEST(DatabaseForm, TypingTheOldTextBackEnablesNothing) {
     DemoWindow w;
     w.Select(w.Node("Receiver", "2001.00"));
