@@ -1,5 +1,7 @@
 #include "database/ui/ExternalProcessForm.h"
 
+#include "app/StringUtils.h"
+#include "database/GridClipboard.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
@@ -75,6 +77,13 @@ TExternalProcessForm::TExternalProcessForm(QWidget* owner, std::string projectPa
     ReplaceSf = new QCheckBox(QStringLiteral("Replace surface elevation"), this);
     ReplacePd = new QCheckBox(QStringLiteral("Replace point depth"), this);
     ReadOnlyDataExtent = new QCheckBox(QStringLiteral("Read only the data's extent"), this);
+    ApplyTideCorrection = new QCheckBox(QStringLiteral("Apply tide correction"), this);
+    ApplyVelocityCorrection = new QCheckBox(QStringLiteral("Apply velocity correction"), this);
+    ExistingVelocity = new QLineEdit(this);
+    NewVelocity = new QLineEdit(this);
+    ApplyDatumCorrection = new QCheckBox(QStringLiteral("Apply datum correction"), this);
+    ExistingDatum = new QLineEdit(this);
+    NewDatum = new QLineEdit(this);
     if (mode_ == Domain::ImportDataMode) {
         form->addRow(QStringLiteral("Search key:"), SearchKey);
         form->addRow(QStringLiteral("Attribute:"), Attribute);
@@ -87,9 +96,20 @@ TExternalProcessForm::TExternalProcessForm(QWidget* owner, std::string projectPa
         for (QCheckBox* box : {InterpolateSources, InterpolateReceivers, DepthsAreReduced, ReplaceSf, ReplacePd, ReadOnlyDataExtent})
             form->addRow(QString(), box);
     }
+    if (mode_ == Domain::TideCorrectionMode) {
+        form->addRow(QString(), ApplyTideCorrection);
+        form->addRow(QString(), ApplyVelocityCorrection);
+        form->addRow(QStringLiteral("Existing velocity (m/s):"), ExistingVelocity);
+        form->addRow(QStringLiteral("New velocity (m/s):"), NewVelocity);
+        form->addRow(QString(), ApplyDatumCorrection);
+        form->addRow(QStringLiteral("Existing datum:"), ExistingDatum);
+        form->addRow(QStringLiteral("New datum:"), NewDatum);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{SearchKey, Attribute, Operation, SearchRadius, InterpolateSources,
                                                       InterpolateReceivers, DepthsAreReduced, ReplaceSf, ReplacePd,
-                                                      ReadOnlyDataExtent, TideInterpLimit})
+                                                      ReadOnlyDataExtent, TideInterpLimit, ApplyTideCorrection,
+                                                      ApplyVelocityCorrection, ExistingVelocity, NewVelocity,
+                                                      ApplyDatumCorrection, ExistingDatum, NewDatum})
         if (form->indexOf(w) < 0)
             w->hide();
     left->addLayout(form);
@@ -147,6 +167,13 @@ Domain::ExprocParms TExternalProcessForm::GetParms() const {
     p.ReplaceSf = ReplaceSf->isChecked();
     p.ReplacePd = ReplacePd->isChecked();
     p.ReadOnlyDataExtent = ReadOnlyDataExtent->isChecked();
+    p.ApplyTideCorrection = ApplyTideCorrection->isChecked();
+    p.ApplyVelocityCorrection = ApplyVelocityCorrection->isChecked();
+    p.ExistingVelocity = Utils::ToDouble(Utils::Trim(ExistingVelocity->text().toStdString()), 0.0);
+    p.NewVelocity = Utils::ToDouble(Utils::Trim(NewVelocity->text().toStdString()), 0.0);
+    p.ApplyDatumCorrection = ApplyDatumCorrection->isChecked();
+    p.ExistingDatum = Utils::ToDouble(Utils::Trim(ExistingDatum->text().toStdString()), 0.0);
+    p.NewDatum = Utils::ToDouble(Utils::Trim(NewDatum->text().toStdString()), 0.0);
     return p;
 }
 
@@ -168,6 +195,13 @@ void TExternalProcessForm::SetParms(const Domain::ExprocParms& p) {
     ReplaceSf->setChecked(p.ReplaceSf);
     ReplacePd->setChecked(p.ReplacePd);
     ReadOnlyDataExtent->setChecked(p.ReadOnlyDataExtent);
+    ApplyTideCorrection->setChecked(p.ApplyTideCorrection);
+    ApplyVelocityCorrection->setChecked(p.ApplyVelocityCorrection);
+    ExistingVelocity->setText(QString::fromStdString(Database::NumberText(p.ExistingVelocity)));
+    NewVelocity->setText(QString::fromStdString(Database::NumberText(p.NewVelocity)));
+    ApplyDatumCorrection->setChecked(p.ApplyDatumCorrection);
+    ExistingDatum->setText(QString::fromStdString(Database::NumberText(p.ExistingDatum)));
+    NewDatum->setText(QString::fromStdString(Database::NumberText(p.NewDatum)));
 }
 
 bool TExternalProcessForm::Confirm() {
@@ -219,6 +253,15 @@ bool TExternalProcessForm::Execute() {
                     boxes[i]->setChecked(value(3 + i) != 0);
             if (value(6) >= 0)
                 TideInterpLimit->setValue(value(6));
+        } else {
+            QCheckBox* boxes[] = {ApplyTideCorrection, ApplyVelocityCorrection, ApplyDatumCorrection};
+            for (std::size_t i = 0; i < 3; ++i)
+                if (value(2 + i) >= 0)
+                    boxes[i]->setChecked(value(2 + i) != 0);
+            text(3, ExistingVelocity);
+            text(4, NewVelocity);
+            text(5, ExistingDatum);
+            text(6, NewDatum);
         }
     });
     // A responder's OK has not passed the OK button's checks yet.

@@ -18,7 +18,8 @@ public:
     TExternalProcessForm(QWidget* owner, std::string projectPath, std::int32_t mode);
 
     // Shows the window (or asks the responder: Texts data file, format, delimiter; Values delimited,
-    // start record, then the mode's options in the order of the window). True when confirmed with
+    // start record, then the mode's options in the order of the window; mode 2: Values tide,
+    // velocity and datum flags, Texts 3 to 6 the velocities and datums). True when confirmed with
     // valid settings, which are then written to the mode's parameter file.
     bool Execute();
     Domain::ExprocParms GetParms() const;
@@ -42,6 +43,13 @@ public:
     QCheckBox* ReplaceSf;
     QCheckBox* ReplacePd;
     QCheckBox* ReadOnlyDataExtent;
+    QCheckBox* ApplyTideCorrection;
+    QCheckBox* ApplyVelocityCorrection;
+    QLineEdit* ExistingVelocity;
+    QLineEdit* NewVelocity;
+    QCheckBox* ApplyDatumCorrection;
+    QLineEdit* ExistingDatum;
+    QLineEdit* NewDatum;
 
 private:
     bool Confirm();

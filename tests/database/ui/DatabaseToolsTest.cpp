@@ -1,9 +1,11 @@
 #include "database/ui/DatabaseForm.h"
+#include "database/ui/ExternalProcessForm.h"
 #include "database/ui/MergeLinesForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/database/DatabaseTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTableWidget>
@@ -11,6 +13,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -176,10 +179,6 @@ TEST(DatabaseTools, BathymetryFileDepthsForReceivers) {
 
 }  // namespace
 
-#include "database/ui/ExternalProcessForm.h"
-
-#include <QApplication>
-#include <cstdlib>
 
 namespace {
 
@@ -197,6 +196,25 @@ TEST(DatabaseTools, GrabPictures) {
     form.show();
     QApplication::processEvents();
     form.grab().save(QString::fromLocal8Bit(target).replace(".png", "-bathy.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The corrections of mode 2 refuse a velocity of 0 before anything is written.
+TEST(DatabaseTools, TideCorrectionWindowRefusesAZeroVelocity) {
+    ToolWindow w;
+    TExternalProcessForm form(&w.window, w.demo.prj, Domain::TideCorrectionMode);
+    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {"/data/tide.txt", "yyyy ddd hh mm ss xxxx", ",", "0", "1500", "0", "0"}});
+    EXPECT_FALSE(form.Execute());
+    EXPECT_EQ(w.modal.Last().Text, "Velocities must be greater than 0");
+    EXPECT_FALSE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.ept"));
+    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {"/data/tide.txt", "yyyy ddd hh mm ss xxxx", ",", "1480", "1500", "0", "0"}});
+    ASSERT_TRUE(form.Execute());
+    EXPECT_EQ(form.GetParms().ExistingVelocity, 1480);
+    EXPECT_TRUE(form.GetParms().ApplyVelocityCorrection);
+    EXPECT_TRUE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.ept"));
 }
 
 }  // namespace
