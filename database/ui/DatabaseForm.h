@@ -1,11 +1,211 @@
 #pragma once
+// The SPS database window: the in-memory store as a tree of categories, files and lines, the
+// selected node's header, summary and records, and the commands that edit lines and write files.
+// The rules live in database/; this window binds them to the controls.
+#include "database/DatabaseContents.h"
+#include "database/GridClipboard.h"
+#include "database/LineEditing.h"
+#include "database/MergeLines.h"
+
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TGridSearchDialog;
+class TRecordTableModel;
+class TExportTableParms;
+class TMergeLines;
+
+namespace App {
+class OpenProjectState;
+}
+namespace Domain::SPS {
+class TLineData;
+}
+namespace Domain::EPSG {
+class Projection;
+}
+namespace Gui {
+class TableViewSearchGrid;
+}
 
 // Created once at start-up; lives until the application ends.
 class TDatabase : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TDatabase(QWidget* parent = nullptr);
+    // The window over the store of the open project, or over the given one.
+    explicit TDatabase(QWidget* parent = nullptr, App::OpenProjectState* state = nullptr);
+    ~TDatabase() override;
+
+    // What the main window's Database button calls once the store is loaded: the tree rebuilt from
+    // the store, the window shown and raised.
+    void ShowStore();
+    // Rebuilds the tree; the node at the same place is selected again.
+    void RefreshContents();
+    void ShowHeader();
+    void ShowSelection(bool force);
+    // Asks about unsaved grid edits, then unsaved files; true when the window (and the program)
+    // may close. The main window asks this before it closes.
+    bool QueryClose();
+
+    // Hooks the main window sets: reload the store from disk (Undo All Edits), the store changed
+    // (redraw the map), the files of a category were created, renamed or saved elsewhere (refresh
+    // the Setup window's lists), the selection changed (refresh the counts).
+    std::function<bool()> ReloadStore;
+    std::function<void()> StoreChanged;
+    std::function<void(int category)> FileListsChanged;
+    std::function<void()> SelectionChanged;
+    // The projection of the project CRS, for files that give latitudes and longitudes; null for none.
+    std::function<const Domain::EPSG::Projection*()> ProjectProjection;
+
+    // Commands, as the menus call them.
+    bool SaveLineEdits();
+    bool SaveSelectedFile();
+    bool SaveSelectedFileAs();
+    void SaveAllFiles();
+    void NewFileClick(int category);
+    void EditFileClick();
+    void DeleteLinesClick();
+    void DeleteRecordsClick();
+    void UndoAllEditsClick();
+    void SortLinesClick(Database::SortOrder order);
+    void ExportData1Click();
+    void Copy1Click();
+    void Paste1Click(Database::CellOperation operation);
+    void FunctionClick(Database::CellOperation operation);
+    // Copies the selected lines (or the lines of selected files) into the file node; the drop of a
+    // drag. Returns the number of lines copied.
+    int CopyLinesToFile(QTreeWidgetItem* fileNode);
+    // The in-place rename of a file node.
+    void ContentsEdited(QTreeWidgetItem* node);
+
+    // The repair tools of the Utilities menu.
+    void ImportData1Click();
+    void InterpolateDepthsfromBathymetryFileClick();
+    void InterpolateReceiverDepthsClick();
+    void ExtractBathymetryClick();
+    void InterpolateReceivers1Click();
+    void ShiftReceivers1Click();
+    void InterpolateKilledPointsClick();
+    void InstrumentCodeProcessingClick();
+    void AutoIndexSourcePointsClick();
+    void RenumberLines1Click();
+    void MergeLines1Click();
+    // Lines chosen in the tree (own, file or category node selected), relation lines left out.
+    std::set<Database::MergeLineKey> SelectedLineKeys() const;
+    QPointer<TMergeLines> MergeLinesDialog;
+
+    // The node's place: level 0 root (category -1 for "Header"), 1 file, 2 line.
+    struct NodeRef {
+        int level = -1;
+        int category = -1;
+        int file = -1;
+        int line = -1;
+    };
+    NodeRef RefOf(const QTreeWidgetItem* node) const;
+    QTreeWidgetItem* SelectedNode() const;
+    QTreeWidgetItem* CurrentNode = nullptr;
+    QTreeWidgetItem* HeaderNode = nullptr;
+    QTreeWidgetItem* CategoryNodes[Database::CategoryCount] = {};
+
+    QTreeWidget* Contents;
+    QTabWidget* PageControl;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* HeaderPanel;
+    QPlainTextEdit* Header;
+    QLabel* HeaderRow;
+    QLabel* HeaderCol;
+    QTableWidget* Grid;
+    QTableView* DataGrid;
+    TRecordTableModel* DataModel;
+
+    QAction* SourceFiles1;
+    QAction* ReceiverFiles1;
+    QAction* RelationFiles1;
+    QAction* EditFile;
+    QAction* SaveFile1;
+    QAction* SaveAs;
+    QAction* SaveAll1;
+    QAction* Close1;
+    QAction* SaveLine;
+    QAction* DeleteLines;
+    QAction* DeleteRecords;
+    QAction* UndoAllEdits;
+    QAction* Search;
+    QAction* SortDefault;
+    QAction* SortTime;
+    QAction* SortSequence;
+    QAction* SortNumber;
+    QAction* ExportData1;
+    QMenu* PopupMenu1;
+    QAction* Copy1;
+    QAction* PasteItems[5];
+    QAction* FunctionItems[5];
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Shown by the program (not restored by the window system): the tree follows the store.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    App::OpenProjectState& State() const { return *state_; }
+    void BuildMenus();
+    void BuildToolMenu(QMenu* utilities);
+    void BuildPages();
+    // The lines of record type R (or S too) that the tree chooses.
+    std::vector<Domain::SPS::TLineData*> ChosenLines(bool sourcesToo) const;
+    // After a tool changed the store: tree rebuilt, map told.
+    void ToolDone();
+    void ContentsSelectionChanged();
+    // Before the shown node changes: false when the user cancelled the save question.
+    bool ConfirmLeaveLine();
+    // The Yes, No, Cancel question of unsaved grid edits; false on Cancel.
+    bool AskSaveLine();
+    void ShowCategory(int root, const std::string& text);
+    void ShowFile(int category, int file);
+    void ShowLine(int category, int file, int line);
+    void SetCaption(int level, int category);
+    void SetSummaryRows(const std::vector<std::pair<std::string, std::string>>& rows);
+    void GridItemChanged(int row, int column);
+    void ShowHeaderCaret();
+    void UpdateImages();
+    // Writes the file of the node: true when it was written (or needed no writing).
+    bool WriteFile(int category, int file);
+    bool SaveHeaderToFiles();
+    Database::CellRange SelectedCells() const;
+    void SelectCells(const Database::CellRange& range);
+    std::vector<NodeRef> SelectedLines(bool fileAndCategoryCount) const;
+    void ReportFileListsChanged(int category);
+
+    App::OpenProjectState* state_;
+    Database::SortOrder order_ = Database::SortOrder::Default;
+    bool filesSorted_ = false;
+    bool rebuilding_ = false;
+    bool headerEdited_ = false;
+    std::string functionArgument_;
+    Database::instrument_code_parms_struct instrumentCodes_;
+    // Where the last tide search ended; the next run starts there.
+    std::size_t tideSearchStart_ = 0;
+    std::unique_ptr<Gui::TableViewSearchGrid> gridAccess_;
+    std::unique_ptr<Gui::TableViewSearchGrid> dataGridAccess_;
+    TGridSearchDialog* GridSearchDialog = nullptr;
+    TGridSearchDialog* DataGridSearchDialog = nullptr;
+    TExportTableParms* ExportTableParms = nullptr;
 };
 
 extern TDatabase* DatabaseForm;

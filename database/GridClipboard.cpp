@@ -1,0 +1,173 @@
+#include "database/GridClipboard.h"
+
+#include "app/StringUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Database {
+
+std::string NumberText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+std::string CombineCell(const std::string& cell, const std::string& operand, CellOperation operation) {
+    if (operation == CellOperation::Replace)
+        return operand;
+    const double a = Utils::ToDouble(Utils::Trim(cell), 0.0);
+    const double b = Utils::ToDouble(Utils::Trim(operand), 0.0);
+    switch (operation) {
+    case CellOperation::Add:
+        return NumberText(b + a);
+    case CellOperation::Subtract:
+        return NumberText(a - b);
+    case CellOperation::Multiply:
+        return NumberText(b * a);
+    case CellOperation::Divide:
+        return b == 0.0 ? cell : NumberText(a / b);
+    default:
+        return cell;
+    }
+}
+
+std::string QuoteField(std::string_view field, char delimiter) {
+    if (field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(field);
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            row += delimiter;
+        row += QuoteField(fields[i], delimiter);
+    }
+    return row;
+}
+
+std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text) {
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    bool atCellStart = true;
+    bool lineOpen = false;
+    const auto endCell = [&] {
+        cells.push_back(std::move(cell));
+        cell.clear();
+        atCellStart = true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        lineOpen = true;
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        if (c == '"' && atCellStart) {
+            quoted = true;
+            atCellStart = false;
+        } else if (c == '\t') {
+            endCell();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endCell();
+            lines.push_back(std::move(cells));
+            cells.clear();
+            lineOpen = false;
+        } else {
+            cell += c;
+            atCellStart = false;
+        }
+    }
+    if (lineOpen) {
+        endCell();
+        lines.push_back(std::move(cells));
+    }
+    return lines;
+}
+
+std::string CopyCells(const CellGrid& grid, const CellRange& range) {
+    std::string text;
+    if (range.IsEmpty())
+        return text;
+    for (int row = range.top; row <= range.bottom; ++row) {
+        std::vector<std::string> cells;
+        for (int col = range.left; col <= range.right; ++col)
+            cells.push_back(grid.Cell(row, col));
+        text += JoinFields(cells, '\t') + "\r\n";
+    }
+    return text;
+}
+
+CellRange PasteCells(CellGrid& grid, const CellRange& range, std::string_view text, CellOperation operation) {
+    const auto lines = SplitClipboardText(text);
+    if (lines.empty())
+        return {};
+    const int left = std::max(range.left, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = range.top + static_cast<int>(i);
+        if (row < 0 || row >= grid.RowCount())
+            break;
+        for (std::size_t j = 0; j < lines[i].size(); ++j) {
+            const int col = left + static_cast<int>(j);
+            if (col >= grid.ColumnCount())
+                break;
+            grid.SetCell(row, col, CombineCell(grid.Cell(row, col), lines[i][j], operation));
+        }
+    }
+    CellRange covered;
+    covered.left = left;
+    covered.top = range.top;
+    covered.right = std::min(left + static_cast<int>(lines.back().size()) - 1, grid.ColumnCount() - 1);
+    covered.bottom = std::min(range.top + static_cast<int>(lines.size()) - 1, grid.RowCount() - 1);
+    return covered;
+}
+
+bool IsPlainNumber(std::string_view text) {
+    bool digit = false;
+    bool point = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '-' && i == 0)
+            continue;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+bool ApplyFunction(CellGrid& grid, const CellRange& range, const std::string& argument, CellOperation operation) {
+    if (operation != CellOperation::Replace && !IsPlainNumber(argument))
+        return false;
+    if (operation == CellOperation::Divide && Utils::ToDouble(argument, 0.0) == 0.0)
+        return true;
+    for (int row = std::max(range.top, 0); row <= std::min(range.bottom, grid.RowCount() - 1); ++row)
+        for (int col = std::max(range.left, 1); col <= std::min(range.right, grid.ColumnCount() - 1); ++col)
+            grid.SetCell(row, col, CombineCell(grid.Cell(row, col), argument, operation));
+    return true;
+}
+
+}  // namespace Database

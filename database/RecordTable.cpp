@@ -1,0 +1,403 @@
+#include "database/RecordTable.h"
+
+#include "app/StringUtils.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace Database {
+
+using Domain::SPS::point_struct;
+using Domain::SPS::relation_struct;
+using Domain::SPS::TLineData;
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string PaddedOrCut(const std::string& text, std::size_t width) {
+    std::string result = text.substr(0, std::min(text.size(), width));
+    result.resize(width, ' ');
+    return result;
+}
+
+double Real(const std::string& text) { return Utils::ToDouble(Utils::Trim(text), 0.0); }
+
+std::int32_t Integer(const std::string& text) {
+    std::int32_t value = 0;
+    return Utils::TryParseInt(Utils::Trim(text), value) ? value : static_cast<std::int32_t>(Real(text));
+}
+
+const char* const PointTitles[PointColumnCount] = {"",           "SP",          "Code",         "Index",
+                                                   "Julian Day", "Time",        "Easting",      "Northing",
+                                                   "Static Corr.", "Point Depth", "Seismic Datum", "Uphole Time",
+                                                   "Water Depth", "Surface Elev."};
+const char* const RelationTitles[RelationColumnCount] = {
+    "",           "SP",          "SP Index",      "Field Tape",     "Record No.",    "Record Inc.",
+    "Instr. Code", "From Channel", "To Channel",  "Channel Inc.",   "Rcvr Line Name", "Rcvr Line No.",
+    "From Station", "To Station", "Station Index"};
+
+}  // namespace
+
+int RecordKind(const TLineData& line) {
+    if (line.recordType == 'X')
+        return 2;
+    return line.recordType == 'R' ? 1 : 0;
+}
+
+std::string PointCell(const point_struct& p, int col) {
+    switch (col) {
+    case 1:
+        return Fixed(p.pointNumber, 2);
+    case 2:
+        return p.pointCode.str();
+    case 3:
+        return std::to_string(p.pointIndex);
+    case 4:
+        return std::to_string(p.dayOfYear);
+    case 5:
+        return p.timeText.str();
+    case 6:
+        return Fixed(p.easting, 1);
+    case 7:
+        return Fixed(p.northing, 1);
+    default:
+        if (col >= 8 && col < PointColumnCount) {
+            const std::size_t i = static_cast<std::size_t>(col - 8);
+            return Fixed(i < p.attributes.size() ? p.attributes[i] : 0.0, 3);
+        }
+        return {};
+    }
+}
+
+std::string RelationCell(const relation_struct& r, int col) {
+    switch (col) {
+    case 1:
+        return Fixed(r.srcPointNumber, 2);
+    case 2:
+        return std::to_string(r.srcPointIndex);
+    case 3:
+        return r.tapeNumber.str();
+    case 4:
+        return std::to_string(r.fieldRecord);
+    case 5:
+        return std::to_string(r.recordIncrement);
+    case 6:
+        return r.instrumentCode ? std::string(1, r.instrumentCode) : std::string();
+    case 7:
+        return std::to_string(r.fromChannel);
+    case 8:
+        return std::to_string(r.toChannel);
+    case 9:
+        return std::to_string(r.channelIncrement);
+    case 10:
+        return r.rcvLineName.str();
+    case 11:
+        return NumberText(r.rcvLineNumber);
+    case 12:
+        return Fixed(r.fromReceiver, 2);
+    case 13:
+        return Fixed(r.toReceiver, 2);
+    case 14:
+        return std::to_string(r.rcvIndex);
+    default:
+        return {};
+    }
+}
+
+void SettlePointTime(point_struct& p) {
+    const std::string text = p.timeText.str();
+    p.hour = Integer(text.substr(0, std::min<std::size_t>(2, text.size())));
+    p.minute = text.size() > 3 ? Integer(text.substr(3, 2)) : 0;
+    p.seconds = text.size() > 6 ? Real(text.substr(6, 9)) : 0.0;
+    p.hasTime = p.dayOfYear != 0 || p.hour != 0 || p.minute != 0 || p.seconds != 0.0;
+    p.timeOfYear = p.hasTime ? (p.dayOfYear - 1) * 86400.0 + p.hour * 3600.0 + p.minute * 60.0 + p.seconds : 0.0;
+}
+
+void ApplyPointCell(point_struct& p, int col, const std::string& text, bool preciseSeconds) {
+    switch (col) {
+    case 1:
+        p.pointNumber = Real(text);
+        break;
+    case 2:
+        p.pointCode = PaddedOrCut(text, 2);
+        break;
+    case 3:
+        p.pointIndex = Integer(text);
+        break;
+    case 4:
+        p.dayOfYear = Integer(text);
+        SettlePointTime(p);
+        break;
+    case 5:
+        p.timeText = PaddedOrCut(text, preciseSeconds ? 15 : 8);
+        SettlePointTime(p);
+        break;
+    case 6:
+        p.easting = Real(text);
+        break;
+    case 7:
+        p.northing = Real(text);
+        break;
+    default:
+        if (col >= 8 && col < PointColumnCount) {
+            if (p.attributes.size() < Domain::SPS::StoredAttributeCount)
+                p.attributes.resize(Domain::SPS::StoredAttributeCount);
+            p.attributes[static_cast<std::size_t>(col - 8)] = Real(text);
+        }
+        break;
+    }
+}
+
+void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
+    switch (col) {
+    case 1:
+        r.srcPointNumber = Real(text);
+        break;
+    case 2:
+        r.srcPointIndex = Integer(text);
+        break;
+    case 3:
+        r.tapeNumber = PaddedOrCut(text, 6);
+        break;
+    case 4:
+        r.fieldRecord = Integer(text);
+        break;
+    case 5:
+        r.recordIncrement = Integer(text);
+        break;
+    case 6:
+        r.instrumentCode = text.empty() ? ' ' : text[0];
+        break;
+    case 7:
+        r.fromChannel = Integer(text);
+        break;
+    case 8:
+        r.toChannel = Integer(text);
+        break;
+    case 9:
+        r.channelIncrement = Integer(text);
+        break;
+    case 10:
+        r.rcvLineName = PaddedOrCut(text, 16);
+        break;
+    case 11:
+        r.rcvLineNumber = Real(text);
+        break;
+    case 12:
+        r.fromReceiver = Real(text);
+        break;
+    case 13:
+        r.toReceiver = Real(text);
+        break;
+    case 14:
+        r.rcvIndex = Integer(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void RecordTable::Load(const TLineData& line) {
+    Clear();
+    loaded_ = true;
+    kind_ = RecordKind(line);
+    relations_ = kind_ == 2;
+    precise_ = line.preciseSeconds;
+    source_ = &line;
+    sourceCount_ = relations_ ? line.relations.size() : line.points.size();
+    edits_.resize(sourceCount_);
+}
+
+void RecordTable::Clear() {
+    loaded_ = relations_ = precise_ = changed_ = false;
+    kind_ = 0;
+    source_ = nullptr;
+    sourceCount_ = 0;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    edits_.clear();
+    edits_.shrink_to_fit();
+}
+
+int RecordTable::RowCount() const { return static_cast<int>(edits_.size()); }
+
+int RecordTable::ColumnCount() const {
+    if (!loaded_)
+        return 0;
+    return relations_ ? RelationColumnCount : PointColumnCount;
+}
+
+std::string RecordTable::Title(int col) const {
+    if (col < 0 || col >= ColumnCount())
+        return {};
+    if (relations_)
+        return RelationTitles[col];
+    if (col == 1)
+        return kind_ == 1 ? "Station" : "SP";
+    return PointTitles[col];
+}
+
+const std::string* RecordTable::EditOf(int row, int col) const {
+    const RowEdits* edits = edits_[static_cast<std::size_t>(row)].get();
+    if (!edits)
+        return nullptr;
+    for (const auto& [c, text] : *edits)
+        if (c == col)
+            return &text;
+    return nullptr;
+}
+
+std::string RecordTable::Cell(int row, int col) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())
+        return {};
+    if (col == 0)
+        return std::to_string(row + 1);
+    if (const std::string* edit = EditOf(row, col))
+        return *edit;
+    const std::size_t r = Record(row);
+    return relations_ ? RelationCell(source_->relations[r], col) : PointCell(source_->points[r], col);
+}
+
+bool RecordTable::IsEdited(int row, int col) const {
+    return row >= 0 && row < RowCount() && col > 0 && col < ColumnCount() && EditOf(row, col) != nullptr;
+}
+
+void RecordTable::SetCell(int row, int col, const std::string& text) {
+    if (row < 0 || row >= RowCount() || col <= 0 || col >= ColumnCount())
+        return;
+    if (Cell(row, col) == text)
+        return;
+    std::unique_ptr<RowEdits>& edits = edits_[static_cast<std::size_t>(row)];
+    if (!edits)
+        edits = std::make_unique<RowEdits>();
+    changed_ = true;
+    for (auto& [c, old] : *edits)
+        if (c == col) {
+            old = text;
+            return;
+        }
+    edits->emplace_back(static_cast<std::int8_t>(col), text);
+}
+
+void RecordTable::DeleteRows(int first, int count) {
+    first = std::clamp(first, 0, RowCount());
+    count = std::clamp(count, 0, RowCount() - first);
+    if (count == 0)
+        return;
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    const auto to = static_cast<std::ptrdiff_t>(first + count);
+    if (rows_.empty()) {
+        rows_.resize(edits_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i] = static_cast<std::int32_t>(i);
+    }
+    edits_.erase(edits_.begin() + from, edits_.begin() + to);
+    rows_.erase(rows_.begin() + from, rows_.begin() + to);
+    changed_ = true;
+}
+
+bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const {
+    if (!loaded_ || &line != source_ || RecordKind(line) != kind_ ||
+        (relations_ ? line.relations.size() : line.points.size()) != sourceCount_)
+        return false;
+    try {
+        TLineData stored;
+        stored.name = header.name ? PaddedOrCut(*header.name, 16) : line.name;
+        if (relations_) {
+            std::vector<relation_struct> records;
+            records.reserve(edits_.size());
+            for (int row = 0; row < RowCount(); ++row)
+                records.push_back(line.relations[Record(row)]);
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                if (const RowEdits* edits = edits_[r].get())
+                    for (const auto& [col, text] : *edits)
+                        ApplyRelationCell(records[r], col, text);
+                records[r].posInLine = static_cast<std::int32_t>(r);
+            }
+            stored.relations = std::move(records);
+        } else {
+            std::vector<point_struct> records;
+            records.reserve(edits_.size());
+            for (int row = 0; row < RowCount(); ++row)
+                records.push_back(line.points[Record(row)]);
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                if (const RowEdits* edits = edits_[r].get())
+                    for (const auto& [col, text] : *edits)
+                        ApplyPointCell(records[r], col, text, precise_);
+                records[r].posInLine = static_cast<std::int32_t>(r);
+            }
+            stored.points = std::move(records);
+        }
+        // Nothing below allocates or throws: the line changes all at once or not at all.
+        const bool renamed = stored.name != line.name;
+        line.name.swap(stored.name);
+        line.points.swap(stored.points);
+        line.relations.swap(stored.relations);
+        if (header.sequence)
+            line.sequence = Integer(*header.sequence);
+        if (header.number)
+            line.lineNumber = Real(*header.number);
+        if (renamed)
+            DeriveLineIdentity(line);
+        if (relations_ && (renamed || header.number))
+            for (relation_struct& r : line.relations) {
+                r.srcLineName = line.name;
+                r.srcLineNumber = line.lineNumber;
+            }
+        else if (!relations_ && (renamed || header.number))
+            for (point_struct& p : line.points)
+                p.lineNumber = line.lineNumber;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SummariseEditedLine(line);
+    line.saved = true;
+    if (line.owner)
+        line.owner->readOk = false;
+    return true;
+}
+
+void DeriveLineIdentity(TLineData& line) {
+    if (!line.owner || line.recordType == 'X')
+        return;
+    Domain::SPS::TFileData& file = *line.owner;
+    line.SetLineNumber(file.lineNumCol, file.lineNumLen, file.parms.overrideV2Cols);
+    if (line.recordType == 'S')
+        line.SetSequence(file.seqNumCol, file.seqNumLen);
+}
+
+void MarkLineUnsaved(TLineData& line) {
+    line.saved = false;
+    if (line.owner)
+        line.owner->readOk = false;
+}
+
+void SummariseEditedLine(TLineData& line) {
+    if (line.recordType == 'X') {
+        line.firstPoint = line.relations.empty() ? Domain::SPS::NoValue : line.relations.front().srcPointNumber;
+        line.lastPoint = line.relations.empty() ? Domain::SPS::NoValue : line.relations.back().srcPointNumber;
+    } else {
+        line.firstPoint = line.points.empty() ? Domain::SPS::NoValue : line.points.front().pointNumber;
+        line.lastPoint = line.points.empty() ? Domain::SPS::NoValue : line.points.back().pointNumber;
+        line.minPoint = 1e300;
+        line.maxPoint = -1e300;
+        for (const point_struct& p : line.points) {
+            line.minPoint = std::min(line.minPoint, p.pointNumber);
+            line.maxPoint = std::max(line.maxPoint, p.pointNumber);
+        }
+        line.UpdateTimeRange();
+        line.ResetQCRange();
+    }
+    if (line.owner)
+        line.owner->UpdateSummary(line);
+}
+
+}  // namespace Database
