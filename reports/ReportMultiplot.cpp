@@ -1,0 +1,193 @@
+#include "reports/ReportMultiplot.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+#include "gui/canvas/Canvas.h"
+#include "reports/ReportPlot.h"
+#include "reports/ReportWriter.h"
+
+namespace App {
+
+namespace {
+bool IsMarker(const ReportPlot* plot) { return plot && plot->parms.plot_kind == PLOT_PAGE_LAYOUT; }
+}  // namespace
+
+ReportMultiplot::ReportMultiplot(const std::vector<ReportPlot*>& plots, const plot_page_layout_struct& layout)
+    : plots(plots), page_layout(layout) {}
+
+void ReportMultiplot::SetHeaderTexts(const MultiplotReportParms& settings, ReportWriter& writer,
+                                     const std::string& title) {
+    if (!title.empty()) {
+        writer.SetHeaderCentre(settings.header_style, settings.header_text1 + " - " + title);
+        writer.SetHeaderLine2("");
+        writer.SetHeaderLine3("");
+    } else {
+        writer.SetHeaderCentre(settings.header_style, settings.header_text1);
+        writer.SetHeaderLine2(settings.header_text2);
+        writer.SetHeaderLine3(settings.header_text3);
+    }
+}
+
+bool ReportMultiplot::BeginDocument(const MultiplotReportParms& settings, ReportWriter* writer) {
+    if (plots.empty() || !writer) return false;
+    std::string title;
+    if (IsMarker(plots.front())) {
+        page_layout = plots.front()->parms.page_layout;
+        title = plots.front()->parms.section_title;
+    }
+    SetHeaderTexts(settings, *writer, title);
+    writer->SetTopMargin(0.4);
+    writer->SetLeftMargin(0.4);
+    writer->SetRightMargin(0.4);
+    writer->SetBottomMargin(0.4);
+    writer->SetOrientation(page_layout.orientation);
+    if (settings.continue_document != 0) {
+        writer->NewPage(1);
+    } else {
+        writer->EnableOutlines();
+        if (!writer->BeginDocument()) return false;
+    }
+    if (!IsMarker(plots.front()))
+        writer->AddOutline(settings.outline_title.empty() ? "Plots" : settings.outline_title, 1);
+    return true;
+}
+
+PlotCellLayout ReportMultiplot::GetCellLayout(ReportWriter& writer, bool bitmapMode,
+                                              const plot_page_layout_struct& layout, int row, int column) {
+    PlotCellLayout cell;
+    const int across = std::max(layout.plots_across, 1), down = std::max(layout.plots_down, 1);
+    cell.area_width = writer.InchesToPixels(writer.GetPageWidth() - writer.GetRightMargin() - writer.GetLeftMargin());
+    cell.area_height = writer.InchesToPixels(writer.GetPageHeight() - writer.GetBottomMargin() - writer.GetTopMargin());
+    if (bitmapMode && cell.area_width > 0) {
+        cell.scale = cell.area_width / 1500.0;
+        cell.area_width = static_cast<int>(cell.area_width / cell.scale);
+        cell.area_height = static_cast<int>(cell.area_height / cell.scale);
+    }
+    const int gapAcross = cell.area_width / 50, gapDown = cell.area_height / 50;
+    int gapsAcross = across >= 2 ? gapAcross * (across - 1) : 0;
+    int gapsDown = down >= 2 ? gapDown * (down - 1) : 0;
+    if (!bitmapMode) {
+        gapsAcross += writer.InchesToPixels(writer.GetLeftMargin() + writer.GetRightMargin());
+        gapsDown += writer.InchesToPixels(writer.GetTopMargin() + writer.GetBottomMargin());
+    }
+    cell.cell_width = (cell.area_width - gapsAcross) / across;
+    cell.cell_height = (cell.area_height - gapsDown) / down;
+    cell.cell_x = column * (cell.cell_width + gapAcross);
+    cell.cell_y = row * (cell.cell_height + gapDown);
+    if (!bitmapMode) {
+        cell.cell_x += writer.InchesToPixels(writer.GetLeftMargin());
+        cell.cell_y += writer.InchesToPixels(writer.GetTopMargin());
+    }
+    return cell;
+}
+
+bool ReportMultiplot::PrintPlot(const MultiplotReportParms& settings, ReportPlot& plot, Gui::Canvas* canvas,
+                                int fontSize, int cellWidth, int cellHeight, int cellX, int cellY) {
+    bool result = true;
+    if (plot.BuildData()) {
+        if (canvas) plot.Draw(*canvas, fontSize, cellWidth, cellHeight, cellX, cellY);
+        if (settings.write_csv && (plot.parms.plot_kind != PLOT_EVENTS || plot.parms.HasSeries(3)) &&
+            !plot.WriteCSV(settings.csv_file, settings.csv_line_name, settings.line_name) && !csv_failure_reported &&
+            settings.ask_on_error) {
+            ShowWarning("Unable to write CSV file (may be open in another application):\n\n" + settings.csv_file);
+            csv_failure_reported = true;
+        }
+    } else if (settings.ask_on_error) {
+        result = AskContinue("Plot " + plot.parms.GetTitle() +
+                             " unable to read data\n\n Continue printing remaining plots?");
+    }
+    plot.ReleaseData();
+    return result;
+}
+
+bool ReportMultiplot::Print(const MultiplotReportParms& settings, ReportWriter* writer, ReportPlotDataFactory* factory,
+                            const Domain::ShotEventsUsed& shots) {
+    if (!writer) return false;
+    // A document that cannot be started stops the report instead of drawing into nothing.
+    if (settings.set_up_document && !BeginDocument(settings, writer)) return false;
+    if (shots.Count() == 0) return false;
+    int row = 0, column = 0, fontSize = 8;
+    std::unique_ptr<QImage> bitmap;
+    std::unique_ptr<QPainter> bitmapPainter;
+    std::unique_ptr<Gui::Canvas> bitmapCanvas;
+    bool bitmapHoldsPlot = false, pageFull = false, ok = true;
+    double scale = 1.0;
+    auto placeBitmap = [&] {
+        if (!bitmap || !bitmapHoldsPlot) return;
+        bitmapCanvas.reset();
+        bitmapPainter.reset();
+        writer->DrawBitmap(*bitmap, scale, 0, true);
+        bitmap.reset();
+        bitmapHoldsPlot = false;
+    };
+    for (std::size_t k = 0; k < plots.size() && ok; ++k) {
+        ReportPlot* plot = plots[k];
+        if (!plot) continue;
+        if (IsMarker(plot)) {
+            pageFull = true;
+        } else {
+            if (plot->parms.plot_kind == PLOT_SINGLE) plot->parms.series_count = 1;
+            if (plot->parms.series_count == 0 && settings.ask_on_error) {
+                if (!AskContinue("Plot " + plot->parms.GetTitle() +
+                                 " has no series configured\n\n Continue printing remaining plots?"))
+                    ok = false;
+                else
+                    continue;
+            }
+            if (ok) {
+                plot->data_factory = factory;
+                plot->shot_events = shots;
+                Gui::Canvas* canvas = writer->GetCanvas();
+                const bool bitmapMode = canvas == nullptr;
+                const PlotCellLayout cell = GetCellLayout(*writer, bitmapMode, page_layout, row, column);
+                if (bitmapMode) {
+                    fontSize = 12;
+                    scale = cell.scale;
+                    if (!bitmap) {
+                        bitmap = std::make_unique<QImage>(std::max(cell.area_width, 1), std::max(cell.area_height, 1),
+                                                          QImage::Format_RGB32);
+                        bitmap->fill(Qt::white);
+                        bitmapPainter = std::make_unique<QPainter>(bitmap.get());
+                        bitmapCanvas = std::make_unique<Gui::Canvas>(*bitmapPainter);
+                    }
+                    canvas = bitmapCanvas.get();
+                } else {
+                    fontSize = 8;
+                }
+                if (!PrintPlot(settings, *plot, canvas, fontSize, cell.cell_width, cell.cell_height, cell.cell_x,
+                               cell.cell_y)) {
+                    ok = false;
+                } else {
+                    if (!bitmapMode) writer->MoveToPixel(cell.cell_y + cell.cell_height);
+                    bitmapHoldsPlot = bitmapHoldsPlot || bitmapMode;
+                    if (++column >= std::max(page_layout.plots_across, 1)) {
+                        column = 0;
+                        if (++row >= std::max(page_layout.plots_down, 1)) pageFull = true;
+                    }
+                }
+            }
+        }
+        if (ok && pageFull) {
+            if (IsMarker(plot)) {
+                page_layout = plot->parms.page_layout;
+                writer->SetOrientation(page_layout.orientation);
+                SetHeaderTexts(settings, *writer, plot->parms.section_title);
+                if (page_layout.outline)
+                    writer->AddOutline(plot->parms.section_title.empty() ? "Plots"
+                                                                         : "Plots - " + plot->parms.section_title,
+                                       1);
+            }
+            placeBitmap();
+            if (k + 1 < plots.size() && !IsMarker(plots[k + 1])) writer->NewPage(0);
+            pageFull = false;
+            row = column = 0;
+        }
+    }
+    placeBitmap();
+    return ok;
+}
+
+}  // namespace App

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/VectorUtils.h"
+#include "gui/canvas/Canvas.h"
+#include "reports/GnosticePDFWriter.h"
+#include "reports/ReportMultiplot.h"
+#include "reports/ReportPlot.h"
+#include "reports/ReportPlotData.h"
+#include "support/TestSupport.h"
+
+using namespace App;
+
+namespace {
+
+Domain::ShotEventsUsed Shots(int count) {
+    Domain::ShotEventsUsed shots;
+    for (int i = 0; i < count; ++i) {
+        Domain::Shot shot(1001 + i, Domain::ShotTime());
+        shot.SetRelativeTime(i);
+        shots.Add(shot);
+    }
+    return shots;
+}
+
+// One series per plot; every point usable with the value 5 unless told otherwise.
+class TestData : public ReportPlotData {
+public:
+    TestData(const Domain::ShotEventsUsed& shots, std::vector<double> values, std::vector<std::int32_t> status)
+        : ReportPlotData(shots), values(std::move(values)), status(std::move(status)) {}
+    bool Build() override {
+        AddSeries(0, "m", false);
+        Allocate(1, static_cast<std::int32_t>(values.size()), false);
+        for (std::size_t i = 0; i < values.size(); ++i) x_values[i] = static_cast<double>(i);
+        y_values[0] = values;
+        point_status = status;
+        return !values.empty();
+    }
+    std::vector<double> values;
+    std::vector<std::int32_t> status;
+};
+
+class TestFactory : public ReportPlotDataFactory {
+public:
+    std::unique_ptr<ReportPlotData> Create(PlotReportParms& parms, const Domain::ShotEventsUsed& shots) override {
+        parms.series_count = 1;
+        std::vector<double> v(static_cast<std::size_t>(shots.Count()), 5.0);
+        std::vector<std::int32_t> s(v.size(), STATUS_USABLE);
+        if (!status.empty()) s = status;
+        return std::make_unique<TestData>(shots, v, s);
+    }
+    std::vector<std::int32_t> status;
+};
+
+std::unique_ptr<ReportPlot> Plot(const std::string& name) {
+    auto plot = std::make_unique<ReportPlot>(PLOT_SINGLE, name, 0);
+    return plot;
+}
+
+// Draws at 100 pixels per inch on a page 10.8 inches wide.
+class HundredDpiWriter : public GnosticePDFWriter {
+public:
+    using GnosticePDFWriter::GnosticePDFWriter;
+    std::int32_t InchesToPixels(double inches) override { return static_cast<std::int32_t>(inches * 100); }
+    double GetPageWidth() override { return 10.8; }
+};
+
+}  // namespace
+
+TEST(ReportPlot, CreationAndCsv) {
+    ReportPlot alt(PLOT_SINGLE_ALT, "  Alt name\t", 2);
+    EXPECT_EQ(alt.parms.series_count, 1);
+    EXPECT_TRUE(alt.parms.HasSeries(1));
+    EXPECT_FALSE(alt.parms.HasSeries(0));
+    EXPECT_EQ(alt.parms.name, "Alt name");
+    EXPECT_EQ(ReportPlot(PLOT_QC_ATTRIBUTE, "a", 0).parms.series_count, 0);
+    EXPECT_FALSE(alt.BuildData()) << "no factory";
+    EXPECT_EQ(alt.data, nullptr);
+
+    TestSupport::TempDir dir;
+    TestFactory factory;
+    factory.status = {3, 0, 2, 3, 3};
+    ReportPlot plot(PLOT_SINGLE, "Depth", 0);
+    plot.shot_events = Shots(5);
+    plot.data_factory = &factory;
+    ASSERT_TRUE(plot.BuildData());
+    plot.data->y_values[0][3] = 0.0;
+    const std::string file = dir.File("plots.csv");
+    ASSERT_TRUE(plot.WriteCSV(file, true, "L1"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Utils::ReadLinesFromFile(file, lines));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Line Name,SP,Depth  m");
+    EXPECT_EQ(lines[1], "L1,1001,5.000000");
+    EXPECT_EQ(lines[2], "L1,1002,") << "status 0 leaves the cell empty";
+    EXPECT_EQ(lines[3], "L1,1003,");
+    EXPECT_EQ(lines[4], "L1,1004,0.000000");
+
+    // An existing file shorter than the plot: its rows are extended and the further points added.
+    const std::string shorter = dir.File("short.csv");
+    ASSERT_TRUE(Utils::WriteLinesToFile(shorter, {"SP,First", "1001,1", "1002,2", "1003,3"}, false));
+    ASSERT_TRUE(plot.WriteCSV(shorter, false, ""));
+    lines.clear();
+    ASSERT_TRUE(Utils::ReadLinesFromFile(shorter, lines));
+    ASSERT_EQ(lines.size(), 6u) << "every point is kept";
+    EXPECT_EQ(lines[0], "SP,First,Depth  m");
+    EXPECT_EQ(lines[1], "1001,1,5.000000");
+    EXPECT_EQ(lines[5], "1005,,5.000000") << "the earlier plot's column stays empty";
+    plot.ReleaseData();
+    EXPECT_EQ(plot.data, nullptr);
+}
+
+TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
+    TestFactory factory;
+    ReportPlot plot(PLOT_SINGLE, "Depth", 0);
+    plot.shot_events = Shots(20);
+    plot.data_factory = &factory;
+    ASSERT_TRUE(plot.BuildData());
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        plot.Draw(canvas, 8, 600, 300, 0, 0);
+    }
+    EXPECT_DOUBLE_EQ(plot.plotter->YMin(), 4.5);
+    EXPECT_DOUBLE_EQ(plot.plotter->YMax(), 5.5);
+    EXPECT_GT(plot.plotter->PointsDrawn(), 0);
+    EXPECT_NE(plot.plotter->LegendText().find("Mean: 5.0m Min: 5.0 Max: 5.0 SD: 0.00"), std::string::npos)
+        << plot.plotter->LegendText();
+
+    ReportPlot none(PLOT_SINGLE, "Empty", 0);
+    QImage blank(400, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    {
+        QPainter painter(&blank);
+        Gui::Canvas canvas(painter);
+        none.Draw(canvas, 8, 400, 200, 0, 0);
+    }
+    bool red = false;
+    for (int y = 0; y < blank.height() && !red; ++y)
+        for (int x = 0; x < blank.width() && !red; ++x) {
+            const QColor c = blank.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_TRUE(red) << "the red no-data message";
+    EXPECT_EQ(blank.pixelColor(0, 100), QColor(Qt::black)) << "the cell is outlined";
+}
+
+TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
+    TestSupport::TempDir dir;
+    {
+        HundredDpiWriter writer(dir.File("cells.pdf"));
+        writer.SetLeftMargin(0.4);
+        writer.SetRightMargin(0.4);
+        writer.SetTopMargin(0.4);
+        writer.SetBottomMargin(0.4);
+        plot_page_layout_struct layout;
+        layout.plots_across = 3;
+        const int xs[] = {40, 353, 666};
+        for (int column = 0; column < 3; ++column) {
+            const PlotCellLayout cell = ReportMultiplot::GetCellLayout(writer, false, layout, 0, column);
+            EXPECT_EQ(cell.area_width, 1000);
+            EXPECT_EQ(cell.cell_width, 293);
+            EXPECT_EQ(cell.cell_x, xs[column]);
+        }
+        layout.plots_across = 0;
+        layout.plots_down = 0;
+        const PlotCellLayout clamped = ReportMultiplot::GetCellLayout(writer, false, layout, 0, 0);
+        EXPECT_GT(clamped.cell_width, 0) << "a stored count of 0 divides by 1";
+    }
+
+    TestFactory factory;
+    std::vector<std::unique_ptr<ReportPlot>> owned;
+    std::vector<ReportPlot*> plots;
+    for (int i = 0; i < 6; ++i) {
+        owned.push_back(Plot("Plot " + std::to_string(i)));
+        plots.push_back(owned.back().get());
+    }
+    plot_page_layout_struct grid;
+    grid.plots_across = 2;
+    grid.plots_down = 2;
+    MultiplotReportParms settings;
+    settings.set_up_document = true;
+    settings.write_csv = true;
+    TestSupport::WriteFileBytes(dir.Path() / "file", "x");
+    settings.csv_file = (dir.Path() / "file" / "plots.csv").string();  // never writable
+    GnosticePDFWriter writer(dir.File("grid.pdf"));
+    ReportMultiplot multiplot(plots, grid);
+    std::vector<std::string> warnings;
+    multiplot.ShowWarning = [&](const std::string& text) { warnings.push_back(text); };
+    EXPECT_TRUE(multiplot.Print(settings, &writer, &factory, Shots(30)));
+    EXPECT_EQ(writer.PageCount(), 2) << "four plots, a page break, two plots";
+    ASSERT_EQ(warnings.size(), 1u) << "CSV failures are reported once per run";
+    EXPECT_NE(warnings.front().find("Unable to write CSV file"), std::string::npos);
+    EXPECT_TRUE(writer.SaveDocument());
+
+    GnosticePDFWriter empty(dir.File("empty.pdf"));
+    settings.write_csv = false;
+    ReportMultiplot noShots(plots, grid);
+    EXPECT_FALSE(noShots.Print(settings, &empty, &factory, Shots(0)));
+}
