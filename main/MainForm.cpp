@@ -1,5 +1,6 @@
 #include "main/MainForm.h"
 
+#include "main/MapReplayView.h"
 #include "qc/ui/QCSetupPage.h"
 #include "main/Replay.h"
 #include "main/UpdateCheck.h"

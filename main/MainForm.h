@@ -29,6 +29,7 @@ class TReplay;
 class TFileChangeWatcher;
 class QLabel;
 class TQCSetupPage;
+class TMapReplayView;
 class QMenu;
 class QProgressBar;
 class QToolButton;
@@ -168,6 +169,8 @@ public:
     QToolButton* IntersectBtn;
     // The QC configuration page placed in the Setup window.
     TQCSetupPage* QCSetupPage = nullptr;
+    // Draws the replay on the map window.
+    std::unique_ptr<TMapReplayView> mapReplayView_;
     QToolButton* CurrentBtn;
     QWidget* Panel2;
     QLabel* ProjectFileName;

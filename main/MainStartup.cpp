@@ -1,6 +1,8 @@
 // Start-up and shutdown of the main window.
 #include "main/MainForm.h"
 #include "qc/ui/QCSetupPage.h"
+#include "main/MapReplayView.h"
+#include "map/ui/MapForm.h"
 
 #include "app/AppInfo.h"
 #include "gui/BusyCursor.h"
@@ -30,6 +32,10 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::WireOtherForms() {
+    if (MapForm && !mapReplayView_) {
+        mapReplayView_ = std::make_unique<TMapReplayView>(*MapForm);
+        SetReplayView(mapReplayView_.get());
+    }
     if (ReplayControl) {
         ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
         connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
