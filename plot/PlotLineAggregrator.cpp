@@ -1,0 +1,88 @@
+#include "plot/PlotLineAggregrator.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace Gui {
+
+namespace {
+
+// floor(v + 0.5): halves go up for both signs.
+double RoundHalfUp(double v) { return std::floor(v + 0.5); }
+
+}  // namespace
+
+double WorldToPixelX(const plot_scale_struct& s, double x) {
+    return RoundHalfUp(s.leftMargin + (x - s.xMin) * s.xScale) + s.xOffset;
+}
+
+double WorldToPixelY(const plot_scale_struct& s, double y) {
+    return RoundHalfUp(s.topMargin + s.plotHeight - (y - s.yMin) * s.yScale) + s.yOffset;
+}
+
+namespace {
+
+// Far off-screen values are held at a range QPainter and int both take.
+int ToPixel(double v) {
+    constexpr double LIMIT = 1.0e8;
+    if (!(v > -LIMIT)) return static_cast<int>(-LIMIT);
+    if (v > LIMIT) return static_cast<int>(LIMIT);
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+QPoint WorldToPixel(const plot_scale_struct& s, double x, double y) {
+    return QPoint(ToPixel(WorldToPixelX(s, x)), ToPixel(WorldToPixelY(s, y)));
+}
+
+double PixelToWorldX(const plot_scale_struct& s, double px) {
+    return (px - s.xOffset - s.leftMargin) / s.xScale + s.xMin;
+}
+
+void PlotLineAggregrator::Reserve(std::size_t points) {
+    if (currentLine_ >= 0) lines_[static_cast<std::size_t>(currentLine_)].points.reserve(points);
+}
+
+void PlotLineAggregrator::StartLine(double x, double y, Colour colour) {
+    currentX_ = WorldToPixelX(*scale_, x);
+    currentY_ = WorldToPixelY(*scale_, y);
+    CollectedPlotLine line;
+    line.colour = colour;
+    line.start = QPoint(ToPixel(currentX_), ToPixel(currentY_));
+    lines_.push_back(std::move(line));
+    ++currentLine_;
+}
+
+void PlotLineAggregrator::AddPoint(double x, double y, Colour colour) {
+    currentX_ = WorldToPixelX(*scale_, x);
+    currentY_ = WorldToPixelY(*scale_, y);
+    const QPoint p(ToPixel(currentX_), ToPixel(currentY_));
+    CollectedPlotLine& line = lines_[static_cast<std::size_t>(currentLine_)];
+    if (line.colour == colour) {
+        line.points.push_back(p);
+    } else if (line.points.empty()) {
+        line.colour = colour;
+        line.start = p;
+    } else {
+        CollectedPlotLine next;
+        next.colour = colour;
+        next.start = line.points.back();
+        next.points.push_back(p);
+        lines_.push_back(std::move(next));
+        ++currentLine_;
+    }
+}
+
+void DrawCollectedLines(const PlotLineAggregrator& aggregator, Canvas& canvas) {
+    for (const auto& line : aggregator.Lines()) {
+        if (line.points.empty()) continue;
+        canvas.SetPenColour(line.colour);
+        canvas.MoveTo(line.start.x(), line.start.y());
+        canvas.LineTo(line.points.front().x(), line.points.front().y());
+        if (line.points.size() > 1) canvas.Painter().drawPolyline(line.points.data(), static_cast<int>(line.points.size()));
+        canvas.MoveTo(line.points.back().x(), line.points.back().y());
+    }
+}
+
+}  // namespace Gui

@@ -1,0 +1,50 @@
+#pragma once
+// Gathers the points of one series into one polyline per run of equal colour, so that a series of
+// a million points costs a handful of drawing calls. The pixel mapping here is the one every plot
+// drawing uses.
+#include <QPoint>
+#include <vector>
+
+#include "gui/canvas/Canvas.h"
+#include "plot/MultiplotRecords.h"
+
+namespace Gui {
+
+// Rounds halves upward, as all plot drawing does; the sums stay doubles until the end.
+double WorldToPixelX(const plot_scale_struct& scale, double x);
+double WorldToPixelY(const plot_scale_struct& scale, double y);
+QPoint WorldToPixel(const plot_scale_struct& scale, double x, double y);
+double PixelToWorldX(const plot_scale_struct& scale, double px);
+
+class PlotLineAggregrator {
+public:
+    struct CollectedPlotLine {
+        Colour colour = 0;
+        QPoint start;
+        std::vector<QPoint> points;
+    };
+
+    explicit PlotLineAggregrator(const plot_scale_struct& scale) : scale_(&scale) {}
+
+    void StartLine(double x, double y, Colour colour);
+    // Requires a StartLine before it.
+    void AddPoint(double x, double y, Colour colour);
+
+    double CurrentX() const { return currentX_; }
+    double CurrentY() const { return currentY_; }
+    const std::vector<CollectedPlotLine>& Lines() const { return lines_; }
+    void Reserve(std::size_t points);
+
+private:
+    std::vector<CollectedPlotLine> lines_;
+    double currentX_ = 0.0;
+    double currentY_ = 0.0;
+    int currentLine_ = -1;
+    const plot_scale_struct* scale_;
+};
+
+// Move to the start, a line to the first point, then one polyline through the points; lines
+// without points are not drawn. Pen style and width are the caller's.
+void DrawCollectedLines(const PlotLineAggregrator& aggregator, Canvas& canvas);
+
+}  // namespace Gui
