@@ -33,10 +33,14 @@ public:
     double CurrentX() const { return currentX_; }
     double CurrentY() const { return currentY_; }
     const std::vector<CollectedPlotLine>& Lines() const { return lines_; }
-    void Reserve(std::size_t points);
 
 private:
+    void AppendPoint(std::vector<QPoint>& points, const QPoint& p);
+
     std::vector<CollectedPlotLine> lines_;
+    int columnStart_ = -1;
+    int columnMinY_ = 0;
+    int columnMaxY_ = 0;
     double currentX_ = 0.0;
     double currentY_ = 0.0;
     int currentLine_ = -1;

@@ -330,7 +330,6 @@ void SinglePlot::DrawLineSeries(int series) {
     };
     if (s[0] == POINT_STATUS_USED) {
         aggregator.StartLine(x[0], v[0], colour);
-        aggregator.Reserve(static_cast<std::size_t>(pointCount));
         marker();
     }
     for (int i = 1; i < pointCount; ++i) {

@@ -60,3 +60,49 @@ TEST(PlotLineAggregrator, HalfPixelsRoundUpward) {
 }
 
 }  // namespace
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+TEST(PlotLineAggregrator, DenseColumnsDrawTheSamePixelsWithFewPoints) {
+    plot_scale_struct s;
+    s.plotHeight = 100.0;
+    s.xScale = 0.05;  // 20 points per pixel column
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 2000; ++i) points.emplace_back(i, 50.0 + 40.0 * std::sin(i * 0.37) * std::cos(i * 0.011));
+    Gui::PlotLineAggregrator agg(s);
+    agg.StartLine(points[0].first, points[0].second, 0x00FF00);
+    for (std::size_t i = 1; i < points.size(); ++i) agg.AddPoint(points[i].first, points[i].second, 0x00FF00);
+    ASSERT_EQ(agg.Lines().size(), 1u);
+    EXPECT_LE(agg.Lines()[0].points.size(), 4u * 101u);
+
+    QImage gathered(120, 110, QImage::Format_RGB32);
+    QImage every(120, 110, QImage::Format_RGB32);
+    gathered.fill(Qt::black);
+    every.fill(Qt::black);
+    {
+        QPainter painter(&gathered);
+        Gui::Canvas canvas(painter);
+        Gui::DrawCollectedLines(agg, canvas);
+    }
+    {
+        QPainter painter(&every);
+        Gui::Canvas canvas(painter);
+        canvas.SetPenColour(0x00FF00);
+        std::vector<QPoint> all;
+        for (const auto& [x, y] : points) all.push_back(Gui::WorldToPixel(s, x, y));
+        canvas.MoveTo(all[0].x(), all[0].y());
+        canvas.LineTo(all[1].x(), all[1].y());
+        painter.drawPolyline(all.data() + 1, static_cast<int>(all.size()) - 1);
+    }
+    int differing = 0;
+    for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 120; ++x) differing += gathered.pixel(x, y) != every.pixel(x, y);
+    // The raster engine's cosmetic stroker may set a turning pixel of a column a step apart.
+    EXPECT_LE(differing, 2);
+}
+
+}  // namespace
