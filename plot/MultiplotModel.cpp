@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "app/StringUtils.h"
 #include "plot/MultiplotColours.h"
@@ -15,9 +14,7 @@ namespace {
 
 template <typename T>
 T* Allocate(std::size_t count) {
-    void* block = std::calloc(count == 0 ? 1 : count, sizeof(T));
-    if (!block) throw std::bad_alloc();
-    return static_cast<T*>(block);
+    return AllocateMultiplotArray<T>(count);
 }
 
 }  // namespace
@@ -30,42 +27,21 @@ MultiplotModel::~MultiplotModel() {
 }
 
 void MultiplotModel::FreeArrays() {
-    const auto freeRows = [this](auto** rows) {
-        if (!rows) return;
-        for (int r = 0; r < plotCount_; ++r) std::free(rows[r]);
-        std::free(rows);
-    };
-    // Arrays set-up made are freed here in any case; the owner's only when the window owns them.
-    const bool owns = data_.OwnsData;
-    if (owns || madeXValues_) freeRows(parms_.XValues);
-    if (owns || madeStatuses_) freeRows(parms_.Statuses);
-    if (owns || madeXStarts_) std::free(parms_.XStarts);
-    if (owns || madePointCapacity_) std::free(parms_.PointCapacity);
-    if (owns) {
-        if (parms_.YValues) {
-            for (int r = 0; r < plotCount_; ++r) {
-                if (!parms_.YValues[r]) continue;
-                for (int s = 0; s < seriesCount_; ++s) std::free(parms_.YValues[r][s]);
-                std::free(parms_.YValues[r]);
-            }
-            std::free(parms_.YValues);
-        }
-        std::free(parms_.NumPoints);
-        std::free(parms_.Nominals);
-        std::free(parms_.ExcludedCounts);
-        std::free(parms_.PlotTypes);
-        std::free(parms_.FrameOnly);
+    if (data_.OwnsData) {
+        FreeMultiplotArrays(parms_);
+    } else {
+        // Arrays set-up made are the window's whatever the owner keeps.
+        const auto freeRows = [this](auto*& rows) {
+            if (!rows) return;
+            for (int r = 0; r < plotCount_; ++r) std::free(rows[r]);
+            std::free(rows);
+            rows = nullptr;
+        };
+        if (madeXValues_) freeRows(parms_.XValues);
+        if (madeStatuses_) freeRows(parms_.Statuses);
+        if (madeXStarts_) std::free(parms_.XStarts);
+        if (madePointCapacity_) std::free(parms_.PointCapacity);
     }
-    parms_.XValues = nullptr;
-    parms_.Statuses = nullptr;
-    parms_.XStarts = nullptr;
-    parms_.PointCapacity = nullptr;
-    parms_.YValues = nullptr;
-    parms_.NumPoints = nullptr;
-    parms_.Nominals = nullptr;
-    parms_.ExcludedCounts = nullptr;
-    parms_.PlotTypes = nullptr;
-    parms_.FrameOnly = nullptr;
     if (parms_.OpenWindowCount) --*parms_.OpenWindowCount;
     parms_.OpenWindowCount = nullptr;
 }

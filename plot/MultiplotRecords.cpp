@@ -26,13 +26,17 @@ std::string multiplot_parms_struct::HotKeysText() const {
     return std::string(HotKeys.begin(), end);
 }
 
+void* AllocateMultiplotBlock(std::size_t count, std::size_t size) {
+    void* block = std::calloc(count == 0 ? 1 : count, size);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
 namespace {
 
 template <typename T>
 T* AllocateArray(std::size_t count) {
-    void* block = std::calloc(count == 0 ? 1 : count, sizeof(T));
-    if (!block) throw std::bad_alloc();
-    return static_cast<T*>(block);
+    return AllocateMultiplotArray<T>(count);
 }
 
 template <typename T>

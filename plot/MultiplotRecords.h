@@ -204,3 +204,10 @@ private:
 
 // Frees the arrays of a record as a window that owns them does. Absent arrays are skipped.
 void FreeMultiplotArrays(multiplot_parms_struct& parms);
+
+// A zero-filled block from the C allocator, as the record's arrays are; throws std::bad_alloc.
+void* AllocateMultiplotBlock(std::size_t count, std::size_t size);
+template <typename T>
+T* AllocateMultiplotArray(std::size_t count) {
+    return static_cast<T*>(AllocateMultiplotBlock(count, sizeof(T)));
+}

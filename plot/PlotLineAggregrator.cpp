@@ -2,24 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
 namespace Gui {
-
-namespace {
-
-// floor(v + 0.5): halves go up for both signs.
-double RoundHalfUp(double v) { return std::floor(v + 0.5); }
-
-}  // namespace
-
-double WorldToPixelX(const plot_scale_struct& s, double x) {
-    return RoundHalfUp(s.leftMargin + (x - s.xMin) * s.xScale) + s.xOffset;
-}
-
-double WorldToPixelY(const plot_scale_struct& s, double y) {
-    return RoundHalfUp(s.topMargin + s.plotHeight - (y - s.yMin) * s.yScale) + s.yOffset;
-}
 
 namespace {
 

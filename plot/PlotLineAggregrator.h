@@ -10,9 +10,22 @@
 
 namespace Gui {
 
+// floor(v + 0.5): halves go up for both signs. Inline and without the library call, since every
+// point of every series passes here.
+inline double RoundHalfUp(double v) {
+    const double t = v + 0.5;
+    if (!(t > -9.0e18 && t < 9.0e18)) return t;
+    const double i = static_cast<double>(static_cast<long long>(t));
+    return i > t ? i - 1.0 : i;
+}
+
 // Rounds halves upward, as all plot drawing does; the sums stay doubles until the end.
-double WorldToPixelX(const plot_scale_struct& scale, double x);
-double WorldToPixelY(const plot_scale_struct& scale, double y);
+inline double WorldToPixelX(const plot_scale_struct& s, double x) {
+    return RoundHalfUp(s.leftMargin + (x - s.xMin) * s.xScale) + s.xOffset;
+}
+inline double WorldToPixelY(const plot_scale_struct& s, double y) {
+    return RoundHalfUp(s.topMargin + s.plotHeight - (y - s.yMin) * s.yScale) + s.yOffset;
+}
 QPoint WorldToPixel(const plot_scale_struct& scale, double x, double y);
 double PixelToWorldX(const plot_scale_struct& scale, double px);
 

@@ -81,16 +81,31 @@ void SinglePlot::ComputeVisibleStats(int series) {
         return;
     }
     const auto [first, last] = StatsRange(true);
-    Utils::SeriesStats acc;
+    const int begin = std::max(first, 0);
+    const int end = std::min(last + 1, pointCount);
     const double* v = values[series];
-    for (int i = std::max(first, 0); i <= last && i < pointCount; ++i) {
-        if (series == allPointsSeries || status[i] >= POINT_STATUS_USED)
-            acc.Add(v[i]);
-        else
+    const bool all = series == allPointsSeries;
+    // Two passes, the spread about the mean of the first: this runs on every redraw of a row of
+    // perhaps a million points, where a running update's division per point shows.
+    double sum = 0.0;
+    int count = 0;
+    for (int i = begin; i < end; ++i) {
+        if (all || status[i] >= POINT_STATUS_USED) {
+            if (v[i] == NO_VALUE) continue;
+            sum += v[i];
+            ++count;
+        } else {
             ++excludedCount;
+        }
     }
-    stats.Mean = acc.GetMean();
-    stats.StdDev = acc.GetStdDev();
+    if (count > 0) {
+        const double mean = sum / count;
+        double squares = 0.0;
+        for (int i = begin; i < end; ++i)
+            if ((all || status[i] >= POINT_STATUS_USED) && v[i] != NO_VALUE) squares += (v[i] - mean) * (v[i] - mean);
+        stats.Mean = mean;
+        stats.StdDev = count > 1 ? std::sqrt(squares / count) : 0.0;
+    }
     if (excluded) {
         *excluded = 0;
         if (series == editSeries)
