@@ -12,7 +12,7 @@ class QDialog;
 namespace Gui {
 
 enum class ModalKind { MessageBox, OpenFile, SaveFile, PickFolder, SpsRevision, About, Range, List, Prompt,
-                       DropdownList, Options };
+                       DropdownList, Options, Colour };
 
 struct ModalQuestion {
     ModalKind Kind = ModalKind::MessageBox;
@@ -37,7 +37,7 @@ struct ModalAnswer {
     // File dialogs: the chosen path.
     std::string Path;
     // Range: from, to; SPS revision: revision, do-not-ask (0 or 1); list: the chosen index;
-    // prompt: check state (0 or 1), combo index.
+    // prompt: check state (0 or 1), combo index; colour: the colour as 0x00BBGGRR.
     std::vector<int> Values;
     // Prompt: the texts typed into its first and second edit.
     std::vector<std::string> Texts = {};

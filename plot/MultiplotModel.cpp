@@ -501,9 +501,13 @@ void MultiplotModel::SetDerivedModes(const DerivedModes& modes) {
     derivedModes_ = modes;
     for (auto& plot : plots_) {
         if (!plot) continue;
+        // The range statistics follow the new series; a y range the user fixed stays fixed.
+        const bool fixed = plot->yFixed;
         plot->derivedModes = modes;
         plot->ApplyDerivedModes(true);
+        plot->yFixed = false;
         plot->ComputeAllRangeStats();
+        plot->yFixed = fixed;
     }
     if (PageChanged) PageChanged();
 }

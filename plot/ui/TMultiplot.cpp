@@ -1,47 +1,83 @@
 #include "plot/ui/TMultiplot.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
+#include <QRubberBand>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdlib>
 
-#include "gui/WinParms.h"
+#include "gui/BusyCursor.h"
+#include "gui/DialogForm.h"
+#include "gui/ModalResponder.h"
 #include "plot/MultiplotColours.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 
 namespace {
 
-// The stack of visible plots with their y-label strips, painted from the window's row images.
-class PlotBoxWidget : public QWidget {
+// Both strips paint the window's row images, one row under the other.
+class RowStrip : public QWidget {
 public:
-    explicit PlotBoxWidget(TMultiplot* window) : QWidget(window), window_(window) {
-        setMouseTracking(true);
-        setCursor(Qt::CrossCursor);
-        setAutoFillBackground(false);
+    RowStrip(TMultiplot* window, bool ordinate) : QWidget(window), window_(window), ordinate_(ordinate) {
+        if (!ordinate) {
+            setMouseTracking(true);
+            setCursor(Qt::CrossCursor);
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), ordinate_ ? palette().button() : QBrush(Qt::black));
         MultiplotModel& model = window_->Model();
         for (int i = 0; i < model.VisiblePlotCount(); ++i) {
             if (model.FirstVisiblePlot() + i >= model.PlotCount()) break;
-            painter.drawImage(0, i * model.PlotHeight(), window_->PlotImage(i));
+            painter.drawImage(0, i * model.PlotHeight(), ordinate_ ? window_->OrdinateImage(i) : window_->PlotImage(i));
         }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!ordinate_) window_->PlotMouseDown(e->button(), e->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!ordinate_) window_->PlotMouseMove(e->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!ordinate_) window_->PlotMouseUp(e->button(), e->position().toPoint());
     }
 
 private:
     TMultiplot* window_;
+    bool ordinate_;
 };
+
+// The colour dialog, or the test's responder when one is installed.
+bool PickColour(QWidget* owner, Gui::Colour current, Gui::Colour& chosen) {
+    if (Gui::HasModalResponder()) {
+        Gui::ModalQuestion q;
+        q.Kind = Gui::ModalKind::Colour;
+        q.Title = "Colour";
+        const Gui::ModalAnswer a = Gui::AskModalResponder(q);
+        if (a.Result != 1 || a.Values.empty()) return false;
+        chosen = static_cast<Gui::Colour>(a.Values[0]);
+        return true;
+    }
+    const QColor c = QColorDialog::getColor(Gui::ToQColor(current), owner);
+    if (!c.isValid()) return false;
+    chosen = Gui::FromQColor(c);
+    return true;
+}
 
 }  // namespace
 
@@ -49,6 +85,10 @@ TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Multiplot");
     resize(1065, 490);
     BuildForm();
+    BuildMenus();
+    clock_.setSingleShot(true);
+    clock_.setInterval(1);
+    connect(&clock_, &QTimer::timeout, this, [this] { model_.RebuildVisiblePlots(); });
     model_.PageChanged = [this] { PageChanged(); };
     model_.Selected = [this](int row) {
         SyncSeriesCheckBoxes(row);
@@ -64,15 +104,16 @@ TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
 
 TMultiplot::~TMultiplot() {
     multiplot_parms_struct& p = model_.Parms();
-    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
-    p.Window.State = state;
-    if (state == 0) {
+    // A maximised window keeps the bounds the resize handler last recorded.
+    p.Window.State = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    if (p.Window.State == 0) {
         p.Window.Top = geometry().top();
         p.Window.Left = geometry().left();
         p.Window.Height = geometry().height();
         p.Window.Width = geometry().width();
     }
     p.ListShowing = false;
+    p.DPolyOrder = DPolyOrderUpDown->value();
     if (!attributesSaved_) model_.SaveAttributes();
     model_.SaveSettings();
 }
@@ -80,6 +121,8 @@ TMultiplot::~TMultiplot() {
 TMultiplot* TMultiplot::Open(const multiplot_parms_struct& parms) {
     auto* window = new TMultiplot();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->NominalBtn->setToolTip("Plot Spec");
+    window->NominalBtn->setChecked(true);
     window->SetUp(parms);
     window->Model().View().SeriesColours[0] = MultiplotColours::LIME;
     if (!window->SeriesCheckBoxes.empty()) window->SeriesCheckBoxes[0]->SetColour(MultiplotColours::LIME);
@@ -91,81 +134,200 @@ void TMultiplot::BuildForm() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
     auto* tools = addToolBar("Tools");
-    const auto button = [&](const char* text, const char* hint) {
+    tools->setMovable(false);
+    const auto button = [&](const QString& text, const QString& hint, bool checkable = false) {
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(hint);
+        b->setCheckable(checkable);
         tools->addWidget(b);
         return b;
     };
-    UpBtn = button("\u25B2", "Previous Plot");
-    DownBtn = button("\u25BC", "Next Plot");
-    PageUpBtn = button("Page Up", "Previous Page");
-    PageDownBtn = button("Page Down", "Next Page");
+    ZoomInBtn = button("Zoom +", "Zoom In");
+    ZoomOutBtn = button("Zoom -", "Zoom Out");
+    ZoomOriginalBtn = button("1:1", "Zoom Original");
+    ZoomWindowBtn = button("Window", "Enable Zoom Window", true);
     tools->addSeparator();
     const char* zoomHints[] = {"Zoom In Y", "Zoom Out Y", "Zoom In X", "Zoom Out X", "Pan Up", "Pan Down", "Pan Left", "Pan Right"};
     const char* zoomTexts[] = {"Y+", "Y-", "X+", "X-", "\u2191", "\u2193", "\u2190", "\u2192"};
     for (int code = 0; code < 8; ++code) {
         QToolButton* b = button(zoomTexts[code], zoomHints[code]);
+        // Held down, the step repeats as the zoom timer did.
         b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(300);
         b->setAutoRepeatInterval(10);
         connect(b, &QToolButton::clicked, this, [this, code] { model_.ZoomStep(model_.SelectedPlot(), code); });
     }
     tools->addSeparator();
-    NominalBtn = button("Nominal", "Plot Nominal");
-    NominalBtn->setCheckable(true);
-    connect(NominalBtn, &QToolButton::toggled, this, [this](bool down) {
-        model_.View().NominalDown = down;
-        PageChanged();
-    });
+    UpBtn = button("\u25B2", "Previous Plot");
+    DownBtn = button("\u25BC", "Next Plot");
+    PageUpBtn = button("Page Up", "Previous Page");
+    PageDownBtn = button("Page Down", "Next Page");
+    tools->addSeparator();
+    ROCBtn = button("ROC", "Rate of Change", true);
+    AccBtn = button("Acc", "Acceleration", true);
+    DeltaBtn = button("Delta", "Delta", true);
+    PolyDeltaBtn = button("5", "Polynomial Delta", true);
+    DPolyOrderUpDown = new QSpinBox(this);
+    DPolyOrderUpDown->setRange(1, 25);
+    DPolyOrderUpDown->setValue(5);
+    tools->addWidget(DPolyOrderUpDown);
+    tools->addSeparator();
+    NominalBtn = button("Nominal", "Plot Nominal", true);
+    PlotPointsBtn = button("Points", "Plot Points", true);
+
     connect(UpBtn, &QToolButton::clicked, this, [this] { model_.PreviousPlot(); });
     connect(DownBtn, &QToolButton::clicked, this, [this] { model_.NextPlot(); });
     connect(PageUpBtn, &QToolButton::clicked, this, [this] { model_.PageUp(); });
     connect(PageDownBtn, &QToolButton::clicked, this, [this] { model_.PageDown(); });
+    connect(ZoomInBtn, &QToolButton::clicked, this, [this] {
+        model_.ZoomInPage();
+        UpdateZoomButtons();
+    });
+    connect(ZoomOutBtn, &QToolButton::clicked, this, [this] {
+        model_.ZoomOutPage();
+        UpdateZoomButtons();
+    });
+    connect(ZoomOriginalBtn, &QToolButton::clicked, this, [this] {
+        model_.ZoomOriginal();
+        UpdateZoomButtons();
+    });
+    connect(ZoomWindowBtn, &QToolButton::toggled, this,
+            [this](bool down) { ZoomWindowBtn->setToolTip(down ? "Disable Zoom Window" : "Enable Zoom Window"); });
+    for (QToolButton* b : {ROCBtn, AccBtn, DeltaBtn, PolyDeltaBtn})
+        connect(b, &QToolButton::clicked, this, [this, b] { ROCDeltaBtnClick(b); });
+    connect(DPolyOrderUpDown, &QSpinBox::valueChanged, this, [this](int order) {
+        PolyDeltaBtn->setText(QString::number(order));
+        if (PolyDeltaBtn->isChecked()) ROCDeltaBtnClick(PolyDeltaBtn);
+    });
+    connect(NominalBtn, &QToolButton::toggled, this, [this](bool down) {
+        model_.View().NominalDown = down;
+        PageChanged();
+    });
+    connect(PlotPointsBtn, &QToolButton::toggled, this, [this](bool down) {
+        model_.View().PlotPointsDown = down;
+        PageChanged();
+    });
 
-    PlotBox = new PlotBoxWidget(this);
-    PlotBox->setMinimumHeight(200);
-    PlotBox->installEventFilter(this);
-    layout->addWidget(PlotBox, 1);
+    auto* plots = new QWidget(central);
+    auto* plotsLayout = new QHBoxLayout(plots);
+    plotsLayout->setContentsMargins(0, 0, 0, 0);
+    plotsLayout->setSpacing(0);
+    OrdinatePanel = new RowStrip(this, true);
+    OrdinatePanel->setFixedWidth(OrdinateWidth());
+    PlotScroll = new QScrollArea(plots);
+    PlotScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PlotScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    PlotScroll->setFrameShape(QFrame::NoFrame);
+    PlotScroll->setStyleSheet("background: black;");
+    PlotBox = new RowStrip(this, false);
+    PlotScroll->setWidget(PlotBox);
+    plotsLayout->addWidget(OrdinatePanel);
+    plotsLayout->addWidget(PlotScroll, 1);
+    plots->setMinimumHeight(200);
+    layout->addWidget(plots, 1);
+    rubberBand_ = new QRubberBand(QRubberBand::Rectangle, PlotBox);
 
     auto* info = new QWidget(central);
     auto* infoLayout = new QHBoxLayout(info);
     infoLayout->setContentsMargins(0, 0, 0, 0);
+    auto* infoColumn = new QVBoxLayout();
+    XLabel = new QLabel("SP:", info);
     InfoLabel = new QLabel(info);
-    InfoLabel->setMinimumWidth(200);
-    infoLayout->addWidget(InfoLabel);
+    InfoLabel->setMinimumWidth(180);
+    infoColumn->addWidget(InfoLabel);
+    infoColumn->addWidget(XLabel);
+    infoLayout->addLayout(infoColumn);
     SeriesBox = new QGroupBox("Series", info);
-    SeriesBox->setFixedSize(670, 44);
+    SeriesBox->setFixedSize(670, 48);
+    SeriesAllBtn = new QPushButton("All", SeriesBox);
+    SeriesAllBtn->setGeometry(670 - 49, 16, 44, 24);
     infoLayout->addWidget(SeriesBox);
     auto* scaleBox = new QGroupBox("Scale", info);
     auto* scaleLayout = new QHBoxLayout(scaleBox);
+    scaleLayout->setContentsMargins(4, 2, 4, 2);
     ScaleBy = new QComboBox(scaleBox);
+    ScaleValueLabel = new QLabel(scaleBox);
     ScaleMin = new QLineEdit(scaleBox);
     ScaleMax = new QLineEdit(scaleBox);
     ScaleByValue = new QLineEdit(scaleBox);
     ScaleSelectBtn = new QPushButton("Select", scaleBox);
     ScaleAllBtn = new QPushButton("All", scaleBox);
-    for (QWidget* w : std::initializer_list<QWidget*>{ScaleBy, ScaleMin, ScaleMax, ScaleByValue, ScaleSelectBtn, ScaleAllBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{ScaleBy, ScaleValueLabel, ScaleMin, ScaleMax, ScaleByValue, ScaleSelectBtn, ScaleAllBtn})
         scaleLayout->addWidget(w);
-    ScaleMin->setMaximumWidth(60);
-    ScaleMax->setMaximumWidth(60);
-    ScaleByValue->setMaximumWidth(60);
+    for (QLineEdit* e : {ScaleMin, ScaleMax, ScaleByValue}) e->setMaximumWidth(70);
     infoLayout->addWidget(scaleBox, 1);
     layout->addWidget(info);
     setCentralWidget(central);
 
-    connect(ScaleBy, &QComboBox::currentIndexChanged, this, [this] { SelectScaleClick(); });
+    connect(ScaleBy, &QComboBox::currentIndexChanged, this, [this] {
+        if (!settingUp_) SelectScaleClick();
+    });
     connect(ScaleSelectBtn, &QPushButton::clicked, this, [this] { ApplyScaleBtnClick(false); });
     connect(ScaleAllBtn, &QPushButton::clicked, this, [this] { ApplyScaleBtnClick(true); });
+    connect(SeriesAllBtn, &QPushButton::clicked, this, [this] { ApplySeriesSelectedBtnClick(true); });
+    // Enter in an edit applies to the selected plot only.
     for (QLineEdit* edit : {ScaleMin, ScaleMax, ScaleByValue})
         connect(edit, &QLineEdit::returnPressed, this, [this] { ApplyScaleBtnClick(false); });
 }
 
+void TMultiplot::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("E&xit", this, &QWidget::close);
+    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* perScreen = view->addMenu("Plots per Screen");
+    auto* perScreenGroup = new QActionGroup(this);
+    for (int n = 1; n <= MULTIPLOT_MAX_VISIBLE; ++n) {
+        QAction* item = perScreen->addAction(QString::number(n));
+        item->setCheckable(true);
+        item->setData(n);
+        perScreenGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, n] { SetPlotsPerScreen(n); });
+        PlotsPerScreenItems.push_back(item);
+    }
+    const auto toggle = [&](const char* text, bool on, auto apply) {
+        QAction* item = view->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(on);
+        connect(item, &QAction::toggled, this, apply);
+        return item;
+    };
+    MainMenuViewGridLines = toggle("Grid Lines", false, [this](bool on) {
+        model_.View().ViewGridLines = on;
+        PageChanged();
+    });
+    MainMenuViewPlotNames = toggle("Plot Names", true, [this](bool on) {
+        model_.View().ViewPlotNames = on;
+        PageChanged();
+    });
+    MainMenuViewMarkers = toggle("Markers", true, [this](bool on) {
+        model_.View().ViewMarkers = on;
+        PageChanged();
+    });
+    MainMenuViewColour = view->addMenu("Colour");
+    view->addAction("Zoom Factor...", this, &TMultiplot::ZoomFactorClick);
+    QMenu* options = menuBar()->addMenu("&Options");
+    QMenu* wheel = options->addMenu("Mouse Wheel");
+    auto* wheelGroup = new QActionGroup(this);
+    MainMenuOptionsMouseWheelPlotUpDown = wheel->addAction("Plot Up/Down");
+    MainMenuOptionsMouseWheelPageUpDown = wheel->addAction("Page Up/Down");
+    for (QAction* a : {MainMenuOptionsMouseWheelPlotUpDown, MainMenuOptionsMouseWheelPageUpDown}) {
+        a->setCheckable(true);
+        wheelGroup->addAction(a);
+    }
+    MainMenuOptionsMouseWheelPageUpDown->setChecked(true);
+}
+
 void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
+    const Gui::BusyCursor busy;
     settingUp_ = true;
     setWindowTitle(QString::fromStdString(parms.Title));
-    model_.SetUp(parms, std::max(PlotBox->width() - OrdinateWidth(), 300), std::max(PlotBox->height(), 200));
+    model_.SetUp(parms, std::max(ViewportWidth(), 300), std::max(PlotScroll->viewport()->height(), 200),
+                 MainMenuViewPlotNames->isChecked());
+    if (!parms.XReadoutLabel.empty()) XLabel->setText(QString::fromStdString(parms.XReadoutLabel));
+    DPolyOrderUpDown->setValue(std::clamp(model_.Parms().DPolyOrder, 1, 25));
     const int n = model_.SeriesCount();
     if (n == 1) SeriesBox->hide();
     for (int s = 0; s < n; ++s) {
@@ -178,33 +340,60 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
         box->setChecked(box->Selected);
         SeriesCheckBoxes.push_back(box);
     }
+    for (const auto& [caption, tag] : model_.ColourItems()) {
+        QAction* item = MainMenuViewColour->addAction(QString::fromStdString(caption));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag = tag] { ViewColourClick(tag); });
+        ColourItems.push_back(item);
+    }
     {
         const QSignalBlocker block(ScaleBy);
         for (const std::string& item : model_.ScaleItems()) ScaleBy->addItem(QString::fromStdString(item));
         ScaleBy->setCurrentIndex(n);
     }
-    NominalBtn->setEnabled(model_.NominalButtonEnabled());
-    NominalBtn->setChecked(model_.View().NominalDown);
-    if (!parms.SpecLimits.empty() && !parms.Nominals) NominalBtn->setToolTip("Plot Spec");
+    if (parms.Nominals) {
+        NominalBtn->setEnabled(true);
+    } else if (!parms.SpecLimits.empty()) {
+        NominalBtn->setEnabled(true);
+        NominalBtn->setChecked(true);
+        NominalBtn->setToolTip("Plot Spec");
+    } else {
+        NominalBtn->setChecked(false);
+        NominalBtn->setEnabled(false);
+    }
+    model_.View().NominalDown = NominalBtn->isChecked();
+    PlotsPerScreenItems[static_cast<std::size_t>(model_.VisiblePlotCount() - 1)]->setChecked(true);
     const win_parms_struct& w = model_.Parms().Window;
     setGeometry(w.Left, w.Top, w.Width, w.Height);
     if (w.State == 2) setWindowState(Qt::WindowMaximized);
     SelectScaleClick();
+    UpdateZoomButtons();
 }
+
+int TMultiplot::ViewportWidth() const { return PlotScroll->viewport()->width(); }
 
 void TMultiplot::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!settingUp_) return;
-    model_.SetPlotBoxSize(PlotBox->width() - OrdinateWidth(), PlotBox->height());
+    model_.SetPlotBoxSize(ViewportWidth(), PlotScroll->viewport()->height());
     model_.GoToPlot(0);
     if (!model_.AttributesApplied()) model_.ApplySeriesSelection(true);
+    SyncSeriesCheckBoxes(model_.SelectedPlot());
     settingUp_ = false;
 }
 
 void TMultiplot::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (settingUp_ || isMinimized()) return;
-    model_.SetPlotBoxSize(PlotBox->width() - OrdinateWidth(), PlotBox->height());
+    // Maximised bounds too: a window closed maximised stores them, and the next load clamps them.
+    win_parms_struct& w = model_.Parms().Window;
+    w.Top = geometry().top();
+    w.Left = geometry().left();
+    w.Height = geometry().height();
+    w.Width = geometry().width();
+    // A drag sends a storm of resizes: the page is rebuilt once they stop.
+    model_.SetPlotBoxSize(ViewportWidth(), PlotScroll->viewport()->height());
+    clock_.start();
 }
 
 void TMultiplot::closeEvent(QCloseEvent* event) {
@@ -215,40 +404,45 @@ void TMultiplot::closeEvent(QCloseEvent* event) {
 
 void TMultiplot::PageChanged() {
     images_.assign(static_cast<std::size_t>(model_.VisiblePlotCount()), QImage());
+    ordinates_.assign(images_.size(), QImage());
     imageValid_.assign(images_.size(), false);
-    if (PlotBox) PlotBox->update();
+    if (PlotBox) {
+        const int height = model_.VisiblePlotCount() * model_.PlotHeight();
+        PlotBox->resize(model_.PlotWidth(), std::max(height, PlotScroll->viewport()->height()));
+        PlotBox->update();
+        OrdinatePanel->update();
+    }
     UpdateNavigationButtons();
+}
+
+void TMultiplot::DrawRow(std::size_t i) {
+    const int row = model_.FirstVisiblePlot() + static_cast<int>(i);
+    SinglePlot* plot = model_.Plot(row);
+    if (!plot) return;
+    images_[i] = QImage(plot->Width(), plot->Height(), QImage::Format_RGB32);
+    ordinates_[i] = QImage(OrdinateWidth(), plot->Height(), QImage::Format_RGB32);
+    {
+        QPainter painter(&images_[i]);
+        QPainter ordinatePainter(&ordinates_[i]);
+        Gui::Canvas canvas(painter);
+        Gui::Canvas ordinateCanvas(ordinatePainter);
+        model_.DrawPlot(row, canvas, &ordinateCanvas, OrdinateWidth());
+    }
+    imageValid_[i] = true;
 }
 
 const QImage& TMultiplot::PlotImage(int visibleIndex) {
     static const QImage none;
     if (visibleIndex < 0 || static_cast<std::size_t>(visibleIndex) >= images_.size()) return none;
-    const std::size_t i = static_cast<std::size_t>(visibleIndex);
-    if (!imageValid_[i]) {
-        const int row = model_.FirstVisiblePlot() + visibleIndex;
-        SinglePlot* plot = model_.Plot(row);
-        if (!plot) return none;
-        // The y labels stand in a strip at the left of the row image.
-        const int strip = OrdinateWidth();
-        QImage image(plot->Width() + strip, plot->Height(), QImage::Format_RGB32);
-        image.fill(Gui::ToQColor(MultiplotColours::BUTTON_FACE));
-        QImage plotImage(plot->Width(), plot->Height(), QImage::Format_RGB32);
-        QImage ordinate(strip, plot->Height(), QImage::Format_RGB32);
-        {
-            QPainter painter(&plotImage);
-            QPainter ordinatePainter(&ordinate);
-            Gui::Canvas canvas(painter);
-            Gui::Canvas ordinateCanvas(ordinatePainter);
-            model_.DrawPlot(row, canvas, &ordinateCanvas, strip);
-        }
-        QPainter compose(&image);
-        compose.drawImage(0, 0, ordinate);
-        compose.drawImage(strip, 0, plotImage);
-        compose.end();
-        images_[i] = image;
-        imageValid_[i] = true;
-    }
-    return images_[i];
+    if (!imageValid_[static_cast<std::size_t>(visibleIndex)]) DrawRow(static_cast<std::size_t>(visibleIndex));
+    return images_[static_cast<std::size_t>(visibleIndex)];
+}
+
+const QImage& TMultiplot::OrdinateImage(int visibleIndex) {
+    static const QImage none;
+    if (visibleIndex < 0 || static_cast<std::size_t>(visibleIndex) >= ordinates_.size()) return none;
+    if (!imageValid_[static_cast<std::size_t>(visibleIndex)]) DrawRow(static_cast<std::size_t>(visibleIndex));
+    return ordinates_[static_cast<std::size_t>(visibleIndex)];
 }
 
 int TMultiplot::RowAt(int y) const {
@@ -257,15 +451,48 @@ int TMultiplot::RowAt(int y) const {
     return y >= 0 && y / h < model_.VisiblePlotCount() && row < model_.PlotCount() ? row : -1;
 }
 
-bool TMultiplot::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PlotBox && event->type() == QEvent::MouseButtonPress) {
-        const int row = RowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-        if (row >= 0 && row != model_.SelectedPlot()) {
-            model_.GoToPlot(row);
-        }
-        return true;
+void TMultiplot::PlotMouseDown(Qt::MouseButton button, QPoint p) {
+    const int row = RowAt(p.y());
+    if (row < 0) return;
+    if (row != model_.SelectedPlot()) model_.GoToPlot(row);
+    if (button == Qt::LeftButton && ZoomWindowBtn->isChecked()) {
+        dragging_ = true;
+        dragStart_ = p;
+        rubberBand_->setGeometry(QRect(p, QSize()));
+        rubberBand_->show();
     }
-    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMultiplot::PlotMouseMove(QPoint p) {
+    if (dragging_) rubberBand_->setGeometry(QRect(dragStart_, p).normalized());
+}
+
+void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
+    if (button == Qt::MiddleButton) {
+        model_.ZoomOutPlot(model_.SelectedPlot());
+        return;
+    }
+    if (!dragging_) return;
+    dragging_ = false;
+    rubberBand_->hide();
+    const QRect r = QRect(dragStart_, p).normalized();
+    const int row = RowAt(dragStart_.y());
+    SinglePlot* plot = model_.Plot(row);
+    if (!plot || r.width() <= 10 || r.height() <= 10) return;
+    const int top = (row - model_.FirstVisiblePlot()) * model_.PlotHeight();
+    const double x1 = plot->PixelToWorldX(r.left());
+    const double x2 = plot->PixelToWorldX(r.right());
+    const auto worldY = [&](int py) { return plot->scale.yMin + (plot->scale.topMargin + plot->scale.plotHeight - (py - top)) / plot->scale.yScale; };
+    const double yTop = worldY(r.top());
+    const double yBottom = worldY(r.bottom());
+    if (x1 == x2 || yTop == yBottom) return;
+    plot->scale.xMin = x1;
+    plot->scale.xMax = x2;
+    plot->scale.yMax = yTop;
+    plot->scale.yMin = yBottom;
+    plot->xZoomed = true;
+    plot->yFixed = true;
+    PageChanged();
 }
 
 void TMultiplot::UpdateNavigationButtons() {
@@ -276,7 +503,18 @@ void TMultiplot::UpdateNavigationButtons() {
     PageDownBtn->setEnabled(model_.CanGoDown() && model_.CanPage());
 }
 
-void TMultiplot::SetPlotsPerScreen(int n) { model_.SetPlotsPerScreen(n); }
+void TMultiplot::UpdateZoomButtons() {
+    ZoomInBtn->setEnabled(model_.PlotWidth() < model_.MaxPlotWidth());
+    ZoomOutBtn->setEnabled(model_.WidthZoomed());
+    ZoomOriginalBtn->setEnabled(model_.WidthZoomed());
+}
+
+void TMultiplot::SetPlotsPerScreen(int n) {
+    const int shown = model_.SetPlotsPerScreen(n);
+    if (shown >= 1 && shown <= static_cast<int>(PlotsPerScreenItems.size()))
+        PlotsPerScreenItems[static_cast<std::size_t>(shown - 1)]->setChecked(true);
+    ShowPlotInfo(model_.SelectedPlot());
+}
 
 void TMultiplot::HandleKey(int key) {
     switch (key) {
@@ -305,7 +543,8 @@ void TMultiplot::HandleKey(int key) {
 }
 
 void TMultiplot::keyPressEvent(QKeyEvent* event) {
-    if (focusWidget() && qobject_cast<QLineEdit*>(focusWidget())) {
+    if (qobject_cast<QLineEdit*>(focusWidget()) || qobject_cast<QComboBox*>(focusWidget()) ||
+        qobject_cast<QSpinBox*>(focusWidget())) {
         QMainWindow::keyPressEvent(event);
         return;
     }
@@ -316,7 +555,7 @@ void TMultiplot::wheelEvent(QWheelEvent* event) {
     event->accept();
     if (event->buttons() & Qt::MiddleButton) return;
     const bool up = event->angleDelta().y() > 0;
-    const Qt::KeyboardModifiers m = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers m = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     int code = -1;
     if (m == (Qt::ControlModifier | Qt::ShiftModifier))
         code = up ? MultiplotModel::WHEEL_IN : MultiplotModel::WHEEL_OUT;
@@ -330,17 +569,18 @@ void TMultiplot::wheelEvent(QWheelEvent* event) {
         SinglePlot* plot = model_.Plot(row);
         if (!plot) return;
         const int y = p.y() - (row - model_.FirstVisiblePlot()) * model_.PlotHeight();
-        const double bx = (p.x() - OrdinateWidth() - plot->scale.leftMargin) / std::max(plot->scale.plotWidth, 1.0);
+        const double bx = (p.x() - plot->scale.leftMargin) / std::max(plot->scale.plotWidth, 1.0);
         const double by = (y - plot->scale.topMargin) / std::max(plot->scale.plotHeight, 1.0);
         model_.WheelZoom(row, bx, by, code);
         return;
     }
     if (m != Qt::NoModifier) return;
+    const bool byPage = MainMenuOptionsMouseWheelPageUpDown->isChecked();
     if (up && UpBtn->isEnabled()) {
-        if (PageScrollsOnWheel) model_.PageUp();
+        if (byPage) model_.PageUp();
         else model_.PreviousPlot();
     } else if (!up && DownBtn->isEnabled()) {
-        if (PageScrollsOnWheel) model_.PageDown();
+        if (byPage) model_.PageDown();
         else model_.NextPlot();
     }
 }
@@ -353,17 +593,21 @@ void TMultiplot::SelectScaleClick() {
     ScaleMin->setVisible(item == n + 1);
     ScaleMax->setVisible(item == n + 1);
     ScaleByValue->setVisible(item == n + 2 || item == n + 3);
+    ScaleValueLabel->setVisible(item == n + 2 || item == n + 3);
     if (item == n + 1) {
         ScaleMin->setText(QString::number(a.ScaleMin));
         ScaleMax->setText(QString::number(a.ScaleMax));
     } else if (item == n + 2) {
+        ScaleValueLabel->setText("Mean \u00b1");
         ScaleByValue->setText(QString::number(a.MeanRange));
     } else if (item == n + 3) {
+        ScaleValueLabel->setText("Nominal \u00b1");
         ScaleByValue->setText(QString::number(a.NominalRange));
     }
 }
 
 void TMultiplot::ApplyScaleBtnClick(bool all) {
+    const Gui::BusyCursor busy;
     // C conversion: a leading number, else 0.
     const auto number = [](QLineEdit* e) { return std::atof(e->text().toStdString().c_str()); };
     const auto [lo, hi] = model_.ApplyScale(ScaleBy->currentIndex(), number(ScaleMin), number(ScaleMax), number(ScaleByValue), all);
@@ -374,10 +618,17 @@ void TMultiplot::ApplyScaleBtnClick(bool all) {
 }
 
 void TMultiplot::SeriesCheckBoxClick(MultiplotSeriesCheckBox* box) {
+    const Gui::BusyCursor busy;
     for (MultiplotSeriesCheckBox* b : SeriesCheckBoxes) b->Selected = b->isChecked();
     model_.SeriesChecked(box->SeriesIndex(), box->isChecked());
     SyncSeriesCheckBoxes(model_.SelectedPlot());
     ShowPlotInfo(model_.SelectedPlot());
+}
+
+void TMultiplot::ApplySeriesSelectedBtnClick(bool all) {
+    const Gui::BusyCursor busy;
+    model_.ApplySeriesSelection(all);
+    SyncSeriesCheckBoxes(model_.SelectedPlot());
 }
 
 void TMultiplot::SyncSeriesCheckBoxes(int row) {
@@ -387,6 +638,35 @@ void TMultiplot::SyncSeriesCheckBoxes(int row) {
         const QSignalBlocker block(b);
         b->setChecked(std::find(shown.begin(), shown.end(), b->SeriesIndex()) != shown.end());
     }
+}
+
+void TMultiplot::ViewColourClick(int tag) {
+    const Gui::Colour current = tag >= 0 && tag < MULTIPLOT_COLOUR_SLOTS ? model_.View().SeriesColours[static_cast<std::size_t>(tag)] : 0;
+    Gui::Colour chosen = current;
+    if (!PickColour(this, current, chosen)) return;
+    const Gui::BusyCursor busy;
+    model_.SetSeriesColour(tag, chosen);
+    if (tag >= 0 && tag < static_cast<int>(SeriesCheckBoxes.size())) SeriesCheckBoxes[static_cast<std::size_t>(tag)]->SetColour(chosen);
+}
+
+void TMultiplot::ZoomFactorClick() {
+    const DialogResult r = TDialog::InputString(this, "Zoom Factor", "Zoom Factor:", QString::number(model_.ZoomFactor()).toStdString());
+    if (!r.Ok) return;
+    model_.SetZoomFactor(std::atof(r.Text1.c_str()));
+}
+
+void TMultiplot::ROCDeltaBtnClick(QToolButton* sender) {
+    const Gui::BusyCursor busy;
+    // At most one of the four is down; pressing the one that is down releases it.
+    for (QToolButton* b : {ROCBtn, AccBtn, DeltaBtn, PolyDeltaBtn})
+        if (b != sender) b->setChecked(false);
+    if (sender == PolyDeltaBtn && PolyDeltaBtn->isChecked()) model_.View().PolyDeltaOrder = DPolyOrderUpDown->value();
+    DerivedModes modes;
+    modes.ROC = ROCBtn->isChecked();
+    modes.Acc = AccBtn->isChecked();
+    modes.Delta = DeltaBtn->isChecked();
+    modes.PolyD = PolyDeltaBtn->isChecked();
+    model_.SetDerivedModes(modes);
 }
 
 void TMultiplot::ShowPlotInfo(int row) {

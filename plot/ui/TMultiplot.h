@@ -4,12 +4,14 @@
 //
 //   MultiplotParmsBuilder builder("ROV OR Data Trends", {"Mean", "Min", "Max", "SD"});
 //   builder.AddPlot("1 Depth", x, {mean, min, max, sd});
-//   TMultiplot::Open(builder.Build());   // modeless; the window frees itself and the arrays
+//   parms = builder.Build();  parms.SettingsFile = ...; parms.AttributeFile = ...;
+//   TMultiplot::Open(parms);   // modeless; the window frees itself and the arrays
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <vector>
@@ -17,8 +19,14 @@
 #include "plot/MultiplotModel.h"
 
 class MultiplotSeriesCheckBox;
+class QAction;
+class QActionGroup;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QRubberBand;
+class QScrollArea;
+class QSpinBox;
 
 class TMultiplot : public QMainWindow {
     Q_OBJECT
@@ -38,30 +46,62 @@ public:
     void HandleKey(int key);
     void SeriesCheckBoxClick(MultiplotSeriesCheckBox* box);
     void SyncSeriesCheckBoxes(int row);
+    void ApplyScaleBtnClick(bool all);
+    void SelectScaleClick();
+    void ApplySeriesSelectedBtnClick(bool all);
+    void ViewColourClick(int tag);
+    void ZoomFactorClick();
+    void ROCDeltaBtnClick(QToolButton* sender);
 
-    // Controls the tests and owners reach.
+    // The visible rows as drawn, for the plot box and for tests.
+    const QImage& PlotImage(int visibleIndex);
+    const QImage& OrdinateImage(int visibleIndex);
+    int OrdinateWidth() const { return 56; }
+
+    // Controls owners and tests reach.
     QToolButton* UpBtn = nullptr;
     QToolButton* DownBtn = nullptr;
     QToolButton* PageUpBtn = nullptr;
     QToolButton* PageDownBtn = nullptr;
+    QToolButton* ZoomInBtn = nullptr;
+    QToolButton* ZoomOutBtn = nullptr;
+    QToolButton* ZoomOriginalBtn = nullptr;
+    QToolButton* ZoomWindowBtn = nullptr;
     QToolButton* NominalBtn = nullptr;
+    QToolButton* PlotPointsBtn = nullptr;
+    QToolButton* ROCBtn = nullptr;
+    QToolButton* AccBtn = nullptr;
+    QToolButton* DeltaBtn = nullptr;
+    QToolButton* PolyDeltaBtn = nullptr;
+    QSpinBox* DPolyOrderUpDown = nullptr;
     QComboBox* ScaleBy = nullptr;
     QLineEdit* ScaleMin = nullptr;
     QLineEdit* ScaleMax = nullptr;
     QLineEdit* ScaleByValue = nullptr;
+    QLabel* ScaleValueLabel = nullptr;
     QPushButton* ScaleSelectBtn = nullptr;
     QPushButton* ScaleAllBtn = nullptr;
+    QPushButton* SeriesAllBtn = nullptr;
     QGroupBox* SeriesBox = nullptr;
+    QWidget* OrdinatePanel = nullptr;
+    QScrollArea* PlotScroll = nullptr;
     QWidget* PlotBox = nullptr;
     QLabel* InfoLabel = nullptr;
+    QLabel* XLabel = nullptr;
+    QMenu* MainMenuViewColour = nullptr;
+    std::vector<QAction*> PlotsPerScreenItems;
+    std::vector<QAction*> ColourItems;
+    QAction* MainMenuViewGridLines = nullptr;
+    QAction* MainMenuViewPlotNames = nullptr;
+    QAction* MainMenuViewMarkers = nullptr;
+    QAction* MainMenuOptionsMouseWheelPlotUpDown = nullptr;
+    QAction* MainMenuOptionsMouseWheelPageUpDown = nullptr;
     std::vector<MultiplotSeriesCheckBox*> SeriesCheckBoxes;
-    bool PageScrollsOnWheel = true;
 
-    void ApplyScaleBtnClick(bool all);
-    void SelectScaleClick();
-    // The visible rows as drawn, for the plot box and for tests.
-    const QImage& PlotImage(int visibleIndex);
-    int OrdinateWidth() const { return 56; }
+    // The plot-box events, in the plot box's coordinates.
+    void PlotMouseDown(Qt::MouseButton button, QPoint p);
+    void PlotMouseMove(QPoint p);
+    void PlotMouseUp(Qt::MouseButton button, QPoint p);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,18 +109,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();
+    void BuildMenus();
     void UpdateNavigationButtons();
     void PageChanged();
     void ShowPlotInfo(int row);
+    void UpdateZoomButtons();
+    void DrawRow(std::size_t visibleIndex);
     int RowAt(int y) const;
+    int ViewportWidth() const;
 
     MultiplotModel model_;
     bool settingUp_ = false;
     bool attributesSaved_ = false;
+    QTimer clock_;
     std::vector<QImage> images_;
+    std::vector<QImage> ordinates_;
     std::vector<bool> imageValid_;
+    QRubberBand* rubberBand_ = nullptr;
+    QPoint dragStart_;
+    bool dragging_ = false;
 };

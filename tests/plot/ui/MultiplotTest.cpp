@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "gui/ModalResponder.h"
 #include "plot/MultiplotModel.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TMultiplot.h"
@@ -227,6 +228,143 @@ TEST(MultiplotWindow, KeysAndWheelPageThroughTheRows) {
     const QImage row = window.PlotImage(0);
     ASSERT_FALSE(row.isNull());
     if (const char* out = std::getenv("VELMOR_MULTIPLOT_PNG")) window.grab().save(out);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiplotWindow, MaximisedCloseKeepsTheStateAndTheLastBounds) {
+    TestSupport::TempDir dir;
+    {
+        auto* window = new TMultiplot();
+        window->SetUp(MakeParms(dir, 3, 20));
+        window->show();
+        window->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->isMaximized());
+        delete window;
+    }
+    const std::string settings = TestSupport::ReadFileBytes(dir.File("multiplotwinparms.ini"));
+    EXPECT_NE(settings.find("Window_State=2"), std::string::npos) << settings;
+    TMultiplot second;
+    second.SetUp(MakeParms(dir, 3, 20));
+    EXPECT_EQ(second.Model().Parms().Window.State, 2);
+    EXPECT_TRUE(second.windowState() & Qt::WindowMaximized);
+}
+
+TEST(MultiplotWindow, WheelModifiersZoomTheRowUnderTheMouse) {
+    TestSupport::TempDir dir;
+    multiplot_parms_struct parms = MakeParms(dir, 4, 200);
+    TMultiplot window;
+    window.SetUp(parms);
+    window.show();
+    QApplication::processEvents();
+    SinglePlot* plot = window.Model().Plot(0);
+    ASSERT_NE(plot, nullptr);
+    const QPoint inside = window.PlotBox->mapTo(&window, QPoint(100, window.Model().PlotHeight() / 2));
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers m) {
+        QWheelEvent e(inside, window.mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton, m, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &e);
+    };
+    // Ctrl + wheel down on a plot that is not X-zoomed: nothing, with Shift too.
+    wheel(-120, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(plot->xZoomed);
+    EXPECT_FALSE(plot->yFixed);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_TRUE(plot->xZoomed);
+    EXPECT_LT(plot->scale.xMax - plot->scale.xMin, 199.0);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_TRUE(plot->yFixed);
+    EXPECT_EQ(window.Model().SelectedPlot(), 0);
+}
+
+TEST(MultiplotWindow, ColoursDerivedButtonsAndSeriesLabels) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(MakeParms(dir, 3, 30, {"A", "B", "C"}));
+    // A click during set-up does not reach the window.
+    window.SeriesCheckBoxes[2]->click();
+    EXPECT_EQ(window.Model().Data().Plots[0].Attributes.ShownSeries, std::vector<std::int32_t>{0});
+    window.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(window.ColourItems.size(), 9u);
+    EXPECT_EQ(window.ColourItems[3]->text(), "Background");
+    EXPECT_EQ(window.ColourItems[8]->data().toInt(), 8);
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {0x0000FF}});
+        window.ColourItems[3]->trigger();
+        EXPECT_EQ(window.Model().View().BackgroundColour, 0x0000FFu);
+    }
+    // Pressing the label of a series that is not selected changes nothing.
+    const QPoint labelPos(2, 2);
+    QTest::mouseClick(window.SeriesCheckBoxes[1]->SeriesLabel(), Qt::LeftButton, {}, labelPos);
+    EXPECT_EQ(window.Model().Data().Plots[0].ActiveSeries, 0);
+    window.SeriesCheckBoxes[1]->click();
+    QTest::mouseClick(window.SeriesCheckBoxes[0]->SeriesLabel(), Qt::LeftButton, {}, labelPos);
+    EXPECT_EQ(window.Model().Data().Plots[0].ActiveSeries, 0);
+
+    // At most one derived mode: Delta releases ROC; pressing Delta again releases it.
+    window.ROCBtn->click();
+    EXPECT_TRUE(window.Model().GetDerivedModes().ROC);
+    window.DeltaBtn->click();
+    EXPECT_FALSE(window.ROCBtn->isChecked());
+    EXPECT_TRUE(window.Model().GetDerivedModes().Delta);
+    EXPECT_EQ(window.Model().Plot(0)->status[0], 0);
+    window.DeltaBtn->click();
+    EXPECT_FALSE(window.Model().GetDerivedModes().Delta);
+    EXPECT_EQ(window.Model().Plot(0)->values, window.Model().Plot(0)->valuesOriginal);
+}
+
+// A window as an owner opens it, with edited and missing points, two spec pairs and markers.
+TEST(MultiplotWindow, SampleWindowDrawsItsRows) {
+    TestSupport::TempDir dir;
+    MultiplotParmsBuilder builder("ROV OR - Line 1001", {"Value", "Mean", "SD"});
+    for (int r = 0; r < 6; ++r) {
+        std::vector<double> x;
+        std::vector<std::vector<double>> v(3);
+        std::vector<std::int32_t> st;
+        for (int i = 0; i < 300; ++i) {
+            x.push_back(i);
+            v[0].push_back(2.0 * std::sin(i * 0.05 + r) + 0.3 * std::sin(i * 1.7));
+            v[1].push_back(std::sin(i * 0.05 + r));
+            v[2].push_back(0.5 + 0.2 * std::cos(i * 0.1));
+            st.push_back(i % 37 == 5 ? 2 : (i % 53 == 7 ? 4 : 3));
+        }
+        builder.AddPlot(std::to_string(r + 1) + " Gun depth " + std::to_string(r + 1), x, v, st);
+        builder.SetSpecLimits(r, {{-1.5, 1.5}, {-2.5, 2.5}});
+        builder.SetMarkers(r, {{150.0, "Turn", 1}});
+    }
+    multiplot_parms_struct parms = builder.Build();
+    parms.SettingsFile = dir.File("multiplotwinparms.ini");
+    parms.AttributeFile = dir.File("multiplotparms.ini");
+    parms.SelectedSeries = {true, true, false};
+    TMultiplot* window = TMultiplot::Open(parms);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Model().VisiblePlotCount(), 4);
+    EXPECT_EQ(window->Model().View().SeriesColours[0], 0x00FF00u);
+    EXPECT_TRUE(window->NominalBtn->isChecked());
+    EXPECT_EQ(window->NominalBtn->toolTip(), "Plot Spec");
+    EXPECT_EQ(window->Model().Data().Plots[0].Attributes.ShownSeries, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_TRUE(window->SeriesCheckBoxes[1]->isChecked());
+    EXPECT_FALSE(window->SeriesCheckBoxes[2]->isChecked());
+    const QImage& row = window->PlotImage(0);
+    int lime = 0;
+    int red = 0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x) {
+            const QRgb p = row.pixel(x, y);
+            lime += p == qRgb(0, 255, 0);
+            red += p == qRgb(255, 0, 0);
+        }
+    EXPECT_GT(lime, 300);
+    EXPECT_GT(red, 300);  // the first spec pair
+    if (const char* out = std::getenv("VELMOR_MULTIPLOT_SAMPLE_PNG")) window->grab().save(out);
+    window->close();
+    QApplication::processEvents();
 }
 
 }  // namespace
