@@ -405,6 +405,13 @@ void MultiplotModel::ZoomOutPlot(int row) {
     if (PageChanged) PageChanged();
 }
 
+void MultiplotModel::ResetPlot(int row) {
+    SinglePlot* plot = Plot(row);
+    if (!plot) return;
+    plot->ClearComparison(&data_, &view_.ComparisonPlot);
+    if (PageChanged) PageChanged();
+}
+
 // ---- scale and series ----
 
 std::pair<float, float> MultiplotModel::ApplyScale(int item, double minimum, double maximum, double value, bool all) {

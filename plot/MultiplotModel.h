@@ -42,6 +42,8 @@ public:
     int PlotWidth() const { return plotWidth_; }
     int PlotHeight() const { return plotHeight_; }
     int MaxPlotWidth() const { return maxPlotWidth_; }
+    int UnzoomedPlotWidth() const { return unzoomedPlotWidth_; }
+    double XStart(int row) const { return parms_.XStarts[row]; }
     bool AttributesApplied() const { return attributesApplied_; }
     const std::vector<std::string>& ScaleItems() const { return scaleItems_; }
     // Captions and tags of the colour menu: one per series, then the six elements.
@@ -74,6 +76,8 @@ public:
     void ZoomOriginal();
     bool WidthZoomed() const { return widthZoomed_; }
     void ZoomOutPlot(int row);
+    // Drops the row's comparison and overlays and returns it to its own series.
+    void ResetPlot(int row);
 
     // ---- scale and series ----
     // Applies the chosen scale item; min and max are swapped when given the wrong way round (the

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QRubberBand>
@@ -182,13 +183,24 @@ void TMultiplot::BuildForm() {
     connect(DownBtn, &QToolButton::clicked, this, [this] { model_.NextPlot(); });
     connect(PageUpBtn, &QToolButton::clicked, this, [this] { model_.PageUp(); });
     connect(PageDownBtn, &QToolButton::clicked, this, [this] { model_.PageDown(); });
+    // The scroll position follows the zoom so that the view stays about where it was.
     connect(ZoomInBtn, &QToolButton::clicked, this, [this] {
+        const Gui::BusyCursor busy;
+        const double p = PlotScroll->horizontalScrollBar()->value();
+        const double f = model_.ZoomFactor();
         model_.ZoomInPage();
         UpdateZoomButtons();
+        PlotScroll->horizontalScrollBar()->setValue(
+            static_cast<int>(p * f + ViewportWidth() / f - MultiplotModel::LEFT_MARGIN / f));
     });
     connect(ZoomOutBtn, &QToolButton::clicked, this, [this] {
+        const Gui::BusyCursor busy;
+        const double p = PlotScroll->horizontalScrollBar()->value();
+        const double f = model_.ZoomFactor();
         model_.ZoomOutPage();
         UpdateZoomButtons();
+        PlotScroll->horizontalScrollBar()->setValue(
+            std::max(0, static_cast<int>(p / f - ViewportWidth() / f + MultiplotModel::LEFT_MARGIN / f)));
     });
     connect(ZoomOriginalBtn, &QToolButton::clicked, this, [this] {
         model_.ZoomOriginal();
@@ -384,7 +396,18 @@ void TMultiplot::showEvent(QShowEvent* event) {
 
 void TMultiplot::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (settingUp_ || isMinimized()) return;
+    if (settingUp_) {
+        lastState_ = windowState();
+        return;
+    }
+    if (isMinimized()) {
+        wasMinimised_ = true;
+        return;
+    }
+    // Back from the task bar in the state it left: the page is as it was.
+    if (wasMinimised_ && windowState() == lastState_) return;
+    lastState_ = windowState();
+    wasMinimised_ = false;
     // Maximised bounds too: a window closed maximised stores them, and the next load clamps them.
     win_parms_struct& w = model_.Parms().Window;
     w.Top = geometry().top();
@@ -470,6 +493,13 @@ void TMultiplot::PlotMouseMove(QPoint p) {
 void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
     if (button == Qt::MiddleButton) {
         model_.ZoomOutPlot(model_.SelectedPlot());
+        return;
+    }
+    if (button == Qt::RightButton && RowAt(p.y()) >= 0) {
+        QMenu menu(this);
+        menu.addAction("Zoom Out", this, [this] { model_.ZoomOutPlot(model_.SelectedPlot()); });
+        menu.addAction("Reset", this, [this] { model_.ResetPlot(model_.SelectedPlot()); });
+        if (!Gui::HasModalResponder()) menu.exec(PlotBox->mapToGlobal(p));
         return;
     }
     if (!dragging_) return;
@@ -640,12 +670,18 @@ void TMultiplot::SyncSeriesCheckBoxes(int row) {
     }
 }
 
+void TMultiplot::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) wasMinimised_ = true;
+}
+
 void TMultiplot::ViewColourClick(int tag) {
     const Gui::Colour current = tag >= 0 && tag < MULTIPLOT_COLOUR_SLOTS ? model_.View().SeriesColours[static_cast<std::size_t>(tag)] : 0;
     Gui::Colour chosen = current;
     if (!PickColour(this, current, chosen)) return;
     const Gui::BusyCursor busy;
     model_.SetSeriesColour(tag, chosen);
+    PlotScroll->setStyleSheet(QString("background: %1;").arg(Gui::ToQColor(model_.View().BackgroundColour).name()));
     if (tag >= 0 && tag < static_cast<int>(SeriesCheckBoxes.size())) SeriesCheckBoxes[static_cast<std::size_t>(tag)]->SetColour(chosen);
 }
 

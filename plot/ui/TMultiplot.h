@@ -109,6 +109,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildForm();
@@ -131,4 +132,6 @@ private:
     QRubberBand* rubberBand_ = nullptr;
     QPoint dragStart_;
     bool dragging_ = false;
+    Qt::WindowStates lastState_;
+    bool wasMinimised_ = false;
 };

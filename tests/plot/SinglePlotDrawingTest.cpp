@@ -113,3 +113,45 @@ TEST(SinglePlotDrawing, CursorDrawnTwiceIsErased) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SinglePlotDrawing, BarLabelsReadOnlyTheRowsOwnSummaries) {
+    PlotFixture f({0, 1, 2, 3, 4}, {{1, 2, 3, 2, 1}});
+    f.SetArea(300, 120);
+    f.plot->plotType = PLOT_TYPE_VALUE_BARS;
+    f.plot->shotSummaries = {shot_summary_struct(101, 0.0), shot_summary_struct(102, 1.0)};  // fewer than points
+    f.plot->ComputeAllRangeStats();
+    const QImage image = DrawPlotImage(f);
+    // Bars of value height: point 2 (value 3) reaches the top of the Fit range.
+    const QPoint top = f.plot->WorldToPixel(2.0, 2.5);
+    EXPECT_NE(PixelAt(image, top.x(), top.y()), BACKGROUND);
+    const QPoint low = f.plot->WorldToPixel(4.0, 2.5);
+    EXPECT_EQ(PixelAt(image, low.x(), low.y()), BACKGROUND);
+}
+
+TEST(SinglePlotDrawing, PrintLegendsFitAnyLength) {
+    PlotFixture f({0, 1, 2, 3}, {{1, 2, 3, 4}, {2, 3, 4, 5}});
+    f.data.SeriesNames = {std::string(300, 'a'), "B"};
+    f.data.PlotNames = {"1 " + std::string(400, 'p'), "2 Other"};
+    f.parms.Attributes.ShownSeries = {0, 1};
+    f.SetArea(300, 120);
+    f.plot->printing = true;
+    QImage page(2000, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    Gui::Canvas canvas(painter);
+    f.plot->SetCanvas(&canvas);
+    f.plot->DrawPrintStatistics();
+    f.plot->overlays = {1};
+    f.plot->DrawPrintOverlayKey();
+    f.plot->SetCanvas(nullptr);
+    painter.end();
+    f.plot->derivedModes.Delta = true;
+    EXPECT_EQ(f.plot->PrintTitle(), f.data.PlotNames[0] + " Delta");
+    f.plot->derivedModes = {};
+    f.plot->comparePlot = 1;
+    EXPECT_EQ(f.plot->PrintTitle(), f.data.PlotNames[0] + " Vs. 2 Other");
+}
+
+}  // namespace

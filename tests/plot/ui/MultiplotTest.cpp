@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QTest>
 #include <cstdlib>
 
@@ -365,6 +366,50 @@ TEST(MultiplotWindow, SampleWindowDrawsItsRows) {
     if (const char* out = std::getenv("VELMOR_MULTIPLOT_SAMPLE_PNG")) window->grab().save(out);
     window->close();
     QApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiplotWindow, PageZoomStopsAtTheWidestPlot) {
+    TestSupport::TempDir dir;
+    multiplot_parms_struct parms = MakeParms(dir, 2, 400);
+    parms.XSpan = 250;  // at most 1250 pixels wide
+    TMultiplot window;
+    window.SetUp(parms);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.SeriesBox->isHidden());  // one series
+    EXPECT_FALSE(window.ZoomOutBtn->isEnabled());
+    for (int i = 0; i < 4 && window.ZoomInBtn->isEnabled(); ++i) window.ZoomInBtn->click();
+    EXPECT_EQ(window.Model().PlotWidth(), 1250);
+    EXPECT_FALSE(window.ZoomInBtn->isEnabled());
+    EXPECT_TRUE(window.Model().WidthZoomed());
+    window.ZoomOriginalBtn->click();
+    EXPECT_EQ(window.Model().PlotWidth(), window.Model().UnzoomedPlotWidth());
+    EXPECT_FALSE(window.ZoomOriginalBtn->isEnabled());
+}
+
+TEST(MultiplotModelSetUp, RowsWithoutPointsAndWithoutOwnerArrays) {
+    TestSupport::TempDir dir;
+    MultiplotParmsBuilder builder("Empty row", {"Value"});
+    builder.AddPlot("1 Full", {10, 11, 12, 13}, {{1, 2, 3, 4}});
+    builder.AddPlot("2 Empty", {}, {{}});
+    multiplot_parms_struct parms = builder.Build();
+    parms.SettingsFile = dir.File("s.ini");
+    parms.AttributeFile = dir.File("a.ini");
+    for (int r = 0; r < 2; ++r) std::free(parms.XValues[r]);
+    std::free(parms.XValues);
+    parms.XValues = nullptr;
+    MultiplotModel model;
+    model.SetUp(parms, 600, 320);
+    EXPECT_DOUBLE_EQ(model.XStart(0), 0.0);
+    EXPECT_DOUBLE_EQ(model.XStart(1), 0.0);
+    model.GoToPlot(0);
+    ASSERT_NE(model.Plot(1), nullptr);
+    EXPECT_DOUBLE_EQ(model.Plot(1)->scale.xFullMax, 4.0);  // shared summaries: XEnd
+    EXPECT_EQ(model.Plot(1)->pointCount, 0);
 }
 
 }  // namespace
