@@ -1,11 +1,14 @@
 #include "plot/MultiplotModel.h"
 
 #include <QFont>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/AppInfo.h"
 #include "app/StringUtils.h"
+#include "plot/MultiplotExport.h"
 #include "plot/MultiplotColours.h"
 #include "plot/MultiplotParms.h"
 #include "plot/PlotAttributesManager.h"
@@ -255,6 +258,12 @@ void MultiplotModel::SetPlotBoxSize(int width, int height) {
             plotHeight_ = (height - 4) / visiblePlotCount_;
         }
     }
+    RebuildVisiblePlots();
+}
+
+void MultiplotModel::SetPlotNamesShown(bool shown) {
+    view_.ViewPlotNames = shown;
+    topMargin_ = shown ? 20 : 9;
     RebuildVisiblePlots();
 }
 
@@ -581,44 +590,11 @@ void MultiplotModel::DrawPlot(int row, Gui::Canvas& canvas, Gui::Canvas* ordinat
     plot->SetOrdinateCanvas(ordinate, ordinateWidth);
     const bool selected = row == view_.SelectedPlot;
     if (selected) plot->Highlight(true);
-    std::vector<std::unique_ptr<SinglePlot>> overlayPlots;
-    for (std::int32_t o : plot->overlays) {
-        if (o < 0 || o >= plotCount_ || overlayPlots.size() >= static_cast<std::size_t>(single_plot_attribute_struct::MAX_OVERLAYS)) continue;
-        overlayPlots.push_back(CreatePlot(o, true, true));
-        for (int s = 0; s < seriesCount_; ++s)
-            plot->seriesStats[static_cast<std::size_t>(s)].MergeMinMax(overlayPlots.back()->seriesStats[static_cast<std::size_t>(s)]);
-    }
+    const std::vector<std::unique_ptr<SinglePlot>> overlayPlots = BuildOverlayPlots(*plot);
     plot->Prepare();
     const QRect area(LEFT_MARGIN, topMargin_, plot->Width() - RIGHT_MARGIN + 1 - LEFT_MARGIN,
                      plot->Height() - BOTTOM_MARGIN + 1 - topMargin_);
-    const auto& shown = data_.Plots[static_cast<std::size_t>(row)].Attributes.ShownSeries;
-    const int active = data_.Plots[static_cast<std::size_t>(row)].ActiveSeries;
-    const auto drawShown = [&] {
-        painter.setClipRect(area);
-        for (std::int32_t s : shown)
-            if (s != active) plot->DrawSeries(s);
-        if (std::find(shown.begin(), shown.end(), active) != shown.end()) plot->DrawSeries(active);
-    };
-    drawShown();
-    if (!overlayPlots.empty()) {
-        double* x = plot->x;
-        double* const* values = plot->values;
-        std::int32_t* status = plot->status;
-        const int count = plot->pointCount;
-        for (std::size_t k = 0; k < overlayPlots.size(); ++k) {
-            plot->overlayNumber = static_cast<int>(k) + 1;
-            plot->x = overlayPlots[k]->x;
-            plot->values = overlayPlots[k]->values;
-            plot->status = overlayPlots[k]->status;
-            plot->pointCount = overlayPlots[k]->pointCount;
-            drawShown();
-        }
-        plot->x = x;
-        plot->values = values;
-        plot->status = status;
-        plot->pointCount = count;
-        plot->overlayNumber = 0;
-    }
+    DrawShownSeries(*plot, row, overlayPlots, painter, area);
     if (view_.NominalDown) plot->DrawSpecLimits();
     painter.setClipping(false);
     if (!selected) plot->Highlight(false);
@@ -627,6 +603,126 @@ void MultiplotModel::DrawPlot(int row, Gui::Canvas& canvas, Gui::Canvas* ordinat
     plot->cursorDrawn = false;
 }
 
+std::vector<std::unique_ptr<SinglePlot>> MultiplotModel::BuildOverlayPlots(SinglePlot& plot) {
+    std::vector<std::unique_ptr<SinglePlot>> overlayPlots;
+    for (std::int32_t o : plot.overlays) {
+        if (o < 0 || o >= plotCount_ || overlayPlots.size() >= static_cast<std::size_t>(single_plot_attribute_struct::MAX_OVERLAYS)) continue;
+        overlayPlots.push_back(CreatePlot(o, true, true));
+        // The row's ranges cover every overlay.
+        for (int s = 0; s < seriesCount_; ++s)
+            plot.seriesStats[static_cast<std::size_t>(s)].MergeMinMax(overlayPlots.back()->seriesStats[static_cast<std::size_t>(s)]);
+    }
+    return overlayPlots;
+}
+
+void MultiplotModel::DrawShownSeries(SinglePlot& plot, int row, const std::vector<std::unique_ptr<SinglePlot>>& overlayPlots,
+                                     QPainter& painter, const QRect& area) {
+    const auto& shown = data_.Plots[static_cast<std::size_t>(row)].Attributes.ShownSeries;
+    const int active = data_.Plots[static_cast<std::size_t>(row)].ActiveSeries;
+    const auto drawShown = [&] {
+        painter.setClipRect(area);
+        for (std::int32_t s : shown)
+            if (s != active) plot.DrawSeries(s);
+        if (std::find(shown.begin(), shown.end(), active) != shown.end()) plot.DrawSeries(active);
+    };
+    drawShown();
+    if (overlayPlots.empty()) return;
+    // The plot stands in for each overlay in turn, so the overlays take its scale.
+    double* x = plot.x;
+    double* const* values = plot.values;
+    std::int32_t* status = plot.status;
+    const int count = plot.pointCount;
+    for (std::size_t k = 0; k < overlayPlots.size(); ++k) {
+        plot.overlayNumber = static_cast<int>(k) + 1;
+        plot.x = overlayPlots[k]->x;
+        plot.values = overlayPlots[k]->values;
+        plot.status = overlayPlots[k]->status;
+        plot.pointCount = overlayPlots[k]->pointCount;
+        drawShown();
+    }
+    plot.x = x;
+    plot.values = values;
+    plot.status = status;
+    plot.pointCount = count;
+    plot.overlayNumber = 0;
+}
+
 void MultiplotModel::UnhighlightPlot(int row) { (void)row; }
 
 void MultiplotModel::PlotSelected(int row) { (void)row; }
+
+bool MultiplotModel::PrintPlots(QPagedPaintDevice& device, const std::vector<int>& rows, const std::string& title,
+                                int rowsPerPage, int columnsPerPage) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    Gui::Canvas canvas(painter);
+    const int W = device.width();
+    const int H = device.height();
+    QFont font("Liberation Sans");
+    font.setPointSize(12);
+    canvas.SetFont(font);
+    canvas.SetFontColour(Gui::COLOUR_BLACK);
+    const int mh = W / 20;
+    const int mv = H / 20;
+    const int hx = 2 * mh / 3;
+    const int hy = mv / 4;
+    const int fontHeight = canvas.TextHeight("X");
+    const int hh = static_cast<int>(1.5 * fontHeight);
+    const int textY = hy + (hh - fontHeight) / 2;
+    const int pages = MultiplotExport::PrintPageCount(static_cast<int>(rows.size()), rowsPerPage, columnsPerPage);
+    const auto layout = MultiplotExport::PrintLayout(static_cast<int>(rows.size()), rowsPerPage, columnsPerPage, W, H);
+    int page = -1;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const MultiplotExport::PrintSlot& slot = layout[k];
+        if (slot.Page != page) {
+            if (page >= 0) device.newPage();
+            page = slot.Page;
+            painter.setClipping(false);
+            canvas.SetFont(font);
+            canvas.SetFontColour(Gui::COLOUR_BLACK);
+            canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+            canvas.SetPenColour(Gui::COLOUR_BLACK);
+            canvas.SetPenStyle(Gui::PenStyle::Solid);
+            canvas.Rectangle(hx, hy, W - hx, hy + hh);
+            const std::string pageText = MultiplotExport::PrintPageText(page, pages);
+            canvas.TextOut(hx + hh + 15, textY, Utils::GetProductAndVersion());
+            canvas.TextOut((W - canvas.TextWidth(title)) / 2, textY, title);
+            canvas.TextOut(W - hx - canvas.TextWidth(pageText) - 15, textY, pageText);
+            QFont small = font;
+            small.setPointSize(8);
+            canvas.SetFont(small);
+            canvas.TextOut(hx, H - canvas.TextHeight("X"), COMPANY_WEB_LINE);
+            canvas.SetFont(font);
+        }
+        const int row = rows[k];
+        if (row < 0 || row >= plotCount_) continue;
+        std::unique_ptr<SinglePlot> plot = CreatePlot(row, true, false);
+        plot->printing = true;
+        plot->SetSize(slot.Width, slot.Height);
+        plot->scale.xOffset = slot.X;
+        plot->scale.yOffset = slot.Y;
+        if (const SinglePlot* screen = Plot(row)) {
+            plot->xZoomed = screen->xZoomed;
+            plot->yFixed = screen->yFixed;
+            plot->scale.xMin = screen->scale.xMin;
+            plot->scale.xMax = screen->scale.xMax;
+            plot->scale.yMin = screen->scale.yMin;
+            plot->scale.yMax = screen->scale.yMax;
+        }
+        const std::vector<std::unique_ptr<SinglePlot>> overlayPlots = BuildOverlayPlots(*plot);
+        plot->SetCanvas(&canvas);
+        painter.setClipping(false);
+        canvas.SetFont(font);
+        plot->Prepare();
+        if (plot->overlays.empty())
+            plot->DrawPrintStatistics();
+        else
+            plot->DrawPrintOverlayKey();
+        DrawShownSeries(*plot, row, overlayPlots, painter,
+                        QRect(slot.X + LEFT_MARGIN, slot.Y + topMargin_, slot.Width - RIGHT_MARGIN - 1 - LEFT_MARGIN,
+                              slot.Height - BOTTOM_MARGIN - topMargin_));
+        plot->SetCanvas(nullptr);
+    }
+    painter.end();
+    return true;
+}

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "gui/canvas/Canvas.h"
+
+class QPagedPaintDevice;
+class QPainter;
+class QRect;
 #include "plot/MultiplotRecords.h"
 #include "plot/SinglePlot.h"
 
@@ -60,6 +64,8 @@ public:
     // Returns the count actually shown.
     int SetPlotsPerScreen(int n);
     void SetPlotBoxSize(int width, int height);
+    // Plot names take a top margin of 20 pixels, without them 9; the page is rebuilt.
+    void SetPlotNamesShown(bool shown);
     bool CanGoUp() const { return view_.SelectedPlot > 0; }
     bool CanGoDown() const { return view_.SelectedPlot < plotCount_ - 1; }
     bool CanPage() const { return plotCount_ != visiblePlotCount_; }
@@ -101,6 +107,12 @@ public:
     DerivedModes GetDerivedModes() const { return derivedModes_; }
     void SetDerivedModes(const DerivedModes& modes);
 
+    // Prints the rows, rowsPerPage × columnsPerPage to a page, each page with the title, the page
+    // text and the maker's line; a row on the page prints with its screen zoom. The device's page
+    // orientation is the caller's. False when the device would not start.
+    bool PrintPlots(QPagedPaintDevice& device, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
+                    int columnsPerPage);
+
     // Called when the visible page changed (the window repaints) and when a plot was selected.
     std::function<void()> PageChanged;
     std::function<void(int row)> Selected;
@@ -114,6 +126,10 @@ public:
 
 private:
     void FreeArrays();
+    std::vector<std::unique_ptr<SinglePlot>> BuildOverlayPlots(SinglePlot& plot);
+    // The row's shown series with the active one last, then the same for each overlay.
+    void DrawShownSeries(SinglePlot& plot, int row, const std::vector<std::unique_ptr<SinglePlot>>& overlayPlots,
+                         QPainter& painter, const QRect& area);
     void FreeVisiblePlots();
     double LastX(int row) const;
 

@@ -165,6 +165,8 @@ struct multiplot_parms_struct {
     std::int32_t AuxPanelWidth = 200;
     bool SeriesChecked = false;
     bool AltColours = false;
+    // Where exports are proposed when the user has not exported yet (the project folder).
+    std::string ExportFolder;
 
     std::string HotKeysText() const;
 };

@@ -47,8 +47,8 @@ void SinglePlot::DrawAxes() {
 
 void SinglePlot::LineAcross(Gui::Canvas& canvas, double wy) {
     const int py = WorldToPixel(scale.xMin, wy).y();
-    canvas.MoveTo(scale.leftMargin, py);
-    canvas.LineTo(scale.leftMargin + static_cast<int>(scale.plotWidth), py);
+    canvas.MoveTo(scale.leftMargin + scale.xOffset, py);
+    canvas.LineTo(scale.leftMargin + scale.xOffset + static_cast<int>(scale.plotWidth), py);
 }
 
 void SinglePlot::DrawYTicks(Gui::Canvas& canvas, int ny, int g) {
@@ -218,7 +218,7 @@ void SinglePlot::DrawSpecLimits() {
         canvas.SetFontColour(colour);
         for (double limit : {specLimits[static_cast<std::size_t>(i)].Minimum, specLimits[static_cast<std::size_t>(i)].Maximum}) {
             LineAcross(canvas, limit);
-            canvas.TextOut(scale.leftMargin + 2, WorldToPixel(scale.xMin, limit).y() - xh, FormatValue("%.1f", limit));
+            canvas.TextOut(scale.leftMargin + scale.xOffset + 2, WorldToPixel(scale.xMin, limit).y() - xh, FormatValue("%.1f", limit));
         }
     }
 }
@@ -305,9 +305,9 @@ void SinglePlot::DrawPointMarker(Gui::Canvas& canvas, Gui::Colour colour, int px
 
 namespace {
 
-void CentredMessage(Gui::Canvas& canvas, int width, int height, const std::string& text) {
+void CentredMessage(Gui::Canvas& canvas, const plot_scale_struct& s, int width, int height, const std::string& text) {
     canvas.SetFontColour(MultiplotColours::RED);
-    canvas.TextOut(width / 2 - canvas.TextWidth(text) / 2, height / 2 - canvas.TextHeight("X"), text);
+    canvas.TextOut(s.xOffset + width / 2 - canvas.TextWidth(text) / 2, s.yOffset + height / 2 - canvas.TextHeight("X"), text);
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ void CentredMessage(Gui::Canvas& canvas, int width, int height, const std::strin
 void SinglePlot::DrawLineSeries(int series) {
     Gui::Canvas& canvas = *canvas_;
     if (pointCount < 3) {
-        CentredMessage(canvas, width_, height_, "AUTO-REJECTED - LESS THAN THREE POINTS TO PLOT");
+        CentredMessage(canvas, scale, width_, height_, "AUTO-REJECTED - LESS THAN THREE POINTS TO PLOT");
         return;
     }
     const Gui::Colour colour = SeriesColour(series);
@@ -349,7 +349,7 @@ void SinglePlot::DrawLineSeries(int series) {
 void SinglePlot::DrawBars(int series, bool passFail) {
     Gui::Canvas& canvas = *canvas_;
     if (pointCount < 2) {
-        CentredMessage(canvas, width_, height_, "LESS THAN TWO POINTS TO PLOT");
+        CentredMessage(canvas, scale, width_, height_, "LESS THAN TWO POINTS TO PLOT");
         return;
     }
     const Gui::Colour colour = SeriesColour(series);

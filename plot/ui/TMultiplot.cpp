@@ -25,6 +25,21 @@
 #include "gui/ModalResponder.h"
 #include "plot/MultiplotColours.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
+#include "plot/ui/TDataTable.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/FileUtils.h"
+#include "app/PathUtils.h"
+#include "gui/DialogUtils.h"
+#include "gui/ListDialog.h"
+#include "gui/MessageBoxes.h"
+#include "gui/WinParms.h"
 
 namespace {
 
@@ -100,6 +115,7 @@ TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
         }
         ShowPlotInfo(row);
         UpdateNavigationButtons();
+        if (plotList_) plotList_->SetItemIndex(row);
     };
 }
 
@@ -113,7 +129,11 @@ TMultiplot::~TMultiplot() {
         p.Window.Height = geometry().height();
         p.Window.Width = geometry().width();
     }
-    p.ListShowing = false;
+    p.ListShowing = plotList_ != nullptr;
+    if (plotList_) {
+        p.PlotListWindow = Gui::CaptureWindowPlacement(plotList_);
+        plotList_->close();
+    }
     p.DPolyOrder = DPolyOrderUpDown->value();
     if (!attributesSaved_) model_.SaveAttributes();
     model_.SaveSettings();
@@ -178,6 +198,13 @@ void TMultiplot::BuildForm() {
     tools->addSeparator();
     NominalBtn = button("Nominal", "Plot Nominal", true);
     PlotPointsBtn = button("Points", "Plot Points", true);
+    tools->addSeparator();
+    ListBtn = button("List", "Plot List", true);
+    connect(ListBtn, &QToolButton::clicked, this, [this](bool down) { ShowPlotList(down); });
+    QToolButton* overlay = button("Overlay", "Overlay");
+    connect(overlay, &QToolButton::clicked, this, &TMultiplot::OverlayBtnClick);
+    QToolButton* compare = button("Compare", "Comparison");
+    connect(compare, &QToolButton::clicked, this, &TMultiplot::DeltaABBtnClick);
 
     connect(UpBtn, &QToolButton::clicked, this, [this] { model_.PreviousPlot(); });
     connect(DownBtn, &QToolButton::clicked, this, [this] { model_.NextPlot(); });
@@ -249,8 +276,23 @@ void TMultiplot::BuildForm() {
     XLabel = new QLabel("SP:", info);
     InfoLabel = new QLabel(info);
     InfoLabel->setMinimumWidth(180);
+    PlotLabel = new QLabel(info);
+    SeriesType = new QLabel(info);
+    MeanLabel = new QLabel(info);
+    StdevLabel = new QLabel(info);
+    NumObsLabel = new QLabel(info);
+    PointLabel = new QLabel(info);
+    XValueLabel = new QLabel(info);
+    YValueLabel = new QLabel(info);
+    CompareLabel = new QLabel(info);
     infoColumn->addWidget(InfoLabel);
-    infoColumn->addWidget(XLabel);
+    auto* line1 = new QHBoxLayout();
+    for (QLabel* l : {SeriesType, MeanLabel, StdevLabel, NumObsLabel}) line1->addWidget(l);
+    auto* line2 = new QHBoxLayout();
+    line2->addWidget(XLabel);
+    for (QLabel* l : {XValueLabel, PointLabel, YValueLabel, CompareLabel}) line2->addWidget(l);
+    infoColumn->addLayout(line1);
+    infoColumn->addLayout(line2);
     infoLayout->addLayout(infoColumn);
     SeriesBox = new QGroupBox("Series", info);
     SeriesBox->setFixedSize(670, 48);
@@ -287,6 +329,34 @@ void TMultiplot::BuildForm() {
 
 void TMultiplot::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("Print &Current", this, &TMultiplot::PrintCurrentClick);
+    file->addAction("Print Current to PDF...", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Print to PDF";
+        parms.Filter = "PDF files|*.pdf|";
+        parms.DefaultFolder = LastExportFolder;
+        std::string path;
+        if (Gui::ExecuteSaveDialog(parms, path)) PrintCurrentToPdf(Utils::EnsureFileExtension(path, "pdf"));
+    });
+    file->addAction("Save Plot Data to CSV File", this, &TMultiplot::SavePlotsToCsvClick);
+    file->addAction("Save Selected Plot &Bitmap", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Save Active Plot";
+        parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
+        std::string path;
+        if (!Gui::ExecuteSaveDialog(parms, path)) return;
+        const int visible = model_.SelectedPlot() - model_.FirstVisiblePlot();
+        if (!PlotImage(visible).save(QString::fromStdString(path))) Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+    });
+    file->addAction("Save &Form Bitmap", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Save Active Plot";
+        parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
+        std::string path;
+        if (Gui::ExecuteSaveDialog(parms, path) && !grab().save(QString::fromStdString(path)))
+            Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+    });
+    file->addSeparator();
     file->addAction("E&xit", this, &QWidget::close);
     QMenu* view = menuBar()->addMenu("&View");
     QMenu* perScreen = view->addMenu("Plots per Screen");
@@ -306,18 +376,16 @@ void TMultiplot::BuildMenus() {
         connect(item, &QAction::toggled, this, apply);
         return item;
     };
-    MainMenuViewGridLines = toggle("Grid Lines", false, [this](bool on) {
+    MainMenuViewGridLines = toggle("Grid Lines", true, [this](bool on) {
         model_.View().ViewGridLines = on;
         PageChanged();
     });
-    MainMenuViewPlotNames = toggle("Plot Names", true, [this](bool on) {
-        model_.View().ViewPlotNames = on;
-        PageChanged();
-    });
+    MainMenuViewPlotNames = toggle("Plot Names", true, [this](bool on) { model_.SetPlotNamesShown(on); });
     MainMenuViewMarkers = toggle("Markers", true, [this](bool on) {
         model_.View().ViewMarkers = on;
         PageChanged();
     });
+    view->addAction("&List", this, [this] { ShowPlotList(true); });
     MainMenuViewColour = view->addMenu("Colour");
     view->addAction("Zoom Factor...", this, &TMultiplot::ZoomFactorClick);
     QMenu* options = menuBar()->addMenu("&Options");
@@ -330,6 +398,23 @@ void TMultiplot::BuildMenus() {
         wheelGroup->addAction(a);
     }
     MainMenuOptionsMouseWheelPageUpDown->setChecked(true);
+    options->addAction("&Load Palette", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Load Palette";
+        parms.Filter = "Palette files (*.pal)|*.pal|";
+        std::string path;
+        QFileDialog dialog(this, "Load Palette");
+        dialog.setNameFilter("Palette files (*.pal)");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (Gui::RunFileDialog(dialog, path)) LoadPalette(path);
+    });
+    options->addAction("&Save Palette", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Save Palette";
+        parms.Filter = "Palette files (.pal)|*.pal|";
+        std::string path;
+        if (Gui::ExecuteSaveDialog(parms, path)) SavePalette(Utils::EnsureFileExtension(path, "pal"));
+    });
 }
 
 void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
@@ -338,6 +423,10 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
     setWindowTitle(QString::fromStdString(parms.Title));
     model_.SetUp(parms, std::max(ViewportWidth(), 300), std::max(PlotScroll->viewport()->height(), 200),
                  MainMenuViewPlotNames->isChecked());
+    model_.View().ViewGridLines = MainMenuViewGridLines->isChecked();
+    model_.View().ViewMarkers = MainMenuViewMarkers->isChecked();
+    model_.View().ViewCursorHorizontal = false;
+    model_.View().ViewCursorVertical = true;
     if (!parms.XReadoutLabel.empty()) XLabel->setText(QString::fromStdString(parms.XReadoutLabel));
     DPolyOrderUpDown->setValue(std::clamp(model_.Parms().DPolyOrder, 1, 25));
     const int n = model_.SeriesCount();
@@ -392,6 +481,7 @@ void TMultiplot::showEvent(QShowEvent* event) {
     if (!model_.AttributesApplied()) model_.ApplySeriesSelection(true);
     SyncSeriesCheckBoxes(model_.SelectedPlot());
     settingUp_ = false;
+    if (model_.Parms().ListShowing) ShowPlotList(true);
 }
 
 void TMultiplot::resizeEvent(QResizeEvent* event) {
@@ -488,6 +578,15 @@ void TMultiplot::PlotMouseDown(Qt::MouseButton button, QPoint p) {
 
 void TMultiplot::PlotMouseMove(QPoint p) {
     if (dragging_) rubberBand_->setGeometry(QRect(dragStart_, p).normalized());
+    const int row = RowAt(p.y());
+    SinglePlot* plot = model_.Plot(row);
+    if (!plot) return;
+    const MultiplotExport::ReadoutTexts r =
+        MultiplotExport::MakeReadout(*plot, p.x(), model_.Data().Plots[static_cast<std::size_t>(row)].ActiveSeries,
+                                     model_.View().XIsShotPoint, model_.Parms().ShowShotDescription, model_.Parms().ShowShotText);
+    XValueLabel->setText(QString::fromStdString(r.X));
+    PointLabel->setText("Point: " + QString::fromStdString(r.Point));
+    YValueLabel->setText("Value: " + QString::fromStdString(r.Y));
 }
 
 void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
@@ -497,6 +596,7 @@ void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
     }
     if (button == Qt::RightButton && RowAt(p.y()) >= 0) {
         QMenu menu(this);
+        menu.addAction("Table", this, [this] { ShowDataTable(); });
         menu.addAction("Zoom Out", this, [this] { model_.ZoomOutPlot(model_.SelectedPlot()); });
         menu.addAction("Reset", this, [this] { model_.ResetPlot(model_.SelectedPlot()); });
         if (!Gui::HasModalResponder()) menu.exec(PlotBox->mapToGlobal(p));
@@ -707,8 +807,230 @@ void TMultiplot::ROCDeltaBtnClick(QToolButton* sender) {
 
 void TMultiplot::ShowPlotInfo(int row) {
     if (!InfoLabel || row < 0 || row >= model_.PlotCount()) return;
+    const MultiplotData& data = model_.Data();
     InfoLabel->setText(QString("%1 of %2: %3")
                            .arg(row + 1)
                            .arg(model_.PlotCount())
-                           .arg(QString::fromStdString(model_.Data().PlotNames[static_cast<std::size_t>(row)])));
+                           .arg(QString::fromStdString(data.PlotNames[static_cast<std::size_t>(row)])));
+    const SinglePlot* plot = model_.Plot(row);
+    if (!plot) return;
+    const int active = data.Plots[static_cast<std::size_t>(row)].ActiveSeries;
+    const std::string activeName = active >= 0 && static_cast<std::size_t>(active) < data.SeriesNames.size()
+                                       ? data.SeriesNames[static_cast<std::size_t>(active)]
+                                       : std::string();
+    const std::string compared = plot->comparePlot >= 0 && static_cast<std::size_t>(plot->comparePlot) < data.PlotNames.size()
+                                     ? data.PlotNames[static_cast<std::size_t>(plot->comparePlot)]
+                                     : std::string();
+    const MultiplotExport::PlotInfoTexts t = MultiplotExport::MakePlotInfo(
+        *plot, data.PlotNames[static_cast<std::size_t>(row)], activeName, compared, MeanLabel->text().mid(6).toStdString());
+    SeriesType->setText(QString::fromStdString(t.SeriesType));
+    MeanLabel->setText("Mean: " + QString::fromStdString(t.Mean));
+    StdevLabel->setText("SD: " + QString::fromStdString(t.Stdev));
+    NumObsLabel->setText("No. Obs: " + QString::fromStdString(t.NumObs));
+    CompareLabel->setText(QString::fromStdString(t.CompareLabel + (t.CompareLabel.empty() ? "" : " ") + t.CompareName));
+}
+
+void TMultiplot::ShowPlotList(bool show) {
+    ListBtn->setChecked(show);
+    if (!show) {
+        if (plotList_) plotList_->close();
+        return;
+    }
+    if (plotList_) {
+        plotList_->raise();
+        return;
+    }
+    plotList_ = new TPlotListWindow(this, this, windowTitle());
+    plotList_->setAttribute(Qt::WA_DeleteOnClose);
+    const win_parms_struct& placement = model_.Parms().PlotListWindow;
+    if (placement.IsOnScreen(true))
+        Gui::RestoreWindowPlacement(plotList_, placement);
+    else
+        plotList_->move(geometry().topLeft());
+    plotList_->SetItems(model_.Data().PlotNames, model_.SelectedPlot());
+    plotList_->show();
+}
+
+void TMultiplot::OnPlotListSelect(int row) {
+    const Gui::BusyCursor busy;
+    model_.GoToPlot(row);
+}
+
+void TMultiplot::OnPlotListClosed() {
+    plotList_ = nullptr;
+    if (ListBtn) ListBtn->setChecked(false);
+}
+
+TDataTable* TMultiplot::ShowDataTable() {
+    const Gui::BusyCursor busy;
+    const int row = model_.SelectedPlot();
+    SinglePlot* plot = model_.Plot(row);
+    if (!plot) return nullptr;
+    const MultiplotData& data = model_.Data();
+    const std::string name = data.PlotNames[static_cast<std::size_t>(row)];
+    auto* table = new TDataTable(this, MultiplotExport::DataTableRows(*plot, name, data.SeriesNames,
+                                                                     MultiplotExport::XColumnName(XLabel->text().toStdString()),
+                                                                     model_.View().XIsShotPoint));
+    const std::string compared = plot->comparePlot >= 0 ? data.PlotNames[static_cast<std::size_t>(plot->comparePlot)] : std::string();
+    table->setWindowTitle(QString::fromStdString(MultiplotExport::DataTableCaption(name, compared, model_.GetDerivedModes())));
+    table->move(geometry().right() - table->width(), geometry().top());
+    table->show();
+    return table;
+}
+
+void TMultiplot::OverlayBtnClick() {
+    const int row = model_.SelectedPlot();
+    if (row < 0 || row >= model_.PlotCount()) return;
+    std::vector<std::int32_t>& overlays = model_.Data().Overlays[static_cast<std::size_t>(row)];
+    if (static_cast<int>(overlays.size()) >= single_plot_attribute_struct::MAX_OVERLAYS) {
+        if (Gui::ShowInformationMessage("Maximum " + std::to_string(single_plot_attribute_struct::MAX_OVERLAYS) +
+                                            " overlays allowed\n\nDelete current overlays?",
+                                        Gui::MB_YESNO) != Gui::IDYES)
+            return;
+        overlays.clear();
+    }
+    TListDialog dialog(this);
+    dialog.setWindowTitle(QString("Overlay Plots (max %1)").arg(single_plot_attribute_struct::MAX_OVERLAYS));
+    dialog.ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(QString::fromStdString(n));
+    dialog.ListBox->setCurrentRow(row);
+    dialog.Execute();
+    const Gui::BusyCursor busy;
+    std::vector<int> chosen;
+    for (int i = 0; i < dialog.ListBox->count(); ++i)
+        if (dialog.ListBox->item(i)->isSelected()) chosen.push_back(i);
+    MultiplotExport::AppendOverlays(overlays, chosen);
+    if (SinglePlot* plot = model_.Plot(row)) plot->overlays = overlays;
+    PageChanged();
+}
+
+void TMultiplot::DeltaABBtnClick() {
+    const int row = model_.SelectedPlot();
+    if (row < 0 || row >= model_.PlotCount()) return;
+    TListDialog dialog(this);
+    dialog.setWindowTitle("Comparison Plot");
+    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(QString::fromStdString(n));
+    dialog.ListBox->setCurrentRow(row);
+    if (dialog.Execute() != 1 || dialog.SelectedIndex < 0) return;
+    const Gui::BusyCursor busy;
+    model_.View().ComparisonPlot[static_cast<std::size_t>(row)] = dialog.SelectedIndex;
+    if (SinglePlot* plot = model_.Plot(row)) {
+        plot->comparePlot = dialog.SelectedIndex;
+        plot->BuildComparison();
+        plot->ComputeAllRangeStats();
+    }
+    PageChanged();
+    ShowPlotInfo(row);
+}
+
+bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
+                            int columnsPerPage, bool landscape) {
+    const Gui::BusyCursor busy;
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setTitle(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
+    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return model_.PrintPlots(writer, rows, title, rowsPerPage, columnsPerPage);
+}
+
+bool TMultiplot::PrintCurrentToPdf(const std::string& path) {
+    const int row = model_.SelectedPlot();
+    return PrintToPdf(path, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1, true);
+}
+
+void TMultiplot::PrintCurrentClick() {
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return;
+    const Gui::BusyCursor busy;
+    const int row = model_.SelectedPlot();
+    printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(windowTitle().toStdString())));
+    model_.PrintPlots(printer, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1);
+}
+
+bool TMultiplot::SavePlotsToCsv(const std::string& path, const std::vector<int>& rows) {
+    const Gui::BusyCursor busy;
+    MultiplotExport::CsvOptions options;
+    options.XColumn = MultiplotExport::XColumnName(XLabel->text().toStdString());
+    options.XIsShotPoint = model_.View().XIsShotPoint;
+    std::string out = MultiplotExport::PlotCsvHeader(
+        options, std::vector<std::string>(model_.Data().SeriesNames.begin(), model_.Data().SeriesNames.begin() + model_.SeriesCount()));
+    for (int row : rows) {
+        if (row < 0 || row >= model_.PlotCount()) continue;
+        std::unique_ptr<SinglePlot> plot = model_.CreatePlot(row, true, false);
+        plot->ComputeScale();
+        plot->ChooseValueFormats();
+        out += MultiplotExport::PlotCsvLines(*plot, model_.Data().PlotNames[static_cast<std::size_t>(row)], options);
+    }
+    if (!Utils::WriteFileAtomically(path, out)) {
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+        return false;
+    }
+    LastExportFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    return true;
+}
+
+void TMultiplot::SavePlotsToCsvClick() {
+    TPlotListWindow picker(this, nullptr, "Select Plots to Save");
+    picker.SetItems(model_.Data().PlotNames, model_.SelectedPlot());
+    picker.EnableMultiSelect();
+    if (!Gui::HasModalResponder() && picker.exec() != QDialog::Accepted) return;
+    const std::vector<int> rows = picker.GetSelectedIndexes();
+    Gui::FileDialogParms parms;
+    parms.Title = "Select CSV File Path";
+    parms.Filter = "CSV files|*.csv|";
+    parms.ProposeFileName = true;
+    std::string path = MultiplotExport::ProposedCsvPath(LastExportFolder, model_.Parms().ExportFolder, windowTitle().toStdString());
+    if (!Gui::ExecuteSaveDialog(parms, path)) return;
+    SavePlotsToCsv(Utils::EnsureFileExtension(path, "csv"), rows);
+}
+
+namespace {
+
+MultiplotExport::Palette PaletteOf(const MultiplotViewState& v) {
+    MultiplotExport::Palette palette{};
+    // All ten series slots: series without a check box keep the window's colour.
+    for (int i = 0; i < 10; ++i) palette[static_cast<std::size_t>(i)] = v.SeriesColours[static_cast<std::size_t>(i)];
+    palette[10] = v.InterpolationColour;
+    palette[11] = v.EditColour;
+    palette[12] = v.CursorColour;
+    palette[13] = v.NominalColour;
+    palette[14] = v.GridColour;
+    palette[15] = v.BackgroundColour;
+    return palette;
+}
+
+void ApplyPalette(const MultiplotExport::Palette& palette, MultiplotViewState& v) {
+    for (int i = 0; i < 10; ++i) v.SeriesColours[static_cast<std::size_t>(i)] = palette[static_cast<std::size_t>(i)];
+    v.InterpolationColour = palette[10];
+    v.EditColour = palette[11];
+    v.CursorColour = palette[12];
+    v.NominalColour = palette[13];
+    v.GridColour = palette[14];
+    v.BackgroundColour = palette[15];
+}
+
+}  // namespace
+
+bool TMultiplot::LoadPalette(const std::string& path) {
+    MultiplotExport::Palette palette = PaletteOf(model_.View());
+    if (!MultiplotExport::ReadPalette(path, palette)) {
+        Gui::ShowErrorMessage("Unable to read the palette file:\n\n" + path);
+        return false;
+    }
+    ApplyPalette(palette, model_.View());
+    for (MultiplotSeriesCheckBox* box : SeriesCheckBoxes)
+        box->SetColour(model_.View().SeriesColours[static_cast<std::size_t>(box->SeriesIndex())]);
+    model_.Parms().PaletteFile = path;
+    PageChanged();
+    return true;
+}
+
+bool TMultiplot::SavePalette(const std::string& path) {
+    if (!MultiplotExport::WritePalette(path, PaletteOf(model_.View()))) {
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+        return false;
+    }
+    model_.Parms().PaletteFile = path;
+    return true;
 }

@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "plot/MultiplotExport.h"
 #include "plot/MultiplotModel.h"
+#include "plot/ui/TPlotListWindow.h"
 
 class MultiplotSeriesCheckBox;
 class QAction;
@@ -28,7 +30,7 @@ class QRubberBand;
 class QScrollArea;
 class QSpinBox;
 
-class TMultiplot : public QMainWindow {
+class TMultiplot : public QMainWindow, public TPlotListWindowObserver {
     Q_OBJECT
 public:
     explicit TMultiplot(QWidget* parent = nullptr);
@@ -52,6 +54,36 @@ public:
     void ViewColourClick(int tag);
     void ZoomFactorClick();
     void ROCDeltaBtnClick(QToolButton* sender);
+
+    // The plot list, the data table, overlays and comparison, printing and export.
+    void ShowPlotList(bool show);
+    TPlotListWindow* PlotList() const { return plotList_; }
+    void OnPlotListSelect(int row) override;
+    void OnPlotListClosed() override;
+    class TDataTable* ShowDataTable();
+    void OverlayBtnClick();
+    void DeltaABBtnClick();
+    // Print Current: the selected plot on one landscape page.
+    bool PrintCurrentToPdf(const std::string& path);
+    bool PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
+                    int columnsPerPage, bool landscape);
+    void PrintCurrentClick();
+    bool SavePlotsToCsv(const std::string& path, const std::vector<int>& rows);
+    void SavePlotsToCsvClick();
+    bool LoadPalette(const std::string& path);
+    bool SavePalette(const std::string& path);
+    // The info box texts as shown.
+    QLabel* PlotLabel = nullptr;
+    QLabel* SeriesType = nullptr;
+    QLabel* MeanLabel = nullptr;
+    QLabel* StdevLabel = nullptr;
+    QLabel* NumObsLabel = nullptr;
+    QLabel* PointLabel = nullptr;
+    QLabel* XValueLabel = nullptr;
+    QLabel* YValueLabel = nullptr;
+    QLabel* CompareLabel = nullptr;
+    QToolButton* ListBtn = nullptr;
+    std::string LastExportFolder;
 
     // The visible rows as drawn, for the plot box and for tests.
     const QImage& PlotImage(int visibleIndex);
@@ -130,6 +162,7 @@ private:
     std::vector<QImage> ordinates_;
     std::vector<bool> imageValid_;
     QRubberBand* rubberBand_ = nullptr;
+    TPlotListWindow* plotList_ = nullptr;
     QPoint dragStart_;
     bool dragging_ = false;
     Qt::WindowStates lastState_;

@@ -155,3 +155,36 @@ TEST(MultiplotExport, PagesPalettesSearchAndOverlays) {
 }
 
 }  // namespace
+
+#include <QPdfWriter>
+
+#include "plot/MultiplotModel.h"
+
+namespace {
+
+
+TEST(MultiplotPrinting, SevenPlotsAtTwoByTwoMakeTwoPages) {
+    if (RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+    TestSupport::TempDir dir;
+    MultiplotParmsBuilder builder("Print test", {"Value"});
+    for (int r = 0; r < 7; ++r) builder.AddPlot(std::to_string(r + 1) + " Line " + std::to_string(r + 1), {0, 1, 2, 3}, {{1, 2, 1, 3}});
+    multiplot_parms_struct parms = builder.Build();
+    parms.SettingsFile = dir.File("s.ini");
+    parms.AttributeFile = dir.File("a.ini");
+    MultiplotModel model;
+    model.SetUp(parms, 800, 400);
+    const std::string pdf = dir.File("plots.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        ASSERT_TRUE(model.PrintPlots(writer, {0, 1, 2, 3, 4, 5, 6}, "Lines 1.2", 2, 2));
+    }
+    if (const char* keep = std::getenv("VELMOR_MULTIPLOT_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    const std::string text = RunCommand("pdftotext " + pdf + " -");
+    EXPECT_NE(text.find("Page 1 of 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
+    EXPECT_NE(text.find("Lines 1.2"), std::string::npos);
+    EXPECT_NE(text.find("7 Line 7"), std::string::npos);
+    EXPECT_EQ(RunCommand("pdfinfo " + pdf + " | grep Pages | tr -s ' '"), "Pages: 2\n");
+}
+
+}  // namespace

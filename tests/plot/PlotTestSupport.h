@@ -2,7 +2,9 @@
 // A single plot over vectors, drawn onto an offscreen image, for the plot tests.
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/canvas/Canvas.h"
@@ -64,3 +66,15 @@ inline QImage DrawPlotImage(PlotFixture& f) {
 }
 
 inline Gui::Colour PixelAt(const QImage& image, int x, int y) { return Gui::FromQColor(QColor(image.pixel(x, y))); }
+
+// The standard output of a shell command (the test oracles pdftotext and pdfinfo).
+inline std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
