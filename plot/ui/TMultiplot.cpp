@@ -542,6 +542,8 @@ void TMultiplot::DrawRow(std::size_t i) {
         model_.DrawPlot(row, canvas, &ordinateCanvas, OrdinateWidth());
     }
     imageValid_[i] = true;
+    // The statistics of the info box are those of the drawing just made.
+    if (row == model_.SelectedPlot()) ShowPlotInfo(row);
 }
 
 const QImage& TMultiplot::PlotImage(int visibleIndex) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 
@@ -362,6 +363,10 @@ TEST(MultiplotWindow, SampleWindowDrawsItsRows) {
             red += p == qRgb(255, 0, 0);
         }
     EXPECT_GT(lime, 300);
+    // The info box shows the statistics of the drawn row, in its value format.
+    const SinglePlot* first = window->Model().Plot(0);
+    EXPECT_EQ(window->MeanLabel->text().toStdString(), "Mean: " + FormatValue(first->valueFormat, first->seriesStats[0].Mean));
+    EXPECT_NE(window->StdevLabel->text(), "SD: 0.000");
     EXPECT_GT(red, 300);  // the first spec pair
     if (const char* out = std::getenv("VELMOR_MULTIPLOT_SAMPLE_PNG")) window->grab().save(out);
     window->close();
