@@ -26,6 +26,8 @@
 #include "plot/MultiplotColours.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TDataTable.h"
+#include "plot/ui/TPlotLegend.h"
+#include "plot/ui/TPrintPlot.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -116,6 +118,7 @@ TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
         ShowPlotInfo(row);
         UpdateNavigationButtons();
         if (plotList_) plotList_->SetItemIndex(row);
+        if (overlayKey_) ShowOverlayKey();
     };
 }
 
@@ -329,6 +332,15 @@ void TMultiplot::BuildForm() {
 
 void TMultiplot::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Print", this, [this] { PrintClick(); });
+    file->addAction("Print to PDF...", this, [this] {
+        Gui::FileDialogParms parms;
+        parms.Title = "Print to PDF";
+        parms.Filter = "PDF files|*.pdf|";
+        parms.DefaultFolder = LastExportFolder;
+        std::string path;
+        if (Gui::ExecuteSaveDialog(parms, path)) PrintClick(Utils::EnsureFileExtension(path, "pdf"));
+    });
     file->addAction("Print &Current", this, &TMultiplot::PrintCurrentClick);
     file->addAction("Print Current to PDF...", this, [this] {
         Gui::FileDialogParms parms;
@@ -599,6 +611,7 @@ void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
     if (button == Qt::RightButton && RowAt(p.y()) >= 0) {
         QMenu menu(this);
         menu.addAction("Table", this, [this] { ShowDataTable(); });
+        menu.addAction("Overlay Key", this, [this] { ShowOverlayKey(); });
         menu.addAction("Zoom Out", this, [this] { model_.ZoomOutPlot(model_.SelectedPlot()); });
         menu.addAction("Reset", this, [this] { model_.ResetPlot(model_.SelectedPlot()); });
         if (!Gui::HasModalResponder()) menu.exec(PlotBox->mapToGlobal(p));
@@ -755,6 +768,7 @@ void TMultiplot::SeriesCheckBoxClick(MultiplotSeriesCheckBox* box) {
     model_.SeriesChecked(box->SeriesIndex(), box->isChecked());
     SyncSeriesCheckBoxes(model_.SelectedPlot());
     ShowPlotInfo(model_.SelectedPlot());
+    if (overlayKey_) ShowOverlayKey();
 }
 
 void TMultiplot::ApplySeriesSelectedBtnClick(bool all) {
@@ -904,6 +918,7 @@ void TMultiplot::OverlayBtnClick() {
     MultiplotExport::AppendOverlays(overlays, chosen);
     if (SinglePlot* plot = model_.Plot(row)) plot->overlays = overlays;
     PageChanged();
+    ShowOverlayKey();
 }
 
 void TMultiplot::DeltaABBtnClick() {
@@ -1035,4 +1050,34 @@ bool TMultiplot::SavePalette(const std::string& path) {
     }
     model_.Parms().PaletteFile = path;
     return true;
+}
+
+bool TMultiplot::PrintClick(const std::string& pdfPath) {
+    if (!printDialog_) printDialog_ = new TPrintPlot(this);
+    if (!printDialog_->Execute(model_.Data().PlotNames, windowTitle().toStdString())) return false;
+    const std::vector<int> rows = printDialog_->SelectedPlots();
+    if (rows.empty()) return false;
+    if (!pdfPath.empty())
+        return PrintToPdf(pdfPath, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns(), printDialog_->Landscape());
+    QPrinter printer;
+    printer.setPageOrientation(printDialog_->Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, this);
+    if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return false;
+    const Gui::BusyCursor busy;
+    printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(printDialog_->Title())));
+    return model_.PrintPlots(printer, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns());
+}
+
+void TMultiplot::ShowOverlayKey() {
+    const int row = model_.SelectedPlot();
+    if (row < 0 || row >= model_.PlotCount()) return;
+    if (!overlayKey_) {
+        overlayKey_ = new TPlotLegend(this);
+        overlayKey_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    const int active = model_.Data().Plots[static_cast<std::size_t>(row)].ActiveSeries;
+    overlayKey_->ShowOverlays(row, model_.Data().Overlays[static_cast<std::size_t>(row)], model_.Data().PlotNames,
+                              model_.View().SeriesColours[static_cast<std::size_t>(std::clamp(active, 0, MULTIPLOT_COLOUR_SLOTS - 1))]);
+    overlayKey_->show();
+    activateWindow();
 }

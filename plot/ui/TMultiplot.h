@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 
 #include "plot/MultiplotExport.h"
 #include "plot/MultiplotModel.h"
+#include "plot/ui/TPlotLegend.h"
 #include "plot/ui/TPlotListWindow.h"
 
 class MultiplotSeriesCheckBox;
@@ -68,6 +70,10 @@ public:
     bool PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
                     int columnsPerPage, bool landscape);
     void PrintCurrentClick();
+    // "&Print": the print dialog, then the chosen plots to the printer, or to pdfPath when given.
+    bool PrintClick(const std::string& pdfPath = std::string());
+    void ShowOverlayKey();
+    TPlotLegend* OverlayKey() const { return overlayKey_; }
     bool SavePlotsToCsv(const std::string& path, const std::vector<int>& rows);
     void SavePlotsToCsvClick();
     bool LoadPalette(const std::string& path);
@@ -163,6 +169,8 @@ private:
     std::vector<bool> imageValid_;
     QRubberBand* rubberBand_ = nullptr;
     TPlotListWindow* plotList_ = nullptr;
+    class TPrintPlot* printDialog_ = nullptr;
+    QPointer<TPlotLegend> overlayKey_;
     QPoint dragStart_;
     bool dragging_ = false;
     Qt::WindowStates lastState_;

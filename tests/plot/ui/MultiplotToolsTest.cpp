@@ -152,3 +152,67 @@ TEST(MultiplotTools, PaletteOfFewerSeriesAndTheListShowingRoundTrip) {
 }
 
 }  // namespace
+
+#include "plot/ui/TPlotLegend.h"
+#include "plot/ui/TPrintPlot.h"
+
+namespace {
+
+TEST(MultiplotTools, PrintDialogSevenPlotsTwoByTwo) {
+    if (RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 7));
+    window.show();
+    QApplication::processEvents();
+    const std::string pdf = dir.File("all.pdf");
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {2, 2, 0}, {"Lines 1.2"}});
+        ASSERT_TRUE(window.PrintClick(pdf));
+        ASSERT_EQ(recorder.Asked().size(), 1u);
+        EXPECT_EQ(recorder.Asked()[0].Buttons.size(), 7u);
+    }
+    const std::string text = RunCommand("pdftotext " + pdf + " -");
+    EXPECT_NE(text.find("Page 1 of 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
+    EXPECT_NE(text.find("Lines 1.2"), std::string::npos);
+    {  // Shown again, the dialog keeps its title, rows and columns; Cancel prints nothing.
+        Gui::ScopedModalRecorder recorder;
+        recorder.QueueResult(2);
+        EXPECT_FALSE(window.PrintClick(dir.File("none.pdf")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.pdf")));
+    auto* dialog = window.findChild<TPrintPlot*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title(), "Lines 1.2");
+    EXPECT_EQ(dialog->Rows(), 2);
+    EXPECT_EQ(dialog->SelectedPlots().size(), 7u);
+}
+
+TEST(MultiplotTools, OverlayKeyUsesTheDrawingColours) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 4));
+    window.show();
+    QApplication::processEvents();
+    window.ShowOverlayKey();
+    ASSERT_NE(window.OverlayKey(), nullptr);
+    EXPECT_EQ(window.OverlayKey()->ShownCount(), 1);
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(0), window.Model().View().SeriesColours[0]);
+    EXPECT_EQ(window.OverlayKey()->height(), 70);
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {3}});
+        window.OverlayBtnClick();
+    }
+    EXPECT_EQ(window.OverlayKey()->ShownCount(), 2);
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(0), OverlayColour(0, 1));
+    EXPECT_EQ(window.Model().Plot(0)->SeriesColour(0), OverlayColour(0, 1));  // the plot draws by the same rule
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(1), OverlayColour(1, 1));
+    window.OverlayKey()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(window.OverlayKey(), nullptr);
+}
+
+}  // namespace
