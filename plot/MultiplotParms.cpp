@@ -1,0 +1,109 @@
+#include "plot/MultiplotParms.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "app/AppInfo.h"
+#include "app/IniSettings.h"
+
+namespace MultiplotParms {
+
+namespace {
+
+const char* const SECTION = "MULTIPLOT";
+const char* const DEFAULT_HOT_KEYS = "qazu";
+
+std::string InProgramFolder(const char* name) {
+    return (std::filesystem::path(Utils::GetApplicationFolder()) / name).string();
+}
+
+void ClampIntoWorkArea(win_parms_struct& w, const WorkArea& a) {
+    const int width = a.Right - a.Left;
+    const int height = a.Bottom - a.Top;
+    w.Top = std::max(w.Top, a.Top);
+    w.Top = std::min(w.Top, a.Bottom - height / 4);
+    w.Left = std::max(w.Left, a.Left);
+    w.Left = std::min(w.Left, a.Right - width / 4);
+    w.Height = std::max(w.Height, height / 4);
+    w.Height = std::min(w.Height, height);
+    w.Width = std::max(w.Width, width / 4);
+    w.Width = std::min(w.Width, width);
+}
+
+// A short text keeps a hidden "u" after its terminator, as the stored field always has.
+void ReadHotKeys(const App::IniSettings& ini, multiplot_parms_struct& parms) {
+    parms.HotKeys.fill('\0');
+    const std::string text = ini.ReadString(SECTION, "HOTKEYS", DEFAULT_HOT_KEYS);
+    std::memcpy(parms.HotKeys.data(), text.data(), std::min<std::size_t>(text.size(), parms.HotKeys.size() - 1));
+    if (parms.HotKeys[3] == '\0') parms.HotKeys[3] = 'u';
+    parms.HotKeys[4] = '\0';
+    if (parms.HotKeys[0] == '\0') std::memcpy(parms.HotKeys.data(), DEFAULT_HOT_KEYS, 5);
+}
+
+}  // namespace
+
+WorkArea CurrentWorkArea() {
+    WorkArea area;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen()) {
+        const QRect r = QGuiApplication::primaryScreen()->availableGeometry();
+        area = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    } else {
+        const App::ScreenSize size = App::GetScreenSize();
+        area = {0, 0, size.Width, size.Height};
+    }
+    return area;
+}
+
+std::string DefaultSettingsPath() { return InProgramFolder("multiplt.prm"); }
+std::string StandardSettingsPath() { return InProgramFolder("multiplotwinparms.ini"); }
+std::string StandardAttributePath() { return InProgramFolder("multiplotparms.ini"); }
+
+void LoadWindowSettings(multiplot_parms_struct& parms) { LoadWindowSettings(parms, CurrentWorkArea()); }
+
+void LoadWindowSettings(multiplot_parms_struct& parms, const WorkArea& area) {
+    if (parms.SettingsFile.empty()) parms.SettingsFile = DefaultSettingsPath();
+    win_parms_struct window;
+    window.Top = 150;
+    window.Left = area.Left;
+    window.Height = area.Bottom - area.Top - 150;
+    window.Width = area.Right - area.Left + 1;
+    window.State = 0;
+    window.Visible = true;
+    const win_parms_struct list;  // all zero, visible
+
+    App::IniSettings ini(parms.SettingsFile, 100);
+    parms.Window = ini.ReadWindowPlacement(SECTION, "Window", window);
+    parms.PlotListWindow = ini.ReadWindowPlacement(SECTION, "PlotListWindow", list);
+    ReadHotKeys(ini, parms);
+    parms.NumVizPlots = ini.ReadInteger(SECTION, "NumVizPlots", 4);
+    parms.DPolyOrder = ini.ReadInteger(SECTION, "DPolyOrder", 5);
+    parms.ListShowing = ini.ReadBool(SECTION, "ListShowing", true);
+    parms.PaletteFile = ini.ReadString(SECTION, "PaletteFile", "");
+    parms.AuxPanelAlign = ini.ReadInteger(SECTION, "AuxPanelAlign", 2);
+    parms.AuxPanelHeight = ini.ReadInteger(SECTION, "AuxPanelHeight", 200);
+    parms.AuxPanelWidth = ini.ReadInteger(SECTION, "AuxPanelWidth", 200);
+    ClampIntoWorkArea(parms.Window, area);
+    if (parms.DPolyOrder == 0) parms.DPolyOrder = 5;
+    ini.UpdateFile();
+}
+
+void SaveWindowSettings(const multiplot_parms_struct& parms) {
+    App::IniSettings ini(parms.SettingsFile, 100);
+    ini.WriteWindowPlacement(SECTION, "Window", parms.Window);
+    ini.WriteWindowPlacement(SECTION, "PlotListWindow", parms.PlotListWindow);
+    ini.WriteString(SECTION, "HotKeys", parms.HotKeysText());
+    ini.WriteInteger(SECTION, "NumVizPlots", parms.NumVizPlots);
+    ini.WriteInteger(SECTION, "DPolyOrder", parms.DPolyOrder);
+    ini.WriteBool(SECTION, "ListShowing", parms.ListShowing);
+    ini.WriteString(SECTION, "PaletteFile", parms.PaletteFile);
+    ini.WriteInteger(SECTION, "AuxPanelAlign", parms.AuxPanelAlign);
+    ini.WriteInteger(SECTION, "AuxPanelHeight", parms.AuxPanelHeight);
+    ini.WriteInteger(SECTION, "AuxPanelWidth", parms.AuxPanelWidth);
+    ini.UpdateFile();
+}
+
+}  // namespace MultiplotParms

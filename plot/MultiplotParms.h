@@ -1,0 +1,32 @@
+#pragma once
+// The multiplot window's own settings file: placement, plots on screen, polynomial order, plot list,
+// palette and auxiliary panel, in section "MULTIPLOT" of an INI file beside the program.
+#include <string>
+
+#include "plot/MultiplotRecords.h"
+
+namespace MultiplotParms {
+
+// The desktop less the task bar: left, top, right and bottom edges.
+struct WorkArea {
+    int Left = 0;
+    int Top = 0;
+    int Right = 1920;
+    int Bottom = 1080;
+};
+
+// The primary screen's available area when a GUI application runs, else the screen size the
+// window kit reports.
+WorkArea CurrentWorkArea();
+
+// The program's folder followed by "multiplt.prm".
+std::string DefaultSettingsPath();
+// The names every plot owner uses, in the program's folder.
+std::string StandardSettingsPath();
+std::string StandardAttributePath();
+
+void LoadWindowSettings(multiplot_parms_struct& parms);
+void LoadWindowSettings(multiplot_parms_struct& parms, const WorkArea& area);
+void SaveWindowSettings(const multiplot_parms_struct& parms);
+
+}  // namespace MultiplotParms

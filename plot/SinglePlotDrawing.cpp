@@ -1,0 +1,456 @@
+// SinglePlot's drawing: axes, labels, grid, nominal and spec lines, markers, frames, cursor, series
+// and the legend lines of a printed plot.
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "app/MathUtils.h"
+#include "domain/ShotEvents.h"
+#include "gui/canvas/GraphicsUtils.h"
+#include "plot/MultiplotColours.h"
+#include "plot/PlotLineAggregrator.h"
+#include "plot/SinglePlot.h"
+
+namespace {
+
+const std::string EMPTY;
+
+int TickCount(double pixels, double per) { return std::max(1, static_cast<int>(Utils::RoundTo(pixels / per, 0))); }
+
+void SetPixel(Gui::Canvas& canvas, int px, int py, Gui::Colour colour) {
+    QPainter& painter = canvas.Painter();
+    painter.save();
+    painter.setPen(Gui::ToQColor(colour));
+    painter.drawPoint(px, py);
+    painter.restore();
+}
+
+int FontPixelsPerInch(Gui::Canvas& canvas) {
+    const QPaintDevice* device = canvas.Painter().device();
+    return device ? std::max(1, device->logicalDpiX()) : 96;
+}
+
+}  // namespace
+
+const std::string& SinglePlot::PlotName(int row) const {
+    if (!view.Data || row < 0 || static_cast<std::size_t>(row) >= view.Data->PlotNames.size()) return EMPTY;
+    return view.Data->PlotNames[static_cast<std::size_t>(row)];
+}
+
+void SinglePlot::DrawAxes() {
+    if (!canvas_) return;
+    if (plotType == PLOT_TYPE_LINE)
+        DrawLineAxes();
+    else if (plotType == PLOT_TYPE_VALUE_BARS || plotType == PLOT_TYPE_PASS_FAIL_BARS)
+        DrawBarAxes();
+}
+
+void SinglePlot::LineAcross(Gui::Canvas& canvas, double wy) {
+    const int py = WorldToPixel(scale.xMin, wy).y();
+    canvas.MoveTo(scale.leftMargin + scale.xOffset, py);
+    canvas.LineTo(scale.leftMargin + scale.xOffset + static_cast<int>(scale.plotWidth), py);
+}
+
+void SinglePlot::DrawYTicks(Gui::Canvas& canvas, int ny, int g) {
+    const int left = scale.leftMargin;
+    const int right = scale.leftMargin + static_cast<int>(scale.plotWidth);
+    const int xh = canvas.TextHeight("X");
+    const double range = scale.yMax - scale.yMin;
+    for (int t = 0; t <= ny; ++t) {
+        const double value = t * range / ny + scale.yMin;
+        const int py = WorldToPixel(scale.xMin, value).y();
+        const std::string label = FormatValue(yLabelFormat, value);
+        if (!printing) {
+            if (ordinateCanvas_) {
+                ordinateCanvas_->SetFontColour(Gui::COLOUR_BLACK);
+                ordinateCanvas_->TextOut(ordinateWidth_ - g - ordinateCanvas_->TextWidth(label), py - xh / 2, label);
+            }
+        } else {
+            const int raise = t == 0 ? xh * 3 / 4 : (t == ny ? xh / 4 : xh / 2);
+            canvas.TextOut(left + scale.xOffset - g - canvas.TextWidth(label), py - raise, label);
+        }
+        canvas.SetPenColour(view.GridColour);
+        if (t == 0 || t == ny) {
+            canvas.SetPenStyle(Gui::PenStyle::Solid);
+            canvas.MoveTo(left + scale.xOffset, py);
+            canvas.LineTo(right + scale.xOffset, py);
+        } else if (view.ViewGridLines) {
+            canvas.SetPenStyle(Gui::PenStyle::Dot);
+            canvas.MoveTo(left + scale.xOffset, py);
+            canvas.LineTo(right + scale.xOffset, py);
+        } else {
+            canvas.SetPenStyle(Gui::PenStyle::Solid);
+            canvas.MoveTo(left + scale.xOffset, py);
+            canvas.LineTo(left + scale.xOffset + 5, py);
+        }
+    }
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+}
+
+void SinglePlot::DrawTitle(Gui::Canvas& canvas) {
+    if (!view.ViewPlotNames || printing) return;
+    std::string title = PlotName(plotIndex);
+    if (!overlays.empty()) title += " (overlays)";
+    canvas.TextOut((width_ - canvas.TextWidth(title)) / 2, scale.topMargin - canvas.TextHeight("X"), title);
+}
+
+void SinglePlot::DrawLineAxes() {
+    Gui::Canvas& canvas = *canvas_;
+    int g = 2;
+    int d = 2;
+    int nx = TickCount(scale.plotWidth, 60.0);
+    int ny = TickCount(scale.plotHeight, 30.0);
+    if (printing) {
+        canvas.SetFontColour(Gui::COLOUR_BLACK);
+        d = canvas.TextHeight("X") / 2;
+        g = canvas.TextWidth("X");
+        const int ppi = FontPixelsPerInch(canvas);
+        nx = TickCount(scale.plotWidth * 2.0, ppi);
+        ny = TickCount(scale.plotHeight * 4.0, ppi);
+    } else {
+        canvas.SetFontColour(Gui::ContrastTextColour(view.BackgroundColour));
+    }
+    const bool shotLabels = view.XIsShotPoint && !shotSummaries.empty();
+    if (shotLabels && static_cast<int>(shotSummaries.size()) <= nx) nx = std::max(1, static_cast<int>(shotSummaries.size()) - 1);
+    const double xRange = scale.xMax - scale.xMin == 0.0 ? 1.0 : scale.xMax - scale.xMin;
+    const int bottom = scale.topMargin + static_cast<int>(scale.plotHeight) + scale.yOffset;
+    const int top = scale.topMargin + scale.yOffset;
+    for (int t = 0; t <= nx; ++t) {
+        const double value = t * xRange / nx + scale.xMin;
+        const int px = WorldToPixel(value, scale.yMin).x();
+        std::string label;
+        if (shotLabels)
+            label = shotSummaries[static_cast<std::size_t>(
+                                      Domain::NearestShotIndex(shotSummaries, value + shotLookupOffset))]
+                        .ShotText(0);
+        else
+            label = FormatValue("%.0f", value);
+        canvas.TextOut(px - canvas.TextWidth(label) / 2, bottom + d, label);
+        canvas.SetPenColour(view.GridColour);
+        if (t == 0 || t == nx) {
+            canvas.SetPenStyle(Gui::PenStyle::Solid);
+            canvas.MoveTo(px, bottom);
+            canvas.LineTo(px, top);
+        } else if (view.ViewGridLines) {
+            canvas.SetPenStyle(Gui::PenStyle::Dot);
+            canvas.MoveTo(px, bottom);
+            canvas.LineTo(px, top);
+        } else {
+            canvas.SetPenStyle(Gui::PenStyle::Solid);
+            canvas.MoveTo(px, bottom);
+            canvas.LineTo(px, bottom - 5);
+        }
+    }
+    DrawYTicks(canvas, ny, g);
+    if (view.NominalDown && nominal != 0.0) DrawNominalLines();
+    DrawTitle(canvas);
+}
+
+void SinglePlot::DrawBarAxes() {
+    Gui::Canvas& canvas = *canvas_;
+    int g = 2;
+    int d = 2;
+    int ny = TickCount(scale.plotHeight, 30.0);
+    if (printing) {
+        canvas.SetFontColour(Gui::COLOUR_BLACK);
+        d = canvas.TextHeight("X") / 2;
+        g = canvas.TextWidth("X");
+        ny = TickCount(scale.plotHeight * 4.0, FontPixelsPerInch(canvas));
+    } else {
+        canvas.SetFontColour(Gui::ContrastTextColour(view.BackgroundColour));
+    }
+    const int bottom = scale.topMargin + static_cast<int>(scale.plotHeight) + scale.yOffset;
+    const int top = scale.topMargin + scale.yOffset;
+    const int left = scale.leftMargin + scale.xOffset;
+    const int right = left + static_cast<int>(scale.plotWidth);
+    // Each row labels its bars from its own summaries, as many as it has.
+    const int labelled = std::min(pointCount, static_cast<int>(shotSummaries.size()));
+    const int gap = canvas.TextWidth("  ");
+    int lastEnd = 0;
+    for (int i = 0; i < labelled; ++i) {
+        const std::string label = shotSummaries[static_cast<std::size_t>(i)].ShotText(0);
+        const int w = canvas.TextWidth(label);
+        const int start = WorldToPixel(xOriginal[i], 0.0).x() - w / 2;
+        if (i == 0 || start > lastEnd + gap) {
+            canvas.TextOut(start, bottom + d, label);
+            lastEnd = start + w;
+        }
+    }
+    canvas.SetPenColour(view.GridColour);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    canvas.MoveTo(left, bottom);
+    canvas.LineTo(left, top);
+    canvas.MoveTo(right, bottom);
+    canvas.LineTo(right, top);
+    if (frameOnly) {
+        canvas.MoveTo(left, bottom);
+        canvas.LineTo(right, bottom);
+        canvas.MoveTo(left, top);
+        canvas.LineTo(right, top);
+    } else {
+        DrawYTicks(canvas, ny, g);
+    }
+    if (view.NominalDown) DrawNominalLines();
+    DrawTitle(canvas);
+}
+
+void SinglePlot::DrawNominalLines() {
+    if (!canvas_) return;
+    Gui::Canvas& canvas = *canvas_;
+    canvas.SetPenStyle(Gui::PenStyle::Dot);
+    canvas.SetPenColour(view.NominalColour);
+    LineAcross(canvas, nominal);
+    if (view.MirrorNominal) LineAcross(canvas, -nominal);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+}
+
+void SinglePlot::DrawSpecLimits() {
+    if (!canvas_) return;
+    Gui::Canvas& canvas = *canvas_;
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    const int n = static_cast<int>(specLimits.size());
+    const int xh = canvas.TextHeight("X");
+    for (int i = 0; i < n; ++i) {
+        const Gui::Colour colour =
+            Gui::BlendColour(MultiplotColours::RED, MultiplotColours::BLUE, static_cast<float>(i) / static_cast<float>(n));
+        canvas.SetPenColour(colour);
+        canvas.SetFontColour(colour);
+        for (double limit : {specLimits[static_cast<std::size_t>(i)].Minimum, specLimits[static_cast<std::size_t>(i)].Maximum}) {
+            LineAcross(canvas, limit);
+            canvas.TextOut(scale.leftMargin + scale.xOffset + 2, WorldToPixel(scale.xMin, limit).y() - xh, FormatValue("%.1f", limit));
+        }
+    }
+}
+
+void SinglePlot::DrawMarkers() {
+    if (!canvas_ || !view.ViewMarkers || !parms || parms->Markers.empty()) return;
+    Gui::Canvas& canvas = *canvas_;
+    const Gui::Colour colour = printing ? Gui::COLOUR_BLACK : Gui::ContrastTextColour(view.BackgroundColour);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    canvas.SetPenWidth(2);
+    canvas.SetPenColour(colour);
+    canvas.SetFontColour(colour);
+    const int bottom = scale.topMargin + static_cast<int>(scale.plotHeight) + scale.yOffset;
+    const int raise = printing ? canvas.TextHeight("X") / 2 : 15;
+    for (const PlotMarker& marker : parms->Markers) {
+        const int px = WorldToPixel(marker.X, scale.yMin).x();
+        canvas.MoveTo(px, scale.topMargin + scale.yOffset);
+        canvas.LineTo(px, bottom);
+        const int w = canvas.TextWidth(marker.Text);
+        const int tx = marker.Alignment == 0 ? px - w : (marker.Alignment == 2 ? px : px - w / 2);
+        canvas.TextOut(tx, bottom - raise, marker.Text);
+    }
+    canvas.SetPenWidth(0);
+}
+
+void SinglePlot::Highlight(bool active) {
+    if (active) {
+        if (view.Host && view.SelectedPlot != plotIndex) view.Host->UnhighlightPlot(view.SelectedPlot);
+        view.SelectedPlot = plotIndex;
+    }
+    if (canvas_ && !printing) {
+        Gui::Canvas& canvas = *canvas_;
+        canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+        canvas.SetPenStyle(Gui::PenStyle::Solid);
+        canvas.SetPenWidth(0);
+        const Gui::Colour outer = active ? (view.BackgroundColour == Gui::COLOUR_WHITE ? Gui::COLOUR_BLACK : Gui::COLOUR_WHITE)
+                                         : view.BackgroundColour;
+        const Gui::Colour inner = active ? MultiplotColours::GREY : view.BackgroundColour;
+        canvas.SetPenColour(outer);
+        canvas.Rectangle(0, 0, width_, height_);
+        canvas.SetPenColour(inner);
+        canvas.Rectangle(1, 1, width_ - 1, height_ - 1);
+    }
+    if (active && view.Host) view.Host->PlotSelected(plotIndex);
+}
+
+void SinglePlot::DrawCursor(int px, int py) {
+    if (!canvas_ || IsOutsidePlotArea(px, py)) return;
+    QPainter& painter = canvas_->Painter();
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Gui::ToQColor(view.CursorColour));
+    if (view.ViewCursorVertical) painter.drawLine(px, height_ - scale.bottomMargin - 1, px, scale.topMargin);
+    if (view.ViewCursorHorizontal) painter.drawLine(scale.leftMargin + 1, py, width_ - scale.rightMargin, py);
+    painter.restore();
+    cursorDrawn = !cursorDrawn;
+}
+
+Gui::Colour SinglePlot::SeriesColour(int series) const {
+    if (!overlays.empty()) return OverlayColour(overlayNumber, static_cast<int>(overlays.size()));
+    if (series < 0 || series >= MULTIPLOT_COLOUR_SLOTS) return Gui::COLOUR_WHITE;
+    return view.SeriesColours[static_cast<std::size_t>(series)];
+}
+
+void SinglePlot::DrawSeries(int series) {
+    if (!canvas_ || series < 0 || series >= seriesCount) return;
+    if (plotType == PLOT_TYPE_LINE)
+        DrawLineSeries(series);
+    else if (plotType == PLOT_TYPE_VALUE_BARS)
+        DrawBars(series, false);
+    else if (plotType == PLOT_TYPE_PASS_FAIL_BARS)
+        DrawBars(series, true);
+    DrawMarkers();
+}
+
+void SinglePlot::DrawPointMarker(Gui::Canvas& canvas, Gui::Colour colour, int px, int py) {
+    canvas.SetPenColour(colour);
+    canvas.MoveTo(px - 2, py);
+    canvas.LineTo(px + 3, py);
+    canvas.MoveTo(px, py - 2);
+    canvas.LineTo(px, py + 3);
+    canvas.MoveTo(px, py);
+}
+
+namespace {
+
+void CentredMessage(Gui::Canvas& canvas, const plot_scale_struct& s, int width, int height, const std::string& text) {
+    canvas.SetFontColour(MultiplotColours::RED);
+    canvas.TextOut(s.xOffset + width / 2 - canvas.TextWidth(text) / 2, s.yOffset + height / 2 - canvas.TextHeight("X"), text);
+}
+
+}  // namespace
+
+void SinglePlot::DrawLineSeries(int series) {
+    Gui::Canvas& canvas = *canvas_;
+    if (pointCount < 3) {
+        CentredMessage(canvas, scale, width_, height_, "AUTO-REJECTED - LESS THAN THREE POINTS TO PLOT");
+        return;
+    }
+    const Gui::Colour colour = SeriesColour(series);
+    Gui::PlotLineAggregrator aggregator(scale);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    canvas.SetPenColour(colour);
+    const double* v = values[series];
+    const std::int32_t* s = status;
+    const bool markers = view.PlotPointsDown;
+    const auto marker = [&] {
+        if (markers) DrawPointMarker(canvas, colour, static_cast<int>(aggregator.CurrentX()), static_cast<int>(aggregator.CurrentY()));
+    };
+    if (s[0] == POINT_STATUS_USED) {
+        aggregator.StartLine(x[0], v[0], colour);
+        marker();
+    }
+    for (int i = 1; i < pointCount; ++i) {
+        if (s[i] != POINT_STATUS_USED) continue;
+        if (s[i - 1] == POINT_STATUS_USED) {
+            aggregator.AddPoint(x[i], v[i], colour);
+        } else {
+            aggregator.StartLine(x[i], v[i], colour);
+            SetPixel(canvas, static_cast<int>(aggregator.CurrentX()), static_cast<int>(aggregator.CurrentY()), colour);
+        }
+        marker();
+    }
+    canvas.SetPenColour(colour);
+    Gui::DrawCollectedLines(aggregator, canvas);
+}
+
+void SinglePlot::DrawBars(int series, bool passFail) {
+    Gui::Canvas& canvas = *canvas_;
+    if (pointCount < 2) {
+        CentredMessage(canvas, scale, width_, height_, "LESS THAN TWO POINTS TO PLOT");
+        return;
+    }
+    const Gui::Colour colour = SeriesColour(series);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    canvas.SetPenWidth(2);
+    canvas.SetPenColour(colour);
+    canvas.SetBrushStyle(Gui::BrushStyle::Solid);
+    canvas.SetBrushColour(Gui::BlendColour(colour, Gui::COLOUR_BLACK, 0.5f));
+    const int h = BarHalfWidth();
+    const int w = (h - 1) / 2;
+    const double* v = values[series];
+    for (int i = 0; i < pointCount; ++i) {
+        if (status[i] != POINT_STATUS_USED) continue;
+        double top = 1.0;
+        if (passFail) {
+            const Gui::Colour c = v[i] != 0.0 ? MultiplotColours::GREEN : MultiplotColours::RED;
+            canvas.SetPenColour(c);
+            canvas.SetBrushColour(Gui::BlendColour(c, Gui::COLOUR_BLACK, 0.5f));
+        } else {
+            if (v[i] == 0.0) continue;
+            top = v[i];
+        }
+        const QPoint a = WorldToPixel(x[i], 0.0);
+        const QPoint b = WorldToPixel(x[i], top);
+        canvas.Rectangle(std::min(a.x() - w + 1, b.x() + w - 1), std::min(a.y() - 1, b.y() + 1),
+                         std::max(a.x() - w + 1, b.x() + w - 1), std::max(a.y() - 1, b.y() + 1));
+    }
+    canvas.SetPenWidth(0);
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+}
+
+std::string SinglePlot::PrintTitle() const {
+    const std::string& name = PlotName(plotIndex);
+    if (derivedModes.ROC) return name + " ROC";
+    if (derivedModes.Acc) return name + " Acc";
+    if (derivedModes.Delta) return name + " Delta";
+    if (derivedModes.PolyD) return name + " PolyD";
+    if (comparePlot != -1) return name + " Vs. " + PlotName(comparePlot);
+    return name;
+}
+
+void SinglePlot::DrawPrintStatistics() {
+    if (!canvas_) return;
+    Gui::Canvas& canvas = *canvas_;
+    canvas.SetFontColour(Gui::COLOUR_BLACK);
+    std::string line;
+    std::vector<std::pair<int, int>> swatches;  // series, offset
+    for (std::int32_t k : parms->Attributes.ShownSeries) {
+        if (k < 0 || static_cast<std::size_t>(k) >= seriesStats.size()) continue;
+        const SeriesStatValues& st = seriesStats[static_cast<std::size_t>(k)];
+        const std::string name = view.Data && static_cast<std::size_t>(k) < view.Data->SeriesNames.size()
+                                     ? view.Data->SeriesNames[static_cast<std::size_t>(k)]
+                                     : std::string();
+        swatches.emplace_back(k, canvas.TextWidth(line));
+        line += "     " + name + " Mean: " + FormatValue(valueFormat, st.Mean) + " SD: " + FormatValue(valueFormat, st.StdDev) + "  ";
+    }
+    const std::string title = PrintTitle();
+    const int h = canvas.TextHeight("X");
+    const int centre = width_ / 2 + scale.xOffset;
+    const int y = static_cast<int>(scale.yOffset + height_ + 1.25 * h);
+    canvas.TextOut(centre - canvas.TextWidth(title) / 2, y, title);
+    const int left = centre - canvas.TextWidth(line) / 2;
+    canvas.TextOut(left, y + h, line);
+    canvas.SetBrushStyle(Gui::BrushStyle::Solid);
+    canvas.SetPenStyle(Gui::PenStyle::Clear);
+    for (const auto& [k, offset] : swatches) {
+        canvas.SetBrushColour(view.SeriesColours[static_cast<std::size_t>(k)]);
+        canvas.Rectangle(left + offset, y + h, left + offset + h, y + 2 * h);
+    }
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+}
+
+void SinglePlot::DrawPrintOverlayKey() {
+    if (!canvas_) return;
+    Gui::Canvas& canvas = *canvas_;
+    canvas.SetFontColour(Gui::COLOUR_BLACK);
+    const int h = canvas.TextHeight("X");
+    std::string measure = "     " + PlotName(plotIndex);
+    for (std::int32_t o : overlays) measure += "       " + PlotName(o);
+    const int centre = width_ / 2 + scale.xOffset;
+    const int y = static_cast<int>(scale.yOffset + height_ + 1.25 * h);
+    int px = centre - canvas.TextWidth(measure) / 2;
+    const int n = static_cast<int>(overlays.size());
+    const auto entry = [&](const std::string& name, Gui::Colour colour) {
+        const std::string text = "     " + name + "  ";
+        canvas.TextOut(px, y, text);
+        canvas.SetBrushStyle(Gui::BrushStyle::Solid);
+        canvas.SetPenStyle(Gui::PenStyle::Clear);
+        canvas.SetBrushColour(colour);
+        canvas.Rectangle(px, y, px + h, y + h);
+        canvas.SetPenStyle(Gui::PenStyle::Solid);
+        px += canvas.TextWidth(text);
+    };
+    entry(PlotName(plotIndex), OverlayColour(0, n));
+    for (int i = 0; i < n; ++i) entry(PlotName(overlays[static_cast<std::size_t>(i)]), OverlayColour(i + 1, n));
+    std::string names;
+    for (std::int32_t k : parms->Attributes.ShownSeries)
+        if (view.Data && k >= 0 && static_cast<std::size_t>(k) < view.Data->SeriesNames.size())
+            names += view.Data->SeriesNames[static_cast<std::size_t>(k)] + "  ";
+    if (names.size() >= 2) names.resize(names.size() - 2);
+    canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+    canvas.TextOut(centre - canvas.TextWidth(names) / 2, y + h, names);
+}

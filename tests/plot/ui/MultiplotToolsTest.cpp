@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdio>
+
+#include "gui/ModalResponder.h"
+#include "plot/PlotTestSupport.h"
+#include "plot/ui/MultiplotSeriesCheckBox.h"
+#include "plot/ui/TDataTable.h"
+#include "plot/ui/TMultiplot.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+multiplot_parms_struct ToolParms(const TestSupport::TempDir& dir, int rows, std::vector<std::string> series = {"A", "B"}) {
+    const std::size_t n = series.size();
+    MultiplotParmsBuilder builder("Tools", std::move(series));
+    for (int r = 0; r < rows; ++r) {
+        std::vector<double> x = {0, 1, 2, 3, 4};
+        std::vector<std::vector<double>> v(n, {1.5, 2.5, 3.5, 2.0, 1.0});
+        builder.AddPlot(std::to_string(r + 1) + (r == 2 ? " xxAByy" : " Line, gun " + std::to_string(r + 1)), x, v,
+                        {3, 3, 2, 3, 3});
+    }
+    multiplot_parms_struct parms = builder.Build();
+    parms.SettingsFile = dir.File("multiplotwinparms.ini");
+    parms.AttributeFile = dir.File("multiplotparms.ini");
+    return parms;
+}
+
+
+TEST(MultiplotTools, PrintCurrentGivesOneLandscapePage) {
+    if (RunCommand("command -v pdfinfo").empty()) GTEST_SKIP() << "pdfinfo is not installed";
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 5));
+    window.show();
+    QApplication::processEvents();
+    window.GoToPlot(1);
+    const std::string pdf = dir.File("current.pdf");
+    ASSERT_TRUE(window.PrintCurrentToPdf(pdf));
+    const std::string info = RunCommand("pdfinfo " + pdf + " 2>&1");
+    int pages = 0;
+    const auto pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + pagesAt, "Pages: %d", &pages), 1);
+    EXPECT_EQ(pages, 1);
+    double w = 0, h = 0;
+    const auto at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_GT(w, h);
+    EXPECT_NE(RunCommand("pdftotext " + pdf + " -").find("2 Line, gun 2"), std::string::npos);
+}
+
+TEST(MultiplotTools, DataTableCopyAndPlotCsv) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 3));
+    window.show();
+    QApplication::processEvents();
+    TDataTable* table = window.ShowDataTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->windowTitle(), "1 Line, gun 1");
+    ASSERT_EQ(table->Grid->columnCount(), 4);
+    EXPECT_EQ(table->Grid->horizontalHeaderItem(1)->text(), "SP");
+    table->Grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 3), true);
+    EXPECT_EQ(table->SelectionText(), "2\t2.500\t2.500\r\n3\t\t\r\n");
+    ASSERT_TRUE(table->SaveToFile(dir.File("table.csv"), ','));
+    const std::string csv = TestSupport::ReadFileBytes(dir.File("table.csv"));
+    EXPECT_EQ(csv.substr(0, 18), "Point,SP,A,B\r\n0,1,");
+    table->close();
+
+    ASSERT_TRUE(window.SavePlotsToCsv(dir.File("plots.csv"), {0, 2}));
+    const std::string plots = TestSupport::ReadFileBytes(dir.File("plots.csv"));
+    EXPECT_EQ(plots.substr(0, 17), "Plot Name,SP,A,B\r");
+    // The point without a value ends after the X column; a name with a comma is quoted.
+    EXPECT_NE(plots.find("\"1 Line, gun 1\",3\r\n"), std::string::npos) << plots;
+    EXPECT_NE(plots.find("3 xxAByy,1,"), std::string::npos);
+}
+
+TEST(MultiplotTools, PlotListSearchesAndReports) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 6));
+    window.show();
+    QApplication::processEvents();
+    TPlotListWindow* list = window.PlotList();  // opened on show: ListShowing defaults to true
+    ASSERT_NE(list, nullptr);
+    list->SearchString->setText("ab");  // moves the highlight, reports nothing
+    EXPECT_EQ(list->List->currentRow(), 2);
+    EXPECT_EQ(window.Model().SelectedPlot(), 0);
+    QTest::keyClick(list->SearchString, Qt::Key_Return);
+    EXPECT_EQ(window.Model().SelectedPlot(), 2);
+    list->FindNext(true);  // no other match after it, no wrap
+    EXPECT_EQ(list->List->currentRow(), 2);
+    window.GoToPlot(4);
+    EXPECT_EQ(list->List->currentRow(), 4);
+}
+
+TEST(MultiplotTools, FiftyOverlaysAskBeforeAnythingElse) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 60));
+    window.show();
+    QApplication::processEvents();
+    auto& overlays = window.Model().Data().Overlays[0];
+    for (int i = 1; i <= 50; ++i) overlays.push_back(i);
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.QueueResult(7);  // No
+        window.OverlayBtnClick();
+        ASSERT_EQ(recorder.Asked().size(), 1u);
+        EXPECT_EQ(recorder.Asked()[0].Text, "Maximum 50 overlays allowed\n\nDelete current overlays?");
+    }
+    EXPECT_EQ(overlays.size(), 50u);
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.QueueResult(6);                       // Yes: emptied
+        recorder.Queue(Gui::ModalAnswer{1, "", {5}});  // the list picks row 5
+        window.OverlayBtnClick();
+    }
+    EXPECT_EQ(overlays, std::vector<std::int32_t>{5});
+    EXPECT_EQ(window.Model().Plot(0)->overlays, std::vector<std::int32_t>{5});
+}
+
+TEST(MultiplotTools, PaletteOfFewerSeriesAndTheListShowingRoundTrip) {
+    TestSupport::TempDir dir;
+    {
+        auto* window = new TMultiplot();
+        window->SetUp(ToolParms(dir, 3, {"Only"}));
+        window->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->SavePalette(dir.File("p.pal")));
+        EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("p.pal")).size(), 64u);
+        window->Model().View().SeriesColours[0] = 0x123456;
+        ASSERT_TRUE(window->LoadPalette(dir.File("p.pal")));
+        EXPECT_NE(window->Model().View().SeriesColours[0], 0x123456u);
+        window->ShowPlotList(false);
+        QApplication::processEvents();
+        delete window;
+    }
+    EXPECT_NE(TestSupport::ReadFileBytes(dir.File("multiplotwinparms.ini")).find("ListShowing=0"), std::string::npos);
+    TMultiplot second;
+    second.SetUp(ToolParms(dir, 3, {"Only"}));
+    second.show();
+    QApplication::processEvents();
+    EXPECT_EQ(second.PlotList(), nullptr);
+}
+
+}  // namespace
+
+#include "plot/ui/TPlotLegend.h"
+#include "plot/ui/TPrintPlot.h"
+
+namespace {
+
+TEST(MultiplotTools, PrintDialogSevenPlotsTwoByTwo) {
+    if (RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 7));
+    window.show();
+    QApplication::processEvents();
+    const std::string pdf = dir.File("all.pdf");
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {2, 2, 0}, {"Lines 1.2"}});
+        ASSERT_TRUE(window.PrintClick(pdf));
+        ASSERT_EQ(recorder.Asked().size(), 1u);
+        EXPECT_EQ(recorder.Asked()[0].Buttons.size(), 7u);
+    }
+    const std::string text = RunCommand("pdftotext " + pdf + " -");
+    EXPECT_NE(text.find("Page 1 of 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
+    EXPECT_NE(text.find("Lines 1.2"), std::string::npos);
+    {  // Shown again, the dialog keeps its title, rows and columns; Cancel prints nothing.
+        Gui::ScopedModalRecorder recorder;
+        recorder.QueueResult(2);
+        EXPECT_FALSE(window.PrintClick(dir.File("none.pdf")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.pdf")));
+    auto* dialog = window.findChild<TPrintPlot*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title(), "Lines 1.2");
+    EXPECT_EQ(dialog->Rows(), 2);
+    EXPECT_EQ(dialog->SelectedPlots().size(), 7u);
+}
+
+TEST(MultiplotTools, OverlayKeyUsesTheDrawingColours) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 4));
+    window.show();
+    QApplication::processEvents();
+    window.ShowOverlayKey();
+    ASSERT_NE(window.OverlayKey(), nullptr);
+    EXPECT_EQ(window.OverlayKey()->ShownCount(), 1);
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(0), window.Model().View().SeriesColours[0]);
+    EXPECT_EQ(window.OverlayKey()->height(), 70);
+    {
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {3}});
+        window.OverlayBtnClick();
+    }
+    EXPECT_EQ(window.OverlayKey()->ShownCount(), 2);
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(0), OverlayColour(0, 1));
+    EXPECT_EQ(window.Model().Plot(0)->SeriesColour(0), OverlayColour(0, 1));  // the plot draws by the same rule
+    EXPECT_EQ(window.OverlayKey()->SwatchColour(1), OverlayColour(1, 1));
+    window.OverlayKey()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(window.OverlayKey(), nullptr);
+}
+
+}  // namespace
