@@ -1,0 +1,55 @@
+#include "epsg/gui/DetailRules.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Gui {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string FloatToText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double TextToDouble(const std::string& text, double default_value) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty())
+        return default_value;
+    double value = 0;
+    const char* first = trimmed.data();
+    if (*first == '+')
+        ++first;
+    const char* last = trimmed.data() + trimmed.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || !std::isfinite(value))
+        return default_value;
+    return value;
+}
+
+bool ValueChanged(const std::string& text, double stored, double tolerance) {
+    return std::fabs(TextToDouble(text, 0) - stored) > tolerance;
+}
+
+std::string ConversionText(const std::string& factor_b, const std::string& factor_c) {
+    if (Trim(factor_c).empty())
+        return std::string();
+    const double b = TextToDouble(factor_b, 0);
+    const double c = TextToDouble(factor_c, 0);
+    if (b == 0 || c == 0)
+        return std::string();
+    return FloatToText(b / c);
+}
+
+}  // namespace Gui
