@@ -1,5 +1,6 @@
 #include "epsg/gui/CRSInspectorFrame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QHeaderView>
@@ -64,19 +65,38 @@ void TCRSInspectorFrame::ShowCRS(int code, bool /*keep_expanded*/) {
     shown_code = code;
     std::vector<std::string> lines;
     crs->AppendProperties(lines, 0);
-    std::vector<QTreeWidgetItem*> parents;
+    // Lines of one referenced entity share its type text: they go under one node named after it.
+    struct Group {
+        std::string type;
+        QTreeWidgetItem* item = nullptr;
+    };
+    std::vector<Group> groups;
     for (const std::string& line : lines) {
         int level = 0;
         std::string type, label, value;
         if (!SplitPropertyLine(line, level, type, label, value))
             continue;
-        if (level < 0)
-            level = 0;
-        parents.resize(static_cast<size_t>(level) + 1, nullptr);
-        QTreeWidgetItem* parent = level > 0 ? parents[static_cast<size_t>(level) - 1] : nullptr;
-        const QStringList texts{ToQString(label.empty() ? type : label), ToQString(value)};
-        QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent, texts) : new QTreeWidgetItem(tree, texts);
-        parents[static_cast<size_t>(level)] = item;
+        level = std::max(level, 0);
+        QTreeWidgetItem* parent = nullptr;
+        if (level > 0) {
+            groups.resize(static_cast<size_t>(level) + 1);
+            Group& group = groups[static_cast<size_t>(level)];
+            if (!group.item || group.type != type) {
+                QTreeWidgetItem* above = level > 1 ? groups[static_cast<size_t>(level) - 1].item : nullptr;
+                const QStringList texts{ToQString(type), QString()};
+                group.item = above ? new QTreeWidgetItem(above, texts) : new QTreeWidgetItem(tree, texts);
+                group.type = type;
+                groups.resize(static_cast<size_t>(level) + 1);
+            }
+            parent = group.item;
+            if (label == "name" && parent->text(1).isEmpty())
+                parent->setText(1, ToQString(value));
+        }
+        const QStringList texts{ToQString(label), ToQString(value)};
+        if (parent)
+            new QTreeWidgetItem(parent, texts);
+        else
+            new QTreeWidgetItem(tree, texts);
     }
     tree->expandToDepth(0);
 }

@@ -11,6 +11,7 @@
 
 #include "epsg/db/EPSG_DB.h"
 #include "epsg/gui/CRSInspectorFrame.h"
+#include "epsg/gui/CRSManagerService.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +26,6 @@ namespace Gui {
 
 class ColumnComboBox;
 class CRS_ColumnComboMediator;
-class CRSManagerService;
 
 class CRSSelectionFrameObserver {
 public:

@@ -54,7 +54,11 @@ void ColumnComboBox::paintEvent(QPaintEvent*) {
 }
 
 void ColumnComboBox::showPopup() {
-    // The list is as wide as its columns, at least as wide as the box.
+    // The list is as wide as its columns, at least as wide as the box; a narrow box still shows
+    // readable names.
+    const int name_width = list_view->columnWidth(name_column);
+    if (name_width < 320)
+        list_view->setColumnWidth(name_column, 320);
     int total = 0;
     for (int c = 0; c < items->columnCount(); ++c)
         total += list_view->columnWidth(c);

@@ -19,10 +19,10 @@ public:
     void SetDisplayColumns(int code_column, int name_column);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showPopup() override;
 
 private:
     QStandardItemModel* items;

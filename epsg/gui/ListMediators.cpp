@@ -1,5 +1,6 @@
 #include "epsg/gui/ListMediators.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <QAbstractButton>
@@ -36,7 +37,7 @@ ListControlMediator::~ListControlMediator() = default;
 void ListControlMediator::AddColumn(int width, int kind) {
     column_kinds.push_back(kind);
     model->setColumnCount(static_cast<int>(column_kinds.size()));
-    ApplyColumnWidth(static_cast<int>(column_kinds.size()) - 1, width);
+    SetColumnWidth(static_cast<int>(column_kinds.size()) - 1, width);
 }
 
 // Programmatic changes of a batch are no user choice: the control's signals stay quiet meanwhile.
@@ -55,7 +56,12 @@ void ListControlMediator::EndControlUpdate(QWidget* control) {
     }
 }
 
-void ListControlMediator::SetColumnWidth(int column, int width) { ApplyColumnWidth(column, width); }
+// A narrow control must still show whole codes: the code column is never narrower than eight digits.
+void ListControlMediator::SetColumnWidth(int column, int width) {
+    if (column >= 0 && column < static_cast<int>(column_kinds.size()) && column_kinds[column] == COLUMN_CODE)
+        width = std::max(width, GetCodeTextWidth());
+    ApplyColumnWidth(column, width);
+}
 
 void ListControlMediator::SetSortColumn(int column) { model->sort(column); }
 
@@ -128,14 +134,23 @@ std::string ListControlMediator::GetName(int row) const {
 
 void ListControlMediator::SetupColumns(MediatorLayout layout) {
     options = GetLayoutOptions(static_cast<int>(layout));
-    const ColumnWidths widths = ComputeColumnWidths(options, GetControlWidth());
+    const ColumnWidths widths = FittedWidths();
     for (const ColumnSpec& column : GetLayoutColumns(options, widths))
         AddColumn(column.width, column.kind);
     SetLookupColumn(options.name_column);
 }
 
+// The layout's widths, the name column giving up what a widened code column takes.
+ColumnWidths ListControlMediator::FittedWidths() const {
+    ColumnWidths widths = ComputeColumnWidths(options, GetControlWidth());
+    const int code = std::max(widths.code, GetCodeTextWidth());
+    widths.name = std::max(widths.name - (code - widths.code), 40);
+    widths.code = code;
+    return widths;
+}
+
 void ListControlMediator::ResizeColumns() {
-    SetColumnWidth(options.name_column, ComputeColumnWidths(options, GetControlWidth()).name);
+    SetColumnWidth(options.name_column, FittedWidths().name);
 }
 
 void ListControlMediator::Clear() {
@@ -230,6 +245,10 @@ void ColumnComboMediator::EndUpdate() { EndControlUpdate(combo); }
 
 int ColumnComboMediator::GetControlWidth() const { return combo->width(); }
 
+int ColumnComboMediator::GetCodeTextWidth() const {
+    return combo->GetView()->fontMetrics().horizontalAdvance(QStringLiteral("99999999")) + 8;
+}
+
 void ColumnComboMediator::ApplyColumnWidth(int column, int width) { combo->GetView()->setColumnWidth(column, width); }
 
 CRS_ColumnComboMediator::CRS_ColumnComboMediator(ColumnComboBox* combo, QAbstractButton* select_button)
@@ -270,6 +289,10 @@ void ColumnListBoxMediator::BeginUpdate() { BeginControlUpdate(list); }
 void ColumnListBoxMediator::EndUpdate() { EndControlUpdate(list); }
 
 int ColumnListBoxMediator::GetControlWidth() const { return list->width(); }
+
+int ColumnListBoxMediator::GetCodeTextWidth() const {
+    return list->fontMetrics().horizontalAdvance(QStringLiteral("99999999")) + 8;
+}
 
 void ColumnListBoxMediator::ApplyColumnWidth(int column, int width) { list->setColumnWidth(column, width); }
 

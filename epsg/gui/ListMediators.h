@@ -66,8 +66,10 @@ public:
 protected:
     ListControlMediator(QStandardItemModel* model, bool integrity_images);
     virtual int GetControlWidth() const = 0;
+    virtual int GetCodeTextWidth() const = 0;
     virtual void ApplyColumnWidth(int column, int width) = 0;
     std::string GetText(int row, int column) const;
+    ColumnWidths FittedWidths() const;
     void BeginControlUpdate(QWidget* control);
     void EndControlUpdate(QWidget* control);
 
@@ -96,6 +98,7 @@ public:
 protected:
     ColumnComboMediator(ColumnComboBox* combo, MediatorLayout layout, bool integrity_images);
     int GetControlWidth() const override;
+    int GetCodeTextWidth() const override;
     void ApplyColumnWidth(int column, int width) override;
 
 private:
@@ -127,6 +130,7 @@ public:
 
 protected:
     int GetControlWidth() const override;
+    int GetCodeTextWidth() const override;
     void ApplyColumnWidth(int column, int width) override;
 
 private:

@@ -29,16 +29,13 @@ int RowOf(const ListControlMediator& list, int code) {
 
 }  // namespace
 
-class CRSSelectionFrameTest : public ::testing::Test {
+class CRSSelectionFrameTest : public WorkingDBTest {
 protected:
     void SetUp() override {
-        working = GeoWin::WorkingFromReference(dir);
-        GEOWIN_NEED(working);
         Settings::SetDefaultFilePath(dir.File("velmor.ini"));
+        WorkingDBTest::SetUp();
     }
     void TearDown() override { Settings::SetDefaultFilePath(""); }
-    TestSupport::TempDir dir;
-    std::unique_ptr<EPSG_DB> working;
 };
 
 TEST_F(CRSSelectionFrameTest, APresentCodeIsSelectedAndShown) {

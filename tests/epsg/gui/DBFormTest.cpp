@@ -46,15 +46,7 @@ TEST(DBForm, AReferenceDatabaseWindowIsLockedAndClosesWithoutAsking) {
     EXPECT_TRUE(form.isNull());
 }
 
-class DBFormOnWorking : public ::testing::Test {
-protected:
-    void SetUp() override {
-        working = GeoWin::WorkingFromReference(dir);
-        GEOWIN_NEED(working);
-    }
-    TestSupport::TempDir dir;
-    std::unique_ptr<EPSG_DB> working;
-};
+using DBFormOnWorking = WorkingDBTest;
 
 TEST_F(DBFormOnWorking, CloseQuestionCancelNoAndYes) {
     const std::string question = "Unit of Measure 9002 \"foot\" has been edited and not saved.\n\n Save now?";

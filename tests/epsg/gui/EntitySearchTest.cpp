@@ -60,15 +60,7 @@ TEST(EntitySearch, FilterNamesPerKind) {
     }
 }
 
-class EntitySearchOnData : public ::testing::Test {
-protected:
-    void SetUp() override {
-        working = GeoWin::WorkingFromReference(dir);
-        GEOWIN_NEED(working);
-    }
-    TestSupport::TempDir dir;
-    std::unique_ptr<EPSG_DB> working;
-};
+using EntitySearchOnData = WorkingDBTest;
 
 TEST_F(EntitySearchOnData, TextMatchesCodesAndNamesAndWildcardsAreLiteral) {
     CRSEntitySearch search(0, working.get(), false);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "epsg/db/EPSG_DB.h"
 #include "support/TestSupport.h"
 
@@ -36,3 +38,14 @@ inline std::unique_ptr<Domain::EPSG::EPSG_DB> WorkingFromReference(const TestSup
 #define GEOWIN_NEED(db)                                                    \
     if (!(db))                                                             \
     GTEST_SKIP() << "EPSG reference database not available"
+
+// A test on a working database that holds the reference rows, in a folder of its own.
+class WorkingDBTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        working = GeoWin::WorkingFromReference(dir);
+        GEOWIN_NEED(working);
+    }
+    TestSupport::TempDir dir;
+    std::unique_ptr<Domain::EPSG::EPSG_DB> working;
+};
