@@ -52,4 +52,22 @@ std::string ConversionText(const std::string& factor_b, const std::string& facto
     return FloatToText(b / c);
 }
 
+EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::string& semi_major_text,
+                                    const std::string& inverse_flattening_text, const std::string& semi_minor_text) {
+    EllipsoidValues stored;
+    stored.semi_major_axis = TextToDouble(semi_major_text, 0);
+    const double inverse_flattening = TextToDouble(inverse_flattening_text, 0);
+    const double semi_minor = TextToDouble(semi_minor_text, 0);
+    const bool derived_flattening_untouched =
+        shown.inverse_flattening_derived && !ValueChanged(inverse_flattening_text, shown.values.inverse_flattening);
+    if (derived_flattening_untouched || inverse_flattening == 0) {
+        stored.inverse_flattening = 0;
+        stored.semi_minor_axis = semi_minor;
+    } else {
+        stored.inverse_flattening = inverse_flattening;
+        stored.semi_minor_axis = 0;
+    }
+    return stored;
+}
+
 }  // namespace Gui

@@ -15,4 +15,21 @@ bool ValueChanged(const std::string& text, double stored, double tolerance = CHA
 // B / C of a unit's factors, empty when C is empty or B is 0 (or C reads as 0).
 std::string ConversionText(const std::string& factor_b, const std::string& factor_c);
 
+// The three defining values of an ellipsoid as shown and as typed.
+struct EllipsoidValues {
+    double semi_major_axis = 0;
+    double inverse_flattening = 0;
+    double semi_minor_axis = 0;
+};
+struct EllipsoidShown {
+    EllipsoidValues values;  // stored, with the derived one filled in
+    bool inverse_flattening_derived = false;
+    bool semi_minor_axis_derived = false;
+};
+// What a save stores: the definition the ellipsoid has (a and 1/f, or a and b) is kept while the
+// user leaves its derived value alone; a typed inverse flattening makes it an a and 1/f ellipsoid
+// again (the semi-minor axis then derived, stored as 0).
+EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::string& semi_major_text,
+                                    const std::string& inverse_flattening_text, const std::string& semi_minor_text);
+
 }  // namespace Gui
