@@ -1,5 +1,6 @@
 // The detail window of each entity kind, as the form factory opens them.
 #include "epsg/gui/DBForm.h"
+#include "epsg/gui/EllipsoidDetails.h"
 #include "epsg/gui/UOMDetails.h"
 
 namespace Gui {
@@ -9,6 +10,10 @@ void RegisterDetailForms() {
     DBFormFactory::Register(EntityType::UOM, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
                                                 int code) -> DBForm* {
         return new TUOMDetails(owner, db, left, top, code);
+    });
+    DBFormFactory::Register(EntityType::Ellipsoid, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
+                                                      int code) -> DBForm* {
+        return new TEllipsoidDetails(owner, db, left, top, code);
     });
 }
 
