@@ -82,6 +82,29 @@ TEST_F(DBFormOnWorking, CloseQuestionCancelNoAndYes) {
     delete form.data();
 }
 
+TEST_F(DBFormOnWorking, NextWithUnsavedEditsAsksFirstAndOpensTheNeighbour) {
+    ScopedModalRecorder recorder;
+    QPointer<TUOMDetails> form = new TUOMDetails(nullptr, working.get(), 0, 0, 9001);
+    form->move(40, 50);
+    form->NavigateClick(form->NextBtn);
+    EXPECT_TRUE(recorder.Asked().empty()) << "nothing edited, nothing asked";
+    Flush();
+    EXPECT_TRUE(form.isNull());
+    QPointer<DBForm> next = DBFormFactory::LastShown();
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(next->GetCode(), working->GetUOMDAO()->GetNextCode(9001));
+    EXPECT_EQ(next->pos(), QPoint(40, 50)) << "the neighbour takes the same place";
+    auto* unit = static_cast<TUOMDetails*>(next.data());
+    unit->FactorB->setText("7");
+    recorder.QueueResult(IDCANCEL);
+    unit->NavigateClick(unit->NextBtn);
+    ASSERT_EQ(recorder.Asked().size(), 1u);
+    Flush();
+    ASSERT_FALSE(next.isNull()) << "Cancel keeps the window and its edit";
+    EXPECT_EQ(unit->FactorB->text(), "7");
+    delete next.data();
+}
+
 TEST_F(DBFormOnWorking, AFailingStoreIsReportedAndKeepsTheWindow) {
     working->GetConnection()->Execute(
         "create trigger refuse before update on epsg_unitofmeasure begin select raise(abort, 'refused'); end");

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "db/SQLiteWrapper.h"
+#include "epsg/db/EPSGDaoEllipsoid.h"
 #include "epsg/gui/EllipsoidDetails.h"
 #include "epsg/gui/EntityFrames.h"
 #include "gui/ModalResponder.h"
@@ -59,4 +60,36 @@ TEST_F(EllipsoidWindow, ReferenceWindowsAreLockedAndCopiesGetAUserCode) {
     EXPECT_EQ(copy->pos(), source->pos() + QPoint(20, 20));
     delete source.data();
     EXPECT_TRUE(copy.isNull()) << "a window opened from another goes with it";
+}
+
+TEST_F(EllipsoidWindow, DeleteChecksUsersFirstAndReportsAFailure) {
+    struct Users final : EntityUsersCheck {
+        std::vector<std::string> FindUsers(EPSG_DB*, EntityType, int code) override {
+            if (code == 7030)
+                return {"Datum: 6326 - World Geodetic System 1984"};
+            return {};
+        }
+    } users;
+    SetEntityUsersCheck(&users);
+    ScopedModalRecorder recorder;
+    QPointer<TEllipsoidDetails> used = new TEllipsoidDetails(nullptr, working.get(), 0, 0, 7030);
+    used->DeleteEntityClick();
+    ASSERT_EQ(recorder.Asked().size(), 1u);
+    EXPECT_EQ(recorder.Last().Icon, "Error");
+    EXPECT_NE(recorder.Last().Text.find("still used by the following:\n\nDatum: 6326"), std::string::npos);
+    EXPECT_TRUE(working->GetEllipsoidDAO()->CodeExists(7030));
+    EXPECT_FALSE(used->IsReleased());
+
+    working->GetConnection()->Execute(
+        "create trigger refuse before delete on epsg_ellipsoid begin select raise(abort, 'refused'); end");
+    QPointer<TEllipsoidDetails> unused = new TEllipsoidDetails(nullptr, working.get(), 0, 0, 7001);
+    recorder.QueueResult(6);  // Yes, delete
+    unused->DeleteEntityClick();
+    ASSERT_EQ(recorder.Asked().size(), 3u);
+    EXPECT_EQ(recorder.Asked()[1].Text, "This record will be permanently deleted\n\n CONFIRM DELETE?");
+    EXPECT_EQ(recorder.Asked()[2].Text.rfind("UNABLE TO DELETE DATA", 0), 0u) << "a failed delete is reported";
+    EXPECT_FALSE(unused->IsReleased());
+    SetEntityUsersCheck(nullptr);
+    delete used.data();
+    delete unused.data();
 }
