@@ -1,5 +1,6 @@
 // The detail window of each entity kind, as the form factory opens them.
 #include "epsg/gui/DBForm.h"
+#include "epsg/gui/DatumDetails.h"
 #include "epsg/gui/EllipsoidDetails.h"
 #include "epsg/gui/UOMDetails.h"
 
@@ -14,6 +15,10 @@ void RegisterDetailForms() {
     DBFormFactory::Register(EntityType::Ellipsoid, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
                                                       int code) -> DBForm* {
         return new TEllipsoidDetails(owner, db, left, top, code);
+    });
+    DBFormFactory::Register(EntityType::Datum, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
+                                                  int code) -> DBForm* {
+        return new TDatumDetails(owner, db, left, top, code);
     });
 }
 

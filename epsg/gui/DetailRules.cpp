@@ -70,4 +70,6 @@ EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::stri
     return stored;
 }
 
+bool DatumTypeHasEllipsoid(int type_index) { return type_index == 0 || type_index == 3 || type_index == 4; }
+
 }  // namespace Gui

@@ -32,4 +32,8 @@ struct EllipsoidShown {
 EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::string& semi_major_text,
                                     const std::string& inverse_flattening_text, const std::string& semi_minor_text);
 
+// Datums of these types (geodetic, ensemble, dynamic geodetic) have an ellipsoid and a prime
+// meridian: their lists show and must be filled whenever the type being edited is one of them.
+bool DatumTypeHasEllipsoid(int type_index);
+
 }  // namespace Gui
