@@ -1,5 +1,7 @@
 #include "epsg/db/EPSG_DB.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <filesystem>
 
@@ -62,6 +64,12 @@ bool EPSG_DB::operator==(const EPSG_DB& other) const {
 
 void EPSG_DB::RemoveObserver(EPSG_DB_Observer* observer) {
     std::erase(observers, observer);
+}
+
+// A notice walks a copy of the list; an observer that an earlier one removed (and perhaps freed)
+// meanwhile is skipped.
+bool EPSG_DB::IsObserver(EPSG_DB_Observer* observer) const {
+    return std::find(observers.begin(), observers.end(), observer) != observers.end();
 }
 
 void EPSG_DB::SetError(const std::string& text) {
@@ -222,7 +230,8 @@ void EPSG_DB::NotifyEntityTypeChanged(EntityType type) {
             pending_types.insert(type);
         return;
     }
-    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers)) observer->OnEntityTypeChanged(type);
+    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers))
+        if (IsObserver(observer)) observer->OnEntityTypeChanged(type);
 }
 
 void EPSG_DB::NotifyDatabaseChanged() {
@@ -230,11 +239,13 @@ void EPSG_DB::NotifyDatabaseChanged() {
         overflow = true;
         return;
     }
-    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers)) observer->OnDatabaseChanged();
+    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers))
+        if (IsObserver(observer)) observer->OnDatabaseChanged();
 }
 
 void EPSG_DB::NotifyDatabaseClosed() {
-    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers)) observer->OnDatabaseClosed();
+    for (auto* observer : std::vector<EPSG_DB_Observer*>(observers))
+        if (IsObserver(observer)) observer->OnDatabaseClosed();
 }
 
 void EPSG_DB::BeginUpdate() {

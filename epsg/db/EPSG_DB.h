@@ -108,6 +108,7 @@ public:
 
     void AddObserver(EPSG_DB_Observer* observer) { observers.push_back(observer); }
     void RemoveObserver(EPSG_DB_Observer* observer);
+    bool IsObserver(EPSG_DB_Observer* observer) const;
 
     // An update is one transaction; notices are held back and merged until the outermost level ends.
     void BeginUpdate();

@@ -1,0 +1,141 @@
+#pragma once
+// The frame of the Setup window's geodetic page: the projected CRSs of the project's working
+// database in a column drop-down, the chosen one shown below in an inspector frame, and the button
+// that opens the CRS manager window. The mediator owns the CRS manager service and its window.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "epsg/db/EPSG_DB.h"
+#include "epsg/gui/CRSInspectorFrame.h"
+#include "epsg/gui/CRSManagerService.h"
+
+class QLabel;
+class QPushButton;
+class Settings;
+
+namespace Domain::EPSG {
+class CoordRefSys;
+class EPSG_ModuleData;
+}
+
+namespace Gui {
+
+class ColumnComboBox;
+class CRS_ColumnComboMediator;
+
+class CRSSelectionFrameObserver {
+public:
+    virtual void OnCRSSelected() = 0;
+    virtual void OnInspectorChanged() = 0;
+
+protected:
+    ~CRSSelectionFrameObserver() = default;
+};
+
+class CRSManagerMediator {
+public:
+    // Builds the manager window (reference, user, working databases); the window calls
+    // OnManagerFormClosed before it goes. Without a builder the button opens nothing.
+    using WindowBuilder = std::function<QWidget*(QWidget* owner, CRSManagerMediator& mediator, Domain::EPSG::EPSG_DB*,
+                                                 Domain::EPSG::EPSG_DB*, Domain::EPSG::EPSG_DB*)>;
+
+    explicit CRSManagerMediator(QWidget* owner, std::unique_ptr<CRSManagerService> service = nullptr);
+    ~CRSManagerMediator();
+    CRSManagerMediator(const CRSManagerMediator&) = delete;
+    CRSManagerMediator& operator=(const CRSManagerMediator&) = delete;
+
+    void ShowManager(Domain::EPSG::EPSG_DB* reference, Domain::EPSG::EPSG_DB* user, Domain::EPSG::EPSG_DB* working);
+    void CloseManager();
+    CRSManagerService& GetCRSManager() const { return *service; }
+    void OnManagerFormClosed() { window = nullptr; }
+    QWidget* GetManagerWindow() const { return window.data(); }
+    void SetWindowBuilder(WindowBuilder builder) { build_window = std::move(builder); }
+
+private:
+    QWidget* owner;
+    std::unique_ptr<CRSManagerService> service;
+    QPointer<QWidget> window;
+    WindowBuilder build_window;
+};
+
+class TCRSSelectionFrame : public QWidget,
+                           public CRSInspectorFrameObserver,
+                           public Domain::EPSG::EPSG_DB_Observer {
+    Q_OBJECT
+public:
+    TCRSSelectionFrame(QWidget* parent, std::string databases_folder, CRSManagerMediator* mediator,
+                       CRSSelectionFrameObserver* observer);
+    ~TCRSSelectionFrame() override;
+
+    void SetDatabase(Domain::EPSG::EPSG_DB* working, int code, int kind);
+    void UpdateSelection();
+    void UpdateInspector();
+    void CRSListChange() { UpdateSelection(); }
+    void CRSManagerButtonClick();
+    void CRSControlsPanelResize();
+
+    void OnInspectorChanged() override;
+    void OnEntityTypeChanged(Domain::EPSG::EntityType type) override;
+    void OnDatabaseChanged() override;
+    void OnDatabaseClosed() override;
+
+    int GetSelectedCode() const { return selected_code; }
+    std::shared_ptr<Domain::EPSG::CoordRefSys> GetSelectedCRS() const { return selected_crs; }
+    int GetSourceCode() const { return source_code; }
+    int GetSourceKind() const { return source_kind; }
+    CRS_ColumnComboMediator& GetListMediator() const { return *list_mediator; }
+    TCRSInspectorFrame* GetInspector() const { return inspector; }
+    Domain::EPSG::EPSG_ModuleData* GetModuleData() const { return module_data.get(); }
+
+    QWidget* CRSControlsPanel = nullptr;
+    QLabel* SelectCRSLabel = nullptr;
+    ColumnComboBox* CRSList = nullptr;
+    QPushButton* CRSManagerButton = nullptr;
+    QWidget* CRSFramePanel = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RefillList();
+    Domain::EPSG::EPSG_DB* Working() const;
+
+    QPointer<TCRSInspectorFrame> inspector;
+    std::unique_ptr<CRS_ColumnComboMediator> list_mediator;
+    std::unique_ptr<Domain::EPSG::EPSG_ModuleData> module_data;
+    Domain::EPSG::EPSG_DB* observed = nullptr;
+    CRSSelectionFrameObserver* observer;
+    int selected_code = 0;
+    std::shared_ptr<Domain::EPSG::CoordRefSys> selected_crs;
+    int source_code = 0;
+    int source_kind = 2;
+    std::string databases_folder;
+    CRSManagerMediator* mediator;
+    static constexpr int crs_filter_kind = 4;
+};
+
+// The project's CRS as the selection frame chose it: the frame reports each choice, and saving the
+// project stores the chosen code in the installation's settings, where the next project opened
+// takes it from.
+class ProjectCRSChoice : public CRSSelectionFrameObserver {
+public:
+    explicit ProjectCRSChoice(int stored_code = 0) : code(stored_code) {}
+    void Attach(TCRSSelectionFrame* selection_frame) { frame = selection_frame; }
+    void OnCRSSelected() override;
+    void OnInspectorChanged() override {}
+    int GetCode() const { return code; }
+    bool IsChanged() const { return changed; }
+    // Called by the project's save.
+    void Store(Settings& settings);
+
+private:
+    TCRSSelectionFrame* frame = nullptr;
+    int code;
+    bool changed = false;
+};
+
+}  // namespace Gui

@@ -1,0 +1,39 @@
+#pragma once
+// Rules of the detail windows that need no window: number texts, change tolerances and the
+// conversion text of a unit.
+#include <string>
+
+namespace Gui {
+
+// The shortest text that reads back as the same number ("." as separator, locale ignored).
+std::string FloatToText(double value);
+// A typed number text; the default when it is not a number.
+double TextToDouble(const std::string& text, double default_value);
+// A typed value counts as a change only beyond the tolerance.
+inline constexpr double CHANGE_TOLERANCE = 1e-9;
+bool ValueChanged(const std::string& text, double stored, double tolerance = CHANGE_TOLERANCE);
+// B / C of a unit's factors, empty when C is empty or B is 0 (or C reads as 0).
+std::string ConversionText(const std::string& factor_b, const std::string& factor_c);
+
+// The three defining values of an ellipsoid as shown and as typed.
+struct EllipsoidValues {
+    double semi_major_axis = 0;
+    double inverse_flattening = 0;
+    double semi_minor_axis = 0;
+};
+struct EllipsoidShown {
+    EllipsoidValues values;  // stored, with the derived one filled in
+    bool inverse_flattening_derived = false;
+    bool semi_minor_axis_derived = false;
+};
+// What a save stores: the definition the ellipsoid has (a and 1/f, or a and b) is kept while the
+// user leaves its derived value alone; a typed inverse flattening makes it an a and 1/f ellipsoid
+// again (the semi-minor axis then derived, stored as 0).
+EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::string& semi_major_text,
+                                    const std::string& inverse_flattening_text, const std::string& semi_minor_text);
+
+// Datums of these types (geodetic, ensemble, dynamic geodetic) have an ellipsoid and a prime
+// meridian: their lists show and must be filled whenever the type being edited is one of them.
+bool DatumTypeHasEllipsoid(int type_index);
+
+}  // namespace Gui

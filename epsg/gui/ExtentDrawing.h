@@ -1,0 +1,29 @@
+#pragma once
+// Where an extent's bounding box goes on the world map of the extent window: a picture in World
+// Mercator centred on longitude 0 and the equator, 40,000,000 metres wide.
+#include <functional>
+#include <vector>
+
+namespace Gui {
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Mercator has no poles: latitudes beyond 80 degrees are drawn at 80.
+double ClampLatitude(double degrees);
+
+// Latitude and longitude in radians to easting and northing in metres.
+using MapProjection = std::function<void(double lat, double lon, double& x, double& y)>;
+
+// The outline boxes of the bounds (degrees) on a map of width x height pixels: one box, or two
+// reaching the map's edges for a box that crosses the 180 degree meridian (west above east). A box
+// too small to see is drawn 2 pixels high and wide.
+std::vector<PixelRect> GetExtentRectangles(double north, double south, double west, double east, int width,
+                                           int height, const MapProjection& project);
+
+}  // namespace Gui
