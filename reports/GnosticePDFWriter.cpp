@@ -92,25 +92,18 @@ GnosticePDFWriter::~GnosticePDFWriter() {
     if (painter && painter->isActive()) painter->end();
 }
 
-double GnosticePDFWriter::GetPageWidth() {
+QSizeF GnosticePDFWriter::PageInches() const {
     const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
-    return orientation == 1 ? size.height() : size.width();
+    return orientation == 1 ? size.transposed() : size;
 }
 
-double GnosticePDFWriter::GetPageHeight() {
-    const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
-    return orientation == 1 ? size.width() : size.height();
-}
+double GnosticePDFWriter::GetPageWidth() { return PageInches().width(); }
 
-double GnosticePDFWriter::BodyHeight() const {
-    auto* self = const_cast<GnosticePDFWriter*>(this);
-    return self->GetPageHeight() - top_margin - bottom_margin;
-}
+double GnosticePDFWriter::GetPageHeight() { return PageInches().height(); }
 
-double GnosticePDFWriter::BodyWidth() const {
-    auto* self = const_cast<GnosticePDFWriter*>(this);
-    return self->GetPageWidth() - left_margin - right_margin;
-}
+double GnosticePDFWriter::BodyHeight() const { return PageInches().height() - top_margin - bottom_margin; }
+
+double GnosticePDFWriter::BodyWidth() const { return PageInches().width() - left_margin - right_margin; }
 
 void GnosticePDFWriter::ApplyPageLayout() {
     pdf->setPageLayout(QPageLayout(QPageSize(PaperOf(paper_size)),

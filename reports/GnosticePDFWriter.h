@@ -69,6 +69,8 @@ private:
         double x[7] = {};  // the six texts and the page number
     };
 
+    // The paper in inches as the orientation turns it.
+    QSizeF PageInches() const;
     double BodyHeight() const;
     double BodyWidth() const;
     double CurrentY() const { return BodyHeight() - space_left; }

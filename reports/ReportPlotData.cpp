@@ -1,5 +1,7 @@
 #include "reports/ReportPlotData.h"
 
+#include <algorithm>
+
 namespace App {
 
 ReportPlotData::ReportPlotData(const Domain::ShotEventsUsed& shots) : shot_events(shots) { ResetOptions(); }

@@ -62,33 +62,28 @@ TQCParms::TQCParms(QWidget* owner, int category, const std::string& defaultFolde
     grid->addWidget(new QLabel(QStringLiteral("Type:"), top), 0, 0);
     Type = new QComboBox(top);
     grid->addWidget(Type, 0, 1);
-    Code1Label = new QLabel(QStringLiteral("Instrument codes:"), top);
-    Code1 = new QLineEdit(top);
-    Code1HintLabel = HintLabel("comma separated list, blank = all codes", top);
-    grid->addWidget(Code1Label, 1, 0);
-    grid->addWidget(Code1, 1, 1);
-    grid->addWidget(Code1HintLabel, 2, 1);
+    // A label and its edit on one row, the hint under the edit.
+    auto row = [grid, top](int at, const char* caption, QLabel*& label, QLineEdit*& edit, QLabel** hint,
+                           const char* hintText) {
+        label = new QLabel(QString::fromLatin1(caption), top);
+        edit = new QLineEdit(top);
+        grid->addWidget(label, at, 0);
+        grid->addWidget(edit, at, 1);
+        if (hint) {
+            *hint = HintLabel(hintText, top);
+            grid->addWidget(*hint, at + 1, 1);
+        }
+    };
+    row(1, "Instrument codes:", Code1Label, Code1, &Code1HintLabel, "comma separated list, blank = all codes");
     SeparateCodes = new QCheckBox(QStringLiteral("Separate Codes"), top);
     grid->addWidget(SeparateCodes, 3, 1);
-    IndexesLabel = new QLabel(QStringLiteral("Indexes:"), top);
-    Indexes = new QLineEdit(top);
-    IndexHintLabel = HintLabel("comma separated list, blank = all indexes", top);
-    grid->addWidget(IndexesLabel, 4, 0);
-    grid->addWidget(Indexes, 4, 1);
-    grid->addWidget(IndexHintLabel, 5, 1);
-    Code2Label = new QLabel(QStringLiteral("To instrument code:"), top);
-    Code2 = new QLineEdit(top);
-    Code2HintLabel = HintLabel("comma separated list, blank = all codes", top);
-    grid->addWidget(Code2Label, 6, 0);
-    grid->addWidget(Code2, 6, 1);
-    grid->addWidget(Code2HintLabel, 7, 1);
-    DataPrecisionLabel = new QLabel(QStringLiteral("Data precision (ndp):"), top);
-    DataPrecision = new QLineEdit(top);
+    row(4, "Indexes:", IndexesLabel, Indexes, &IndexHintLabel, "comma separated list, blank = all indexes");
+    row(6, "To instrument code:", Code2Label, Code2, &Code2HintLabel, "comma separated list, blank = all codes");
+    row(8, "Data precision (ndp):", DataPrecisionLabel, DataPrecision, nullptr, nullptr);
     DataPrecision->setMaxLength(1);
     DataPrecision->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), this));
     DataPrecision->setMaximumWidth(40);
-    grid->addWidget(DataPrecisionLabel, 8, 0);
-    grid->addWidget(DataPrecision, 8, 1, Qt::AlignLeft);
+    grid->setAlignment(DataPrecision, Qt::AlignLeft);
     LineQC = new QCheckBox(QStringLiteral("Line"), top);
     SWQC = new QCheckBox(QStringLiteral("Survey-wide"), top);
     LineQC->setChecked(true);

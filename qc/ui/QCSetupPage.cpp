@@ -282,8 +282,7 @@ void TQCSetupPage::ShowQCParms(int category) {
 
 void TQCSetupPage::RebuildTree() {
     QCTreeView->clear();
-    const std::vector<QCParmList> items = Editor.Items;
-    for (std::size_t i = 0; i < items.size(); ++i) AddQCItemNode(items[i], Editor.Tests[i]);
+    for (std::size_t i = 0; i < Editor.Items.size(); ++i) AddQCItemNode(Editor.Items[i], Editor.Tests[i]);
     UpdateHint();
 }
 
@@ -418,12 +417,17 @@ bool TQCSetupPage::QCTreeViewReorderNode(QTreeWidgetItem* dragged, int target) {
 
 void TQCSetupPage::AddItem1Click() {
     QCParmList item(QC_ITEM_PARM_COUNT);
-    if (!EditItem(QCCategoryList->currentIndex(), project ? project->QCParms.at(static_cast<std::size_t>(QCCategory)).Report_Folder : std::string(), item))
+    if (!EditItem(QCCategoryList->currentIndex(), StoredReportFolder(), item))
         return;
     const std::size_t position = Editor.AddItem(std::move(item));
     // The editor gave the flag already; the node takes it.
     AddQCItemNode(Editor.Items[position], Editor.Tests[position]);
     UpdateHint();
+}
+
+std::string TQCSetupPage::StoredReportFolder() const {
+    if (!project || QCCategory < 0 || static_cast<std::size_t>(QCCategory) >= project->QCParms.size()) return {};
+    return project->QCParms[static_cast<std::size_t>(QCCategory)].Report_Folder;
 }
 
 void TQCSetupPage::QCEditSelectedItemClick() {
@@ -434,7 +438,7 @@ void TQCSetupPage::QCEditSelectedItemClick() {
     }
     const std::size_t i = static_cast<std::size_t>(QCTreeView->indexOfTopLevelItem(focused));
     QCParmList copy = Editor.Items.at(i);
-    if (!EditItem(QCCategoryList->currentIndex(), project ? project->QCParms.at(static_cast<std::size_t>(QCCategory)).Report_Folder : std::string(), copy))
+    if (!EditItem(QCCategoryList->currentIndex(), StoredReportFolder(), copy))
         return;
     Editor.ReplaceItem(i, std::move(copy));
     const bool expanded = focused->isExpanded();

@@ -113,6 +113,8 @@ private:
     void UpdateHint();
     void RebuildTree();
     bool ChooseTestDescription(std::string& chosen);
+    // The item dialog's default folder: the category's report folder as last stored, not the edit's.
+    std::string StoredReportFolder() const;
     // The selected series nodes in tree order (or from the last), until visit gives false.
     void ForEachSelectedSeries(bool lastFirst,
                                const std::function<bool(QTreeWidgetItem*, std::size_t, std::size_t)>& visit);
