@@ -234,3 +234,34 @@ TEST(QCSummaryReport, SourceSeparationSecondRunReplacesTheBlockAndRow) {
         << "a series without a value at a point keeps its columns";
     EXPECT_EQ(PythonCsv(lineCsv, "rows[3][4] == '' and rows[3][0]"), "A1, A2-B1\n");
 }
+
+TEST(QCSummaryReport, EmptyPointListsReceiverLinesAndDataSetWords) {
+    std::vector<qc_line_struct> lines = {Line("R1", "/d/r.r", 3, 'R', 12)};
+    qc_results_struct r = Result(0, "Attributes", lines[0], 0);
+    r.series = {Series("Water Depth", "m", 0, 0.0)};
+    std::vector<std::vector<qc_results_struct>> results = {{r}};
+    std::vector<std::string> errors;
+    std::vector<Domain::QCParmList> items;
+    for (int set : {0, 1, 2, 3, 7}) {
+        Item item;
+        item.dataSet = set;
+        items.push_back(item.Parms());
+    }
+    AttributeReport report(results, lines, items, false, errors);
+    const char* words[] = {"Source", "Receiver", "Crossline Source", "Crossline Receiver", ""};
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(fs::path(report.SummaryFileName(k, "/f", "txt")).filename(),
+                  std::string("attribute_summary_") + words[k] + "___01.txt");
+
+    const std::vector<std::string> block = report.TextBlock(lines[0], r);
+    const std::vector<std::string> tail(block.end() - 6, block.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"First point: 0.00", "Last point:  0.00", "Num points:  0", "",
+                                              "No matching points found", std::string(28, '_')}));
+    EXPECT_EQ(report.SummaryCsvRow(lines[0], r), "/d/r.r,R1,0,,,") << "a receiver line has no sequence";
+    EXPECT_EQ(report.LineCsv(lines[0], r, items[0]),
+              (std::vector<std::string>{"Code,Line,Shot,Index,Water Depth (m),-1000000000.0 <=> 1000000000.0",
+                                        "Test failures:,,,,,0"}));
+    std::vector<std::string> texts = {"a", "b", "c"};
+    RemoveLinesAt({0, 2, 9}, texts);
+    EXPECT_EQ(texts, std::vector<std::string>{"b"});
+}
