@@ -333,26 +333,38 @@ void QCSummaryReport::RemoveSummaryCsvRow(std::vector<std::string>& fileLines, c
 bool QCSummaryReport::WriteSummary(std::size_t i, std::size_t k, const std::string& path, bool text) {
     const qc_line_struct& line = lines[i];
     const qc_results_struct& result = *ResultOf(i, k);
-    bool isNew = false;
-    std::vector<std::string> fileLines;
-    if (!ReadExisting(path, isNew, fileLines)) return false;
-    if (isNew && text) {
-        fileLines = {kind == Kind::Attribute ? "SPS Attribute Summary"
-                     : kind == Kind::Compare ? "SPS Comparison Summary"
-                                             : "SPS Source Separation Summary",
-                     ""};
-    } else if (isNew) {
-        fileLines = SummaryCsvHeader(k);
-    } else if (text) {
-        RemoveTextBlock(fileLines, line, result);
-    } else {
-        RemoveSummaryCsvRow(fileLines, line, result);
+    auto document = pending.find(path);
+    if (document == pending.end()) {
+        bool isNew = false;
+        std::vector<std::string> fileLines;
+        if (unreadable.count(path)) return false;
+        if (!ReadExisting(path, isNew, fileLines)) {
+            unreadable.insert(path);
+            return false;
+        }
+        if (isNew && text)
+            fileLines = {kind == Kind::Attribute ? "SPS Attribute Summary"
+                         : kind == Kind::Compare ? "SPS Comparison Summary"
+                                                 : "SPS Source Separation Summary",
+                         ""};
+        else if (isNew)
+            fileLines = SummaryCsvHeader(k);
+        document = pending.emplace(path, std::move(fileLines)).first;
     }
-    // The old block or row goes and the new one comes in one replacement of the file.
+    std::vector<std::string>& fileLines = document->second;
+    if (text) RemoveTextBlock(fileLines, line, result);
+    else RemoveSummaryCsvRow(fileLines, line, result);
     const std::vector<std::string> added = text ? TextBlock(line, result)
                                                 : std::vector<std::string>{SummaryCsvRow(line, result)};
     fileLines.insert(fileLines.end(), added.begin(), added.end());
-    return Store(path, fileLines);
+    return true;
+}
+
+bool QCSummaryReport::StorePending() {
+    bool ok = true;
+    for (const auto& [path, fileLines] : pending) ok = Store(path, fileLines) && ok;
+    pending.clear();
+    return ok;
 }
 
 bool QCSummaryReport::WriteLineCsv(std::size_t i, std::size_t k, const std::string& path) {
@@ -409,6 +421,8 @@ bool QCSummaryReport::Write() {
                 ok = ok && written;
             }
         }
+        // A summary is read once and written once per run, whatever the number of lines.
+        ok = StorePending() && ok;
     }
     return ok;
 }

@@ -8,6 +8,8 @@
 // loses what a summary held. Failures (a folder that cannot be made, a file that cannot be written,
 // a result that does not fit its line) are appended to the errors; Write answers false for them.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,13 +64,16 @@ private:
         std::size_t position;  // among the switched-on items: the index of its results
     };
 
-    // The text summary (text) or the summary CSV of selected item k, with the line's block or row.
+    // Puts the line's block (text) or row into the pending text summary or summary CSV of selected
+    // item k: its old block or row goes, the new one comes at the end.
     bool WriteSummary(std::size_t line, std::size_t k, const std::string& path, bool text);
     void RemoveTextBlock(std::vector<std::string>& fileLines, const qc_line_struct& line,
                          const qc_results_struct& result) const;
     void RemoveSummaryCsvRow(std::vector<std::string>& fileLines, const qc_line_struct& line,
                              const qc_results_struct& result) const;
     bool WriteLineCsv(std::size_t line, std::size_t k, const std::string& path);
+    // Writes every pending summary, each replacing its file in one step.
+    bool StorePending();
     bool ReadExisting(const std::string& path, bool& isNew, std::vector<std::string>& lines);
     bool Store(const std::string& path, const std::vector<std::string>& lines);
     std::vector<std::string> RowKey(const qc_line_struct& line, const qc_results_struct& result) const;
@@ -80,6 +85,8 @@ private:
     std::vector<std::string>& errors;
     std::vector<Selected> selected;
     FileNameRegistry names;
+    std::map<std::string, std::vector<std::string>> pending;
+    std::set<std::string> unreadable;
 };
 
 }  // namespace App

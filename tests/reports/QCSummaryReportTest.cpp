@@ -167,6 +167,18 @@ TEST(QCSummaryReport, AFolderThatIsARegularFileFailsWithAMessage) {
     ASSERT_EQ(errors.size(), 1u) << "one message for the folder, not one per file";
     EXPECT_NE(errors[0].find(item.folder), std::string::npos) << errors[0];
     EXPECT_EQ(TestSupport::ReadFileBytes(item.folder), "keep me");
+
+    // A summary that cannot be read is reported once; the other files are still written.
+    item.folder = dir.File("ok");
+    fs::create_directories(item.folder + "/attribute_summary_Source___01.txt");
+    lines.push_back(Line("2", "/d/s.s", 3));
+    results.push_back(results[0]);
+    errors.clear();
+    EXPECT_FALSE(AttributeReport(results, lines, {item.Parms()}, false, errors).Write());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("attribute_summary_Source___01.txt"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::exists(item.folder + "/attribute_summary_Source___01.csv"));
+    EXPECT_TRUE(fs::exists(item.folder + "/2_Attribute.csv"));
 }
 
 TEST(QCSummaryReport, SourceSeparationItemsMapToTheirResults) {
