@@ -187,6 +187,14 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     EXPECT_NE(errors[1].find(dir.File("plain")), std::string::npos);
     EXPECT_NE(errors[2].find("QC_P5_1001.txt"), std::string::npos) << errors[2];
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("plain")), "keep me");
+
+    // A report that cannot be replaced is refused; the text report is still written.
+    fs::create_directories(dir.File("QC_P5_1001.pdf"));
+    errors.clear();
+    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report - file still open?"});
+    EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
+    EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));
 }
 
 TEST(VelmorReportPlotData, ParametersAndSeriesFromTheResult) {
