@@ -301,33 +301,51 @@ bool QCSummaryReport::Store(const std::string& path, const std::vector<std::stri
     return false;
 }
 
-void QCSummaryReport::RemoveTextBlock(std::vector<std::string>& fileLines, const qc_line_struct& line,
-                                      const qc_results_struct& result) const {
-    const std::string marker = kind == Kind::Compare ? "File 1:" : "File:";
-    const std::vector<std::string> header = TextBlockHeader(line, result);
-    for (std::size_t start = 0; start < fileLines.size(); ++start) {
-        if (fileLines[start].find(marker) == std::string::npos) continue;
-        std::size_t end = start + 1;
-        while (end < fileLines.size() && fileLines[end].find(marker) == std::string::npos) ++end;
-        if (end - start >= header.size() &&
-            std::equal(header.begin(), header.end(), fileLines.begin() + static_cast<std::ptrdiff_t>(start))) {
-            std::vector<std::size_t> positions;
-            for (std::size_t p = start; p < end; ++p) positions.push_back(p);
-            RemoveLinesAt(positions, fileLines);
-            return;
-        }
-        start = end - 1;
-    }
+namespace {
+
+std::string JoinKey(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last) {
+    std::string key;
+    for (auto it = first; it != last; ++it) key += *it + '\n';
+    return key;
 }
 
-void QCSummaryReport::RemoveSummaryCsvRow(std::vector<std::string>& fileLines, const qc_line_struct& line,
-                                          const qc_results_struct& result) const {
-    const std::vector<std::string> key = RowKey(line, result);
-    const auto old = std::find_if(fileLines.begin(), fileLines.end(), [&](const std::string& row) {
-        const std::vector<std::string> fields = CsvRowFields(row);
-        return fields.size() > key.size() && std::equal(key.begin(), key.end(), fields.begin());
-    });
-    if (old != fileLines.end()) fileLines.erase(old);
+}  // namespace
+
+void QCSummaryReport::RemoveOldEntries(SummaryDocument& document) const {
+    std::set<std::string> wanted(document.keys.begin(), document.keys.end());
+    std::vector<std::string> kept;
+    kept.reserve(document.lines.size());
+    const std::vector<std::string>& old = document.lines;
+    if (document.text) {
+        // A block runs from a marker line to the line before the next one; the first block of each
+        // line (its header lines equal) goes. Lines before the first block are never touched.
+        const std::string marker = kind == Kind::Compare ? "File 1:" : "File:";
+        const std::size_t headerSize = kind == Kind::Compare ? 6 : kind == Kind::Attribute ? 4 : 3;
+        for (std::size_t start = 0; start < old.size();) {
+            if (old[start].find(marker) == std::string::npos) {
+                kept.push_back(old[start++]);
+                continue;
+            }
+            std::size_t end = start + 1;
+            while (end < old.size() && old[end].find(marker) == std::string::npos) ++end;
+            const bool remove = end - start >= headerSize &&
+                                wanted.erase(JoinKey(old.begin() + static_cast<std::ptrdiff_t>(start),
+                                                     old.begin() + static_cast<std::ptrdiff_t>(start + headerSize))) > 0;
+            if (!remove) kept.insert(kept.end(), old.begin() + static_cast<std::ptrdiff_t>(start),
+                                     old.begin() + static_cast<std::ptrdiff_t>(end));
+            start = end;
+        }
+    } else {
+        // The first row of each line goes: its file, (compared file,) and line fields equal.
+        const std::size_t keySize = kind == Kind::Compare ? 3 : 2;
+        for (const std::string& row : old) {
+            const std::vector<std::string> fields = CsvRowFields(row);
+            if (fields.size() > keySize && wanted.erase(JoinKey(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(keySize))) > 0)
+                continue;
+            kept.push_back(row);
+        }
+    }
+    document.lines = std::move(kept);
 }
 
 bool QCSummaryReport::WriteSummary(std::size_t i, std::size_t k, const std::string& path, bool text) {
@@ -335,34 +353,45 @@ bool QCSummaryReport::WriteSummary(std::size_t i, std::size_t k, const std::stri
     const qc_results_struct& result = *ResultOf(i, k);
     auto document = pending.find(path);
     if (document == pending.end()) {
+        SummaryDocument fresh;
+        fresh.text = text;
         bool isNew = false;
-        std::vector<std::string> fileLines;
         if (unreadable.count(path)) return false;
-        if (!ReadExisting(path, isNew, fileLines)) {
+        if (!ReadExisting(path, isNew, fresh.lines)) {
             unreadable.insert(path);
             return false;
         }
         if (isNew && text)
-            fileLines = {kind == Kind::Attribute ? "SPS Attribute Summary"
-                         : kind == Kind::Compare ? "SPS Comparison Summary"
-                                                 : "SPS Source Separation Summary",
-                         ""};
+            fresh.lines = {kind == Kind::Attribute ? "SPS Attribute Summary"
+                           : kind == Kind::Compare ? "SPS Comparison Summary"
+                                                   : "SPS Source Separation Summary",
+                           ""};
         else if (isNew)
-            fileLines = SummaryCsvHeader(k);
-        document = pending.emplace(path, std::move(fileLines)).first;
+            fresh.lines = SummaryCsvHeader(k);
+        document = pending.emplace(path, std::move(fresh)).first;
     }
-    std::vector<std::string>& fileLines = document->second;
-    if (text) RemoveTextBlock(fileLines, line, result);
-    else RemoveSummaryCsvRow(fileLines, line, result);
-    const std::vector<std::string> added = text ? TextBlock(line, result)
-                                                : std::vector<std::string>{SummaryCsvRow(line, result)};
-    fileLines.insert(fileLines.end(), added.begin(), added.end());
+    SummaryDocument& summary = document->second;
+    if (text) {
+        const std::vector<std::string> header = TextBlockHeader(line, result);
+        summary.keys.push_back(JoinKey(header.begin(), header.end()));
+        const std::vector<std::string> block = TextBlock(line, result);
+        summary.added.insert(summary.added.end(), block.begin(), block.end());
+    } else {
+        const std::vector<std::string> key = RowKey(line, result);
+        summary.keys.push_back(JoinKey(key.begin(), key.end()));
+        summary.added.push_back(SummaryCsvRow(line, result));
+    }
     return true;
 }
 
 bool QCSummaryReport::StorePending() {
     bool ok = true;
-    for (const auto& [path, fileLines] : pending) ok = Store(path, fileLines) && ok;
+    for (auto& [path, document] : pending) {
+        // The old blocks or rows go and the new ones come in one replacement of the file.
+        RemoveOldEntries(document);
+        document.lines.insert(document.lines.end(), document.added.begin(), document.added.end());
+        ok = Store(path, document.lines) && ok;
+    }
     pending.clear();
     return ok;
 }

@@ -64,16 +64,20 @@ private:
         std::size_t position;  // among the switched-on items: the index of its results
     };
 
-    // Puts the line's block (text) or row into the pending text summary or summary CSV of selected
-    // item k: its old block or row goes, the new one comes at the end.
+    // A text summary or summary CSV while a run writes it: the file's lines, the keys (header lines
+    // or row fields) of the lines written in this run, and their new blocks or rows.
+    struct SummaryDocument {
+        bool text = true;
+        std::vector<std::string> lines, keys, added;
+    };
+
+    // Adds the line's block (text) or row to the pending text summary or summary CSV of item k.
     bool WriteSummary(std::size_t line, std::size_t k, const std::string& path, bool text);
-    void RemoveTextBlock(std::vector<std::string>& fileLines, const qc_line_struct& line,
-                         const qc_results_struct& result) const;
-    void RemoveSummaryCsvRow(std::vector<std::string>& fileLines, const qc_line_struct& line,
-                             const qc_results_struct& result) const;
-    bool WriteLineCsv(std::size_t line, std::size_t k, const std::string& path);
+    // Takes out the first old block or row of each line written in this run.
+    void RemoveOldEntries(SummaryDocument& document) const;
     // Writes every pending summary, each replacing its file in one step.
     bool StorePending();
+    bool WriteLineCsv(std::size_t line, std::size_t k, const std::string& path);
     bool ReadExisting(const std::string& path, bool& isNew, std::vector<std::string>& lines);
     bool Store(const std::string& path, const std::vector<std::string>& lines);
     std::vector<std::string> RowKey(const qc_line_struct& line, const qc_results_struct& result) const;
@@ -85,7 +89,7 @@ private:
     std::vector<std::string>& errors;
     std::vector<Selected> selected;
     FileNameRegistry names;
-    std::map<std::string, std::vector<std::string>> pending;
+    std::map<std::string, SummaryDocument> pending;
     std::set<std::string> unreadable;
 };
 
