@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <set>
 
@@ -440,12 +441,16 @@ bool QCSummaryReport::Write() {
                 const std::string owner = std::to_string(pass.which) + ":" + std::to_string(k) +
                                           (pass.which == 2 ? ":" + std::to_string(i) : std::string());
                 bool written = false;
-                if (pass.which == 0) {
-                    written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "txt"), owner), true);
-                } else if (pass.which == 1) {
-                    written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "csv"), owner), false);
-                } else {
-                    written = WriteLineCsv(i, k, names.Claim(LineCsvFileName(i, k), owner));
+                try {
+                    if (pass.which == 0)
+                        written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "txt"), owner), true);
+                    else if (pass.which == 1)
+                        written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "csv"), owner), false);
+                    else
+                        written = WriteLineCsv(i, k, names.Claim(LineCsvFileName(i, k), owner));
+                } catch (const std::exception& e) {
+                    // One file that fails (out of memory, say) does not stop the others.
+                    errors.push_back("Line " + lines[i].name + " - " + result->item_name + ": " + e.what());
                 }
                 ok = ok && written;
             }
