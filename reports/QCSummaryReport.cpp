@@ -67,11 +67,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void RemoveLinesAt(const std::vector<std::size_t>& positions, std::vector<std::string>& lines) {
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-        if (*it < lines.size()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*it));
-}
-
 std::vector<std::string> CsvRowFields(const std::string& row) {
     std::vector<std::string> fields(1);
     bool quoted = false;

@@ -24,8 +24,6 @@ struct QCSummaryOptions {
     bool include_en = false;             // "Include EN in compare csv"
 };
 
-// Removes the entries at the positions, the last first; positions outside the list are skipped.
-void RemoveLinesAt(const std::vector<std::size_t>& positions, std::vector<std::string>& lines);
 // The fields of one CSV row (RFC 4180 quotes).
 std::vector<std::string> CsvRowFields(const std::string& row);
 

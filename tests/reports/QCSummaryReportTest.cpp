@@ -273,7 +273,4 @@ TEST(QCSummaryReport, EmptyPointListsReceiverLinesAndDataSetWords) {
     EXPECT_EQ(report.LineCsv(lines[0], r, items[0]),
               (std::vector<std::string>{"Code,Line,Shot,Index,Water Depth (m),-1000000000.0 <=> 1000000000.0",
                                         "Test failures:,,,,,0"}));
-    std::vector<std::string> texts = {"a", "b", "c"};
-    RemoveLinesAt({0, 2, 9}, texts);
-    EXPECT_EQ(texts, std::vector<std::string>{"b"});
 }
