@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "domain/ShotEvents.h"
+#include "reports/QCLineReport.h"
+#include "reports/QCReportManager.h"
+#include "reports/QCRunReports.h"
+#include "reports/ReportPlot.h"
+#include "reports/VelmorReportPlotData.h"
+#include "reports/VelmorReportPlotDataFactory.h"
+#include "reports/QCReportFixture.h"
+#include "support/TestSupport.h"
+
+using namespace QCReportFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HaveTools() {
+    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v qpdf >/dev/null 2>&1") == 0;
+}
+
+// A line with an attribute result (one failing test with a range), a comparison result with the
+// series Radial, Crossline, Inline and Bearing, and a result for codes the line does not hold.
+struct LineRun {
+    qc_line_struct line = Line("1001 ", "/data/area1.s", 12);
+    std::vector<qc_results_struct> results;
+
+    LineRun() {
+        qc_results_struct attribute = Result(0, "Water Depth", line, 10);
+        attribute.series = {Series("Water Depth", "m", 10, 20.0, 8, 25.0), Series("Point Depth", "", 10, 1.0, 1)};
+        attribute.test_results.resize(2);
+        attribute.test_results[0].tests = {Test("Spec test", 0, {{2, 4}, {7, 7}}), Test("Mean test", 1)};
+        results.push_back(attribute);
+
+        qc_results_struct compare = Result(1, "Comparison", line, 12);
+        for (const char* name : {"Radial", "Crossline", "Inline", "Bearing"})
+            compare.series.push_back(Series(name, "m", 12, 0.5, static_cast<std::int32_t>(compare.series.size()), 3.0));
+        compare.test_results.resize(4);
+        compare.test_results[3].tests = {Test("Bearing test", 2)};
+        results.push_back(compare);
+
+        qc_results_struct missing = Result(0, "Codes ZZ", line, 4);
+        missing.code = "ZZ";
+        missing.series = {Series("Water Depth", "m", 4, 1.0)};
+        results.push_back(missing);
+    }
+};
+
+QC::QCReportSettings Settings(const std::string& folder, bool text) {
+    QC::QCReportSettings settings;
+    settings.ReportFolder = folder;
+    settings.ReportPrefix = "P5";
+    settings.PlotsPerPage = 2;
+    settings.WriteTestResultsText = text;
+    return settings;
+}
+
+}  // namespace
+
+TEST(QCReportManager, LinePdfAndTextEndToEnd) {
+    if (!HaveTools()) GTEST_SKIP() << "pdftotext or qpdf missing";
+    TestSupport::TempDir dir;
+    LineRun run;
+    std::vector<std::string> errors;
+    App::QCRunReports reports("Demo");
+    ASSERT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    const std::string pdf = dir.File("QC_P5_1001.pdf");
+    ASSERT_TRUE(fs::exists(pdf)) << "the line name is trimmed for the file name";
+    const std::string text = TestSupport::CommandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string first = TestSupport::CommandOutput("pdftotext -layout -l 1 '" + pdf + "' -");
+    for (const char* expected : {"ROV OR REPORT", "Project:", "Demo", "Point Range: 5001-5012"})
+        EXPECT_NE(first.find(expected), std::string::npos) << expected;
+    for (const char* expected : {"ROV OR Report - Project Demo - Line 1001", "Water Depth - Points 5001-5012",
+                                 "Comparison vs compare.s - Points 5001-5012", "Test Results", "Water Depth (m)",
+                                 "Spec test", "FAIL", "PASS", "INVALID",
+                                 "Line does not contain instrument code: ZZ"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+
+    const std::string outline = TestSupport::CommandOutput("qpdf --json --json-key=outlines '" + pdf + "'");
+    std::size_t water = outline.find("\"title\": \"Water Depth\""), comparison = outline.find("\"title\": \"Comparison\""),
+                codes = outline.find("\"title\": \"Codes ZZ\"");
+    EXPECT_NE(water, std::string::npos) << outline;
+    EXPECT_NE(comparison, std::string::npos);
+    EXPECT_NE(codes, std::string::npos);
+    EXPECT_LT(water, comparison);
+    EXPECT_LT(comparison, codes);
+    const int pages = std::atoi(TestSupport::CommandOutput("qpdf --show-npages '" + pdf + "'").c_str());
+    EXPECT_GE(pages, 5) << "title, attribute plots, comparison plots and scatter, the message page";
+
+    const std::string txt = TestSupport::ReadFileBytes(dir.File("QC_P5_1001.txt"));
+    EXPECT_EQ(txt.find(std::string(133, '_') + "\r\nLine: 1001\r\n\r\nWater Depth - Point 5001-5012\r\n"), 0u);
+    EXPECT_NE(txt.find("\r\n5003-1 - 5005-1\r\n5008-2 - 5008-2\r\n\r\n"), std::string::npos) << txt;
+}
+
+TEST(QCReportManager, SectionsReportRangesThatDoNotFit) {
+    LineRun run;
+    run.results[0].test_results[0].tests[0].ranges = {{2, 40}, {-1, 0}, {1, 1}};
+    std::vector<std::string> errors;
+    const auto sections = QCReportSections(run.results, run.line, errors);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(errors.size(), 2u);
+    const std::vector<std::string>& s = sections[0];
+    EXPECT_EQ(std::count(s.begin(), s.end(), "5002-2 - 5002-2"), 1);
+    // A result without tests: underscores, line, empty, item line, empty.
+    EXPECT_EQ(sections[2].size(), 5u);
+
+    errors.clear();
+    EXPECT_FALSE(WriteQCReports(qc_report_parms_struct({}, run.line, "/nowhere", "", 1, errors), {}));
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001 : nothing to report"});
+}
+
+TEST(QCReportManager, FileNamesStayInTheReportFolder) {
+    struct Case {
+        std::string prefix, line, file;
+        bool sps;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", "1001", "C:\\Data\\area1.s", false, "/r/QC_1001.pdf"},
+        {"A", "1001", "C:\\Data\\area1.s", false, "/r/QC_A_1001.pdf"},
+        {"P5", " 1001\t", "D:\\x\\s2023.s01", true, "/r/QC_P5_1001_s2023.pdf"},
+        {"../up", "../../etc/x", "/a/b.s", false, "/r/QC_.._up_.._.._etc_x.pdf"},
+        {"", "..", "/a/b.s", false, "/r/QC___.pdf"},
+    };
+    for (const Case& c : cases) {
+        qc_line_struct line = Line(c.line, c.file, 2);
+        std::vector<qc_results_struct> results;
+        std::vector<std::vector<std::string>> blocks;
+        std::vector<std::string> messages;
+        const std::string folder = "/r";
+        Domain::QCReportManager manager(results, line, blocks, folder, c.prefix, 1, messages,
+                                        Domain::QCReportOptions{"P", c.sps, false});
+        EXPECT_EQ(manager.ReportFileName("pdf"), c.expected) << c.line;
+    }
+}
+
+TEST(QCReportManager, HeaderAndPlotList) {
+    LineRun run;
+    std::vector<std::vector<std::string>> blocks;
+    std::vector<std::string> messages;
+    const std::string folder = "/r", prefix;
+    run.results[1].item_name = "  Comparison  ";
+    run.results[0].item_name = std::string(60, 'x') + " " + std::string(40, 'y');
+    Domain::QCReportManager manager(run.results, run.line, blocks, folder, prefix, 3, messages, {"Demo", false, false});
+    EXPECT_EQ(manager.ResultHeader(run.results[1]).line2, "Comparison vs compare.s - Points 5001-5012");
+    const auto split = manager.ResultHeader(run.results[0]);
+    EXPECT_EQ(split.line2 + split.line3, run.results[0].item_name + " - Points 5001-5012");
+    EXPECT_FALSE(split.line3.empty());
+
+    // Radial, Crossline, Inline, then a page of its own for the scatter, then Bearing.
+    const auto plots = manager.BuildPlotList(1);
+    ASSERT_EQ(plots.size(), 7u);
+    const std::int32_t kinds[] = {11, 11, 11, 9, 11, 9, 11};
+    const std::int32_t series[] = {0, 1, 2, -1, 1, -1, 3};
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+        EXPECT_EQ(plots[i]->parms.plot_kind, kinds[i]) << i;
+        EXPECT_EQ(plots[i]->parms.item_index, series[i]) << i;
+    }
+    EXPECT_EQ(plots[3]->parms.page_layout.plots_down, 1);
+    EXPECT_EQ(plots[5]->parms.page_layout.plots_down, 3);
+    EXPECT_EQ(plots[4]->parms.plot_mode, App::MODE_SCATTER);
+    EXPECT_EQ(plots[4]->parms.scatter_index, 2);
+    EXPECT_EQ(plots[4]->parms.series_count, 2);
+    EXPECT_EQ(plots[4]->parms.spec_limits, run.results[1].series[0].specs);
+    EXPECT_EQ(manager.TestCount(0), 2);
+    EXPECT_EQ(manager.TestResultsLineCount(0), 3 + 2 + 2);
+    EXPECT_EQ(manager.TestResultsLineCount(2), 3);
+}
+
+TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("plain"), "keep me");
+    LineRun run;
+    std::vector<std::string> errors = {"earlier"};
+    App::QCRunReports reports("Demo");
+    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.File("plain"), true), errors));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "earlier");
+    EXPECT_NE(errors[1].find("Line 1001  - Failed to write report"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find(dir.File("plain")), std::string::npos);
+    EXPECT_NE(errors[2].find("QC_P5_1001.txt"), std::string::npos) << errors[2];
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("plain")), "keep me");
+
+    // A report that cannot be replaced is refused; the text report is still written.
+    fs::create_directories(dir.File("QC_P5_1001.pdf"));
+    errors.clear();
+    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report - file still open?"});
+    EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
+    EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));
+}
+
+TEST(VelmorReportPlotData, ParametersAndSeriesFromTheResult) {
+    LineRun run;
+    qc_results_struct& result = run.results[1];
+    result.series[1].type = 3;
+    Domain::ShotEventsUsed shots;
+    std::vector<sps_qc_point_struct> points(run.line.points.begin(), run.line.points.begin() + 12);
+    Domain::SPSQCShotCreator creator(points);
+    shots.Build(creator);
+    App::VelmorReportPlotDataFactory factory(&result, &run.line);
+
+    App::PlotReportParms parms;
+    parms.item_index = 1;
+    parms.series_set = 1;  // a bit the caller set stays
+    auto data = factory.Create(parms, shots);
+    EXPECT_EQ(parms.plot_kind, 11);
+    EXPECT_EQ(parms.caption, "Bearing (m)");
+    EXPECT_EQ(parms.series_set, (1 << 0) | (1 << 3));
+    EXPECT_EQ(parms.spec_limits, result.series[1].specs);
+    ASSERT_TRUE(data->Build());
+    EXPECT_EQ(parms.series_count, 1);
+    ASSERT_EQ(data->series.size(), 1u);
+    EXPECT_EQ(data->series[0].series_number, 1);
+    EXPECT_EQ(data->y_values[0], result.series[1].values);
+    EXPECT_EQ(data->x_values[5], 5.0);
+    EXPECT_EQ(data->point_status[11], App::STATUS_USABLE);
+
+    App::PlotReportParms all;
+    all.item_index = -1;
+    auto every = factory.Create(all, shots);
+    ASSERT_TRUE(every->Build());
+    EXPECT_EQ(all.series_count, 4);
+    EXPECT_EQ(every->y_values[3], result.series[3].values);
+
+    App::PlotReportParms scatter;
+    scatter.plot_mode = App::MODE_SCATTER;
+    scatter.item_index = 2;
+    scatter.scatter_index = 3;
+    scatter.spec_limits = {{0, 9, 0}};
+    auto pair = factory.Create(scatter, shots);
+    ASSERT_TRUE(pair->Build());
+    EXPECT_EQ(scatter.spec_limits.front().Max, 9) << "a scatter keeps the limits it was given";
+    EXPECT_EQ(pair->series[0].series_number, 1);
+    EXPECT_EQ(pair->series[1].series_number, 2);
+    EXPECT_EQ(pair->y_values[1], result.series[3].values);
+
+    App::PlotReportParms beyond;
+    beyond.item_index = 9;
+    EXPECT_FALSE(factory.Create(beyond, shots)->Build()) << "a series the result does not have is not read";
+    result.qc_type = 7;
+    App::PlotReportParms other;
+    other.plot_kind = 42;
+    other.item_index = 0;
+    factory.Create(other, Domain::ShotEventsUsed{})->Build();
+    EXPECT_EQ(other.plot_kind, 42);
+}
