@@ -98,13 +98,13 @@ TExternalDataFrame::TExternalDataFrame(QWidget* owner, std::string defaultFolder
     FormatOptionsPanel = new QWidget(this);
     auto* options = new QGridLayout(FormatOptionsPanel);
     options->setContentsMargins(4, 4, 4, 4);
-    auto* formatLabel = new QLabel(QStringLiteral("Format:"), FormatOptionsPanel);
-    formatLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Format = new QLineEdit(FormatOptionsPanel);
+    FormatLabel = new QLabel(QStringLiteral("Format:"), data);
+    Format = new QLineEdit(data);
     Format->setFont(PreviewFont());
     Format->setMaxLength(255);
-    options->addWidget(formatLabel, 0, 0);
-    options->addWidget(Format, 0, 1, 1, 4);
+    // The format edit lies straight under the preview, so that its letters stand over the columns they describe.
+    dataLayout->addWidget(FormatLabel);
+    dataLayout->addWidget(Format);
     FormatTypeFixedWidth = new QRadioButton(QStringLiteral("Fixed width"), FormatOptionsPanel);
     FormatTypeDelimited = new QRadioButton(QStringLiteral("Delimited"), FormatOptionsPanel);
     options->addWidget(FormatTypeFixedWidth, 1, 1);
@@ -219,6 +219,8 @@ void TExternalDataFrame::UpdateControls() {
     DataPreviewLabel->setVisible(!graphicsFile_);
     DataPreview->setVisible(!graphicsFile_);
     FormatOptionsPanel->setVisible(!graphicsFile_);
+    FormatLabel->setVisible(!graphicsFile_);
+    Format->setVisible(!graphicsFile_);
     ShapeFileOptionsPanel->setVisible(shp);
 }
 

@@ -54,6 +54,7 @@ public:
     QLabel* DataPreviewLabel;
     QPlainTextEdit* DataPreview;
     QWidget* FormatOptionsPanel;
+    QLabel* FormatLabel;
     QLineEdit* Format;
     QRadioButton* FormatTypeFixedWidth;
     QRadioButton* FormatTypeDelimited;

@@ -323,6 +323,10 @@ void TMultiplot::BuildForm() {
     for (QLabel* l : {XValueLabel, TimeValueLabel, PointLabel, YValueLabel, CompareLabel}) line2->addWidget(l);
     infoColumn->addLayout(line1);
     infoColumn->addLayout(line2);
+    // The read-outs change with every mouse move; fixed room keeps them whole and the row still.
+    for (auto [label, width] : {std::pair{XValueLabel, 48}, std::pair{TimeValueLabel, 56}, std::pair{PointLabel, 64},
+                                std::pair{YValueLabel, 92}, std::pair{MeanLabel, 80}, std::pair{StdevLabel, 70}})
+        label->setMinimumWidth(width);
     infoLayout->addLayout(infoColumn);
     SeriesBox = new QGroupBox("Series", info);
     SeriesBox->setFixedSize(670, 48);
