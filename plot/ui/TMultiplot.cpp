@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -655,6 +656,18 @@ void TMultiplot::PlotMouseMove(QPoint p) {
     TimeValueLabel->setText(QString::fromStdString(r.Time));
     PointLabel->setText("Point: " + QString::fromStdString(r.Point));
     if (!dragging_) YValueLabel->setText("Value: " + QString::fromStdString(r.Y));
+    // Over a line of an overlaid plot, the hint names that plot.
+    const int visible = row - model_.FirstVisiblePlot();
+    const int top = visible * model_.PlotHeight();
+    const int hit = MultiplotExport::OverlayAtPixel(PlotImage(visible), p.x(), p.y() - top, static_cast<int>(plot->overlays.size()));
+    if (hit >= 0) {
+        const int named = hit == 0 ? row : plot->overlays[static_cast<std::size_t>(hit - 1)];
+        if (named >= 0 && named < model_.PlotCount())
+            QToolTip::showText(PlotBox->mapToGlobal(p), QString::fromStdString(model_.Data().PlotNames[static_cast<std::size_t>(named)]), PlotBox);
+    } else {
+        QToolTip::hideText();
+    }
+    OverlayHint = hit;
     cursorRow_ = row;
     cursorPos_ = p;
     PlotBox->update();

@@ -89,6 +89,8 @@ public:
     int CursorRow() const { return cursorRow_; }
     QPoint CursorPosition() const { return cursorPos_; }
     void PlotMouseLeave();
+    // The plot the overlay hint last named: 0 the plot under the mouse, n its overlay n, -1 none.
+    int OverlayHint = -1;
     // The info box texts as shown.
     QLabel* PlotLabel = nullptr;
     QLabel* SeriesType = nullptr;

@@ -214,6 +214,19 @@ TEST(MultiplotTools, OverlayKeyUsesTheDrawingColours) {
     EXPECT_EQ(window.OverlayKey()->SwatchColour(0), OverlayColour(0, 1));
     EXPECT_EQ(window.Model().Plot(0)->SeriesColour(0), OverlayColour(0, 1));  // the plot draws by the same rule
     EXPECT_EQ(window.OverlayKey()->SwatchColour(1), OverlayColour(1, 1));
+    // The mouse over the overlay's line names the overlaid plot in the hint.
+    const QImage& image = window.PlotImage(0);
+    const QRgb lime = Gui::ToQColor(OverlayColour(1, 1)).rgb() & 0xFFFFFF;
+    QPoint onOverlay(-1, -1);
+    for (int x = 0; x < image.width() && onOverlay.x() < 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) == lime) {
+                onOverlay = QPoint(x + 2, y);
+                break;
+            }
+    ASSERT_GE(onOverlay.x(), 0) << "the overlay is drawn";
+    window.PlotMouseMove(onOverlay);
+    EXPECT_EQ(window.OverlayHint, 1);
     window.OverlayKey()->close();
     QApplication::processEvents();
     EXPECT_EQ(window.OverlayKey(), nullptr);
