@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -968,6 +969,12 @@ TDataTable* TMultiplot::ShowDataTable() {
     const std::string compared = plot->comparePlot >= 0 ? data.PlotNames[static_cast<std::size_t>(plot->comparePlot)] : std::string();
     table->setWindowTitle(QString::fromStdString(MultiplotExport::DataTableCaption(name, compared, model_.GetDerivedModes())));
     table->move(geometry().right() - table->width(), geometry().top());
+    // The table opens at the point last read out under the mouse.
+    bool known = false;
+    const int point = PointLabel->text().mid(7).toInt(&known);
+    if (known && point >= 0 && point < table->Grid->rowCount())
+        table->Grid->scrollToItem(table->Grid->item(point, 0), QAbstractItemView::PositionAtTop);
+    PlotMouseLeave();
     table->show();
     return table;
 }

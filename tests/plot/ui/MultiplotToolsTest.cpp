@@ -283,6 +283,12 @@ TEST(MultiplotTools, MouseReadoutAndCursorCross) {
     EXPECT_EQ(window.YValueLabel->text(), "Value: ");
     window.PlotMouseLeave();
     EXPECT_EQ(window.CursorRow(), -1);
+    // Opening the data table takes the cross off the plot.
+    window.PlotMouseMove(QPoint(x, y));
+    TDataTable* table = window.ShowDataTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(window.CursorRow(), -1);
+    table->close();
 }
 
 // The printer and the last export folder are kept in the window settings.
