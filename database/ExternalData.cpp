@@ -7,7 +7,9 @@
 #include "app/StringUtils.h"
 #include "shapefiles/ShapeFileReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ctime>
 #include <filesystem>
 
@@ -260,6 +262,42 @@ std::string FormatDescription(std::int32_t type, bool useLineNames, bool usePoin
     if (type == Bathymetry)
         add(19);
     return text;
+}
+
+std::string DelimiterToText(const std::string& delimiter) {
+    return delimiter.empty() ? std::string(",") : Utils::ReplaceText(delimiter, "\t", "^t", true);
+}
+
+std::string DelimiterFromText(const std::string& text) { return Utils::ReplaceText(text, "^t", "\t", true); }
+
+std::vector<std::string> ReadPreviewLines(const std::string& path, int maxLines) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec) || App::IsSHPFileName(path) || App::IsDXFFileName(path))
+        return lines;
+    std::unique_ptr<App::IStreamSource> source = App::CreateStreamSource(path);
+    if (!source || !source->IsOpen()) return lines;
+    source->StripByteOrderMarks();
+    while (!source->AtEnd() && static_cast<int>(lines.size()) < maxLines) lines.push_back(source->ReadLine());
+    return lines;
+}
+
+TextRange PreviewHighlight(const ExdatParms& parms, std::string_view line, int selectionStart, int selectionLength) {
+    const int length = static_cast<int>(line.size());
+    const int c = std::clamp(selectionStart, 0, length);
+    int f = std::max(selectionLength, 1);
+    if (c + f > length) f = length - c;
+    TextRange range{c, f};
+    if (parms.Delimited) {
+        int first = 0;
+        int last = 0;
+        Utils::CountFormatFields(parms.Format, c, std::max(f, 1), first, last);
+        Utils::FindDelimitedFieldRange(line, DelimiterToText(parms.Delimiter), parms.ColonAsDelimiter, first, last, range.Start,
+                                       range.Length);
+    }
+    range.Start = std::clamp(range.Start, 0, length);
+    range.Length = std::clamp(range.Length, 1, std::max(length - range.Start, 1));
+    return range;
 }
 
 int FullYear(int year, int referenceYear) {

@@ -107,6 +107,23 @@ private:
 // The text that documents the format letters of a data type.
 std::string FormatDescription(std::int32_t type, bool useLineNames, bool usePointNumbers);
 
+// The delimiter as the user types it: a tab is "^t"; an empty delimiter shows as ",".
+std::string DelimiterToText(const std::string& delimiter);
+std::string DelimiterFromText(const std::string& text);
+
+// The first lines of a text data file for a preview, byte-order marks removed; none for a missing
+// or unreadable file or a shapefile or DXF file.
+std::vector<std::string> ReadPreviewLines(const std::string& path, int maxLines = 1000);
+
+// The characters of a preview line that the format characters from selectionStart (from 0) over
+// selectionLength describe: the same columns for a fixed-width format, the delimited fields that
+// those format fields stand for otherwise. Always at least one character long.
+struct TextRange {
+    int Start = 0;
+    int Length = 0;
+};
+TextRange PreviewHighlight(const ExdatParms& parms, std::string_view line, int selectionStart, int selectionLength);
+
 // A year of the record: 0 the reference year; below 100 the year of that ending nearest the
 // reference year, from 50 years before it to 49 after (99 is 1999 when the reference is 2026).
 int FullYear(int year, int referenceYear);

@@ -20,12 +20,22 @@ constexpr const char* Process = "ExternalProcess";
 }  // namespace
 
 std::string CheckExprocParms(const ExprocParms& parms, std::int32_t mode) {
+    const bool velocities = mode == TideCorrectionMode && parms.ApplyVelocityCorrection &&
+                            (!(parms.ExistingVelocity > 0.0) || !(parms.NewVelocity > 0.0));
+    // The corrections of mode 2 need the data file only for the tide.
+    if (mode == TideCorrectionMode && !parms.ApplyTideCorrection)
+        return velocities ? "Velocities must be greater than 0" : "";
+    std::error_code ec;
+    if (Utils::Trim(parms.DataFilePath).empty() || !std::filesystem::is_regular_file(parms.DataFilePath, ec))
+        return "Data file does not exist:\n\n" + parms.DataFilePath;
+    if (mode == ImportDataMode && parms.Attribute < 0)
+        return "Select attribute";
+    if (mode == ImportDataMode && parms.Operation < 0)
+        return "Select Operation";
     if (mode == ImportBathymetryMode && parms.SearchRadius < 1)
         return "Search radius must be greater than 1";
-    if (mode == TideCorrectionMode && parms.ApplyVelocityCorrection && (!(parms.ExistingVelocity > 0.0) || !(parms.NewVelocity > 0.0)))
+    if (velocities)
         return "Velocities must be greater than 0";
-    if (Utils::Trim(parms.DataFilePath).empty())
-        return "Specify the data file";
     return {};
 }
 

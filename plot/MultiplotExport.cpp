@@ -1,5 +1,7 @@
 #include "plot/MultiplotExport.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -253,6 +255,18 @@ int FindPrevious(const std::vector<std::string>& items, int current, const std::
     if (wanted.empty()) return -1;
     for (int i = std::min(current - 1, static_cast<int>(items.size()) - 1); i >= 0; --i)
         if (Utils::LowerAscii(items[static_cast<std::size_t>(i)]).find(wanted) != std::string::npos) return i;
+    return -1;
+}
+
+int OverlayAtPixel(const QImage& image, int x, int y, int overlayCount) {
+    if (overlayCount <= 0) return -1;
+    for (int px = x - 2; px <= x + 2; ++px)
+        for (int py = y - 2; py <= y + 2; ++py) {
+            if (!image.valid(px, py)) continue;
+            const QRgb pixel = image.pixel(px, py) & 0xFFFFFF;
+            for (int i = 0; i <= overlayCount; ++i)
+                if ((Gui::ToQColor(OverlayColour(i, overlayCount)).rgb() & 0xFFFFFF) == pixel) return i;
+        }
     return -1;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gui/canvas/Canvas.h"
+
+class QImage;
 #include "plot/SinglePlot.h"
 
 namespace MultiplotExport {
@@ -93,6 +95,11 @@ bool ReadPalette(const std::string& path, Palette& palette);
 // Case-insensitive search from after (or before) the current item; no wrap; -1 when none matches.
 int FindNext(const std::vector<std::string>& items, int current, const std::string& text);
 int FindPrevious(const std::vector<std::string>& items, int current, const std::string& text);
+
+// The overlay hint: of the 5 x 5 pixels centred on (x, y), scanned column by column from the left
+// and each column from the top, the first whose colour is the drawing colour of the plot (0) or of
+// one of its overlays (1..count); -1 when none is, or the plot has no overlays.
+int OverlayAtPixel(const QImage& image, int x, int y, int overlayCount);
 
 // Appends the chosen rows not yet overlaid, in list order, up to 50 in all.
 void AppendOverlays(std::vector<std::int32_t>& overlays, const std::vector<int>& chosenRows);

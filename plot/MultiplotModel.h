@@ -34,6 +34,7 @@ public:
     void SaveAttributes();
 
     multiplot_parms_struct& Parms() { return parms_; }
+    const multiplot_parms_struct& Parms() const { return parms_; }
     MultiplotData& Data() { return data_; }
     MultiplotViewState& View() { return view_; }
     const MultiplotViewState& View() const { return view_; }

@@ -83,6 +83,8 @@ void LoadWindowSettings(multiplot_parms_struct& parms, const WorkArea& area) {
     parms.DPolyOrder = ini.ReadInteger(SECTION, "DPolyOrder", 5);
     parms.ListShowing = ini.ReadBool(SECTION, "ListShowing", true);
     parms.PaletteFile = ini.ReadString(SECTION, "PaletteFile", "");
+    parms.PrinterName = ini.ReadString(SECTION, "PrinterName", "");
+    parms.LastExportFolder = ini.ReadString(SECTION, "LastExportFolder", "");
     parms.AuxPanelAlign = ini.ReadInteger(SECTION, "AuxPanelAlign", 2);
     parms.AuxPanelHeight = ini.ReadInteger(SECTION, "AuxPanelHeight", 200);
     parms.AuxPanelWidth = ini.ReadInteger(SECTION, "AuxPanelWidth", 200);
@@ -100,6 +102,9 @@ void SaveWindowSettings(const multiplot_parms_struct& parms) {
     ini.WriteInteger(SECTION, "DPolyOrder", parms.DPolyOrder);
     ini.WriteBool(SECTION, "ListShowing", parms.ListShowing);
     ini.WriteString(SECTION, "PaletteFile", parms.PaletteFile);
+    // Only a chosen printer is written, so files of sessions that never printed stay as they were.
+    if (!parms.PrinterName.empty()) ini.WriteString(SECTION, "PrinterName", parms.PrinterName);
+    if (!parms.LastExportFolder.empty()) ini.WriteString(SECTION, "LastExportFolder", parms.LastExportFolder);
     ini.WriteInteger(SECTION, "AuxPanelAlign", parms.AuxPanelAlign);
     ini.WriteInteger(SECTION, "AuxPanelHeight", parms.AuxPanelHeight);
     ini.WriteInteger(SECTION, "AuxPanelWidth", parms.AuxPanelWidth);

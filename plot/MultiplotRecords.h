@@ -167,6 +167,10 @@ struct multiplot_parms_struct {
     bool AltColours = false;
     // Where exports are proposed when the user has not exported yet (the project folder).
     std::string ExportFolder;
+    // The printer last chosen, kept by name between sessions; empty for the system's default.
+    std::string PrinterName;
+    // The folder of the user's last export from a multiplot window, kept between sessions.
+    std::string LastExportFolder;
 
     std::string HotKeysText() const;
 };

@@ -1,17 +1,20 @@
 #pragma once
-// The external-process window: the external data file, its format and the options of one process
-// mode (0 import data, 1 import bathymetry, 2 tide and bathymetric corrections). Its settings are
-// kept per mode beside the project file, written only when the user confirms.
+// The external-process window: the external data frame over the options of one process mode
+// (0 import data, 1 import bathymetry, 2 tide and bathymetric corrections). Its settings are kept
+// per mode beside the project file, written only when the user confirms.
 #include "database/ExternalProcess.h"
 
 #include <QDialog>
 #include <string>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QSpinBox;
+class QRadioButton;
+class TExternalDataFrame;
 
 class TExternalProcessForm : public QDialog {
 public:
@@ -22,34 +25,52 @@ public:
     // velocity and datum flags, Texts 3 to 6 the velocities and datums). True when confirmed with
     // valid settings, which are then written to the mode's parameter file.
     bool Execute();
+    // The parameters shown now: the frame's external data, the options from their controls.
     Domain::ExprocParms GetParms() const;
+    void LoadControls(const Domain::ExprocParms& parms);
     void SetParms(const Domain::ExprocParms& parms);
+    // Velocity and datum edits follow their boxes; the data frame and the time limit follow the tide box.
+    void ApplyCorrectionClick();
+    // The message that keeps the window open, or empty.
+    std::string Check() const;
 
+    TExternalDataFrame* ExternalDataFrame = nullptr;
+    // The frame's controls, reached by the callers' tests under their own names.
     QLineEdit* DataFile;
     QLineEdit* Format;
-    QCheckBox* Delimited;
+    QRadioButton* Delimited;
     QLineEdit* Delimiter;
-    QSpinBox* StartRecord;
+    QLineEdit* StartRecord;
     QCheckBox* ColonAsDelimiter;
-    QPlainTextEdit* Description;
-    QComboBox* SearchKey;
-    QComboBox* Attribute;
-    QComboBox* Operation;
-    QSpinBox* SearchRadius;
-    QCheckBox* InterpolateSources;
-    QCheckBox* InterpolateReceivers;
-    QCheckBox* DepthsAreReduced;
-    QSpinBox* TideInterpLimit;
-    QCheckBox* ReplaceSf;
-    QCheckBox* ReplacePd;
-    QCheckBox* ReadOnlyDataExtent;
+
+    QWidget* ApplyTideCorrectionPanel;
     QCheckBox* ApplyTideCorrection;
+    QWidget* ExternalDataFramePanel;
+    QWidget* OptionsPanel;
+    QWidget* InterpolationLimitPanel;
+    QLabel* TideInterpLimitLabel;
+    QLineEdit* TideInterpLimit;
+    QWidget* SearchRadiusPanel;
+    QLineEdit* SearchRadius;
+    QWidget* VelocityDatumPanel;
     QCheckBox* ApplyVelocityCorrection;
     QLineEdit* ExistingVelocity;
     QLineEdit* NewVelocity;
     QCheckBox* ApplyDatumCorrection;
     QLineEdit* ExistingDatum;
     QLineEdit* NewDatum;
+    QWidget* SPSAttributePanel;
+    QGroupBox* SearchKey;
+    QButtonGroup* SearchKeyGroup;
+    QComboBox* Attribute;
+    QComboBox* Operation;
+    QWidget* XYZDTPanel;
+    QCheckBox* InterpolateSources;
+    QCheckBox* InterpolateReceivers;
+    QCheckBox* ReadOnlyDataExtent;
+    QCheckBox* ReplaceSf;
+    QCheckBox* ReplacePd;
+    QCheckBox* DepthsAreReduced;
 
 private:
     bool Confirm();

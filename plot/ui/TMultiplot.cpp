@@ -15,7 +15,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -35,6 +37,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
@@ -64,6 +67,23 @@ protected:
             if (model.FirstVisiblePlot() + i >= model.PlotCount()) break;
             painter.drawImage(0, i * model.PlotHeight(), ordinate_ ? window_->OrdinateImage(i) : window_->PlotImage(i));
         }
+        if (!ordinate_) DrawCursorCross(painter, model);
+    }
+    // The cross within the plotting area of the row under the mouse, in the cursor colour.
+    void DrawCursorCross(QPainter& painter, MultiplotModel& model) {
+        const int row = window_->CursorRow();
+        const SinglePlot* plot = model.Plot(row);
+        if (!plot) return;
+        const int top = (row - model.FirstVisiblePlot()) * model.PlotHeight();
+        const QPoint p = window_->CursorPosition();
+        const int left = static_cast<int>(plot->scale.leftMargin);
+        const int right = left + static_cast<int>(plot->scale.plotWidth);
+        const int areaTop = top + static_cast<int>(plot->scale.topMargin);
+        const int bottom = areaTop + static_cast<int>(plot->scale.plotHeight);
+        if (p.x() < left || p.x() > right || p.y() < areaTop || p.y() > bottom) return;
+        painter.setPen(QPen(Gui::ToQColor(model.View().CursorColour), 1));
+        if (model.View().ViewCursorVertical) painter.drawLine(p.x(), areaTop, p.x(), bottom);
+        if (model.View().ViewCursorHorizontal) painter.drawLine(left, p.y(), right, p.y());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (!ordinate_) window_->PlotMouseDown(e->button(), e->position().toPoint());
@@ -73,6 +93,9 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (!ordinate_) window_->PlotMouseUp(e->button(), e->position().toPoint());
+    }
+    void leaveEvent(QEvent*) override {
+        if (!ordinate_) window_->PlotMouseLeave();
     }
 
 private:
@@ -138,6 +161,7 @@ TMultiplot::~TMultiplot() {
         plotList_->close();
     }
     p.DPolyOrder = DPolyOrderUpDown->value();
+    p.LastExportFolder = LastExportFolder;
     if (!attributesSaved_) model_.SaveAttributes();
     model_.SaveSettings();
 }
@@ -201,7 +225,11 @@ void TMultiplot::BuildForm() {
     tools->addSeparator();
     NominalBtn = button("Nominal", "Plot Nominal", true);
     PlotPointsBtn = button("Points", "Plot Points", true);
+    Shot_TimeBtn = button("X=Time", "X=Time", true);
+    connect(Shot_TimeBtn, &QToolButton::clicked, this, &TMultiplot::Shot_TimeBtnClick);
     tools->addSeparator();
+    PrintBtn = button("Print", "Print Highlighted Plot");
+    connect(PrintBtn, &QToolButton::clicked, this, &TMultiplot::PrintCurrentClick);
     ListBtn = button("List", "Plot List", true);
     connect(ListBtn, &QToolButton::clicked, this, [this](bool down) { ShowPlotList(down); });
     QToolButton* overlay = button("Overlay", "Overlay");
@@ -288,14 +316,19 @@ void TMultiplot::BuildForm() {
     XValueLabel = new QLabel(info);
     YValueLabel = new QLabel(info);
     CompareLabel = new QLabel(info);
+    TimeValueLabel = new QLabel(info);
     infoColumn->addWidget(InfoLabel);
     auto* line1 = new QHBoxLayout();
     for (QLabel* l : {SeriesType, MeanLabel, StdevLabel, NumObsLabel}) line1->addWidget(l);
     auto* line2 = new QHBoxLayout();
     line2->addWidget(XLabel);
-    for (QLabel* l : {XValueLabel, PointLabel, YValueLabel, CompareLabel}) line2->addWidget(l);
+    for (QLabel* l : {XValueLabel, TimeValueLabel, PointLabel, YValueLabel, CompareLabel}) line2->addWidget(l);
     infoColumn->addLayout(line1);
     infoColumn->addLayout(line2);
+    // The read-outs change with every mouse move; fixed room keeps them whole and the row still.
+    for (auto [label, width] : {std::pair{XValueLabel, 48}, std::pair{TimeValueLabel, 56}, std::pair{PointLabel, 64},
+                                std::pair{YValueLabel, 92}, std::pair{MeanLabel, 80}, std::pair{StdevLabel, 70}})
+        label->setMinimumWidth(width);
     infoLayout->addLayout(infoColumn);
     SeriesBox = new QGroupBox("Series", info);
     SeriesBox->setFixedSize(670, 48);
@@ -342,6 +375,7 @@ void TMultiplot::BuildMenus() {
         if (Gui::ExecuteSaveDialog(parms, path)) PrintClick(Utils::EnsureFileExtension(path, "pdf"));
     });
     file->addAction("Print &Current", this, &TMultiplot::PrintCurrentClick);
+    file->addAction("Printer &Setup", this, &TMultiplot::PrinterSetupClick);
     file->addAction("Print Current to PDF...", this, [this] {
         Gui::FileDialogParms parms;
         parms.Title = "Print to PDF";
@@ -397,6 +431,18 @@ void TMultiplot::BuildMenus() {
         model_.View().ViewMarkers = on;
         PageChanged();
     });
+    QMenu* cursor = view->addMenu("Cursor");
+    MainMenuViewCursorHorizontal = cursor->addAction("&Horizontal");
+    MainMenuViewCursorVertical = cursor->addAction("&Vertical");
+    for (QAction* a : {MainMenuViewCursorHorizontal, MainMenuViewCursorVertical}) {
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this] {
+            model_.View().ViewCursorHorizontal = MainMenuViewCursorHorizontal->isChecked();
+            model_.View().ViewCursorVertical = MainMenuViewCursorVertical->isChecked();
+            PlotBox->update();
+        });
+    }
+    MainMenuViewCursorVertical->setChecked(true);
     view->addAction("&List", this, [this] { ShowPlotList(true); });
     MainMenuViewColour = view->addMenu("Colour");
     view->addAction("Zoom Factor...", this, &TMultiplot::ZoomFactorClick);
@@ -437,10 +483,11 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
                  MainMenuViewPlotNames->isChecked());
     model_.View().ViewGridLines = MainMenuViewGridLines->isChecked();
     model_.View().ViewMarkers = MainMenuViewMarkers->isChecked();
-    model_.View().ViewCursorHorizontal = false;
-    model_.View().ViewCursorVertical = true;
+    model_.View().ViewCursorHorizontal = MainMenuViewCursorHorizontal->isChecked();
+    model_.View().ViewCursorVertical = MainMenuViewCursorVertical->isChecked();
     if (!parms.XReadoutLabel.empty()) XLabel->setText(QString::fromStdString(parms.XReadoutLabel));
     DPolyOrderUpDown->setValue(std::clamp(model_.Parms().DPolyOrder, 1, 25));
+    LastExportFolder = model_.Parms().LastExportFolder;
     const int n = model_.SeriesCount();
     if (n == 1) SeriesBox->hide();
     for (int s = 0; s < n; ++s) {
@@ -582,6 +629,14 @@ void TMultiplot::PlotMouseDown(Qt::MouseButton button, QPoint p) {
     const int row = RowAt(p.y());
     if (row < 0) return;
     if (row != model_.SelectedPlot()) model_.GoToPlot(row);
+    ShowPlotInfo(row);
+    if (button == Qt::LeftButton) {
+        if (const SinglePlot* plot = model_.Plot(row)) {
+            const int y = p.y() - (row - model_.FirstVisiblePlot()) * model_.PlotHeight();
+            const double value = plot->scale.yMin + (plot->scale.topMargin + plot->scale.plotHeight - y) / plot->scale.yScale;
+            YValueLabel->setText("Value: " + QString::fromStdString(FormatValue(plot->valueFormat, value)));
+        }
+    }
     if (button == Qt::LeftButton && ZoomWindowBtn->isChecked()) {
         dragging_ = true;
         dragStart_ = p;
@@ -599,8 +654,30 @@ void TMultiplot::PlotMouseMove(QPoint p) {
         MultiplotExport::MakeReadout(*plot, p.x(), model_.Data().Plots[static_cast<std::size_t>(row)].ActiveSeries,
                                      model_.View().XIsShotPoint, model_.Parms().ShowShotDescription, model_.Parms().ShowShotText);
     XValueLabel->setText(QString::fromStdString(r.X));
+    TimeValueLabel->setText(QString::fromStdString(r.Time));
     PointLabel->setText("Point: " + QString::fromStdString(r.Point));
-    YValueLabel->setText("Value: " + QString::fromStdString(r.Y));
+    if (!dragging_) YValueLabel->setText("Value: " + QString::fromStdString(r.Y));
+    // Over a line of an overlaid plot, the hint names that plot.
+    const int visible = row - model_.FirstVisiblePlot();
+    const int top = visible * model_.PlotHeight();
+    const int hit = MultiplotExport::OverlayAtPixel(PlotImage(visible), p.x(), p.y() - top, static_cast<int>(plot->overlays.size()));
+    if (hit >= 0) {
+        const int named = hit == 0 ? row : plot->overlays[static_cast<std::size_t>(hit - 1)];
+        if (named >= 0 && named < model_.PlotCount())
+            QToolTip::showText(PlotBox->mapToGlobal(p), QString::fromStdString(model_.Data().PlotNames[static_cast<std::size_t>(named)]), PlotBox);
+    } else {
+        QToolTip::hideText();
+    }
+    OverlayHint = hit;
+    cursorRow_ = row;
+    cursorPos_ = p;
+    PlotBox->update();
+}
+
+void TMultiplot::PlotMouseLeave() {
+    if (cursorRow_ < 0) return;
+    cursorRow_ = -1;
+    PlotBox->update();
 }
 
 void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
@@ -612,7 +689,9 @@ void TMultiplot::PlotMouseUp(Qt::MouseButton button, QPoint p) {
         QMenu menu(this);
         menu.addAction("Table", this, [this] { ShowDataTable(); });
         menu.addAction("Overlay Key", this, [this] { ShowOverlayKey(); });
-        menu.addAction("Zoom Out", this, [this] { model_.ZoomOutPlot(model_.SelectedPlot()); });
+        QAction* zoomOut = menu.addAction("Zoom Out", this, [this] { model_.ZoomOutPlot(model_.SelectedPlot()); });
+        const SinglePlot* selected = model_.Plot(model_.SelectedPlot());
+        zoomOut->setEnabled(selected && (selected->xZoomed || selected->yFixed));
         menu.addAction("Reset", this, [this] { model_.ResetPlot(model_.SelectedPlot()); });
         if (!Gui::HasModalResponder()) menu.exec(PlotBox->mapToGlobal(p));
         return;
@@ -890,6 +969,12 @@ TDataTable* TMultiplot::ShowDataTable() {
     const std::string compared = plot->comparePlot >= 0 ? data.PlotNames[static_cast<std::size_t>(plot->comparePlot)] : std::string();
     table->setWindowTitle(QString::fromStdString(MultiplotExport::DataTableCaption(name, compared, model_.GetDerivedModes())));
     table->move(geometry().right() - table->width(), geometry().top());
+    // The table opens at the point last read out under the mouse.
+    bool known = false;
+    const int point = PointLabel->text().mid(7).toInt(&known);
+    if (known && point >= 0 && point < table->Grid->rowCount())
+        table->Grid->scrollToItem(table->Grid->item(point, 0), QAbstractItemView::PositionAtTop);
+    PlotMouseLeave();
     table->show();
     return table;
 }
@@ -956,9 +1041,11 @@ bool TMultiplot::PrintCurrentToPdf(const std::string& path) {
 
 void TMultiplot::PrintCurrentClick() {
     QPrinter printer;
+    UseKeptPrinter(printer);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return;
+    KeepPrinter(printer);
     const Gui::BusyCursor busy;
     const int row = model_.SelectedPlot();
     printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(windowTitle().toStdString())));
@@ -970,6 +1057,7 @@ bool TMultiplot::SavePlotsToCsv(const std::string& path, const std::vector<int>&
     MultiplotExport::CsvOptions options;
     options.XColumn = MultiplotExport::XColumnName(XLabel->text().toStdString());
     options.XIsShotPoint = model_.View().XIsShotPoint;
+    options.TimeColumn = Shot_TimeBtn->isEnabled();
     std::string out = MultiplotExport::PlotCsvHeader(
         options, std::vector<std::string>(model_.Data().SeriesNames.begin(), model_.Data().SeriesNames.begin() + model_.SeriesCount()));
     for (int row : rows) {
@@ -1060,9 +1148,11 @@ bool TMultiplot::PrintClick(const std::string& pdfPath) {
     if (!pdfPath.empty())
         return PrintToPdf(pdfPath, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns(), printDialog_->Landscape());
     QPrinter printer;
+    UseKeptPrinter(printer);
     printer.setPageOrientation(printDialog_->Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return false;
+    KeepPrinter(printer);
     const Gui::BusyCursor busy;
     printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(printDialog_->Title())));
     return model_.PrintPlots(printer, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns());
@@ -1080,4 +1170,39 @@ void TMultiplot::ShowOverlayKey() {
                               model_.View().SeriesColours[static_cast<std::size_t>(std::clamp(active, 0, MULTIPLOT_COLOUR_SLOTS - 1))]);
     overlayKey_->show();
     activateWindow();
+}
+
+void TMultiplot::Shot_TimeBtnClick() {
+    const Gui::BusyCursor busy;
+    model_.View().XIsShotPoint = !Shot_TimeBtn->isChecked();
+    XLabel->setText(model_.View().XIsShotPoint ? "SP:" : "Secs:");
+    PageChanged();
+}
+
+void TMultiplot::UseKeptPrinter(QPrinter& printer) const {
+    const QString name = QString::fromStdString(model_.Parms().PrinterName);
+    // A printer removed since it was chosen leaves the system's default.
+    if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull()) printer.setPrinterName(name);
+}
+
+void TMultiplot::KeepPrinter(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        model_.Parms().PrinterName = printer.printerName().toStdString();
+}
+
+void TMultiplot::PrinterSetupClick() {
+    if (Gui::HasModalResponder()) {
+        Gui::ModalQuestion q;
+        q.Kind = Gui::ModalKind::Options;
+        q.Title = "Printer Setup";
+        q.Fields = {model_.Parms().PrinterName};
+        const Gui::ModalAnswer a = Gui::AskModalResponder(q);
+        if (a.Result == 1 && !a.Texts.empty()) model_.Parms().PrinterName = a.Texts[0];
+        return;
+    }
+    QPrinter printer;
+    UseKeptPrinter(printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Printer Setup");
+    if (dialog.exec() == QDialog::Accepted) KeepPrinter(printer);
 }

@@ -78,6 +78,19 @@ public:
     void SavePlotsToCsvClick();
     bool LoadPalette(const std::string& path);
     bool SavePalette(const std::string& path);
+    // X=Time: the X axis in seconds instead of shot points; owners of trends disable the button.
+    void Shot_TimeBtnClick();
+    // "Printer &Setup": the printer chosen is kept by name in the window settings.
+    void PrinterSetupClick();
+    // The kept printer, when it is still installed, becomes the printer's choice.
+    void UseKeptPrinter(class QPrinter& printer) const;
+    void KeepPrinter(const class QPrinter& printer);
+    // The cursor cross follows the mouse over a plot row; -1 when it is not over one.
+    int CursorRow() const { return cursorRow_; }
+    QPoint CursorPosition() const { return cursorPos_; }
+    void PlotMouseLeave();
+    // The plot the overlay hint last named: 0 the plot under the mouse, n its overlay n, -1 none.
+    int OverlayHint = -1;
     // The info box texts as shown.
     QLabel* PlotLabel = nullptr;
     QLabel* SeriesType = nullptr;
@@ -88,7 +101,12 @@ public:
     QLabel* XValueLabel = nullptr;
     QLabel* YValueLabel = nullptr;
     QLabel* CompareLabel = nullptr;
+    QLabel* TimeValueLabel = nullptr;
     QToolButton* ListBtn = nullptr;
+    QToolButton* Shot_TimeBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QAction* MainMenuViewCursorHorizontal = nullptr;
+    QAction* MainMenuViewCursorVertical = nullptr;
     std::string LastExportFolder;
 
     // The visible rows as drawn, for the plot box and for tests.
@@ -173,6 +191,8 @@ private:
     QPointer<TPlotLegend> overlayKey_;
     QPoint dragStart_;
     bool dragging_ = false;
+    int cursorRow_ = -1;
+    QPoint cursorPos_;
     Qt::WindowStates lastState_;
     bool wasMinimised_ = false;
 };

@@ -270,3 +270,56 @@ TEST(ExternalDataReader, ShapefileLinesFollowTheirShotPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the frame's preview marks for the format characters at the caret.
+TEST(ExternalDataPreview, HighlightAndDelimiterTexts) {
+    struct Case {
+        const char* format;
+        bool delimited;
+        bool colon;
+        const char* line;
+        int caret;
+        int selected;
+        int start;
+        int length;
+    };
+    const std::vector<Case> cases = {
+        {"yyyy ddd hh mm ssss xxxxx", false, false, "2001 306 06 24 09.3 294.5", 20, 0, 20, 1},
+        {"yyyy ddd hh mm ssss xxxxx", false, false, "2001 306 06 24 09.3 294.5", 20, 5, 20, 5},
+        {"yyyy ddd hh mm ssss xxxxx", false, false, "2001 306", 20, 5, 8, 1},  // past a short line
+        {"yMdhmsx", true, false, "2001,12,31,16,24,09.3,294.5", 3, 0, 11, 2},
+        {"yMdhmsx", true, false, "2001,12,31,16:24:09.3,294.5", 3, 0, 11, 10},
+        {"yMdhmsx", true, true, "2001,12,31,16:24:09.3,294.5", 4, 0, 14, 2},
+        {"ydhmsx", true, false, "", 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ExdatParms p = Parms(TimeOrSP, c.format);
+        p.Delimited = c.delimited;
+        p.ColonAsDelimiter = c.colon;
+        const TextRange r = PreviewHighlight(p, c.line, c.caret, c.selected);
+        EXPECT_EQ(r.Start, c.start) << c.line << " at " << c.caret;
+        EXPECT_EQ(r.Length, c.length) << c.line << " at " << c.caret;
+    }
+    EXPECT_EQ(DelimiterToText("\t"), "^t");
+    EXPECT_EQ(DelimiterToText(""), ",");
+    EXPECT_EQ(DelimiterFromText("^t"), "\t");
+    EXPECT_EQ(DelimiterFromText(";^t"), ";\t");
+}
+
+TEST(ExternalDataPreview, FirstThousandLinesOfTextFilesOnly) {
+    TestSupport::TempDir dir;
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= 5000; ++i) text += std::to_string(i) + " 1.5\r\n";
+    TestSupport::WriteFileBytes(dir.File("big.txt"), text);
+    const auto lines = ReadPreviewLines(dir.File("big.txt"));
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "1 1.5");
+    EXPECT_EQ(lines.back(), "1000 1.5");
+    TestSupport::WriteFileBytes(dir.File("lines.SHP"), text);
+    EXPECT_TRUE(ReadPreviewLines(dir.File("lines.SHP")).empty());
+    EXPECT_TRUE(ReadPreviewLines(dir.File("missing.txt")).empty());
+}
+
+}  // namespace

@@ -106,18 +106,32 @@ TEST(ExternalProcessParmsFile, ShortOrUnterminatedEarlierFilesAreSafe) {
     EXPECT_EQ(parms.Format, "xx");
 }
 
+// The window's checks in order; the first failing one is the only one reported.
 TEST(ExternalProcessParms, Checks) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("tide.txt"), "2001 306 06 24 09 1.5\n");
     ExprocParms parms;
-    parms.DataFilePath = "/data/tide.txt";
+    parms.DataFilePath = dir.File("tide.txt");
     EXPECT_EQ(CheckExprocParms(parms, ImportDataMode), "");
     EXPECT_EQ(CheckExprocParms(parms, ImportBathymetryMode), "Search radius must be greater than 1");
+    parms.SearchRadius = 1;
+    EXPECT_EQ(CheckExprocParms(parms, ImportBathymetryMode), "");
+    parms.Attribute = -1;
+    EXPECT_EQ(CheckExprocParms(parms, ImportDataMode), "Select attribute");
+    parms.Attribute = 0;
+    parms.Operation = -1;
+    EXPECT_EQ(CheckExprocParms(parms, ImportDataMode), "Select Operation");
     parms.ApplyVelocityCorrection = true;
     parms.ExistingVelocity = 0;
     EXPECT_EQ(CheckExprocParms(parms, TideCorrectionMode), "Velocities must be greater than 0");
+    parms.ApplyTideCorrection = true;
+    EXPECT_EQ(CheckExprocParms(parms, TideCorrectionMode), "Velocities must be greater than 0");
     parms.ExistingVelocity = 1500;
     EXPECT_EQ(CheckExprocParms(parms, TideCorrectionMode), "");
-    parms.DataFilePath.clear();
-    EXPECT_EQ(CheckExprocParms(parms, ImportDataMode), "Specify the data file");
+    parms.DataFilePath = dir.File("missing.txt");
+    EXPECT_EQ(CheckExprocParms(parms, TideCorrectionMode), "Data file does not exist:\n\n" + dir.File("missing.txt"));
+    parms.ApplyTideCorrection = false;
+    EXPECT_EQ(CheckExprocParms(parms, TideCorrectionMode), "") << "no tide, no data file needed";
 }
 
 }  // namespace

@@ -156,12 +156,27 @@ TEST(MultiplotExport, PagesPalettesSearchAndOverlays) {
 
 }  // namespace
 
+#include <QImage>
 #include <QPdfWriter>
 
 #include "plot/MultiplotModel.h"
 
 namespace {
 
+
+// The hint names the first overlay colour found in the 5 x 5 pixels, left column first.
+TEST(MultiplotExport, OverlayHintPixels) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    image.setPixel(10, 12, Gui::ToQColor(OverlayColour(2, 3)).rgb());
+    image.setPixel(9, 13, Gui::ToQColor(OverlayColour(1, 3)).rgb());
+    image.setPixel(19, 0, Gui::ToQColor(OverlayColour(0, 3)).rgb());
+    struct Case {
+        int x, y, count, hit;
+    };
+    for (const Case& c : std::vector<Case>{{10, 10, 3, 2}, {10, 11, 3, 1}, {15, 15, 3, -1}, {10, 10, 0, -1}, {19, 1, 3, 0}, {0, 0, 3, -1}})
+        EXPECT_EQ(MultiplotExport::OverlayAtPixel(image, c.x, c.y, c.count), c.hit) << c.x << "," << c.y;
+}
 
 TEST(MultiplotPrinting, SevenPlotsAtTwoByTwoMakeTwoPages) {
     if (RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";

@@ -157,6 +157,11 @@ TEST(DatabaseTools, ImportWithABadFormatIsRefusedInTheWindow) {
     ToolWindow w;
     w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {"/nonexistent/x.txt", "pppp"}});
     w.window.ImportData1Click();
+    EXPECT_EQ(w.modal.Last().Text, "Data file does not exist:\n\n/nonexistent/x.txt");
+    const fs::path data = w.demo.dir.Path() / "statics.txt";
+    TestSupport::WriteFileBytes(data, "101  1.5\n");
+    w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp"}});
+    w.window.ImportData1Click();
     EXPECT_EQ(w.modal.Last().Text, "Format must contain data value <x>.");
     EXPECT_FALSE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "nothing is written when refused";
 }
@@ -206,11 +211,13 @@ namespace {
 TEST(DatabaseTools, TideCorrectionWindowRefusesAZeroVelocity) {
     ToolWindow w;
     TExternalProcessForm form(&w.window, w.demo.prj, Domain::TideCorrectionMode);
-    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {"/data/tide.txt", "yyyy ddd hh mm ss xxxx", ",", "0", "1500", "0", "0"}});
+    const std::string tide = (w.demo.dir.Path() / "tide.txt").string();
+    TestSupport::WriteFileBytes(tide, "2001 306 06 24 09 1.25\n");
+    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {tide, "yyyy ddd hh mm ss xxxx", ",", "0", "1500", "0", "0"}});
     EXPECT_FALSE(form.Execute());
     EXPECT_EQ(w.modal.Last().Text, "Velocities must be greater than 0");
     EXPECT_FALSE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.ept"));
-    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {"/data/tide.txt", "yyyy ddd hh mm ss xxxx", ",", "1480", "1500", "0", "0"}});
+    w.modal.Queue({1, {}, {0, 1, 1, 1, 0}, {tide, "yyyy ddd hh mm ss xxxx", ",", "1480", "1500", "0", "0"}});
     ASSERT_TRUE(form.Execute());
     EXPECT_EQ(form.GetParms().ExistingVelocity, 1480);
     EXPECT_TRUE(form.GetParms().ApplyVelocityCorrection);

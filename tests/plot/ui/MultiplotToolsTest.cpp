@@ -4,8 +4,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QPrinter>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "gui/ModalResponder.h"
 #include "plot/PlotTestSupport.h"
@@ -74,6 +77,7 @@ TEST(MultiplotTools, DataTableCopyAndPlotCsv) {
     EXPECT_EQ(csv.substr(0, 18), "Point,SP,A,B\r\n0,1,");
     table->close();
 
+    window.Shot_TimeBtn->setEnabled(false);  // no Time column
     ASSERT_TRUE(window.SavePlotsToCsv(dir.File("plots.csv"), {0, 2}));
     const std::string plots = TestSupport::ReadFileBytes(dir.File("plots.csv"));
     EXPECT_EQ(plots.substr(0, 17), "Plot Name,SP,A,B\r");
@@ -210,9 +214,106 @@ TEST(MultiplotTools, OverlayKeyUsesTheDrawingColours) {
     EXPECT_EQ(window.OverlayKey()->SwatchColour(0), OverlayColour(0, 1));
     EXPECT_EQ(window.Model().Plot(0)->SeriesColour(0), OverlayColour(0, 1));  // the plot draws by the same rule
     EXPECT_EQ(window.OverlayKey()->SwatchColour(1), OverlayColour(1, 1));
+    // The mouse over the overlay's line names the overlaid plot in the hint.
+    const QImage& image = window.PlotImage(0);
+    const QRgb lime = Gui::ToQColor(OverlayColour(1, 1)).rgb() & 0xFFFFFF;
+    QPoint onOverlay(-1, -1);
+    for (int x = 0; x < image.width() && onOverlay.x() < 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) == lime) {
+                onOverlay = QPoint(x + 2, y);
+                break;
+            }
+    ASSERT_GE(onOverlay.x(), 0) << "the overlay is drawn";
+    window.PlotMouseMove(onOverlay);
+    EXPECT_EQ(window.OverlayHint, 1);
     window.OverlayKey()->close();
     QApplication::processEvents();
     EXPECT_EQ(window.OverlayKey(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// X=Time: the read-out label and the CSV's X columns follow the button; a disabled button drops Time.
+TEST(MultiplotTools, TimeAxisButtonSwitchesLabelsAndCsvColumns) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 2));
+    window.show();
+    QApplication::processEvents();
+    const auto header = [&] {
+        EXPECT_TRUE(window.SavePlotsToCsv(dir.File("p.csv"), {0}));
+        const std::string csv = TestSupport::ReadFileBytes(dir.File("p.csv"));
+        return csv.substr(0, csv.find('\r'));
+    };
+    EXPECT_EQ(header(), "Plot Name,SP,Time,A,B");
+    window.Shot_TimeBtn->click();
+    EXPECT_FALSE(window.Model().View().XIsShotPoint);
+    EXPECT_EQ(window.XLabel->text(), "Secs:");
+    EXPECT_EQ(header(), "Plot Name,Secs,A,B");
+    window.Shot_TimeBtn->click();
+    EXPECT_EQ(window.XLabel->text(), "SP:");
+    window.Shot_TimeBtn->setEnabled(false);  // as the trend owners leave it
+    EXPECT_EQ(header(), "Plot Name,SP,A,B");
+}
+
+// The mouse over a plot shows its read-out and the cursor cross; leaving the plots removes the cross.
+TEST(MultiplotTools, MouseReadoutAndCursorCross) {
+    TestSupport::TempDir dir;
+    TMultiplot window;
+    window.SetUp(ToolParms(dir, 3));
+    window.show();
+    QApplication::processEvents();
+    const SinglePlot* plot = window.Model().Plot(0);
+    ASSERT_NE(plot, nullptr);
+    // Over the middle of point 1 (x 1) of the first row.
+    const int x = static_cast<int>(plot->scale.leftMargin + (1 - plot->scale.xMin) * plot->scale.xScale);
+    const int y = static_cast<int>(plot->scale.topMargin + plot->scale.plotHeight / 2);
+    window.PlotMouseMove(QPoint(x, y));
+    EXPECT_EQ(window.PointLabel->text(), "Point: 1");
+    EXPECT_EQ(window.YValueLabel->text(), "Value: " + QString::fromStdString(FormatValue(plot->valueFormat, 2.5)));
+    EXPECT_EQ(window.CursorRow(), 0);
+    const QImage shot = window.PlotBox->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(x, y - 3)).rgb() & 0xFFFFFF, Gui::ToQColor(window.Model().View().CursorColour).rgb() & 0xFFFFFF);
+    if (const char* keep = std::getenv("VELMOR_MULTIPLOT_GRAB")) window.grab().save(QString::fromLocal8Bit(keep));
+    // Point 2 has no value: the read-out leaves Value empty.
+    window.PlotMouseMove(QPoint(static_cast<int>(plot->scale.leftMargin + (2 - plot->scale.xMin) * plot->scale.xScale), y));
+    EXPECT_EQ(window.YValueLabel->text(), "Value: ");
+    window.PlotMouseLeave();
+    EXPECT_EQ(window.CursorRow(), -1);
+    // Opening the data table takes the cross off the plot.
+    window.PlotMouseMove(QPoint(x, y));
+    TDataTable* table = window.ShowDataTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(window.CursorRow(), -1);
+    table->close();
+}
+
+// The printer and the last export folder are kept in the window settings.
+TEST(MultiplotTools, PrinterIsKeptByNameBetweenSessions) {
+    TestSupport::TempDir dir;
+    {
+        auto* window = new TMultiplot();
+        window->SetUp(ToolParms(dir, 2));
+        Gui::ScopedModalRecorder recorder;
+        recorder.Queue(Gui::ModalAnswer{1, "", {}, {"Office Laser"}});
+        window->PrinterSetupClick();
+        EXPECT_EQ(window->Model().Parms().PrinterName, "Office Laser");
+        ASSERT_TRUE(window->SavePlotsToCsv(dir.File("plots.csv"), {0}));
+        delete window;
+    }
+    EXPECT_NE(TestSupport::ReadFileBytes(dir.File("multiplotwinparms.ini")).find("PrinterName=Office Laser"), std::string::npos);
+    TMultiplot second;
+    second.SetUp(ToolParms(dir, 2));
+    EXPECT_EQ(second.Model().Parms().PrinterName, "Office Laser");
+    EXPECT_EQ(std::filesystem::path(second.LastExportFolder), dir.Path());
+    // A printer that is not installed (any more) leaves the default choice alone.
+    QPrinter printer;
+    const QString before = printer.printerName();
+    second.UseKeptPrinter(printer);
+    EXPECT_EQ(printer.printerName(), before);
 }
 
 }  // namespace
