@@ -1,5 +1,6 @@
 #include "qc/ui/TSPSList.h"
 
+#include "app/DataSource.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/QCRecords.h"
@@ -9,15 +10,18 @@
 #include "gui/BusyCursor.h"
 #include "gui/DialogForm.h"
 #include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
 
 #include <QAction>
 #include <QColor>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
+#include <QTemporaryFile>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -325,8 +329,19 @@ void TSPSList::Edit1Click() {
     const sps_list_row_struct& data = rows_[static_cast<std::size_t>(row)]->Row;
     const std::string path = data.file ? data.file->fullPath : (data.line ? data.line->filePath : std::string());
     if (path.empty()) return;
-    auto* viewer = new TLogView(List->window(), path, true, true, true);
-    viewer->setWindowTitle(QString::fromStdString(path));
+    // An archive shows its first member, copied to a temporary file that goes once the viewer has it.
+    std::string shown = path;
+    std::unique_ptr<QTemporaryFile> copy;
+    if (Utils::LowerAscii(Utils::GetFileExtension(path)) == "zip") {
+        copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/velmor-sps-XXXXXX.txt");
+        std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(path, 87);
+        if (copy->open() && source && source->CopyToTextFile(copy->fileName().toStdString()))
+            shown = copy->fileName().toStdString();
+        else
+            Gui::ShowErrorMessage("Unable to open temporary file");
+    }
+    auto* viewer = new TLogView(List->window(), shown, true, true, true);
+    viewer->setWindowTitle(QString::fromStdString(shown));
     viewer->show();
 }
 

@@ -1,9 +1,11 @@
 // The QC window and its line list, offscreen: header sorting, selecting, removing and filtering rows;
 // the window over the demo survey: Process All stores every source line and writes one report per
 // line, plots read the stored results back, and Clean Database asks before it deletes anything.
+#include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "gui/DesktopOpen.h"
+#include "gui/LogViewForm.h"
 #include "gui/ModalResponder.h"
 #include "plot/MultiplotRecords.h"
 #include "project/OpenProjectState.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenu>
 #include <QTreeWidget>
@@ -114,6 +117,36 @@ TEST(QCSPSList, FilterAndSelectByAttributeAskAndRememberTheText) {
     recorder.QueueResult(2);
     f.list.FilterClick(QC::ColFile);
     EXPECT_EQ(f.list.RowCount(), 2);
+}
+
+TEST(QCSPSList, EditShowsAnArchivesFirstMemberAndLeavesNoCopy) {
+    TestSupport::TempDir dir;
+    std::ofstream(dir.File("line.s01")) << "S1001    101 1\r\n";
+    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, dir.File("survey.zip"), dir.File("line.s01"), "line.s01", 0));
+    Domain::SPS::TFileData file;
+    file.fullPath = dir.File("survey.zip");
+    Domain::SPS::TLineData line;
+    line.name = "1001";
+    line.filePath = file.fullPath;
+    file.lines.push_back(line);
+    QWidget owner;
+    QC::TSPSList list(&owner, false);
+    list.AddLines({&file});
+    list.SetCurrentRow(0);
+    auto copies = [] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().rfind("velmor-sps-", 0) == 0) ++count;
+        return count;
+    };
+    const int before = copies();
+    list.Edit1Click();
+    std::vector<TLogView*> views;
+    for (QWidget* child : owner.findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<TLogView*>(child)) views.push_back(view);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_NE(views[0]->MainLog->toPlainText().toStdString().find("S1001"), std::string::npos);
+    EXPECT_EQ(copies(), before);
 }
 
 // The demo survey in the open project, with a scratch project folder for the QC database and reports.
@@ -291,6 +324,71 @@ TEST_F(QCWindowDemo, CleanDatabaseAsksFirstAndAnEmptyListDeletesNothing) {
     form.CleanDatabase1Click();
     EXPECT_NE(recorder.Last().Text.find("QC process is running"), std::string::npos);
     form.running = false;
+}
+
+// Stops the run from inside the second line's report, as a click on "Stop Process" would.
+struct StoppingReports : QC::IQCRunReports {
+    struct Seen {
+        std::vector<std::string> reported;
+        std::size_t summaryLines = 0;
+    };
+    TQC* form = nullptr;
+    Seen* seen = nullptr;
+    bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>&, const QC::QCReportSettings&,
+                         std::vector<std::string>&) override {
+        seen->reported.push_back(line.name);
+        EXPECT_TRUE(form->StopProcessBtn->isEnabled());
+        EXPECT_FALSE(form->RunAllBtn->isEnabled());
+        if (seen->reported.size() == 2) form->StopProcessBtn->click();
+        return true;
+    }
+    void WriteSummaries(const std::vector<qc_line_struct>& lines, const std::vector<std::vector<qc_results_struct>>&,
+                        const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&, const QC::QCReportSettings&,
+                        std::vector<std::string>&) override {
+        seen->summaryLines = lines.size();
+    }
+};
+
+TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
+    TQC form;
+    StoppingReports::Seen seen;
+    form.SetReportsFactory([&] {
+        auto made = std::make_unique<StoppingReports>();
+        made->form = &form;
+        made->seen = &seen;
+        return made;
+    });
+    Gui::ScopedModalRecorder recorder;
+    form.show();
+    ASSERT_GE(form.line_list->RowCount(), 3);
+    form.line_list->SelectAll1Click();
+    form.RunBtnClick(true);
+    EXPECT_EQ(seen.reported.size(), 2u);
+    EXPECT_EQ(seen.summaryLines, 2u);
+    EXPECT_EQ(form.lines.size(), 2u);
+    EXPECT_EQ(form.results.size(), 2u);
+    EXPECT_FALSE(form.StopProcessBtn->isEnabled());
+    EXPECT_TRUE(form.CategoryList->isEnabled());
+    // The third line was neither processed nor stored.
+    EXPECT_EQ(form.line_list->Rows()[2]->Row.line->qcStatus, 0);
+
+    // Another category: stored in the project, its own lines listed.
+    form.CategoryList->setCurrentIndex(1);
+    form.CategoryListChange();
+    EXPECT_EQ(App::ProjectState().ProjParms.Current_Category_QC, 1);
+    ASSERT_GT(form.line_list->RowCount(), 0);
+    EXPECT_EQ(form.line_list->Rows()[0]->Row.line->recordType, 'R');
+    form.CategoryList->setCurrentIndex(3);
+    form.CategoryListChange();
+    ASSERT_GT(form.line_list->RowCount(), 0);
+    EXPECT_EQ(QC::SPSListCellText(form.line_list->Rows()[0]->Row, QC::ColFile, true), "Virtual");
+    EXPECT_EQ(form.line_list->Rows()[0]->Row.line->name.rfind("RXline-", 0), 0u);
+
+    // No current row: the popup's line commands are off.
+    form.line_list->List->setCurrentItem(nullptr);
+    form.LinePopupPopup();
+    EXPECT_FALSE(form.SetPointRange1->isEnabled());
+    EXPECT_FALSE(form.ReportPDF1->isEnabled());
 }
 
 }  // namespace
