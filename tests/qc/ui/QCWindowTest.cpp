@@ -391,4 +391,29 @@ TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
     EXPECT_FALSE(form.ReportPDF1->isEnabled());
 }
 
+
+TEST_F(QCWindowDemo, SetPointRangeWarnsOfAMissingEndAndStoresTheOther) {
+    TQC form;
+    Gui::ScopedModalRecorder recorder;
+    form.show();
+    form.line_list->SelectOnly(0);
+    const QC::sps_list_row_struct& row = form.line_list->Rows()[0]->Row;
+    const double first = row.line->points.at(1).pointNumber;
+    Gui::ModalAnswer typed;
+    typed.Values = {0};
+    typed.Texts = {" " + QC::GeneralNumberText(first) + " ", "99999"};
+    recorder.Queue(typed);
+    recorder.Queue(Gui::ModalAnswer{1, {}, {}});  // the warning
+    recorder.QueueResult(2);                    // the dialog again: Cancel
+    form.SetPointRangeClick();
+    ASSERT_EQ(recorder.Asked().size(), 3u);
+    EXPECT_EQ(recorder.Asked()[1].Icon, "Warning");
+    EXPECT_NE(recorder.Asked()[1].Text.find("Point 99999 does not exist in line"), std::string::npos);
+    EXPECT_EQ(form.line_list->List->topLevelItem(0)->text(QC::ColFSP).toStdString(), QC::GeneralNumberText(first));
+    EXPECT_EQ(row.line->qcFirstPoint, first);
+    const std::string db = dir.File("Database/QC.DB");
+    EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select fsp from qc_line'"),
+              QC::GeneralNumberText(first) + ".0\n");
+}
+
 }  // namespace
