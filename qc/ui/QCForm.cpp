@@ -1,6 +1,7 @@
 #include "qc/ui/QCForm.h"
 
 #include "app/StringUtils.h"
+#include "db/QCDB.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include <QCursor>
@@ -239,10 +240,20 @@ bool TQC::ReadLineStates(const std::vector<Domain::SPS::TFileData*>& files) {
     bool all = true;
     try {
         DB::QCDBManager manager(ProjectFolder());
+        // One read-only connection for the whole list: a large survey loads without reopening the file
+        // per line.
+        DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
+        const bool readable = !db.HasErrors() && db.Connection();
         for (Domain::SPS::TFileData* file : files)
             for (Domain::SPS::TLineData& line : file->lines) {
                 qc_line_struct stored = QC::StoredLineKeys(line);
-                if (manager.ReadLinePoints(stored, false)) {
+                bool found = false;
+                try {
+                    found = readable && manager.ReadLine(db, stored, false);
+                } catch (const std::exception&) {
+                    found = false;
+                }
+                if (found) {
                     line.qcStatus = stored.qc_status;
                     line.qcFirstPoint = stored.fsp;
                     line.qcLastPoint = stored.lsp;

@@ -270,7 +270,10 @@ TEST_F(QCWindowDemo, ProcessAllStoresEveryLineWritesItsReportAndPlotsReadThemBac
     form.PlotBtnClick();
     ASSERT_EQ(plotTitles.size(), 1u);
     EXPECT_EQ(plotTitles[0].rfind("ROV OR - Line ", 0), 0u);
+    // A line whose processing failed is left out of a trend, wherever it stands in the selection.
+    form.line_list->Rows()[1]->Row.line->qcStatus = 1;
     form.TrendBtnClick(false);
+    EXPECT_EQ(form.line_list->SelectedRows().size(), static_cast<std::size_t>(lines - 1));
     form.TrendBtnClick(true);
     ASSERT_EQ(plotTitles.size(), 3u);
     EXPECT_EQ(plotTitles[1], "ROV OR Data Trends");
@@ -414,6 +417,13 @@ TEST_F(QCWindowDemo, SetPointRangeWarnsOfAMissingEndAndStoresTheOther) {
     const std::string db = dir.File("Database/QC.DB");
     EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select fsp from qc_line'"),
               QC::GeneralNumberText(first) + ".0\n");
+
+    // The stored range comes back when the list is loaded again.
+    Domain::SPS::TLineData* line = row.line;
+    line->qcFirstPoint = 0;
+    TQC again;
+    again.show();
+    EXPECT_EQ(line->qcFirstPoint, first);
 }
 
 }  // namespace
