@@ -483,19 +483,9 @@ void QCDBManager::DeleteStaleResults(char lineType, const std::vector<std::vecto
         std::vector<qc_results_header_struct> rows;
         if (!db.resultDao->GetList(rows, LineTypeFilter(lineType)))
             return;
-        std::vector<qc_results_struct> expected;
-        expected.reserve(configuredItems.size());
-        for (const auto& item : configuredItems)
-            expected.push_back(ExpectedResult(item));
         std::vector<ResultFilter> stale;
         for (const auto& row : rows) {
-            bool configured = false;
-            for (const auto& result : expected)
-                if (SameIdentity(result, row)) {
-                    configured = true;
-                    break;
-                }
-            if (!configured)
+            if (!IsConfiguredResult(row, configuredItems))
                 AddUniqueResultFilter(stale, ResultFilter(row.qc_type, row.idx, row.line_type, row.code,
                                                           row.point_index, row.separate_codes));
         }
@@ -504,6 +494,14 @@ void QCDBManager::DeleteStaleResults(char lineType, const std::vector<std::vecto
     } catch (const std::exception&) {
         // Nothing is reported; what was not deleted stays.
     }
+}
+
+bool QCDBManager::IsConfiguredResult(const qc_results_header_struct& row,
+                                     const std::vector<std::vector<std::string>>& configuredItems) {
+    for (const auto& item : configuredItems)
+        if (SameIdentity(ExpectedResult(item), row))
+            return true;
+    return false;
 }
 
 // --- Stored comparison values -----------------------------------------------------------------------

@@ -128,6 +128,10 @@ public:
     // its parameter list (type at 0, codes at 3 and 4, index at 7, point indexes at 9, separate codes
     // at 10). An empty configuration deletes nothing.
     void DeleteStaleResults(char lineType, const std::vector<std::vector<std::string>>& configuredItems);
+    // True when the stored result is that of one of the configured items (same identity as a run
+    // stores for it).
+    static bool IsConfiguredResult(const qc_results_header_struct& row,
+                                   const std::vector<std::vector<std::string>>& configuredItems);
 
     // --- Stored comparison values ------------------------------------------------------------------
 

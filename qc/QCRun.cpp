@@ -5,10 +5,13 @@
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectPaths.h"
 #include "project/ProjectParms.h"
 #include "qc/FailCodeCopies.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -59,8 +62,13 @@ QCRunSettings QCRunSettings::FromProject(const proj_parms_struct& parms, std::in
 }
 
 QCRunSettings QCRunSettings::FromOpenProject() {
-    const proj_parms_struct& parms = App::ProjectState().ProjParms;
-    return FromProject(parms, parms.Current_Category_QC);
+    const App::OpenProjectState& state = App::ProjectState();
+    QCRunSettings settings = FromProject(state.ProjParms, state.ProjParms.Current_Category_QC);
+    // Folders stored relative to the project file are taken from where the project lies.
+    settings.ProjectFolder = state.ResolvedProjectFolder();
+    settings.ReportFolder = App::ResolveProjectPath(state.ProjectFilePath, settings.ReportFolder);
+    settings.FailCodeFolder = App::ResolveProjectPath(state.ProjectFilePath, settings.FailCodeFolder);
+    return settings;
 }
 
 void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool withPoints) {
@@ -78,81 +86,211 @@ void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool wi
     if (withPoints) QCProcess::CopyPointsOf(line, out.points);
 }
 
-QCRunOutcome RunQCLines(const std::vector<Domain::SPS::TLineData*>& lines, const QCRunSettings& settings,
-                        IQCRunHost& host) {
+namespace {
+
+// QCProcess over the settings, with the fail-code copies of the run written once after the last line.
+class ProcessLines final : public IQCLineProcessor {
+public:
+    ProcessLines(const QCRunSettings& settings, IQCRunHost& host) : settings_(settings), host_(host) {
+        if (Domain::FailCodesInUse(settings.Tests))
+            failCodes_ = std::make_unique<FailCodeCopies>(settings.FailCodeFolder, settings.FailCodePrecedence);
+    }
+    void Process(Domain::SPS::TLineData& line, qc_line_struct& qcLine, std::vector<qc_results_struct>& results,
+                 std::vector<std::string>& errors) override {
+        QCProcess process(&line, settings_.Items, settings_.Tests, settings_.ReportFolder, settings_.Project);
+        process.Host = &host_;
+        process.FailCodes = failCodes_.get();
+        process.CompareHost = settings_.CompareHost;
+        if (!process.Run() || process.OutputFailed) failed_ = true;
+        for (std::string& text : process.Errors) errors.push_back(std::move(text));
+        results = std::move(process.Results);
+        qcLine.points = std::move(process.QCPoints);
+        qcLine.qc_status = line.qcStatus;
+        // The range as the run took it: the whole line may have been widened to its station span.
+        qcLine.fsp = line.qcFirstPoint;
+        qcLine.lsp = line.qcLastPoint;
+    }
+    bool Finish(std::vector<std::string>& errors) override {
+        if (failCodes_ && !failCodes_->WriteAll(errors)) return false;
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    const QCRunSettings& settings_;
+    IQCRunHost& host_;
+    std::unique_ptr<FailCodeCopies> failCodes_;
+    bool failed_ = false;
+};
+
+class DatabaseLineStore final : public IQCLineStore {
+public:
+    explicit DatabaseLineStore(const std::string& projectFolder) : manager_(projectFolder) {}
+    bool Open(std::string& error) override {
+        if (manager_.OpenDatabase()) return true;
+        error = manager_.GetErrorText();
+        manager_.ClearErrors();
+        return false;
+    }
+    bool Write(qc_line_struct& line, std::vector<qc_results_struct>& results, std::string& pending,
+               std::string& error) override {
+        // What an earlier line left is reported, and this line is still stored: a good line is not
+        // dropped for another's failure.
+        if (manager_.HasErrors()) {
+            pending = manager_.GetErrorText();
+            manager_.ClearErrors();
+        }
+        if (manager_.WriteLineResults(line, results)) return true;
+        error = manager_.GetErrorText();
+        manager_.ClearErrors();
+        return false;
+    }
+    void Close() override { manager_.CloseDatabase(); }
+
+private:
+    DB::QCDBManager manager_;
+};
+
+}  // namespace
+
+std::unique_ptr<IQCLineStore> MakeDatabaseLineStore(const std::string& projectFolder) {
+    return std::make_unique<DatabaseLineStore>(projectFolder);
+}
+
+QCRunFolders CheckRunFolders(const QCRunSettings& settings) {
+    QCRunFolders folders;
+    std::error_code error;
+    if (Domain::FailCodesInUse(settings.Tests)) {
+        const std::string folder = Utils::Trim(settings.FailCodeFolder);
+        if (!folder.empty()) std::filesystem::create_directories(folder, error);
+        folders.FailCodeFolderMissing = folder.empty() || !std::filesystem::is_directory(folder, error);
+    }
+    const std::string report = Utils::Trim(settings.ReportFolder);
+    if (report.empty()) {
+        folders.ReportUsable = false;
+    } else if (!std::filesystem::is_directory(report, error)) {
+        // One level only: a report folder under a missing parent is a setting gone wrong.
+        std::filesystem::create_directory(report, error);
+        folders.ReportUsable = std::filesystem::is_directory(report, error);
+    }
+    return folders;
+}
+
+void RemoveTestReport(const std::string& reportFolder) {
+    const std::string folder = Utils::Trim(reportFolder);
+    if (folder.empty()) return;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::path(folder) / "QC Test Report.txt";
+    if (std::filesystem::is_regular_file(file, error)) std::filesystem::remove(file, error);
+}
+
+QCLineRun::QCLineRun(const QCRunSettings& settings, IQCRunHost& host) : settings_(settings), host_(host) {}
+
+QCLineRun::~QCLineRun() = default;
+
+QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     QCRunOutcome outcome;
-    RunMessages messages(outcome.Errors, host);
+    RunMessages messages(outcome.Errors, host_);
 
-    std::unique_ptr<FailCodeCopies> failCodes;
-    if (Domain::FailCodesInUse(settings.Tests))
-        failCodes = std::make_unique<FailCodeCopies>(settings.FailCodeFolder, settings.FailCodePrecedence);
+    std::optional<ProcessLines> ownProcessor;
+    IQCLineProcessor* processor = Processor;
+    if (!processor) processor = &ownProcessor.emplace(settings_, host_);
 
-    std::optional<DB::QCDBManager> manager;
-    if (!settings.ProjectFolder.empty()) {
+    std::unique_ptr<IQCLineStore> ownStore;
+    IQCLineStore* store = Store;
+    if (!store && !settings_.ProjectFolder.empty()) {
         const Clock::time_point start = Clock::now();
-        manager.emplace(settings.ProjectFolder);
-        if (!manager->OpenDatabase()) messages.Add("Error when opening database:\n\n" + manager->GetErrorText());
+        ownStore = MakeDatabaseLineStore(settings_.ProjectFolder);
+        store = ownStore.get();
         outcome.StoringSeconds += SecondsSince(start);
     }
+    if (store) {
+        const Clock::time_point start = Clock::now();
+        std::string error;
+        if (!store->Open(error)) messages.Add("Error when opening database:\n\n" + error);
+        outcome.StoringSeconds += SecondsSince(start);
+    }
+    IQCRunReports* reports = ReportsUsable ? Reports : nullptr;
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (host.StopRequested()) {
+        if (host_.StopRequested()) {
             outcome.Stopped = true;
             break;
         }
         Domain::SPS::TLineData* line = lines[i];
         if (!line) continue;
+        host_.LineStarting(i, lines.size(), *line);
         qc_line_struct qcLine;
         MakeQCLine(*line, qcLine, false);
         std::vector<qc_results_struct> results;
         try {
-            QCProcess process(line, settings.Items, settings.Tests, settings.ReportFolder, settings.Project);
-            process.Host = &host;
-            process.FailCodes = failCodes.get();
-            process.CompareHost = settings.CompareHost;
-            if (!process.Run() || process.OutputFailed) outcome.Succeeded = false;
-            messages.AddAll(process.Errors);
-            results = std::move(process.Results);
-            qcLine.points = std::move(process.QCPoints);
-            qcLine.qc_status = line->qcStatus;
-            // The range as the run took it: the whole line may have been widened to its station span.
-            qcLine.fsp = line->qcFirstPoint;
-            qcLine.lsp = line->qcLastPoint;
-
-            if (manager) {
+            std::vector<std::string> errors;
+            try {
+                processor->Process(*line, qcLine, results, errors);
+            } catch (...) {
+                messages.AddAll(errors);
+                throw;
+            }
+            messages.AddAll(errors);
+            if (store) {
                 const Clock::time_point start = Clock::now();
-                // What an earlier line or the opening left is reported, and this line is still
-                // stored: a good line is not dropped for another's failure.
-                if (manager->HasErrors()) {
-                    messages.Add("Error when writing to database:\n\n" + manager->GetErrorText());
-                    manager->ClearErrors();
-                }
-                if (!manager->WriteLineResults(qcLine, results)) {
+                std::string pending;
+                std::string error;
+                const bool written = store->Write(qcLine, results, pending, error);
+                outcome.StoringSeconds += SecondsSince(start);
+                if (!pending.empty()) messages.Add("Error when writing to database:\n\n" + pending);
+                if (!written) {
                     messages.Add("Error writing database for line " + qcLine.name);
                     outcome.Succeeded = false;
                 }
-                outcome.StoringSeconds += SecondsSince(start);
+            }
+            if (reports) {
+                std::vector<std::string> reportErrors;
+                if (reports->WriteLineReport(qcLine, results, ReportSettings, reportErrors)) ++outcome.ReportsWritten;
+                messages.AddAll(reportErrors);
             }
         } catch (...) {
             messages.Add("Error processing line " + qcLine.name);
             outcome.Succeeded = false;
+            // The line keeps its place in both lists, marked as a processing error.
+            line->qcStatus = QCProcess::QCStatusError;
+            qcLine.qc_status = QCProcess::QCStatusError;
+            results.clear();
         }
         outcome.Lines.push_back(std::move(qcLine));
         outcome.Results.push_back(std::move(results));
-        host.LineDone(i, lines.size(), outcome.Lines.back(), outcome.Results.back());
+        host_.LineDone(i, lines.size(), outcome.Lines.back(), outcome.Results.back());
     }
 
-    if (manager) {
+    if (store) {
         const Clock::time_point start = Clock::now();
-        manager->CloseDatabase();
+        store->Close();
         outcome.StoringSeconds += SecondsSince(start);
     }
-    if (failCodes) {
+    {
         std::vector<std::string> errors;
-        if (!failCodes->WriteAll(errors)) outcome.Succeeded = false;
+        if (!processor->Finish(errors)) outcome.Succeeded = false;
+        messages.AddAll(errors);
+    }
+    if (reports) {
+        std::vector<std::string> errors;
+        try {
+            reports->WriteSummaries(outcome.Lines, outcome.Results, settings_.Items, settings_.Tests, ReportSettings,
+                                    errors);
+            outcome.SummariesWritten = true;
+        } catch (...) {
+            errors.push_back("Error writing the summaries");
+            outcome.Succeeded = false;
+        }
         messages.AddAll(errors);
     }
     return outcome;
+}
+
+QCRunOutcome RunQCLines(const std::vector<Domain::SPS::TLineData*>& lines, const QCRunSettings& settings,
+                        IQCRunHost& host) {
+    QCLineRun run(settings, host);
+    return run.Run(lines);
 }
 
 }  // namespace QC

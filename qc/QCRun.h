@@ -6,9 +6,11 @@
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
 #include "qc/QCProcess.h"
+#include "qc/QCRunReports.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,11 @@ public:
     virtual void ResultDone() {}
     // Read once before each line; true ends the run there. The line in hand is always finished.
     virtual bool StopRequested() { return false; }
-    // After the line at index (of count) was processed and stored.
+    // Before the line at index (of count) is processed.
+    virtual void LineStarting(std::size_t index, std::size_t count, Domain::SPS::TLineData& line) {
+        (void)index, (void)count, (void)line;
+    }
+    // After the line at index (of count) was processed, stored and reported.
     virtual void LineDone(std::size_t index, std::size_t count, const qc_line_struct& line,
                           const std::vector<qc_results_struct>& results) {
         (void)index, (void)count, (void)line, (void)results;
@@ -71,7 +77,77 @@ struct QCRunOutcome {
     bool Succeeded = true;
     // Time spent in the QC database, for the run's figures.
     double StoringSeconds = 0.0;
+    std::size_t ReportsWritten = 0;
+    bool SummariesWritten = false;
 };
+
+// The QC of one line: fills the QC line's points and status and appends the line's results.
+// Messages go to errors; a throw counts as a processing error of the line.
+class IQCLineProcessor {
+public:
+    virtual ~IQCLineProcessor() = default;
+    virtual void Process(Domain::SPS::TLineData& line, qc_line_struct& qcLine,
+                         std::vector<qc_results_struct>& results, std::vector<std::string>& errors) = 0;
+    // After the last line; false when something the processing gathered could not be written.
+    virtual bool Finish(std::vector<std::string>& errors) {
+        (void)errors;
+        return true;
+    }
+};
+
+// Where a run stores its lines: opened once, one write per line, closed at the end.
+class IQCLineStore {
+public:
+    virtual ~IQCLineStore() = default;
+    // False with the reason; the run still tries every line's write.
+    virtual bool Open(std::string& error) = 0;
+    // Errors an earlier step left behind are handed out once in pending, and this line is still
+    // written. False with the reason when this line's write failed.
+    virtual bool Write(qc_line_struct& line, std::vector<qc_results_struct>& results, std::string& pending,
+                       std::string& error) = 0;
+    virtual void Close() = 0;
+};
+
+// The checks a run makes of its folders before any line.
+struct QCRunFolders {
+    // Fail codes are in use and their SPS folder does not exist and cannot be made.
+    bool FailCodeFolderMissing = false;
+    // The report folder exists or was made (one level, under an existing parent).
+    bool ReportUsable = true;
+};
+QCRunFolders CheckRunFolders(const QCRunSettings& settings);
+// "QC Test Report.txt" of an earlier run, removed when it is there.
+void RemoveTestReport(const std::string& reportFolder);
+
+// A run over chosen lines: each line processed, stored and reported, in order; the summaries after
+// the last line over the lines processed. Stopping takes effect before the next line. Every line
+// processed gets an entry in both lists of the outcome, also when it threw (then with QC status 1 and
+// no results), so the lists always pair each line with its own results.
+class QCLineRun {
+public:
+    QCLineRun(const QCRunSettings& settings, IQCRunHost& host);
+    ~QCLineRun();
+    QCLineRun(const QCLineRun&) = delete;
+    QCLineRun& operator=(const QCLineRun&) = delete;
+
+    // Observed; defaults: QCProcess over the settings, the QC database in the project folder (none
+    // without a project folder), and no reports.
+    IQCLineProcessor* Processor = nullptr;
+    IQCLineStore* Store = nullptr;
+    IQCRunReports* Reports = nullptr;
+    QCReportSettings ReportSettings;
+    // Cleared when the report folder is not usable: no line reports and no summaries.
+    bool ReportsUsable = true;
+
+    QCRunOutcome Run(const std::vector<Domain::SPS::TLineData*>& lines);
+
+private:
+    const QCRunSettings& settings_;
+    IQCRunHost& host_;
+};
+
+// The store of a run in the project's QC database.
+std::unique_ptr<IQCLineStore> MakeDatabaseLineStore(const std::string& projectFolder);
 
 // The record of a line as processed, stored and reported: QC status 0, and with withPoints its QC
 // points (distances from its first point in grid units).

@@ -1,11 +1,12 @@
 #include "qc/VirtualCrosslines.h"
 
+#include "qc/SPSListRows.h"
+
 #include "app/MathUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "qc/QCProcess.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -13,19 +14,13 @@ namespace QC {
 
 namespace {
 
-std::string PointNumberText(double number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", number);
-    return buffer;
-}
-
 Domain::SPS::TLineData MakeCrossline(const Domain::SPS::TLineData& source, double pointNumber,
                                      Domain::SPS::TFileData& target) {
     Domain::SPS::TLineData line;
     const bool sourceLine = source.fileCategory == 0;
     line.owner = &target;
     line.fileCategory = sourceLine ? 2 : 3;
-    line.name = (sourceLine ? "SXline-" : "RXline-") + PointNumberText(pointNumber);
+    line.name = (sourceLine ? "SXline-" : "RXline-") + GeneralNumberText(pointNumber);
     line.filePath = "Virtual";
     line.lineNumber = pointNumber;
     line.qcStatus = 0;

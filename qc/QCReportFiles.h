@@ -1,0 +1,33 @@
+#pragma once
+// Where a line's QC report files lie: "QC_", the category's prefix and "_", the line name, "_" and
+// the SPS file's base name (when the project asks for it), then the extension, in the report folder.
+// Line names and codes come from survey files, so each part is made a safe file name: no folder
+// separators, no "..", no control characters. The name always stays inside the folder.
+#include <string>
+
+namespace QC {
+
+struct ReportFileParts {
+    std::string ReportFolder;
+    std::string ReportPrefix;
+    std::string LineName;
+    // The line's SPS file path as the line holds it.
+    std::string SPSFilePath;
+    bool IncludeSPSFileName = false;
+};
+
+// One part of a file name: trimmed, control characters and \ / : * ? " < > | replaced by "_", and
+// no ".." left.
+std::string SafeFileNamePart(const std::string& text);
+
+// The file name without folder, e.g. "QC_P1_1001_survey.pdf".
+std::string ReportFileName(const ReportFileParts& parts, const std::string& extension);
+// The folder joined with the file name; empty when the folder is empty.
+std::string ReportFilePathFor(const ReportFileParts& parts, const std::string& extension);
+// The path when a regular file is there, else the empty text.
+std::string ExistingReportFile(const ReportFileParts& parts, const std::string& extension);
+
+// The path as given when it names an existing directory (a folder to open), else empty.
+std::string ExistingFolder(const std::string& folder);
+
+}  // namespace QC

@@ -1,0 +1,31 @@
+#pragma once
+// Reading back what QC runs stored, for the QC window's plots and trends: per chosen line its stored
+// record with its QC points, and its stored results with their series (values and tests on request).
+// Two parallel lists: results[i] belongs to lines[i]. Nothing is taken from results in memory.
+#include "domain/QCRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace Domain::SPS {
+class TLineData;
+}
+
+namespace QC {
+
+struct GatheredResults {
+    std::vector<qc_line_struct> Lines;
+    std::vector<std::vector<qc_results_struct>> Results;
+};
+
+enum class GatherStatus { Ok, NothingToPlot, Mismatch };
+
+// The lookup keys of a line as the QC run stores it: type, trimmed name and file name.
+qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line);
+
+// Lines in the given order. A line the database does not know keeps its keys and has no results.
+GatherStatus GatherStoredResults(const std::string& projectFolder,
+                                 const std::vector<const Domain::SPS::TLineData*>& lines, bool withValues,
+                                 bool withTests, GatheredResults& out);
+
+}  // namespace QC

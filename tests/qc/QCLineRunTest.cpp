@@ -1,0 +1,206 @@
+// A QC run with fake processing, store and reports: stopping, a line that throws, a store that
+// fails once, and a report folder that cannot be used.
+#include "domain/SPSLineData.h"
+#include "qc/QCRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Domain::SPS::TLineData;
+
+struct FakeProcessor : QC::IQCLineProcessor {
+    std::string throwOn;
+    std::vector<std::string> processed;
+    void Process(TLineData& line, qc_line_struct& qcLine, std::vector<qc_results_struct>& results,
+                 std::vector<std::string>& errors) override {
+        processed.push_back(line.name);
+        if (line.name == throwOn) {
+            errors.push_back("about to fail");
+            throw std::runtime_error("bad line");
+        }
+        qc_results_struct result;
+        result.idx = 0;
+        result.item_name = "item of " + line.name;
+        results.push_back(result);
+        line.qcStatus = 2;
+        qcLine.qc_status = 2;
+    }
+};
+
+struct FakeStore : QC::IQCLineStore {
+    bool openFails = false;
+    std::string failOn;
+    std::vector<std::string> written;
+    bool closed = false;
+    bool leftOver = false;
+    bool Open(std::string& error) override {
+        if (openFails) error = "cannot open";
+        return !openFails;
+    }
+    bool Write(qc_line_struct& line, std::vector<qc_results_struct>& results, std::string& pending,
+               std::string& error) override {
+        if (leftOver) pending = "left over";
+        leftOver = false;
+        if (line.name == failOn) {
+            leftOver = true;
+            error = "disk full";
+            return false;
+        }
+        EXPECT_EQ(results.size(), 1u);
+        written.push_back(line.name);
+        return true;
+    }
+    void Close() override { closed = true; }
+};
+
+struct FakeReports : QC::IQCRunReports {
+    std::vector<std::string> reported;
+    std::vector<std::pair<std::string, std::string>> summaryPairs;
+    int summaries = 0;
+    bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                         const QC::QCReportSettings&, std::vector<std::string>&) override {
+        reported.push_back(line.name);
+        return !results.empty();
+    }
+    void WriteSummaries(const std::vector<qc_line_struct>& lines,
+                        const std::vector<std::vector<qc_results_struct>>& results, const std::vector<Domain::QCParmList>&,
+                        const Domain::QCTestParms&, const QC::QCReportSettings&, std::vector<std::string>&) override {
+        ++summaries;
+        EXPECT_EQ(lines.size(), results.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            summaryPairs.emplace_back(lines[i].name, results[i].empty() ? "" : results[i][0].item_name);
+    }
+};
+
+// Asks to stop while the given line is processed; the run reads it before the next line.
+struct StopHost : QC::IQCRunHost {
+    std::string stopDuring;
+    bool stop = false;
+    std::vector<std::string> messages;
+    void LineStarting(std::size_t, std::size_t, TLineData& line) override {
+        if (line.name == stopDuring) stop = true;
+    }
+    bool StopRequested() override { return stop; }
+    void Message(const std::string& text) override { messages.push_back(text); }
+};
+
+class QCLineRunFakes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        survey.resize(10);
+        for (std::size_t i = 0; i < survey.size(); ++i) {
+            survey[i].name = "L" + std::to_string(i + 1);
+            survey[i].filePath = "/survey/demo.s01";
+            chosen.push_back(&survey[i]);
+        }
+    }
+    QC::QCRunOutcome Run(bool reportsUsable = true) {
+        QC::QCLineRun run(settings, host);
+        run.Processor = &processor;
+        run.Store = &store;
+        run.Reports = &reports;
+        run.ReportsUsable = reportsUsable;
+        return run.Run(chosen);
+    }
+    std::vector<TLineData> survey;
+    std::vector<TLineData*> chosen;
+    QC::QCRunSettings settings;
+    StopHost host;
+    FakeProcessor processor;
+    FakeStore store;
+    FakeReports reports;
+};
+
+TEST_F(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
+    host.stopDuring = "L3";
+    const QC::QCRunOutcome outcome = Run();
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_EQ(processor.processed, (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(store.written, (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(reports.reported, (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(outcome.Lines.size(), 3u);
+    EXPECT_EQ(outcome.Results.size(), 3u);
+    EXPECT_EQ(reports.summaries, 1);
+    EXPECT_EQ(reports.summaryPairs.size(), 3u);
+    EXPECT_TRUE(store.closed);
+}
+
+TEST_F(QCLineRunFakes, ALineThatThrowsKeepsTheListsParallelAndTheRunGoesOn) {
+    processor.throwOn = "L4";
+    const QC::QCRunOutcome outcome = Run();
+    ASSERT_EQ(outcome.Lines.size(), 10u);
+    ASSERT_EQ(outcome.Results.size(), 10u);
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Lines[3].qc_status, 1);
+    EXPECT_EQ(survey[3].qcStatus, 1);
+    EXPECT_TRUE(outcome.Results[3].empty());
+    // Every summary pair is a line with its own results.
+    for (const auto& [line, item] : reports.summaryPairs) {
+        if (line != "L4") {
+            EXPECT_EQ(item, "item of " + line);
+        }
+    }
+    EXPECT_EQ(store.written.size(), 9u);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"about to fail", "Error processing line L4"}));
+}
+
+TEST_F(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {
+    store.failOn = "L2";
+    const QC::QCRunOutcome outcome = Run();
+    EXPECT_EQ(store.written.size(), 9u);
+    EXPECT_EQ(store.written[1], "L3");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Error writing database for line L2",
+                                                       "Error when writing to database:\n\nleft over"}));
+    EXPECT_EQ(reports.reported.size(), 10u);
+}
+
+TEST_F(QCLineRunFakes, AnUnusableReportFolderStillStoresEveryLine) {
+    const QC::QCRunOutcome outcome = Run(false);
+    EXPECT_EQ(store.written.size(), 10u);
+    EXPECT_TRUE(reports.reported.empty());
+    EXPECT_EQ(reports.summaries, 0);
+    EXPECT_TRUE(outcome.Succeeded);
+}
+
+TEST_F(QCLineRunFakes, ADatabaseThatDoesNotOpenIsReportedAndLinesStillRun) {
+    store.openFails = true;
+    const QC::QCRunOutcome outcome = Run();
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages[0], "Error when opening database:\n\ncannot open");
+    EXPECT_EQ(reports.reported.size(), 10u);
+}
+
+TEST(QCRunFolders, ReportFolderMadeOneLevelDeepAndOldTestReportRemoved) {
+    TestSupport::TempDir dir;
+    QC::QCRunSettings settings;
+    settings.ReportFolder = dir.File("Reports");
+    EXPECT_TRUE(QC::CheckRunFolders(settings).ReportUsable);
+    EXPECT_TRUE(std::filesystem::is_directory(settings.ReportFolder));
+    settings.ReportFolder = dir.File("Missing/Reports");
+    EXPECT_FALSE(QC::CheckRunFolders(settings).ReportUsable);
+    settings.ReportFolder = "";
+    EXPECT_FALSE(QC::CheckRunFolders(settings).ReportUsable);
+
+    // Fail-code folder: only checked when a test uses fail codes; a path under a file cannot be made.
+    std::ofstream(dir.File("file")) << "x";
+    settings.FailCodeFolder = dir.File("file/codes");
+    EXPECT_FALSE(QC::CheckRunFolders(settings).FailCodeFolderMissing);
+    settings.Tests = {{{{"0", "0", "", "0", "5", "D", "1"}}}};
+    EXPECT_TRUE(QC::CheckRunFolders(settings).FailCodeFolderMissing);
+    settings.FailCodeFolder = dir.File("codes/deep");
+    EXPECT_FALSE(QC::CheckRunFolders(settings).FailCodeFolderMissing);
+
+    std::ofstream(dir.File("Reports/QC Test Report.txt")) << "old";
+    QC::RemoveTestReport(dir.File("Reports"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Reports/QC Test Report.txt")));
+}
+
+}  // namespace
