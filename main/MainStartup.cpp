@@ -1,6 +1,9 @@
 // Start-up and shutdown of the main window.
 #include "main/MainForm.h"
 #include "qc/ui/QCSetupPage.h"
+#include "qc/ui/QCForm.h"
+#include "plot/ui/TMultiplot.h"
+#include "reports/QCRunReports.h"
 #include "main/MapReplayView.h"
 #include "map/ui/MapForm.h"
 
@@ -41,6 +44,13 @@ void TMain::WireOtherForms() {
         connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
         connect(ReplayControl->PauseBtn, &QPushButton::clicked, this, [this] { PauseBtnClick(); });
         connect(ReplayControl->StepBtn, &QPushButton::clicked, this, [this] { StepBtnClick(); });
+    }
+    if (QCForm) {
+        // The QC window writes its reports and opens its plots through what the program hands it.
+        QCForm->SetReportsFactory([this]() -> std::unique_ptr<QC::IQCRunReports> {
+            return std::make_unique<App::QCRunReports>(std::filesystem::path(Settings().GetCurrentProject()).stem().string());
+        });
+        QCForm->SetPlotOpener([](const multiplot_parms_struct& parms) { TMultiplot::Open(parms); });
     }
     if (SetupForm) {
         connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });

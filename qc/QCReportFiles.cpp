@@ -12,6 +12,7 @@ std::string SafeFileNamePart(const std::string& text) {
     std::string part = Utils::MakeValidFileName(Utils::Trim(text), "_");
     for (char& c : part)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    if (!part.empty() && part.find_first_not_of('.') == std::string::npos) return std::string(part.size(), '_');
     for (std::size_t at = part.find(".."); at != std::string::npos; at = part.find("..", at))
         part.replace(at, 2, "_");
     return part;

@@ -17,7 +17,7 @@ struct ReportFileParts {
 };
 
 // One part of a file name: trimmed, control characters and \ / : * ? " < > | replaced by "_", and
-// no ".." left.
+// no ".." left (a part made only of dots becomes underscores).
 std::string SafeFileNamePart(const std::string& text);
 
 // The file name without folder, e.g. "QC_P1_1001_survey.pdf".

@@ -2,18 +2,13 @@
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "qc/QCReportFiles.h"
 
 namespace App {
 
-std::string SafeFileNamePart(const std::string& text) {
-    std::string name = Utils::MakeValidFileName(text, "_");
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
-    if (!name.empty() && name.find_first_not_of('.') == std::string::npos) name.assign(name.size(), '_');
-    return name;
-}
+std::string SafeFileNamePart(const std::string& text) { return QC::SafeFileNamePart(text); }
 
-std::string LineFileNamePart(const std::string& lineName) { return SafeFileNamePart(Utils::Trim(lineName)); }
+std::string LineFileNamePart(const std::string& lineName) { return QC::SafeFileNamePart(lineName); }
 
 bool ResultFitsLine(const qc_results_struct& result, const qc_line_struct& line) {
     for (std::int32_t position : result.point_indexes)

@@ -9,8 +9,8 @@
 
 namespace App {
 
-// The text with every character a file name cannot hold (a separator, a control character, one of
-// \ / : * ? " < > |) replaced by "_"; a part made only of dots becomes underscores.
+// The text made a safe part of a file name, by the rules the QC window finds report files with
+// (QC::SafeFileNamePart).
 std::string SafeFileNamePart(const std::string& text);
 // The line name as file names carry it: trimmed of blanks and control characters, then made safe.
 std::string LineFileNamePart(const std::string& lineName);

@@ -9,6 +9,7 @@
 #include "app/StringUtils.h"
 #include "domain/QCVocabulary.h"
 #include "domain/ShotEvents.h"
+#include "qc/QCReportFiles.h"
 #include "reports/QCReportFiles.h"
 #include "reports/ReportMultiplot.h"
 #include "reports/ReportPlot.h"
@@ -66,11 +67,13 @@ void QCReportManager::Run() {
 std::string QCReportManager::LineMessage(const std::string& text) const { return "Line " + line->name + " - " + text; }
 
 std::string QCReportManager::ReportFileName(const std::string& extension) const {
-    std::string name = "QC_";
-    if (!reportPrefix->empty()) name += App::SafeFileNamePart(*reportPrefix) + "_";
-    name += App::LineFileNamePart(line->name);
-    if (options.include_sps_file_name) name += "_" + App::SafeFileNamePart(Utils::GetFileBaseName(line->file_name));
-    return Utils::CombinePath(*reportFolder, name + "." + extension);
+    // The QC window finds a line's reports by the same name.
+    QC::ReportFileParts parts;
+    parts.ReportPrefix = *reportPrefix;
+    parts.LineName = line->name;
+    parts.SPSFilePath = line->file_name;
+    parts.IncludeSPSFileName = options.include_sps_file_name;
+    return Utils::CombinePath(*reportFolder, QC::ReportFileName(parts, extension));
 }
 
 std::string QCReportManager::DocumentTitle() const {

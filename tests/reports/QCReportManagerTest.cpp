@@ -126,7 +126,7 @@ TEST(QCReportManager, FileNamesStayInTheReportFolder) {
         {"", "1001", "C:\\Data\\area1.s", false, "/r/QC_1001.pdf"},
         {"A", "1001", "C:\\Data\\area1.s", false, "/r/QC_A_1001.pdf"},
         {"P5", " 1001\t", "D:\\x\\s2023.s01", true, "/r/QC_P5_1001_s2023.pdf"},
-        {"../up", "../../etc/x", "/a/b.s", false, "/r/QC_.._up_.._.._etc_x.pdf"},
+        {"../up", "../../etc/x", "/a/b.s", false, "/r/QC___up_____etc_x.pdf"},
         {"", "..", "/a/b.s", false, "/r/QC___.pdf"},
     };
     for (const Case& c : cases) {

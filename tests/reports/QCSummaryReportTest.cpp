@@ -145,7 +145,7 @@ TEST(QCSummaryReport, ClashingItemsWriteDistinctFilesAndBadInputIsReported) {
     past.point_indexes.back() = 40;
     std::vector<std::vector<qc_results_struct>> evilResults = {{Result(0, "Attributes", evil[0], 2)}};
     EXPECT_TRUE(AttributeReport(evilResults, evil, {a.Parms()}, false, errors).Write());
-    EXPECT_TRUE(fs::exists(a.folder + "/.._.._escape_Attribute.csv"));
+    EXPECT_TRUE(fs::exists(a.folder + "/____escape_Attribute.csv"));
     evilResults[0][0] = past;
     errors.clear();
     EXPECT_FALSE(AttributeReport(evilResults, evil, {a.Parms()}, false, errors).Write());
