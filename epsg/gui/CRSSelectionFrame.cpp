@@ -13,7 +13,7 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
-#include "project/Settings.h"
+#include "project/ModuleData.h"
 
 namespace Gui {
 
@@ -68,7 +68,14 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
     }
     list_mediator = std::make_unique<CRS_ColumnComboMediator>(CRSList, nullptr);
     SelectCRSLabel->setText("Select Projected CRS:");
-    connect(CRSList, &QComboBox::activated, this, [this] { CRSListChange(); });
+    connect(CRSList, &QComboBox::activated, this, [this] {
+        struct UserChoice {
+            bool& flag;
+            explicit UserChoice(bool& f) : flag(f) { flag = true; }
+            ~UserChoice() { flag = false; }
+        } choice(user_choice);
+        CRSListChange();
+    });
     connect(CRSManagerButton, &QPushButton::clicked, this, [this] { CRSManagerButtonClick(); });
 }
 
@@ -212,19 +219,16 @@ void TCRSSelectionFrame::resizeEvent(QResizeEvent* event) {
     CRSControlsPanelResize();
 }
 
-void ProjectCRSChoice::OnCRSSelected() {
-    if (!frame)
-        return;
-    const int chosen = frame->GetSelectedCode();
-    if (chosen != code) {
-        code = chosen;
-        changed = true;
-    }
+void ProjectCRSChoice::Bind(Domain::ModuleData& open_project) {
+    project = &open_project;
+    if (frame)
+        frame->SetDatabase(project->GetWorkingDB(), project->GetProjectCRSCode(), EPSG_DB_WORKING);
 }
 
-void ProjectCRSChoice::Store(Settings& settings) {
-    settings.SetProjectCRSCode(code);
-    changed = false;
+void ProjectCRSChoice::OnCRSSelected() {
+    if (!frame || !project || !frame->IsUserChoice())
+        return;
+    project->SetProjectCRSCode(frame->GetSelectedCode());
 }
 
 }  // namespace Gui

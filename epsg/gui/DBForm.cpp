@@ -33,6 +33,11 @@ namespace {
 
 EntityUsersCheck* g_users_check = nullptr;
 QPointer<DBForm> g_last_shown;
+// The record New hands to the window it opens, for that window's first LoadEntity.
+struct PendingNew {
+    std::shared_ptr<Entity> entity;
+    EPSG_DB* db = nullptr;
+} g_pending_new;
 
 std::map<EntityType, DBFormFactory::Creator>& Creators() {
     static std::map<EntityType, DBFormFactory::Creator> creators;
@@ -62,6 +67,14 @@ bool DeleteByCode(EPSG_DB& db, EntityType type, int code) {
         case EntityType::PrimeMeridian: return db.GetPrimeMeridianDAO()->Delete(code);
         default: return false;
     }
+}
+
+QPushButton* MakeDetailButton(QWidget* parent, const char* hint) {
+    auto* button = new QPushButton("...", parent);
+    button->setToolTip(hint);
+    button->setFixedWidth(30);
+    button->setAutoDefault(false);
+    return button;
 }
 
 void SetEntityUsersCheck(EntityUsersCheck* check) { g_users_check = check; }
@@ -165,6 +178,18 @@ void DBForm::RestoreLockedSelection(QObject* sender) {
     }
 }
 
+std::shared_ptr<Entity> DBForm::TakeUnsaved(int wanted_code) {
+    if (unsaved && unsaved->GetCode() == wanted_code)
+        return unsaved;
+    if (g_pending_new.entity && g_pending_new.db == database && database &&
+        g_pending_new.entity->GetCode() == wanted_code) {
+        unsaved = std::move(g_pending_new.entity);
+        g_pending_new = {};
+        return unsaved;
+    }
+    return nullptr;
+}
+
 bool DBForm::Save() {
     if (!ValidateFields() && ShowWarningMessage(TEXT_FIELDS_INVALID, MB_YESNO) != IDYES)
         return false;
@@ -180,6 +205,8 @@ bool DBForm::Save() {
                          MB_OK);
         return false;
     }
+    // Stored now: from here on the window reads it from its database like any other.
+    unsaved.reset();
     return true;
 }
 
@@ -192,6 +219,17 @@ bool DBForm::CanClose() {
     if (answer == IDYES)
         return Save();
     return answer != IDCANCEL;
+}
+
+bool DBForm::FramesModified() const {
+    return (id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified());
+}
+
+void DBForm::StoreFrames() {
+    if (id_frame)
+        id_frame->StoreEntity();
+    if (meta_frame)
+        meta_frame->StoreEntity();
 }
 
 void DBForm::HideDetailButtons() {
@@ -231,15 +269,19 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
         if (source) {
             created = CopyAsUserEntity(type, *source);
         } else {
+            // A new record is only shown: its window stores it when the user saves it.
             created = NewEntity(type);
             EPSG_DAO* dao = database->GetDAO(type);
-            if (created && dao) {
+            if (created && dao)
                 created->SetCode(dao->GetNextUserCode());
-                if (created->GetCode() == 0)
-                    created.reset();
+            if (!dao || (created && created->GetCode() == 0))
+                created.reset();
+            if (created) {
+                g_pending_new = {created, database};
+                const bool shown = DBFormFactory::ShowForm(type, this, created->GetCode(), database);
+                g_pending_new = {};
+                return shown;
             }
-            if (created)
-                created = database->Add(created);
         }
     }
     if (!created) {
@@ -266,6 +308,12 @@ bool DBForm::NewCoordOp(int type_index) {
 void DBForm::DeleteEntityClick() {
     if (!entity || !database || !database->IsEditable())
         return;
+    // Nothing of an unsaved new record is stored: deleting it only drops the window.
+    if (IsNew()) {
+        if (ShowWarningMessage(TEXT_CONFIRM_DELETE, MB_YESNO) == IDYES)
+            Release();
+        return;
+    }
     if (g_users_check) {
         const auto users = g_users_check->FindUsers(database, entity->GetEntityType(), code);
         if (!users.empty()) {
