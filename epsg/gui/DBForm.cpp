@@ -276,12 +276,8 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
                 created->SetCode(dao->GetNextUserCode());
             if (!dao || (created && created->GetCode() == 0))
                 created.reset();
-            if (created) {
-                g_pending_new = {created, database};
-                const bool shown = DBFormFactory::ShowForm(type, this, created->GetCode(), database);
-                g_pending_new = {};
-                return shown;
-            }
+            if (created)
+                return ShowUnsaved(type, created);
         }
     }
     if (!created) {
@@ -292,17 +288,31 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
 }
 
 bool DBForm::NewCoordOp(int type_index) {
-    std::shared_ptr<Entity> created;
-    if (database && database->IsEditable()) {
-        auto op = std::make_shared<CoordOp>();
-        op->coord_op_type = type_index;
-        created = database->Add(op);
+    EPSG_DAO* dao = database && database->IsEditable() ? database->GetDAO(EntityType::CoordOp) : nullptr;
+    auto op = std::make_shared<CoordOp>();
+    op->coord_op_type = type_index;
+    op->SetCode(dao ? dao->GetNextUserCode() : 0);
+    if (op->GetCode() == 0) {
+        ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
+        return false;
     }
+    return ShowUnsaved(EntityType::CoordOp, op);
+}
+
+bool DBForm::ShowUnsaved(EntityType type, std::shared_ptr<Entity> created) {
+    g_pending_new = {created, database};
+    const bool shown = DBFormFactory::ShowForm(type, this, created->GetCode(), database);
+    const bool taken = !g_pending_new.entity;
+    g_pending_new = {};
+    if (taken)
+        return shown;
+    // A window that cannot show an unsaved record gets it stored first, as before.
+    created = database->Add(created);
     if (!created) {
         ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
         return false;
     }
-    return DBFormFactory::ShowForm(EntityType::CoordOp, this, created->GetCode(), database);
+    return DBFormFactory::ShowForm(type, this, created->GetCode(), database);
 }
 
 void DBForm::DeleteEntityClick() {

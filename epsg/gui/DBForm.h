@@ -144,6 +144,9 @@ protected:
 
 private:
     std::shared_ptr<Domain::EPSG::Entity> TakeUnsaved(int wanted_code);
+    // Opens the window of a new record that is not stored yet; a window that does not take it
+    // (its LoadEntity reads only the database) gets it stored first.
+    bool ShowUnsaved(Domain::EPSG::EntityType type, std::shared_ptr<Domain::EPSG::Entity> created);
     std::shared_ptr<Domain::EPSG::Entity> unsaved;
 
     Domain::EPSG::EPSG_DB* database;

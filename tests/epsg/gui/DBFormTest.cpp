@@ -178,6 +178,14 @@ TEST_F(DBFormOnWorking, NewStoresNothingUntilSaved) {
     EXPECT_FALSE(edited->IsNew());
     ASSERT_TRUE(working->GetEllipsoidDAO()->CodeExists(code));
     EXPECT_EQ(working->GetEllipsoidDAO()->Get(code)->GetName(), "Test ellipsoid");
+
+    // A window that reads only stored records gets the new one stored first, as before.
+    const int unit = working->GetUOMDAO()->GetNextUserCode();
+    ASSERT_TRUE(source->CreateEntity(EntityType::UOM, nullptr));
+    ASSERT_TRUE(DBFormFactory::LastShown());
+    EXPECT_EQ(DBFormFactory::LastShown()->GetCode(), unit);
+    EXPECT_FALSE(DBFormFactory::LastShown()->IsNew());
+    EXPECT_TRUE(working->GetUOMDAO()->CodeExists(unit));
     delete source.data();
 }
 

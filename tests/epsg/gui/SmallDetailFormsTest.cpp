@@ -152,6 +152,13 @@ TEST_F(DetailForms, AChangedAxisIsStoredWithItsSystemWithoutTakingAnotherSystems
     QPointer<TCoordSysDetails> form = Open<TCoordSysDetails>(working.get(), EntityType::CoordSys, 4400);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->GetAxisMediator(2).GetItemIndex(), -1) << "a two-axis system leaves Axis 3 empty";
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        form->grab().save(QString(keep) + "/coordsys.png");
+        std::unique_ptr<DBForm> one(DBFormFactory::CreateForm(EntityType::CoordAxis, nullptr, 1, 0, 0, working.get()));
+        one->grab().save(QString(keep) + "/axis.png");
+        one.reset(DBFormFactory::CreateForm(EntityType::PrimeMeridian, nullptr, 8903, 0, 0, working.get()));
+        one->grab().save(QString(keep) + "/meridian.png");
+    }
     form->GetAxisMediator(1).SelectCode(42);
     EXPECT_FALSE(form->IsUnchanged());
     ASSERT_TRUE(form->Save());
@@ -193,6 +200,8 @@ TEST_F(DetailForms, AMethodShowsItsParametersInOrderAndAShortFormula) {
     EXPECT_LE(tm->FormulaDropDown->text().size(), 50);
     EXPECT_TRUE(tm->FormulaDropDown->text().endsWith("..."));
     EXPECT_GT(tm->Formula->toPlainText().size(), 50);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        tm->grab().save(QString(keep) + "/method.png");
     // Double-clicking a row opens that parameter's window.
     tm->ParmGrid->setCurrentCell(0, 2);
     tm->ParmGridDblClick();
