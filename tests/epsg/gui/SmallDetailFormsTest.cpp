@@ -15,6 +15,7 @@
 
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGDaoMethods.h"
+#include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/CoordAxisDetails.h"
 #include "epsg/gui/CoordAxisNameDetails.h"
 #include "epsg/gui/CoordOpMethodDetails.h"
@@ -258,4 +259,18 @@ TEST_F(DetailForms, ExtentsAreDrawnOnTheWorldMapAndAnEarlierOutlineIsErased) {
     ASSERT_TRUE(working->GetCoordRefSysDAO()->Delete(3395));
     form->DrawExtentOnMap();
     EXPECT_EQ(RedIn(form->GetMapPicture(), form->GetMapPicture().width() / 2, middle - 40, middle), 0);
+}
+
+TEST_F(DetailForms, ARenamedAxisNameShowsAtOnceInAnOpenAxisWindow) {
+    ScopedModalRecorder recorder;
+    std::unique_ptr<TCoordAxisDetails> axis(Open<TCoordAxisDetails>(working.get(), EntityType::CoordAxis, 1));
+    std::unique_ptr<TCoordAxisNameDetails> name(
+        Open<TCoordAxisNameDetails>(working.get(), EntityType::CoordAxisName, 9906));
+    ASSERT_TRUE(axis && name);
+    EXPECT_EQ(axis->windowTitle(), "Coordinate Axis: Easting");
+    name->GetIDFrame()->Name->setText("Easting (edited)");
+    ASSERT_TRUE(name->Save());
+    EXPECT_EQ(axis->windowTitle(), "Coordinate Axis: Easting (edited)");
+    EXPECT_TRUE(axis->Name->currentText().contains("Easting (edited)")) << axis->Name->currentText().toStdString();
+    EXPECT_TRUE(axis->IsUnchanged());
 }
