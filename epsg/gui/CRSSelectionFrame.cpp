@@ -77,6 +77,7 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
         CRSListChange();
     });
     connect(CRSManagerButton, &QPushButton::clicked, this, [this] { CRSManagerButtonClick(); });
+    UpdateManagerButton();
 }
 
 TCRSSelectionFrame::~TCRSSelectionFrame() {
@@ -144,6 +145,12 @@ void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
     selected_crs = shown ? working->GetCoordRefSysDAO()->Get(shown) : nullptr;
     inspector = new TCRSInspectorFrame(CRSFramePanel, this, working);
     UpdateInspector();
+    UpdateManagerButton();
+}
+
+void TCRSSelectionFrame::UpdateManagerButton() {
+    // No button that does nothing: without a manager window to open it stays disabled.
+    CRSManagerButton->setEnabled(mediator && mediator->CanShowManager());
 }
 
 void TCRSSelectionFrame::UpdateSelection() {

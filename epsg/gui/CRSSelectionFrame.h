@@ -57,6 +57,7 @@ public:
     void OnManagerFormClosed() { window = nullptr; }
     QWidget* GetManagerWindow() const { return window.data(); }
     void SetWindowBuilder(WindowBuilder builder) { build_window = std::move(builder); }
+    bool CanShowManager() const { return static_cast<bool>(build_window); }
 
 private:
     QWidget* owner;
@@ -107,6 +108,7 @@ protected:
 
 private:
     void RefillList();
+    void UpdateManagerButton();
     Domain::EPSG::EPSG_DB* Working() const;
 
     QPointer<TCRSInspectorFrame> inspector;

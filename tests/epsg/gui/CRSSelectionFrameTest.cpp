@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeWidget>
 #include <cmath>
@@ -54,6 +55,7 @@ TEST_F(CRSSelectionFrameTest, APresentCodeIsSelectedAndShown) {
     EXPECT_EQ(frame.GetSelectedCRS()->GetName(), "OSGB36 / British National Grid");
     EXPECT_EQ(frame.GetSourceCode(), 27700);
     EXPECT_EQ(frame.GetSourceKind(), EPSG_DB_WORKING);
+    EXPECT_FALSE(frame.CRSManagerButton->isEnabled()) << "no manager window to open";
     ASSERT_NE(frame.GetInspector(), nullptr);
     EXPECT_EQ(frame.GetInspector()->GetShownCode(), 27700);
     EXPECT_GT(frame.GetInspector()->GetTree()->topLevelItemCount(), 0);
