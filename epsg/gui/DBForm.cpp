@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -273,7 +274,7 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
             created = NewEntity(type);
             EPSG_DAO* dao = database->GetDAO(type);
             if (created && dao)
-                created->SetCode(dao->GetNextUserCode());
+                created->SetCode(NextUnusedUserCode(*dao, type));
             if (!dao || (created && created->GetCode() == 0))
                 created.reset();
             if (created)
@@ -291,12 +292,30 @@ bool DBForm::NewCoordOp(int type_index) {
     EPSG_DAO* dao = database && database->IsEditable() ? database->GetDAO(EntityType::CoordOp) : nullptr;
     auto op = std::make_shared<CoordOp>();
     op->coord_op_type = type_index;
-    op->SetCode(dao ? dao->GetNextUserCode() : 0);
+    op->SetCode(dao ? NextUnusedUserCode(*dao, EntityType::CoordOp) : 0);
     if (op->GetCode() == 0) {
         ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
         return false;
     }
     return ShowUnsaved(EntityType::CoordOp, op);
+}
+
+int DBForm::NextUnusedUserCode(EPSG_DAO& dao, EntityType type) const {
+    // Another window may hold an unsaved record under the next code: its save must not be
+    // overwritten by this one's.
+    auto held = [&](int wanted) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const auto* form = qobject_cast<const DBForm*>(widget);
+            if (form && form != this && form->IsNew() && form->GetDatabase() == database && form->GetCode() == wanted &&
+                form->GetEntity() && form->GetEntity()->GetEntityType() == type)
+                return true;
+        }
+        return false;
+    };
+    int code = dao.GetNextUserCode();
+    while (code != 0 && (held(code) || dao.CodeExists(code)))
+        ++code;
+    return code;
 }
 
 bool DBForm::ShowUnsaved(EntityType type, std::shared_ptr<Entity> created) {

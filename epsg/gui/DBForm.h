@@ -147,6 +147,7 @@ private:
     // Opens the window of a new record that is not stored yet; a window that does not take it
     // (its LoadEntity reads only the database) gets it stored first.
     bool ShowUnsaved(Domain::EPSG::EntityType type, std::shared_ptr<Domain::EPSG::Entity> created);
+    int NextUnusedUserCode(Domain::EPSG::EPSG_DAO& dao, Domain::EPSG::EntityType type) const;
     std::shared_ptr<Domain::EPSG::Entity> unsaved;
 
     Domain::EPSG::EPSG_DB* database;

@@ -170,6 +170,11 @@ TEST_F(DBFormOnWorking, NewStoresNothingUntilSaved) {
     ASSERT_TRUE(source->CreateEntity(EntityType::Ellipsoid, nullptr));
     QPointer<TEllipsoidDetails> edited = qobject_cast<TEllipsoidDetails*>(DBFormFactory::LastShown());
     ASSERT_FALSE(edited.isNull());
+    // A second New while the first is unsaved takes the code after it.
+    ASSERT_TRUE(source->CreateEntity(EntityType::Ellipsoid, nullptr));
+    QPointer<DBForm> second = DBFormFactory::LastShown();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetCode(), code + 1);
     edited->GetIDFrame()->Name->setText("Test ellipsoid");
     edited->SMA->setText("6378000");
     edited->InvFlattening->setText("298");
@@ -178,6 +183,7 @@ TEST_F(DBFormOnWorking, NewStoresNothingUntilSaved) {
     EXPECT_FALSE(edited->IsNew());
     ASSERT_TRUE(working->GetEllipsoidDAO()->CodeExists(code));
     EXPECT_EQ(working->GetEllipsoidDAO()->Get(code)->GetName(), "Test ellipsoid");
+    EXPECT_FALSE(working->GetEllipsoidDAO()->CodeExists(code + 1));
 
     // A window that reads only stored records gets the new one stored first, as before.
     const int unit = working->GetUOMDAO()->GetNextUserCode();
