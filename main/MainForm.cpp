@@ -1,4 +1,5 @@
 #include "main/MainForm.h"
+#include "epsg/gui/CRSSelectionFrame.h"
 
 #include "main/MapReplayView.h"
 #include "qc/ui/QCSetupPage.h"
@@ -68,7 +69,10 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     recentMenu_->SetFiles(Settings().GetRecentProjects());
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+    // The frame leaves the working database's observers while the session still holds it.
+    delete CRSSelection.data();
+}
 
 void TMain::BuildControls() {
     auto* central = new QWidget(this);
@@ -206,6 +210,7 @@ void TMain::UpdateDatabaseCounts(bool show) {
 
 void TMain::ShowProject(const proj_parms_struct& parms) {
     if (SetupForm) SetupForm->LoadFromProject(parms);
+    if (CRSSelection) crsChoice_->Bind(session_->GetModuleData());
     if (QCSetupPage) {
         // The page edits the open project's parameters (its option boxes write to them at once).
         QCSetupPage->SetProject(&App::ProjectState().ProjParms);

@@ -29,6 +29,11 @@ class TReplay;
 class TFileChangeWatcher;
 class QLabel;
 class TQCSetupPage;
+namespace Gui {
+class CRSManagerMediator;
+class ProjectCRSChoice;
+class TCRSSelectionFrame;
+}  // namespace Gui
 class TMapReplayView;
 class QMenu;
 class QProgressBar;
@@ -169,6 +174,8 @@ public:
     QToolButton* IntersectBtn;
     // The QC configuration page placed in the Setup window.
     TQCSetupPage* QCSetupPage = nullptr;
+    // The Setup window's geodetic page: the user's CRS choice becomes the project's.
+    QPointer<Gui::TCRSSelectionFrame> CRSSelection;
     // Draws the replay on the map window.
     std::unique_ptr<TMapReplayView> mapReplayView_;
     QToolButton* CurrentBtn;
@@ -237,6 +244,8 @@ private:
     void ShowWindow(QWidget* window);
 
     std::unique_ptr<App::ProjectSession> session_;
+    std::unique_ptr<Gui::CRSManagerMediator> crsManager_;
+    std::unique_ptr<Gui::ProjectCRSChoice> crsChoice_;
     std::unique_ptr<Gui::RecentMenuMediator> recentMenu_;
     std::unique_ptr<Gui::HelpMenuMediator> helpMenu_;
     QPointer<TLogView> scanReport_;

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window.
 #include "main/MainForm.h"
+#include "epsg/gui/CRSSelectionFrame.h"
 #include "qc/ui/QCSetupPage.h"
 #include "qc/ui/QCForm.h"
 #include "plot/ui/TMultiplot.h"
@@ -68,6 +69,15 @@ void TMain::WireOtherForms() {
             SetupForm->SetPageContent(QStringLiteral("QC"), QCSetupPage);
             QCSetupPage->SetProject(&App::ProjectState().ProjParms);
             QCSetupPage->ShowQCParms(App::ProjectState().ProjParms.Current_Category);
+        }
+        if (!CRSSelection) {
+            crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
+            crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
+            CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
+                                                       crsChoice_.get());
+            crsChoice_->Attach(CRSSelection);
+            SetupForm->SetPageContent(QStringLiteral("Geodetic"), CRSSelection);
+            if (session_->GetModuleData().IsOpen()) crsChoice_->Bind(session_->GetModuleData());
         }
     }
 }

@@ -38,16 +38,33 @@ bool ModuleData::Open(const std::string& workingPath, std::int32_t projectCRSCod
         workingDB_.reset();
         return false;
     }
+    databasesFolder_ = databasesFolder;
     epsg_ = std::make_unique<EPSG::EPSG_ModuleData>(projectCRSCode, databasesFolder);
     epsg_->SetWorkingDB(workingDB_.get());
-    if (projectCRSCode != 0)
-        epsg_->LoadProjection();
-    else
-        epsg_->ReadWGS84();
+    LoadCRS(*epsg_);
     return true;
 }
 
+void ModuleData::LoadCRS(EPSG::EPSG_ModuleData& epsg) {
+    if (epsg.GetProjectCRSCode() != 0)
+        epsg.LoadProjection();
+    else
+        epsg.ReadWGS84();
+}
+
 std::int32_t ModuleData::GetProjectCRSCode() const { return epsg_ ? epsg_->GetProjectCRSCode() : 0; }
+
+bool ModuleData::SetProjectCRSCode(std::int32_t code) {
+    if (!workingDB_) return false;
+    if (epsg_ && epsg_->GetProjectCRSCode() == code) return true;
+    // The database was seeded when the project opened; a new choice only reads it.
+    auto chosen = std::make_unique<EPSG::EPSG_ModuleData>(code, databasesFolder_);
+    chosen->DisableSeeding();
+    chosen->SetWorkingDB(workingDB_.get());
+    LoadCRS(*chosen);
+    epsg_ = std::move(chosen);
+    return true;
+}
 
 bool ModuleData::GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const {
     const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;

@@ -39,6 +39,10 @@ public:
 
     // The CRS the project holds: 0 when the module data is empty or the project has none.
     std::int32_t GetProjectCRSCode() const;
+    // The user chose another CRS for the project (the Setup window's geodetic page): it becomes the
+    // project's code, its projection replaces the previous one and the project's save stores it.
+    // False, with nothing changed, when no working database is open.
+    bool SetProjectCRSCode(std::int32_t code);
     EPSG::EPSG_DB* GetWorkingDB() const { return workingDB_.get(); }
     EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
 
@@ -60,8 +64,11 @@ public:
                          std::string& message);
 
 private:
+    static void LoadCRS(EPSG::EPSG_ModuleData& epsg);
+
     std::unique_ptr<EPSG::EPSG_DB> workingDB_;
     std::unique_ptr<EPSG::EPSG_ModuleData> epsg_;
+    std::string databasesFolder_;
     CurrentLinesReader currentReader_;
 };
 

@@ -13,7 +13,7 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
-#include "project/Settings.h"
+#include "project/ModuleData.h"
 
 namespace Gui {
 
@@ -68,8 +68,16 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
     }
     list_mediator = std::make_unique<CRS_ColumnComboMediator>(CRSList, nullptr);
     SelectCRSLabel->setText("Select Projected CRS:");
-    connect(CRSList, &QComboBox::activated, this, [this] { CRSListChange(); });
+    connect(CRSList, &QComboBox::activated, this, [this] {
+        struct UserChoice {
+            bool& flag;
+            explicit UserChoice(bool& f) : flag(f) { flag = true; }
+            ~UserChoice() { flag = false; }
+        } choice(user_choice);
+        CRSListChange();
+    });
     connect(CRSManagerButton, &QPushButton::clicked, this, [this] { CRSManagerButtonClick(); });
+    UpdateManagerButton();
 }
 
 TCRSSelectionFrame::~TCRSSelectionFrame() {
@@ -137,6 +145,12 @@ void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
     selected_crs = shown ? working->GetCoordRefSysDAO()->Get(shown) : nullptr;
     inspector = new TCRSInspectorFrame(CRSFramePanel, this, working);
     UpdateInspector();
+    UpdateManagerButton();
+}
+
+void TCRSSelectionFrame::UpdateManagerButton() {
+    // No button that does nothing: without a manager window to open it stays disabled.
+    CRSManagerButton->setEnabled(mediator && mediator->CanShowManager());
 }
 
 void TCRSSelectionFrame::UpdateSelection() {
@@ -212,19 +226,16 @@ void TCRSSelectionFrame::resizeEvent(QResizeEvent* event) {
     CRSControlsPanelResize();
 }
 
-void ProjectCRSChoice::OnCRSSelected() {
-    if (!frame)
-        return;
-    const int chosen = frame->GetSelectedCode();
-    if (chosen != code) {
-        code = chosen;
-        changed = true;
-    }
+void ProjectCRSChoice::Bind(Domain::ModuleData& open_project) {
+    project = &open_project;
+    if (frame)
+        frame->SetDatabase(project->GetWorkingDB(), project->GetProjectCRSCode(), EPSG_DB_WORKING);
 }
 
-void ProjectCRSChoice::Store(Settings& settings) {
-    settings.SetProjectCRSCode(code);
-    changed = false;
+void ProjectCRSChoice::OnCRSSelected() {
+    if (!frame || !project || !frame->IsUserChoice())
+        return;
+    project->SetProjectCRSCode(frame->GetSelectedCode());
 }
 
 }  // namespace Gui

@@ -15,7 +15,10 @@
 
 class QLabel;
 class QPushButton;
-class Settings;
+
+namespace Domain {
+class ModuleData;
+}
 
 namespace Domain::EPSG {
 class CoordRefSys;
@@ -54,6 +57,7 @@ public:
     void OnManagerFormClosed() { window = nullptr; }
     QWidget* GetManagerWindow() const { return window.data(); }
     void SetWindowBuilder(WindowBuilder builder) { build_window = std::move(builder); }
+    bool CanShowManager() const { return static_cast<bool>(build_window); }
 
 private:
     QWidget* owner;
@@ -90,6 +94,8 @@ public:
     CRS_ColumnComboMediator& GetListMediator() const { return *list_mediator; }
     TCRSInspectorFrame* GetInspector() const { return inspector; }
     Domain::EPSG::EPSG_ModuleData* GetModuleData() const { return module_data.get(); }
+    // True while a report comes from the user's pick in the list, not from a binding or a notice.
+    bool IsUserChoice() const { return user_choice; }
 
     QWidget* CRSControlsPanel = nullptr;
     QLabel* SelectCRSLabel = nullptr;
@@ -102,6 +108,7 @@ protected:
 
 private:
     void RefillList();
+    void UpdateManagerButton();
     Domain::EPSG::EPSG_DB* Working() const;
 
     QPointer<TCRSInspectorFrame> inspector;
@@ -113,29 +120,27 @@ private:
     std::shared_ptr<Domain::EPSG::CoordRefSys> selected_crs;
     int source_code = 0;
     int source_kind = 2;
+    bool user_choice = false;
     std::string databases_folder;
     CRSManagerMediator* mediator;
     static constexpr int crs_filter_kind = 4;
 };
 
-// The project's CRS as the selection frame chose it: the frame reports each choice, and saving the
-// project stores the chosen code in the installation's settings, where the next project opened
-// takes it from.
+// The project's CRS as the user chooses it in the selection frame: each choice becomes the open
+// project's CRS code (with its projection), which the project's save stores.
 class ProjectCRSChoice : public CRSSelectionFrameObserver {
 public:
-    explicit ProjectCRSChoice(int stored_code = 0) : code(stored_code) {}
     void Attach(TCRSSelectionFrame* selection_frame) { frame = selection_frame; }
+    // Binds the frame to the project's working database and CRS, after each project opened. Only
+    // the user's picks are choices: what a binding or a database notice selects leaves the project's
+    // CRS alone, so a CRS the database lacks is never swapped for another behind the user's back.
+    void Bind(Domain::ModuleData& project);
     void OnCRSSelected() override;
     void OnInspectorChanged() override {}
-    int GetCode() const { return code; }
-    bool IsChanged() const { return changed; }
-    // Called by the project's save.
-    void Store(Settings& settings);
 
 private:
     TCRSSelectionFrame* frame = nullptr;
-    int code;
-    bool changed = false;
+    Domain::ModuleData* project = nullptr;
 };
 
 }  // namespace Gui

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,6 +34,11 @@ namespace {
 
 EntityUsersCheck* g_users_check = nullptr;
 QPointer<DBForm> g_last_shown;
+// The record New hands to the window it opens, for that window's first LoadEntity.
+struct PendingNew {
+    std::shared_ptr<Entity> entity;
+    EPSG_DB* db = nullptr;
+} g_pending_new;
 
 std::map<EntityType, DBFormFactory::Creator>& Creators() {
     static std::map<EntityType, DBFormFactory::Creator> creators;
@@ -62,6 +68,14 @@ bool DeleteByCode(EPSG_DB& db, EntityType type, int code) {
         case EntityType::PrimeMeridian: return db.GetPrimeMeridianDAO()->Delete(code);
         default: return false;
     }
+}
+
+QPushButton* MakeDetailButton(QWidget* parent, const char* hint) {
+    auto* button = new QPushButton("...", parent);
+    button->setToolTip(hint);
+    button->setFixedWidth(30);
+    button->setAutoDefault(false);
+    return button;
 }
 
 void SetEntityUsersCheck(EntityUsersCheck* check) { g_users_check = check; }
@@ -165,6 +179,18 @@ void DBForm::RestoreLockedSelection(QObject* sender) {
     }
 }
 
+std::shared_ptr<Entity> DBForm::TakeUnsaved(int wanted_code) {
+    if (unsaved && unsaved->GetCode() == wanted_code)
+        return unsaved;
+    if (g_pending_new.entity && g_pending_new.db == database && database &&
+        g_pending_new.entity->GetCode() == wanted_code) {
+        unsaved = std::move(g_pending_new.entity);
+        g_pending_new = {};
+        return unsaved;
+    }
+    return nullptr;
+}
+
 bool DBForm::Save() {
     if (!ValidateFields() && ShowWarningMessage(TEXT_FIELDS_INVALID, MB_YESNO) != IDYES)
         return false;
@@ -180,6 +206,8 @@ bool DBForm::Save() {
                          MB_OK);
         return false;
     }
+    // Stored now: from here on the window reads it from its database like any other.
+    unsaved.reset();
     return true;
 }
 
@@ -192,6 +220,17 @@ bool DBForm::CanClose() {
     if (answer == IDYES)
         return Save();
     return answer != IDCANCEL;
+}
+
+bool DBForm::FramesModified() const {
+    return (id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified());
+}
+
+void DBForm::StoreFrames() {
+    if (id_frame)
+        id_frame->StoreEntity();
+    if (meta_frame)
+        meta_frame->StoreEntity();
 }
 
 void DBForm::HideDetailButtons() {
@@ -231,15 +270,15 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
         if (source) {
             created = CopyAsUserEntity(type, *source);
         } else {
+            // A new record is only shown: its window stores it when the user saves it.
             created = NewEntity(type);
             EPSG_DAO* dao = database->GetDAO(type);
-            if (created && dao) {
-                created->SetCode(dao->GetNextUserCode());
-                if (created->GetCode() == 0)
-                    created.reset();
-            }
+            if (created && dao)
+                created->SetCode(NextUnusedUserCode(*dao, type));
+            if (!dao || (created && created->GetCode() == 0))
+                created.reset();
             if (created)
-                created = database->Add(created);
+                return ShowUnsaved(type, created);
         }
     }
     if (!created) {
@@ -250,22 +289,60 @@ bool DBForm::CreateEntity(EntityType type, const Entity* source) {
 }
 
 bool DBForm::NewCoordOp(int type_index) {
-    std::shared_ptr<Entity> created;
-    if (database && database->IsEditable()) {
-        auto op = std::make_shared<CoordOp>();
-        op->coord_op_type = type_index;
-        created = database->Add(op);
+    EPSG_DAO* dao = database && database->IsEditable() ? database->GetDAO(EntityType::CoordOp) : nullptr;
+    auto op = std::make_shared<CoordOp>();
+    op->coord_op_type = type_index;
+    op->SetCode(dao ? NextUnusedUserCode(*dao, EntityType::CoordOp) : 0);
+    if (op->GetCode() == 0) {
+        ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
+        return false;
     }
+    return ShowUnsaved(EntityType::CoordOp, op);
+}
+
+int DBForm::NextUnusedUserCode(EPSG_DAO& dao, EntityType type) const {
+    // Another window may hold an unsaved record under the next code: its save must not be
+    // overwritten by this one's.
+    auto held = [&](int wanted) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const auto* form = qobject_cast<const DBForm*>(widget);
+            if (form && form != this && form->IsNew() && form->GetDatabase() == database && form->GetCode() == wanted &&
+                form->GetEntity() && form->GetEntity()->GetEntityType() == type)
+                return true;
+        }
+        return false;
+    };
+    int code = dao.GetNextUserCode();
+    while (code != 0 && (held(code) || dao.CodeExists(code)))
+        ++code;
+    return code;
+}
+
+bool DBForm::ShowUnsaved(EntityType type, std::shared_ptr<Entity> created) {
+    g_pending_new = {created, database};
+    const bool shown = DBFormFactory::ShowForm(type, this, created->GetCode(), database);
+    const bool taken = !g_pending_new.entity;
+    g_pending_new = {};
+    if (taken)
+        return shown;
+    // A window that cannot show an unsaved record gets it stored first, as before.
+    created = database->Add(created);
     if (!created) {
         ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
         return false;
     }
-    return DBFormFactory::ShowForm(EntityType::CoordOp, this, created->GetCode(), database);
+    return DBFormFactory::ShowForm(type, this, created->GetCode(), database);
 }
 
 void DBForm::DeleteEntityClick() {
     if (!entity || !database || !database->IsEditable())
         return;
+    // Nothing of an unsaved new record is stored: deleting it only drops the window.
+    if (IsNew()) {
+        if (ShowWarningMessage(TEXT_CONFIRM_DELETE, MB_YESNO) == IDYES)
+            Release();
+        return;
+    }
     if (g_users_check) {
         const auto users = g_users_check->FindUsers(database, entity->GetEntityType(), code);
         if (!users.empty()) {

@@ -45,6 +45,9 @@ void SetEntityUsersCheck(EntityUsersCheck* check);
 bool DeleteByCode(Domain::EPSG::EPSG_DB& db, Domain::EPSG::EntityType type, int code);
 EntityUsersCheck* GetEntityUsersCheck();
 
+// The "..." button beside a reference field that opens the referenced entity's window.
+QPushButton* MakeDetailButton(QWidget* parent, const char* hint);
+
 class DBForm : public QDialog, public Domain::EPSG::EPSG_DB_Observer {
     Q_OBJECT
 public:
@@ -87,6 +90,9 @@ public:
     Domain::EPSG::Entity* GetEntity() const { return entity.get(); }
     int GetCode() const { return code; }
     Domain::EPSG::EPSG_DB* GetDatabase() const { return database; }
+    // A record made by New and not saved yet: it is stored by the first save, and nothing is
+    // stored when the window closes without one.
+    bool IsNew() const { return unsaved != nullptr; }
     // Released: freed once the current event is handled; nothing more is shown.
     bool IsReleased() const { return released; }
     void Release();
@@ -124,10 +130,26 @@ protected:
     std::shared_ptr<Domain::EPSG::Entity> CopyAsUserEntity(Domain::EPSG::EntityType type,
                                                            const Domain::EPSG::Entity& source);
 
+    // Whether the identity or metadata frame holds an edit; writes both frames into the entity.
+    bool FramesModified() const;
+    void StoreFrames();
+    // What LoadEntity shows for a code before reading the database: the unsaved record of New.
+    template <class T>
+    std::shared_ptr<T> UnsavedEntity(int wanted_code) {
+        return std::dynamic_pointer_cast<T>(TakeUnsaved(wanted_code));
+    }
+
     TEntityIDFrame* id_frame = nullptr;
     TEntityMetaFrame* meta_frame = nullptr;
 
 private:
+    std::shared_ptr<Domain::EPSG::Entity> TakeUnsaved(int wanted_code);
+    // Opens the window of a new record that is not stored yet; a window that does not take it
+    // (its LoadEntity reads only the database) gets it stored first.
+    bool ShowUnsaved(Domain::EPSG::EntityType type, std::shared_ptr<Domain::EPSG::Entity> created);
+    int NextUnusedUserCode(Domain::EPSG::EPSG_DAO& dao, Domain::EPSG::EntityType type) const;
+    std::shared_ptr<Domain::EPSG::Entity> unsaved;
+
     Domain::EPSG::EPSG_DB* database;
     QWidget* edit_panel = nullptr;
     std::vector<QPointer<QWidget>> detail_buttons;

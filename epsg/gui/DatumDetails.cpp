@@ -19,18 +19,6 @@ namespace Gui {
 
 using namespace Domain::EPSG;
 
-namespace {
-
-QPushButton* DetailButton(QWidget* parent, const char* hint) {
-    auto* button = new QPushButton("...", parent);
-    button->setToolTip(hint);
-    button->setFixedWidth(30);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
-
 TDatumDetails::TDatumDetails(QWidget* owner, EPSG_DB* db, int left, int top, int code) : DBForm(owner, db) {
     setWindowTitle("Geodetic Datum Details");
     resize(480, 560);
@@ -43,13 +31,13 @@ TDatumDetails::TDatumDetails(QWidget* owner, EPSG_DB* db, int left, int top, int
     PublicationDate = new QLineEdit(Body);
     EllipsoidLabel = new QLabel("Ellipsoid:", Body);
     Ellipsoid = new ColumnComboBox(Body);
-    EllipsoidBtn = DetailButton(Body, "Ellipsoid Details");
+    EllipsoidBtn = MakeDetailButton(Body, "Ellipsoid Details");
     PrimeMeridianLabel = new QLabel("Prime Meridian:", Body);
     PrimeMeridian = new ColumnComboBox(Body);
-    PrimeMeridianBtn = DetailButton(Body, "Prime Meridian Details");
+    PrimeMeridianBtn = MakeDetailButton(Body, "Prime Meridian Details");
     ExtentLabel = new QLabel("Extent:", Body);
     Extent = new ColumnComboBox(Body);
-    ExtentBtn = DetailButton(Body, "Extent Details");
+    ExtentBtn = MakeDetailButton(Body, "Extent Details");
     AnchorEpochLabel = new QLabel("Anchor Epoch:", Body);
     AnchorEpoch = new QLineEdit(Body);
     int row = 0;
@@ -113,7 +101,9 @@ TDatumDetails::~TDatumDetails() = default;
 
 void TDatumDetails::LoadEntity(int code) {
     EPSG_DB* db = GetDatabase();
-    datum = db ? db->GetDatumDAO()->Get(code) : nullptr;
+    datum = UnsavedEntity<Datum>(code);
+    if (!datum && db)
+        datum = db->GetDatumDAO()->Get(code);
     SetEntity(datum);
 }
 
@@ -184,7 +174,7 @@ void TDatumDetails::ShowEntity() {
 bool TDatumDetails::IsUnchanged() {
     if (!datum)
         return true;
-    if ((id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified()))
+    if (FramesModified())
         return false;
     if (type_mediator->GetItemIndex() != datum->datum_type ||
         FromQString(Origin->toPlainText()) != datum->origin_description ||
@@ -227,10 +217,7 @@ bool TDatumDetails::SaveEntity() {
     if (!datum || !db)
         return false;
     auto keep = datum;
-    if (id_frame)
-        id_frame->StoreEntity();
-    if (meta_frame)
-        meta_frame->StoreEntity();
+    StoreFrames();
     keep->datum_type = type_mediator->GetItemIndex();
     keep->origin_description = FromQString(Origin->toPlainText());
     if (DatumTypeHasEllipsoid(keep->datum_type)) {

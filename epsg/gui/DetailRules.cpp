@@ -72,4 +72,26 @@ EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::stri
 
 bool DatumTypeHasEllipsoid(int type_index) { return type_index == 0 || type_index == 3 || type_index == 4; }
 
+int TextToInt(const std::string& text, int default_value) {
+    const std::string trimmed = Trim(text);
+    int value = 0;
+    const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size())
+        return default_value;
+    return value;
+}
+
+std::string TrimmedText(const std::string& text) { return Trim(text); }
+
+std::vector<AxisChoice> GetAxisChanges(const std::array<int, 3>& stored, const std::array<int, 3>& chosen,
+                                       int dimension) {
+    std::vector<AxisChoice> changes;
+    for (int order = 1; order <= 3 && order <= dimension; ++order) {
+        const auto i = static_cast<std::size_t>(order - 1);
+        if (chosen[i] != 0 && chosen[i] != stored[i])
+            changes.push_back({order, stored[i], chosen[i]});
+    }
+    return changes;
+}
+
 }  // namespace Gui

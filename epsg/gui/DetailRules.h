@@ -1,7 +1,9 @@
 #pragma once
 // Rules of the detail windows that need no window: number texts, change tolerances and the
 // conversion text of a unit.
+#include <array>
 #include <string>
+#include <vector>
 
 namespace Gui {
 
@@ -35,5 +37,24 @@ EllipsoidValues GetEllipsoidToStore(const EllipsoidShown& shown, const std::stri
 // Datums of these types (geodetic, ensemble, dynamic geodetic) have an ellipsoid and a prime
 // meridian: their lists show and must be filled whenever the type being edited is one of them.
 bool DatumTypeHasEllipsoid(int type_index);
+
+// A typed integer (blanks trimmed); the default when the text is not an integer.
+int TextToInt(const std::string& text, int default_value);
+// The text with leading and trailing blanks removed.
+std::string TrimmedText(const std::string& text);
+
+// The axes a coordinate system's window stores with the system: for each order from 1 to the
+// dimension (at most 3) whose chosen axis (code, 0 for none) is not the one the system has there
+// (code, 0 for none), the order and the chosen axis. The chosen axis's definition then goes into
+// the system's own axis of that order (a new one where it has none), so no other system loses
+// an axis.
+struct AxisChoice {
+    int order = 0;
+    int stored_code = 0;
+    int chosen_code = 0;
+    bool operator==(const AxisChoice&) const = default;
+};
+std::vector<AxisChoice> GetAxisChanges(const std::array<int, 3>& stored, const std::array<int, 3>& chosen,
+                                       int dimension);
 
 }  // namespace Gui

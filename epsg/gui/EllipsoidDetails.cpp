@@ -80,7 +80,9 @@ TEllipsoidDetails::~TEllipsoidDetails() = default;
 
 void TEllipsoidDetails::LoadEntity(int code) {
     EPSG_DB* db = GetDatabase();
-    ellipsoid = db ? db->GetEllipsoidDAO()->Get(code) : nullptr;
+    ellipsoid = UnsavedEntity<Ellipsoid>(code);
+    if (!ellipsoid && db)
+        ellipsoid = db->GetEllipsoidDAO()->Get(code);
     if (ellipsoid)
         ellipsoid->ComputeConstants();
     SetEntity(ellipsoid);
@@ -111,7 +113,7 @@ void TEllipsoidDetails::ShowEntity() {
 bool TEllipsoidDetails::IsUnchanged() {
     if (!ellipsoid)
         return true;
-    if ((id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified()))
+    if (FramesModified())
         return false;
     const auto changed = [](bool derived, double stored, QLineEdit* edit, double tolerance) {
         return !derived && stored != 0 && ValueChanged(FromQString(edit->text()), stored, tolerance);
@@ -140,10 +142,7 @@ bool TEllipsoidDetails::SaveEntity() {
     if (!ellipsoid || !db)
         return false;
     auto keep = ellipsoid;
-    if (id_frame)
-        id_frame->StoreEntity();
-    if (meta_frame)
-        meta_frame->StoreEntity();
+    StoreFrames();
     EllipsoidShown shown;
     shown.values = {keep->semi_major_axis, keep->inv_flattening, keep->semi_minor_axis};
     shown.inverse_flattening_derived = keep->IsInverseFlatteningDerived();

@@ -104,7 +104,7 @@ void TUOMDetails::TargetUOMBtnClick() {
 bool TUOMDetails::IsUnchanged() {
     if (!unit)
         return true;
-    if ((id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified()))
+    if (FramesModified())
         return false;
     if (type_mediator->GetItemIndex() != unit->unit_of_meas_type)
         return false;
@@ -144,10 +144,7 @@ bool TUOMDetails::SaveEntity() {
     auto keep = db->GetUOMDAO()->Get(unit->uom_code);
     if (!keep)
         return false;
-    if (id_frame)
-        id_frame->StoreEntity();
-    if (meta_frame)
-        meta_frame->StoreEntity();
+    StoreFrames();
     keep->unit_of_meas_type = type_mediator->GetItemIndex();
     keep->target_uom_code = target_mediator->GetSelectedCode();
     keep->factor_b = TextToDouble(FromQString(FactorB->text()), 0);

@@ -203,10 +203,11 @@ TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
 
 TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {
     MainFixture f;
+    const std::string before = ReadFileBytes(f.dir.File("Velmor.ini"));
     f.recorder.Queue({2, {}, {0}, {f.dir.Path().string()}});
     f.main->MainMenuToolsOptionsClick();
     EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 3);
-    EXPECT_EQ(ReadFileBytes(f.dir.File("Velmor.ini")).find("DatabasesFolder"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(f.dir.File("Velmor.ini")), before) << "Cancel writes no key";
     f.recorder.Queue({1, {}, {0}, {f.dir.Path().string()}});
     f.main->MainMenuToolsOptionsClick();
     EXPECT_EQ(Settings().GetUpdateCheckFrequency(), 0);

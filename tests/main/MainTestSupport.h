@@ -29,6 +29,8 @@ struct MainFixture {
 
     MainFixture() {
         Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
+        // The geodetic databases of the scratch installation stay in the scratch folder.
+        Settings().SetDatabasesFolder(dir.File("Databases"));
         const fs::path source = TestSupport::FixturesDir().parent_path().parent_path() / "examples/demo";
         fs::create_directories(demo / "SPS");
         fs::copy_file(source / "Demo.prj", prj);

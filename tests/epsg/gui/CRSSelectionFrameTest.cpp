@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeWidget>
+#include <cmath>
 #include <filesystem>
 
 #include "epsg/CoordRefSys.h"
@@ -12,6 +14,7 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/ModalResponder.h"
+#include "project/ModuleData.h"
 #include "project/Settings.h"
 #include "tests/epsg/gui/GeoWinFixtures.h"
 
@@ -52,6 +55,7 @@ TEST_F(CRSSelectionFrameTest, APresentCodeIsSelectedAndShown) {
     EXPECT_EQ(frame.GetSelectedCRS()->GetName(), "OSGB36 / British National Grid");
     EXPECT_EQ(frame.GetSourceCode(), 27700);
     EXPECT_EQ(frame.GetSourceKind(), EPSG_DB_WORKING);
+    EXPECT_FALSE(frame.CRSManagerButton->isEnabled()) << "no manager window to open";
     ASSERT_NE(frame.GetInspector(), nullptr);
     EXPECT_EQ(frame.GetInspector()->GetShownCode(), 27700);
     EXPECT_GT(frame.GetInspector()->GetTree()->topLevelItemCount(), 0);
@@ -73,26 +77,48 @@ TEST_F(CRSSelectionFrameTest, AMissingCodeIsWarnedAndLeavesNoSelection) {
     EXPECT_EQ(frame.GetListMediator().GetItemIndex(), -1);
 }
 
-TEST_F(CRSSelectionFrameTest, TheChosenCRSIsStoredWhenTheProjectIsSaved) {
-    Settings().SetProjectCRSCode(27700);
-    QWidget page;
-    CRSManagerMediator mediator(&page);
-    ProjectCRSChoice choice(Settings().GetProjectCRSCode());
-    TCRSSelectionFrame frame(&page, dir.Path().string(), &mediator, &choice);
-    choice.Attach(&frame);
-    frame.SetDatabase(working.get(), Settings().GetProjectCRSCode(), EPSG_DB_WORKING);
-    EXPECT_FALSE(choice.IsChanged());
-    const int row = RowOf(frame.GetListMediator(), 32631);
-    ASSERT_GE(row, 0);
+// Picks the row of the code as the user does.
+static void Pick(TCRSSelectionFrame& frame, int code) {
+    const int row = RowOf(frame.GetListMediator(), code);
+    ASSERT_GE(row, 0) << code;
     frame.CRSList->setCurrentIndex(row);
     emit frame.CRSList->activated(row);
+}
+
+TEST_F(CRSSelectionFrameTest, OnlyTheUsersPickBecomesTheProjectsCRS) {
+    working.reset();
+    ScopedModalRecorder recorder;
+    Domain::ModuleData project;
+    ASSERT_TRUE(project.Open(dir.File("working.db"), 27700, dir.Path().string())) << project.GetErrorText();
+    QWidget page;
+    CRSManagerMediator mediator(&page);
+    ProjectCRSChoice choice;
+    TCRSSelectionFrame frame(&page, dir.Path().string(), &mediator, &choice);
+    choice.Attach(&frame);
+    choice.Bind(project);
+    EXPECT_EQ(frame.GetSelectedCode(), 27700);
+    EXPECT_EQ(project.GetProjectCRSCode(), 27700);
+
+    Pick(frame, 32631);
     EXPECT_EQ(frame.GetSelectedCode(), 32631);
-    EXPECT_EQ(choice.GetCode(), 32631);
-    EXPECT_TRUE(choice.IsChanged());
-    EXPECT_EQ(Settings().GetProjectCRSCode(), 27700) << "nothing stored before the save";
-    Settings settings;
-    choice.Store(settings);
-    EXPECT_EQ(Settings().GetProjectCRSCode(), 32631);
+    EXPECT_EQ(project.GetProjectCRSCode(), 32631);
+    // The projection follows the choice: 3 degrees east on the equator is UTM zone 31's centre.
+    double easting = 0, northing = 0;
+    ASSERT_TRUE(project.GeographicToGrid(0.0, 3.0 * M_PI / 180.0, easting, northing));
+    EXPECT_NEAR(easting, 500000.0, 1e-3);
+    EXPECT_NEAR(northing, 0.0, 1e-3);
+
+    // A notice that moves the list's selection is no choice of the user.
+    ASSERT_TRUE(project.GetWorkingDB()->GetCoordRefSysDAO()->Delete(32631));
+    EXPECT_NE(frame.GetSelectedCode(), 32631);
+    EXPECT_EQ(project.GetProjectCRSCode(), 32631);
+
+    // Nor is what a binding falls back to when the project's CRS is missing.
+    ASSERT_TRUE(project.Open(dir.File("working.db"), 32631, dir.Path().string()));
+    choice.Bind(project);
+    ASSERT_EQ(recorder.Asked().size(), 1u);
+    EXPECT_EQ(recorder.Last().Text, "Unable to find selected CRS 32631 in Working DB. Reverting to default.");
+    EXPECT_EQ(project.GetProjectCRSCode(), 32631);
 }
 
 TEST_F(CRSSelectionFrameTest, ACRSDeletedElsewhereRefillsAndTellsTheObserver) {

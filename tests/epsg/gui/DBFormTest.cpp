@@ -8,7 +8,10 @@
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSGDaoUOM.h"
+#include "epsg/db/EPSGDaoEllipsoid.h"
+#include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/DBForm.h"
+#include "epsg/gui/EllipsoidDetails.h"
 #include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/UOMDetails.h"
 #include "gui/MessageBoxes.h"
@@ -145,6 +148,53 @@ TEST_F(DBFormOnWorking, AWindowWhoseEntityIsDeletedElsewhereClosesAtTheNextNotic
 }
 
 // In a table of one row the code is first and last at once: both arrows are off.
+TEST_F(DBFormOnWorking, NewStoresNothingUntilSaved) {
+    ScopedModalRecorder recorder;
+    QPointer<TEllipsoidDetails> source = new TEllipsoidDetails(nullptr, working.get(), 0, 0, 7030);
+    const int code = working->GetEllipsoidDAO()->GetNextUserCode();
+    ASSERT_TRUE(source->CreateEntity(EntityType::Ellipsoid, nullptr));
+    QPointer<DBForm> made = DBFormFactory::LastShown();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->GetCode(), code);
+    EXPECT_TRUE(made->IsNew());
+    EXPECT_FALSE(working->GetEllipsoidDAO()->CodeExists(code)) << "shown, not stored";
+    // A notice from another save keeps the unsaved record in its window.
+    ASSERT_TRUE(working->GetEllipsoidDAO()->Save(working->GetEllipsoidDAO()->Get(7030)));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made->HasEntity());
+    made->close();
+    Flush();
+    EXPECT_TRUE(made.isNull());
+    EXPECT_FALSE(working->GetEllipsoidDAO()->CodeExists(code)) << "closed unedited: nothing stored";
+
+    ASSERT_TRUE(source->CreateEntity(EntityType::Ellipsoid, nullptr));
+    QPointer<TEllipsoidDetails> edited = qobject_cast<TEllipsoidDetails*>(DBFormFactory::LastShown());
+    ASSERT_FALSE(edited.isNull());
+    // A second New while the first is unsaved takes the code after it.
+    ASSERT_TRUE(source->CreateEntity(EntityType::Ellipsoid, nullptr));
+    QPointer<DBForm> second = DBFormFactory::LastShown();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetCode(), code + 1);
+    edited->GetIDFrame()->Name->setText("Test ellipsoid");
+    edited->SMA->setText("6378000");
+    edited->InvFlattening->setText("298");
+    edited->UOM->setCurrentIndex(0);
+    ASSERT_TRUE(edited->Save()) << (recorder.Asked().empty() ? "" : recorder.Last().Text);
+    EXPECT_FALSE(edited->IsNew());
+    ASSERT_TRUE(working->GetEllipsoidDAO()->CodeExists(code));
+    EXPECT_EQ(working->GetEllipsoidDAO()->Get(code)->GetName(), "Test ellipsoid");
+    EXPECT_FALSE(working->GetEllipsoidDAO()->CodeExists(code + 1));
+
+    // A window that reads only stored records gets the new one stored first, as before.
+    const int unit = working->GetUOMDAO()->GetNextUserCode();
+    ASSERT_TRUE(source->CreateEntity(EntityType::UOM, nullptr));
+    ASSERT_TRUE(DBFormFactory::LastShown());
+    EXPECT_EQ(DBFormFactory::LastShown()->GetCode(), unit);
+    EXPECT_FALSE(DBFormFactory::LastShown()->IsNew());
+    EXPECT_TRUE(working->GetUOMDAO()->CodeExists(unit));
+    delete source.data();
+}
+
 TEST(DBForm, AOneRowTableDisablesBothArrows) {
     TestSupport::TempDir dir;
     auto db = EPSG_DB::CreateWorking(dir.File("one.db"), dir.Path().string(), false);

@@ -71,3 +71,28 @@ TEST(DetailRules, EllipsoidDefinitionIsKept) {
         EXPECT_DOUBLE_EQ(v.semi_minor_axis, c.expected.semi_minor_axis) << c.what;
     }
 }
+
+TEST(DetailRules, WhichAxesASystemsSaveStores) {
+    struct Case {
+        const char* what;
+        std::array<int, 3> stored, chosen;
+        int dimension;
+        std::vector<AxisChoice> expected;
+    } cases[] = {
+        {"unchanged", {1, 2, 0}, {1, 2, 0}, 2, {}},
+        {"second axis swapped", {1, 2, 0}, {1, 42, 0}, 2, {{2, 2, 42}}},
+        {"a new third axis", {114, 0, 0}, {114, 1, 2}, 3, {{2, 0, 1}, {3, 0, 2}}},
+        {"beyond the dimension ignored", {1, 2, 0}, {1, 2, 7}, 2, {}},
+        {"an empty list changes nothing", {1, 2, 0}, {0, 2, 0}, 2, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetAxisChanges(c.stored, c.chosen, c.dimension), c.expected) << c.what;
+}
+
+TEST(DetailRules, IntegerTexts) {
+    EXPECT_EQ(TextToInt(" 3 ", 0), 3);
+    EXPECT_EQ(TextToInt("two", 0), 0);
+    EXPECT_EQ(TextToInt("2.5", -1), -1);
+    EXPECT_EQ(TextToInt("", 7), 7);
+    EXPECT_EQ(TrimmedText("  north "), "north");
+}

@@ -1,0 +1,237 @@
+#include "epsg/gui/ExtentDetails.h"
+
+#include <cmath>
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/EPSGDaoMethods.h"
+#include "epsg/db/ProjectionFromCRS.h"
+#include "epsg/gui/DetailRules.h"
+#include "epsg/gui/EntityFrames.h"
+#include "epsg/gui/ExtentDrawing.h"
+#include "epsg/projections/Projection.h"
+
+namespace Gui {
+
+using namespace Domain::EPSG;
+
+namespace {
+
+constexpr int kMapWidth = 600;
+constexpr int kMapHeight = 480;
+constexpr int kWorldMercatorCRS = 3395;
+
+// The northing of World Mercator (WGS 84 ellipsoid) at a latitude in degrees.
+double MercatorNorthing(double latitude) {
+    constexpr double a = 6378137.0;
+    constexpr double e = 0.0818191908426215;
+    const double phi = latitude * M_PI / 180.0;
+    const double s = e * std::sin(phi);
+    return a * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
+}
+
+// The world map under the outlines: sea, and a graticule every 30 degrees (80 degrees at the top
+// and bottom, where the Mercator picture stops), the equator and Greenwich marked.
+const QImage& WorldMap() {
+    static const QImage map = [] {
+        QImage image(kMapWidth, kMapHeight, QImage::Format_RGB32);
+        image.fill(QColor(214, 230, 245));
+        QPainter painter(&image);
+        const double metres_per_pixel = static_cast<double>(40000000 / kMapWidth);
+        auto row = [&](double latitude) {
+            return kMapHeight / 2 - static_cast<int>(MercatorNorthing(latitude) / metres_per_pixel);
+        };
+        auto column = [&](double longitude) {
+            return kMapWidth / 2 + static_cast<int>(6378137.0 * longitude * M_PI / 180.0 / metres_per_pixel);
+        };
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        for (int latitude : {-80, -60, -30, 0, 30, 60, 80}) {
+            painter.setPen(QPen(latitude == 0 ? QColor(90, 110, 140) : QColor(160, 180, 205), 1));
+            painter.drawLine(0, row(latitude), kMapWidth, row(latitude));
+            painter.setPen(QColor(90, 110, 140));
+            painter.drawText(3, row(latitude) - 2, QString::number(latitude) + QChar(0xB0));
+        }
+        for (int longitude = -180; longitude <= 180; longitude += 30) {
+            painter.setPen(QPen(longitude == 0 ? QColor(90, 110, 140) : QColor(160, 180, 205), 1));
+            painter.drawLine(column(longitude), 0, column(longitude), kMapHeight);
+            if (longitude > -180 && longitude < 180) {
+                painter.setPen(QColor(90, 110, 140));
+                painter.drawText(column(longitude) + 2, kMapHeight - 4, QString::number(longitude) + QChar(0xB0));
+            }
+        }
+        return image;
+    }();
+    return map;
+}
+
+QLineEdit* BoundEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(40);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedWidth(110);
+    return edit;
+}
+
+}  // namespace
+
+TExtentDetailsForm::TExtentDetailsForm(QWidget* owner, EPSG_DB* db, int left, int top, int code)
+    : DBForm(owner, db) {
+    setWindowTitle("Extent Details");
+    // The common layout with the map beside the fields; the whole main panel is the edit panel, so
+    // an embedded window brings its map along.
+    BuildLayout(false, true);
+    MainPanel = new QWidget(this);
+    auto* main_layout = new QHBoxLayout(MainPanel);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(MainPanel);
+    main_layout->addWidget(splitter);
+    delete layout()->replaceWidget(EditPanel, MainPanel);
+    EditPanel->setParent(splitter);
+    EditPanel->setMinimumWidth(500);
+    splitter->addWidget(EditPanel);
+    Map = new QLabel(splitter);
+    Map->setAlignment(Qt::AlignCenter);
+    Map->setFrameShape(QFrame::Box);
+    Map->setMinimumSize(kMapWidth + 6, kMapHeight + 6);
+    splitter->addWidget(Map);
+    splitter->setStretchFactor(1, 1);
+    SetEditPanel(MainPanel);
+
+    auto* grid = new QGridLayout(Body);
+    DescriptionLabel = new QLabel("Description:", Body);
+    Description = new QLineEdit(Body);
+    Description->setMaxLength(80);
+    ISO_A2 = new QLineEdit(Body);
+    ISO_A3 = new QLineEdit(Body);
+    ISO_N = new QLineEdit(Body);
+    auto* iso = new QHBoxLayout;
+    for (QLineEdit* edit : {ISO_A2, ISO_A3, ISO_N}) {
+        edit->setMaxLength(80);
+        iso->addWidget(edit);
+    }
+    auto* bounds = new QGroupBox(Body);
+    auto* compass = new QGridLayout(bounds);
+    BoundN = BoundEdit(bounds);
+    BoundW = BoundEdit(bounds);
+    BoundE = BoundEdit(bounds);
+    BoundS = BoundEdit(bounds);
+    compass->addWidget(new QLabel("N:", bounds), 0, 1, Qt::AlignRight);
+    compass->addWidget(BoundN, 0, 2);
+    compass->addWidget(new QLabel("W:", bounds), 1, 0, Qt::AlignRight);
+    compass->addWidget(BoundW, 1, 1, 1, 2, Qt::AlignLeft);
+    compass->addWidget(new QLabel("E:", bounds), 1, 3, Qt::AlignRight);
+    compass->addWidget(BoundE, 1, 4);
+    compass->addWidget(new QLabel("S:", bounds), 2, 1, Qt::AlignRight);
+    compass->addWidget(BoundS, 2, 2);
+    grid->addWidget(DescriptionLabel, 0, 0);
+    grid->addWidget(Description, 0, 1);
+    grid->addWidget(new QLabel("ISO:", Body), 1, 0);
+    grid->addLayout(iso, 1, 1);
+    grid->addWidget(new QLabel("Bounds (WGS 84):", Body), 2, 0, Qt::AlignTop);
+    grid->addWidget(bounds, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    resize(1138, kMapHeight + 120);
+    SetPlacement(top, left);
+    LoadEntity(code);
+    if (!HasEntity())
+        return;
+    CreateFrames();
+    if (extent)
+        UpdateNavigationButtons(db->GetDAO(EntityType::Extent), GetCode(), PreviousBtn, NextBtn);
+    else
+        UpdateNavigationButtons(db->GetDAO(EntityType::Area), GetCode(), PreviousBtn, NextBtn);
+    ShowEntity();
+}
+
+TExtentDetailsForm::~TExtentDetailsForm() = default;
+
+void TExtentDetailsForm::LoadEntity(int code) {
+    EPSG_DB* db = GetDatabase();
+    // The database's model decides, not the kind the window was opened for.
+    extent.reset();
+    area.reset();
+    if (db && db->IsV10Model()) {
+        extent = db->GetExtentDAO()->Get(code);
+        SetEntity(extent);
+    } else {
+        area = db ? db->GetAreaDAO()->Get(code) : nullptr;
+        SetEntity(area);
+    }
+}
+
+void TExtentDetailsForm::ShowEntity() {
+    double north = 0, south = 0, east = 0, west = 0;
+    std::string caption;
+    if (extent) {
+        caption = "Extent: " + extent->GetName();
+        DescriptionLabel->setText("Description:");
+        Description->setText(ToQString(extent->extent_description));
+        ISO_A2->setText(ToQString(extent->iso_a2_code));
+        ISO_A3->setText(ToQString(extent->iso_a3_code));
+        ISO_N->setText(ToQString(extent->iso_n_code));
+        north = extent->bbox_north_bound_lat;
+        south = extent->bbox_south_bound_lat;
+        east = extent->bbox_east_bound_lon;
+        west = extent->bbox_west_bound_lon;
+    } else if (area) {
+        caption = "Area: " + area->GetName();
+        DescriptionLabel->setText("Area Of Use:");
+        Description->setText(ToQString(area->area_of_use));
+        ISO_A2->setText(ToQString(area->iso_a2_code));
+        ISO_A3->setText(ToQString(area->iso_a3_code));
+        ISO_N->setText(ToQString(area->iso_n_code));
+        north = area->area_north_bound_lat;
+        south = area->area_south_bound_lat;
+        east = area->area_east_bound_lon;
+        west = area->area_west_bound_lon;
+    } else {
+        return;
+    }
+    BoundN->setText(ToQString(FloatToText(north)));
+    BoundS->setText(ToQString(FloatToText(south)));
+    BoundE->setText(ToQString(FloatToText(east)));
+    BoundW->setText(ToQString(FloatToText(west)));
+    Description->setCursorPosition(0);
+    ShowCommon(ToQString(caption), {}, {});
+    for (QLineEdit* edit : {Description, ISO_A2, ISO_A3, ISO_N, BoundN, BoundS, BoundE, BoundW})
+        edit->setReadOnly(true);
+    DrawExtentOnMap();
+}
+
+void TExtentDetailsForm::DrawExtentOnMap() {
+    picture = WorldMap();
+    EPSG_DB* db = GetDatabase();
+    auto crs = db ? db->GetCoordRefSysDAO()->Get(kWorldMercatorCRS) : nullptr;
+    std::string reason;
+    std::unique_ptr<Projection> projection = crs ? CreateProjection(crs.get(), reason) : nullptr;
+    if (projection) {
+        auto value = [](QLineEdit* edit) { return TextToDouble(FromQString(edit->text()), 0); };
+        const auto boxes = GetExtentRectangles(value(BoundN), value(BoundS), value(BoundW), value(BoundE),
+                                               picture.width(), picture.height(),
+                                               [&](double lat, double lon, double& x, double& y) {
+                                                   if (!projection->GeographicToGrid(lat, lon, x, y))
+                                                       x = y = 0;
+                                               });
+        QPainter painter(&picture);
+        painter.setPen(QPen(Qt::red, 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const PixelRect& box : boxes)
+            painter.drawRect(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)));
+    }
+    Map->setPixmap(QPixmap::fromImage(picture));
+}
+
+}  // namespace Gui
