@@ -1,4 +1,6 @@
 // The detail window of each entity kind, as the form factory opens them.
+#include "epsg/gui/CRSDetails.h"
+#include "epsg/gui/CoordOpDetails.h"
 #include "epsg/gui/DBForm.h"
 #include "epsg/gui/DatumDetails.h"
 #include "epsg/gui/EllipsoidDetails.h"
@@ -19,6 +21,14 @@ void RegisterDetailForms() {
     DBFormFactory::Register(EntityType::Datum, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
                                                   int code) -> DBForm* {
         return new TDatumDetails(owner, db, left, top, code);
+    });
+    DBFormFactory::Register(EntityType::CoordRefSys, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left,
+                                                        int top, int code) -> DBForm* {
+        return new TCRSDetails(owner, db, left, top, code);
+    });
+    DBFormFactory::Register(EntityType::CoordOp, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
+                                                    int code) -> DBForm* {
+        return new TCoordOpDetails(owner, db, left, top, code);
     });
 }
 
