@@ -325,12 +325,8 @@ bool TCRSDetails::SaveEntity() {
         return false;
     if (old_model)
         return true;
-    const UsageSaveResult usage =
-        SaveObjectUsage(*db, "epsg_coordinatereferencesystem", keep->coord_ref_sys_code, extent_code, scope_text);
-    if (!usage.saved)
+    if (!SaveUsageOf(*db, "epsg_coordinatereferencesystem", *keep, extent_code, scope_text))
         return false;
-    keep->scope = usage.scope;
-    keep->extent = usage.extent;
     if (crs == keep)
         ShowEntity();
     return true;

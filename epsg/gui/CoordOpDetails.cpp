@@ -519,12 +519,8 @@ bool TCoordOpDetails::SaveEntity() {
         return false;
     if (old_model)
         return true;
-    const UsageSaveResult usage =
-        SaveObjectUsage(*db, "epsg_coordoperation", keep->coord_op_code, extent_code, scope_text);
-    if (!usage.saved)
+    if (!SaveUsageOf(*db, "epsg_coordoperation", *keep, extent_code, scope_text))
         return false;
-    keep->scope = usage.scope;
-    keep->extent = usage.extent;
     if (op == keep)
         ShowEntity();
     return true;

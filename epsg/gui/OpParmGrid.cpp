@@ -74,7 +74,8 @@ TOpParmGrid::~TOpParmGrid() = default;
 EPSG_DB* TOpParmGrid::Database() const { return form ? form->GetDatabase() : nullptr; }
 
 void TOpParmGrid::SetGridColumnWidths() {
-    const int w = (grid->width() - 10) / 8;
+    // The viewport, not the frame: the columns then fit beside a vertical scroll bar.
+    const int w = (grid->viewport()->width() - 10) / 8;
     grid->setColumnWidth(0, 3 * w);
     grid->setColumnWidth(1, 2 * w);
     grid->setColumnWidth(2, 3 * w);

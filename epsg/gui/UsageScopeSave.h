@@ -28,4 +28,17 @@ struct UsageSaveResult {
 UsageSaveResult SaveObjectUsage(Domain::EPSG::EPSG_DB& db, const std::string& object_table, int object_code,
                                 int extent_code, const std::string& scope_text);
 
+// The same for an object that keeps its resolved scope and extent (a CRS, an operation): they are
+// set to what the usage names once it is saved.
+template <class T>
+bool SaveUsageOf(Domain::EPSG::EPSG_DB& db, const std::string& object_table, T& object, int extent_code,
+                 const std::string& scope_text) {
+    const UsageSaveResult usage = SaveObjectUsage(db, object_table, object.GetCode(), extent_code, scope_text);
+    if (!usage.saved)
+        return false;
+    object.scope = usage.scope;
+    object.extent = usage.extent;
+    return true;
+}
+
 }  // namespace Gui

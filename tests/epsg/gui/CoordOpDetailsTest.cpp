@@ -202,3 +202,38 @@ TEST_F(CoordOpWindow, AReferenceWindowIsReadOnly) {
     EXPECT_EQ(form.Grid->rowCount(), 7) << "the grid still shows the stored method";
     EXPECT_TRUE(form.IsUnchanged());
 }
+
+// A new transformation shows its method's parameters blank in their default units and stores one
+// value per parameter.
+TEST_F(CoordOpWindow, ANewTransformationStoresOneValuePerParameter) {
+    ScopedModalRecorder recorder;
+    QPointer<TCoordOpDetails> source = new TCoordOpDetails(nullptr, working.get(), 0, 0, 1314);
+    ASSERT_TRUE(source->NewCoordOp(1));
+    auto* form = qobject_cast<TCoordOpDetails*>(DBFormFactory::LastShown());
+    ASSERT_TRUE(form);
+    const int code = form->GetCode();
+    EXPECT_GT(code, USER_CODE_LOW);
+    EXPECT_EQ(form->Type->text(), "transformation");
+    EXPECT_EQ(form->Grid->rowCount(), 0) << "no method yet";
+    Pick(form->Method, RowOfCode(form->Method, 9603));  // Geocentric translations
+    ASSERT_EQ(form->Grid->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(form->Grid->item(row, 1)->text().isEmpty());
+        EXPECT_EQ(form->GetParmGrid()->UnitCodeAt(row), 9001);
+        form->Grid->item(row, 1)->setText(QString::number(100 + row));
+    }
+    EXPECT_FALSE(form->ValidateFields()) << "a transformation needs its CRSs";
+    Pick(form->SourceCRS, RowOfCode(form->SourceCRS, 4277));
+    Pick(form->TargetCRS, RowOfCode(form->TargetCRS, 4326));
+    ASSERT_TRUE(form->ValidateFields());
+    ASSERT_TRUE(form->Save());
+    EXPECT_TRUE(recorder.Asked().empty());
+    EXPECT_EQ(StoredText(*working, "select count(*) || '|' || sum(parameter_value) from epsg_coordoperationparamvalue "
+                                   "where coord_op_code = " + std::to_string(code)),
+              "3|303.0");
+    EXPECT_EQ(StoredText(*working, "select source_crs_code || '|' || target_crs_code || '|' || coord_op_method_code "
+                                   "from epsg_coordoperation where coord_op_code = " + std::to_string(code)),
+              "4277|4326|9603");
+    EXPECT_TRUE(form->IsUnchanged());
+    delete source.data();
+}
