@@ -18,6 +18,7 @@
 #include "epsg/gui/ListMediators.h"
 #include "epsg/gui/UsageScopeSave.h"
 #include "gui/ComboMediators.h"
+#include "gui/MessageBoxes.h"
 
 namespace Gui {
 
@@ -134,7 +135,7 @@ TCRSDetails::TCRSDetails(QWidget* owner, EPSG_DB* db, int left, int top, int cod
     connect(SelectVCompoundCRSButton, &QToolButton::clicked, this, [this] { SelectVCompoundCRSButtonClick(); });
     connect(Transformations, &QAbstractItemView::doubleClicked, this, [this] { TransformationsDblClick(); });
     connect(NewBtn, &QPushButton::clicked, this, [this] { CreateEntity(EntityType::CoordRefSys, nullptr); });
-    connect(CopyBtn, &QPushButton::clicked, this, [this] { CreateEntity(EntityType::CoordRefSys, crs.get()); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
 
     LoadEntity(code);
     if (!HasEntity())
@@ -336,6 +337,22 @@ void TCRSDetails::ShowDetails(EntityType type, const ColumnComboMediator& list) 
     const int code = list.GetSelectedCode();
     if (code != 0)
         DBFormFactory::ShowForm(type, this, code, GetDatabase());
+}
+
+void TCRSDetails::CopyBtnClick() {
+    EPSG_DB* db = GetDatabase();
+    std::shared_ptr<CoordRefSys> copy;
+    if (crs && db && IsEditable())
+        copy = std::dynamic_pointer_cast<CoordRefSys>(CopyAsUserEntity(EntityType::CoordRefSys, *crs));
+    const bool stored = copy && CopyObjectUsage(*db, "epsg_coordinatereferencesystem", crs->coord_ref_sys_code,
+                                                copy->coord_ref_sys_code);
+    if (!stored) {
+        ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
+        return;
+    }
+    copy->scope = crs->scope;
+    copy->extent = crs->extent;
+    DBFormFactory::ShowForm(EntityType::CoordRefSys, this, copy->GetCode(), db);
 }
 
 void TCRSDetails::SelectSourceCRSButtonClick() {

@@ -38,6 +38,8 @@ public:
     bool SaveEntity() override;
     virtual void ShowPanelsForKind();
 
+    // A copy under the next user code with the usage (extent and scope) of this one.
+    void CopyBtnClick();
     void SelectSourceCRSButtonClick();
     void SelectHCompoundCRSButtonClick();
     void SelectVCompoundCRSButtonClick();

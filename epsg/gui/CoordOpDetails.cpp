@@ -1,5 +1,7 @@
 #include "epsg/gui/CoordOpDetails.h"
 
+#include <stdexcept>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -185,7 +187,7 @@ TCoordOpDetails::TCoordOpDetails(QWidget* owner, EPSG_DB* db, int left, int top,
         if (op)
             NewCoordOp(op->coord_op_type);
     });
-    connect(CopyBtn, &QPushButton::clicked, this, [this] { CreateEntity(EntityType::CoordOp, op.get()); });
+    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(); });
 
     LoadEntity(code);
     if (!HasEntity())
@@ -387,6 +389,39 @@ void TCoordOpDetails::DeleteStepBtnClick() {
     StepChange();
 }
 
+void TCoordOpDetails::CopyBtnClick() {
+    EPSG_DB* db = GetDatabase();
+    std::shared_ptr<CoordOp> copy;
+    if (op && db && IsEditable())
+        copy = std::dynamic_pointer_cast<CoordOp>(CopyAsUserEntity(EntityType::CoordOp, *op));
+    bool stored = copy != nullptr;
+    if (stored) {
+        // The row copy leaves the dependent rows behind: the steps and values go with it here.
+        copy->steps = op->steps;
+        copy->parameter_values.clear();
+        for (const auto& value : op->parameter_values) {
+            if (!value)
+                continue;
+            auto clone = std::make_shared<CoordOpParmVal>();
+            clone->Assign(*value);
+            clone->coord_op_code = copy->coord_op_code;
+            clone->uom = value->uom;
+            copy->parameter_values.push_back(clone);
+        }
+        stored = db->GetCoordOpDAO()->Save(copy) &&
+                 CopyObjectUsage(*db, "epsg_coordoperation", op->coord_op_code, copy->coord_op_code);
+        if (stored) {
+            copy->scope = op->scope;
+            copy->extent = op->extent;
+        }
+    }
+    if (!stored) {
+        ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
+        return;
+    }
+    DBFormFactory::ShowForm(EntityType::CoordOp, this, copy->GetCode(), db);
+}
+
 void TCoordOpDetails::StepBtnClick() {
     const int code = step_mediator->GetSelectedCode();
     if (code != 0)
@@ -483,7 +518,7 @@ bool TCoordOpDetails::SaveEntity() {
         for (int code : GetStepCodes()) {
             auto step = db->GetCoordOpDAO()->Get(code);
             if (!step)
-                return false;
+                throw std::runtime_error("Step operation " + std::to_string(code) + " no longer exists.");
             steps.push_back(step);
         }
     }

@@ -47,6 +47,8 @@ public:
     void AddStepBtnClick();
     void DeleteStepBtnClick();
     void StepBtnClick();
+    // A copy under the next user code with the steps, parameter values and usage of this one.
+    void CopyBtnClick();
     void SelectSourceCRSButtonClick();
     void SelectTargetCRSButtonClick();
     // The operation codes of the step list, in order.

@@ -40,6 +40,20 @@ std::string Format(const std::string& scope, int users) {
 
 }  // namespace
 
+bool CopyObjectUsage(EPSG_DB& db, const std::string& object_table, int source_code, int copy_code) {
+    if (!db.IsV10Model())
+        return true;
+    UsagePtr source = UsageOf(db, object_table, source_code);
+    if (!source || source->scope_code == 0)
+        return true;
+    UsagePtr copy = UsageOf(db, object_table, copy_code);
+    if (!copy)
+        return false;
+    copy->extent_code = source->extent_code;
+    copy->scope_code = source->scope_code;
+    return db.GetUsageDAO()->Save(copy);
+}
+
 UsageSaveResult SaveObjectUsage(EPSG_DB& db, const std::string& object_table, int object_code, int extent_code,
                                 const std::string& scope_text) {
     UsageSaveResult result;

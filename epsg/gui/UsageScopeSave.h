@@ -28,6 +28,10 @@ struct UsageSaveResult {
 UsageSaveResult SaveObjectUsage(Domain::EPSG::EPSG_DB& db, const std::string& object_table, int object_code,
                                 int extent_code, const std::string& scope_text);
 
+// A copied object gets a usage of its own with the extent and (shared) scope of the source's;
+// true when there was none to copy or the usage was stored.
+bool CopyObjectUsage(Domain::EPSG::EPSG_DB& db, const std::string& object_table, int source_code, int copy_code);
+
 // The same for an object that keeps its resolved scope and extent (a CRS, an operation): they are
 // set to what the usage names once it is saved.
 template <class T>

@@ -177,3 +177,21 @@ TEST_F(CRSWindow, AReferenceWindowIsReadOnly) {
     EXPECT_EQ(form.SourceCRS->currentIndex(), RowOfCode(form.SourceCRS, 4277));
     EXPECT_TRUE(form.IsUnchanged());
 }
+
+TEST_F(CRSWindow, ACopyKeepsTheExtentAndSharesTheScope) {
+    ScopedModalRecorder recorder;
+    QPointer<TCRSDetails> source = new TCRSDetails(nullptr, working.get(), 0, 0, 4277);
+    source->CopyBtnClick();
+    auto* copy = qobject_cast<TCRSDetails*>(DBFormFactory::LastShown());
+    ASSERT_TRUE(copy);
+    EXPECT_GT(copy->GetCode(), USER_CODE_LOW);
+    EXPECT_EQ(StoredText(*working, "select extent_code || '|' || scope_code from epsg_usage where object_table_name = "
+                                   "'epsg_coordinatereferencesystem' and object_code = " +
+                                       std::to_string(copy->GetCode())),
+              "4390|1027");
+    EXPECT_EQ(copy->Scope->toPlainText(), "Geodesy.");
+    EXPECT_EQ(copy->Datum->currentIndex(), RowOfCode(copy->Datum, 6277));
+    EXPECT_TRUE(copy->IsUnchanged());
+    EXPECT_TRUE(recorder.Asked().empty());
+    delete source.data();
+}

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -236,4 +237,36 @@ TEST_F(CoordOpWindow, ANewTransformationStoresOneValuePerParameter) {
               "4277|4326|9603");
     EXPECT_TRUE(form->IsUnchanged());
     delete source.data();
+}
+
+// A copy takes the parameter values and the usage with it, and a concatenated copy its steps.
+TEST_F(CoordOpWindow, ACopyKeepsValuesStepsAndUsage) {
+    ScopedModalRecorder recorder;
+    struct Case {
+        int source;
+        const char* stored;
+    } cases[] = {{1314, "7|0|1264|Oil and gas exploration and production."}, {3896, "0|2|1037|"}};
+    for (const Case& c : cases) {
+        QPointer<TCoordOpDetails> source = new TCoordOpDetails(nullptr, working.get(), 0, 0, c.source);
+        source->CopyBtnClick();
+        auto* copy = qobject_cast<TCoordOpDetails*>(DBFormFactory::LastShown());
+        ASSERT_TRUE(copy);
+        const std::string code = std::to_string(copy->GetCode());
+        EXPECT_NE(copy->GetCode(), c.source);
+        std::string expected = c.stored;
+        if (c.source == 3896)
+            expected += source->Scope->toPlainText().toStdString();
+        EXPECT_EQ(StoredText(*working,
+                             "select (select count(*) from epsg_coordoperationparamvalue where coord_op_code = " + code +
+                                 ") || '|' || (select count(*) from epsg_coordoperationpath where concat_operation_code = " +
+                                 code + ") || '|' || u.extent_code || '|' || s.scope from epsg_usage u join epsg_scope s "
+                                 "using (scope_code) where u.object_table_name = 'epsg_coordoperation' and u.object_code = " +
+                                 code),
+                  expected);
+        EXPECT_EQ(copy->Scope->toPlainText(), source->Scope->toPlainText());
+        EXPECT_EQ(copy->GetStepCodes(), source->GetStepCodes());
+        EXPECT_TRUE(copy->IsUnchanged());
+        delete source.data();
+    }
+    EXPECT_TRUE(recorder.Asked().empty());
 }
