@@ -83,6 +83,10 @@ int MethodCodeToStore(const CoordOp& op, int selected_method_code) {
     return op.IsConcatenated() ? op.coord_op_method_code : selected_method_code;
 }
 
+bool OperationShowsCRSs(const CoordOp& op) {
+    return op.coord_op_type != 0 || op.source_crs_code != 0 || op.target_crs_code != 0;
+}
+
 UnitSwitch GetUnitSwitch(const CoordOpParm& parameter, const UOM& old_unit, const UOM& new_unit) {
     if (parameter.IsEvaluationPointOrdinate() && (old_unit.IsDMSH() || new_unit.IsDMSH()))
         return UnitSwitch::Refused;

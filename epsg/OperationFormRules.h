@@ -44,6 +44,10 @@ bool StepsUnchanged(const std::vector<int>& shown, const std::vector<int>& store
 // shows the method of the step on view), every other operation takes the one selected.
 int MethodCodeToStore(const CoordOp& op, int selected_method_code);
 
+// Whether an operation window shows source and target CRS: a conversion only when it names one
+// (a projection has none), every other operation always, a new one included, since it needs both.
+bool OperationShowsCRSs(const CoordOp& op);
+
 // What switching a parameter's unit does to its value text.
 enum class UnitSwitch { Refused, Latitude, Longitude, Plain };
 // Evaluation-point ordinates never go to or from DMSH (9108); other parameters that are neither

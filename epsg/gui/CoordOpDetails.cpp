@@ -285,7 +285,7 @@ void TCoordOpDetails::ShowEntity() {
             parm_grid->FillParameterGrid(0, 0);
         }
     } else {
-        CRSPanel->setVisible(op->source_crs_code != 0 || op->target_crs_code != 0);
+        CRSPanel->setVisible(OperationShowsCRSs(*op));
         method_mediator->SelectCode(op->coord_op_method_code);
         FillParameterGrid(op->coord_op_code, op->coord_op_method_code);
     }

@@ -216,6 +216,7 @@ TEST_F(CoordOpWindow, ANewTransformationStoresOneValuePerParameter) {
     EXPECT_GT(code, USER_CODE_LOW);
     EXPECT_EQ(form->Type->text(), "transformation");
     EXPECT_EQ(form->Grid->rowCount(), 0) << "no method yet";
+    EXPECT_TRUE(form->CRSPanel->isVisibleTo(form)) << "a new transformation needs its CRSs";
     Pick(form->Method, RowOfCode(form->Method, 9603));  // Geocentric translations
     ASSERT_EQ(form->Grid->rowCount(), 3);
     for (int row = 0; row < 3; ++row) {

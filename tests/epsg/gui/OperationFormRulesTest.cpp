@@ -113,6 +113,22 @@ TEST(OperationFormRules, AConcatenatedOperationKeepsItsOwnMethod) {
     EXPECT_EQ(MethodCodeToStore(transformation, 9606), 9606);
 }
 
+TEST(OperationFormRules, OnlyAConversionWithoutCRSsHidesThem) {
+    struct Case {
+        int type;
+        int source;
+        int target;
+        bool shown;
+    } cases[] = {{0, 0, 0, false}, {0, 4277, 0, true}, {1, 0, 0, true}, {1, 4277, 4326, true}, {2, 0, 0, true}};
+    for (const Case& c : cases) {
+        CoordOp op;
+        op.coord_op_type = c.type;
+        op.source_crs_code = c.source;
+        op.target_crs_code = c.target;
+        EXPECT_EQ(OperationShowsCRSs(op), c.shown) << c.type << " " << c.source << " " << c.target;
+    }
+}
+
 TEST(OperationFormRules, TheKindOfACRSDecidesItsPanelsAndCoordinateSystems) {
     struct Case {
         int kind;
