@@ -65,6 +65,8 @@ TOpParmGrid::TOpParmGrid(QTableWidget* table, QComboBox* units, DBForm* owner)
     connect(grid->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { HideUnitList(); });
     connect(unit_list, &QComboBox::activated, this, [this] { ParmUnitChange(); });
     grid->installEventFilter(this);
+    viewport = grid->viewport();
+    viewport->installEventFilter(this);
     unit_list->installEventFilter(this);
     SetEditing(false);
 }
@@ -345,10 +347,10 @@ void TOpParmGrid::GridDblClick(int row) {
 }
 
 bool TOpParmGrid::eventFilter(QObject* watched, QEvent* event) {
-    // The grid gets its size from the window's layout after the window's own resize.
-    if (watched == grid && event->type() == QEvent::Resize)
+    // The view gets its size from the window's layout after the window's own resize.
+    if (event->type() == QEvent::Resize && watched == viewport)
         SetGridColumnWidths();
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && (watched == grid || watched == unit_list)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == grid && unit_list->isVisible() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             unit_list->setFocus();

@@ -13,6 +13,7 @@ class QEvent;
 class QPoint;
 class QMenu;
 class QTableWidget;
+class QWidget;
 
 namespace Domain::EPSG {
 class CoordOp;
@@ -70,6 +71,7 @@ private:
     void SetRowUnit(int row, int unit_code);
     QTableWidget* grid;
     QComboBox* unit_list;
+    QWidget* viewport = nullptr;  // kept: it is still sent events while the grid is taken down
     DBForm* form;
     bool editing = false;
     int op_code = 0;
