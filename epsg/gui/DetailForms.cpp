@@ -1,4 +1,6 @@
 // The detail window of each entity kind, as the form factory opens them.
+#include "epsg/gui/CRSDetails.h"
+#include "epsg/gui/CoordOpDetails.h"
 #include "epsg/gui/DBForm.h"
 #include "epsg/gui/DatumDetails.h"
 #include "epsg/gui/EllipsoidDetails.h"
@@ -13,48 +15,31 @@
 
 namespace Gui {
 
+namespace {
+
+template <class Form>
+void RegisterForm(Domain::EPSG::EntityType type) {
+    DBFormFactory::Register(type, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top, int code) -> DBForm* {
+        return new Form(owner, db, left, top, code);
+    });
+}
+
+}  // namespace
+
 void RegisterDetailForms() {
     using Domain::EPSG::EntityType;
-    DBFormFactory::Register(EntityType::UOM, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TUOMDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::Ellipsoid, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                      int code) -> DBForm* {
-        return new TEllipsoidDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::Datum, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                  int code) -> DBForm* {
-        return new TDatumDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::PrimeMeridian, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TPrimeMeridianDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::CoordOpParm, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TParmDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::Extent, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TExtentDetailsForm(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::CoordSys, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TCoordSysDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::CoordOpMethod, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TCoordOpMethodDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::CoordAxis, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TCoordAxisDetails(owner, db, left, top, code);
-    });
-    DBFormFactory::Register(EntityType::CoordAxisName, [](QWidget* owner, Domain::EPSG::EPSG_DB* db, int left, int top,
-                                                int code) -> DBForm* {
-        return new TCoordAxisNameDetails(owner, db, left, top, code);
-    });
+    RegisterForm<TUOMDetails>(EntityType::UOM);
+    RegisterForm<TEllipsoidDetails>(EntityType::Ellipsoid);
+    RegisterForm<TDatumDetails>(EntityType::Datum);
+    RegisterForm<TPrimeMeridianDetails>(EntityType::PrimeMeridian);
+    RegisterForm<TParmDetails>(EntityType::CoordOpParm);
+    RegisterForm<TExtentDetailsForm>(EntityType::Extent);
+    RegisterForm<TCoordSysDetails>(EntityType::CoordSys);
+    RegisterForm<TCoordOpMethodDetails>(EntityType::CoordOpMethod);
+    RegisterForm<TCoordAxisDetails>(EntityType::CoordAxis);
+    RegisterForm<TCoordAxisNameDetails>(EntityType::CoordAxisName);
+    RegisterForm<TCRSDetails>(EntityType::CoordRefSys);
+    RegisterForm<TCoordOpDetails>(EntityType::CoordOp);
 }
 
 }  // namespace Gui

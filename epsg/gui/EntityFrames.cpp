@@ -202,7 +202,7 @@ TEntityMetaFrame::TEntityMetaFrame(QWidget* host, bool editable, Domain::EPSG::E
     RevisionDate->setCalendarPopup(true);
     ChangeIdLabel = new QLabel("Change ID:", EntityMetaPanel);
     ChangeId = new QLineEdit(EntityMetaPanel);
-    ChangeId->setMaxLength(50);
+    ChangeId->setMaxLength(254);  // the column's width: stored ids run past 50 characters
     grid->addWidget(new QLabel("Remarks:", EntityMetaPanel), 0, 0, Qt::AlignTop);
     grid->addWidget(Remarks, 0, 1, 1, 3);
     grid->addWidget(new QLabel("Information\nSource:", EntityMetaPanel), 1, 0, Qt::AlignTop);
