@@ -153,7 +153,9 @@ void TCRSDetails::OnEmbedded() { Transformations->setToolTip(QString()); }
 
 void TCRSDetails::LoadEntity(int code) {
     EPSG_DB* db = GetDatabase();
-    crs = db ? db->GetCoordRefSysDAO()->Get(code) : nullptr;
+    crs = UnsavedEntity<CoordRefSys>(code);
+    if (!crs && db)
+        crs = db->GetCoordRefSysDAO()->Get(code);
     SetEntity(crs);
 }
 

@@ -204,7 +204,9 @@ TCoordOpDetails::~TCoordOpDetails() = default;
 
 void TCoordOpDetails::LoadEntity(int code) {
     EPSG_DB* db = GetDatabase();
-    op = db ? db->GetCoordOpDAO()->Get(code) : nullptr;
+    op = UnsavedEntity<CoordOp>(code);
+    if (!op && db)
+        op = db->GetCoordOpDAO()->Get(code);
     SetEntity(op);
 }
 

@@ -72,7 +72,8 @@ bool DeleteByCode(EPSG_DB& db, EntityType type, int code) {
 
 QPushButton* MakeDetailButton(QWidget* parent, const char* hint) {
     auto* button = new QPushButton("...", parent);
-    button->setToolTip(hint);
+    if (hint)
+        button->setToolTip(hint);
     button->setFixedWidth(30);
     button->setAutoDefault(false);
     return button;

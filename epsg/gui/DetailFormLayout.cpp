@@ -9,15 +9,6 @@
 
 namespace Gui {
 
-QPushButton* MakeDetailButton(QWidget* parent, const char* hint) {
-    auto* button = new QPushButton("...", parent);
-    if (hint)
-        button->setToolTip(hint);
-    button->setFixedWidth(30);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QToolButton* MakeSelectButton(QWidget* parent, const char* hint) {
     auto* button = new QToolButton(parent);
     button->setToolTip(hint);

@@ -1,6 +1,6 @@
 #pragma once
-// Small builders of the rows of the CRS and coordinate operation windows: the "..." detail button,
-// the search button, a fixed-width label, a label-list-buttons row and the scope memo's length.
+// Small builders of the rows of the CRS and coordinate operation windows (the "..." detail button
+// is DBForm.h's MakeDetailButton): the search button, a fixed-width label, a label-list-buttons row and the scope memo's length.
 class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
@@ -13,7 +13,6 @@ namespace Gui {
 inline constexpr int DETAIL_LABEL_WIDTH = 150;
 inline constexpr int SCOPE_TEXT_LIMIT = 254;
 
-QPushButton* MakeDetailButton(QWidget* parent, const char* hint);
 QToolButton* MakeSelectButton(QWidget* parent, const char* hint);
 QLabel* MakeFieldLabel(const char* text, QWidget* parent);
 // A grid of label, list (stretching), search button and detail button columns, without margins.
