@@ -8,6 +8,9 @@
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -149,12 +152,88 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
 
 bool IsRelationType(char c) { return c == 'X'; }
 
+// Fresh memory is mapped page by page as it is first written, each page one fault; for millions of
+// records the faults cost more than reading them. Each line's reserve is mapped a stretch at a time
+// just before its records are written, in one request per stretch, so that the pages, zeroed by the
+// system, are still in the cache when the records go in; a reserve that spans whole huge pages gets
+// them. Where the system cannot, the pages come on first write as before: nothing read changes.
+constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+
+std::uintptr_t PageSize() {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(std::max(::sysconf(_SC_PAGESIZE), 4096L));
+    return page;
+}
+
+// The whole units of `unit` bytes inside [begin, end): their start, and their length (0 for none).
+std::uintptr_t WholeUnits(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t unit, std::uintptr_t& first) {
+    first = (begin + unit - 1) / unit * unit;
+    const std::uintptr_t last = end / unit * unit;
+    return last > first ? last - first : 0;
+}
+
+void AdviseHugePages(const void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first))
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void MapInAdvance(const void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    // A few pages fault as quickly as they are requested.
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, PageSize(), first); length >= 8 * PageSize())
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// How far each line's reserve is mapped, in records.
+template <class Record>
+class MappedAhead {
+public:
+    explicit MappedAhead(std::size_t lines) : mapped_(lines, 0) {}
+    // Before the next record of the line is written.
+    void Next(std::size_t line, const std::vector<Record>& records) {
+        if (line >= mapped_.size() || records.size() < mapped_[line] || mapped_[line] >= records.capacity())
+            return;
+        const std::size_t upTo = std::min(records.capacity(), mapped_[line] + Stretch);
+        MapInAdvance(records.data() + mapped_[line], (upTo - mapped_[line]) * sizeof(Record));
+        mapped_[line] = upTo;
+    }
+
+private:
+    static constexpr std::size_t Stretch = std::max<std::size_t>(HugePage / sizeof(Record), 1);
+    std::vector<std::size_t> mapped_;
+};
+
 // Empty record lists with room for each line's records, in the order the lines are met.
 template <class Record>
 std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& counts) {
     std::vector<std::vector<Record>> lists(counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i)
+    std::uintptr_t low = UINTPTR_MAX, high = 0, bytes = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
         lists[i].reserve(counts[i]);
+        if (lists[i].capacity() == 0)
+            continue;
+        const auto begin = reinterpret_cast<std::uintptr_t>(lists[i].data());
+        const std::uintptr_t size = lists[i].capacity() * sizeof(Record);
+        low = std::min(low, begin);
+        high = std::max(high, begin + size);
+        bytes += size;
+    }
+    // The reserves of a read lie side by side, together spanning huge pages that no one reserve does;
+    // where little else lies between them, the huge pages go to the whole stretch.
+    if (bytes > 0 && high - low <= bytes + bytes / 4 + 2 * HugePage)
+        AdviseHugePages(reinterpret_cast<const void*>(low), high - low);
     return lists;
 }
 
@@ -558,6 +637,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     std::vector<std::vector<point_struct>> reserved =
         ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, CoordinatesEnd, 2, nameWidth));
     lines.reserve(reserved.size());
+    MappedAhead<point_struct> mapped(reserved.size());
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
@@ -601,6 +681,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         TLineData& target = lines[static_cast<std::size_t>(current)];
         // Built in place: the points were reserved for every line, so nothing moves.
         std::vector<point_struct>& points = target.points;
+        mapped.Next(static_cast<std::size_t>(current), points);
         point_struct& point = points.emplace_back();
         point.posInLine = static_cast<std::int32_t>(points.size() - 1);
         point.fileLineNumber = lineCount;
@@ -679,6 +760,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     std::vector<std::vector<relation_struct>> reserved =
         ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, 0, nameColumn, nameWidth));
     lines.reserve(reserved.size());
+    MappedAhead<relation_struct> mapped(reserved.size());
     IgnoredLines ignored;
     LineFinder finder;
     bool switched = false;
@@ -710,6 +792,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             previousIndex = -32767;
         }
         TLineData& target = lines[static_cast<std::size_t>(current)];
+        mapped.Next(static_cast<std::size_t>(current), target.relations);
         relation_struct& relation = target.relations.emplace_back();
         relation.posInLine = static_cast<std::int32_t>(target.relations.size() - 1);
         relation.fileLineNumber = lineCount;
