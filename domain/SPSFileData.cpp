@@ -171,12 +171,22 @@ std::uintptr_t WholeUnits(std::uintptr_t begin, std::uintptr_t end, std::uintptr
     return last > first ? last - first : 0;
 }
 
+// The allocator has already written its bookkeeping into the first page of each reserve, and a
+// stretch that holds a mapped small page gets no huge page on first write: the stretch is therefore
+// also gathered into huge pages at once, the few pages written so far copied over.
 void AdviseHugePages(const void* data, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
+#if defined(__linux__) && !defined(MADV_COLLAPSE)
+    constexpr int MADV_COLLAPSE = 25;
+#endif
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     std::uintptr_t first = 0;
-    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first))
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first)) {
         ::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+#if defined(__linux__)
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_COLLAPSE);
+#endif
+    }
 #else
     (void)data;
     (void)bytes;
