@@ -4,12 +4,10 @@
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/FreshMemory.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -152,59 +150,11 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
 
 bool IsRelationType(char c) { return c == 'X'; }
 
-// Fresh memory is mapped page by page as it is first written, each page one fault; for millions of
-// records the faults cost more than reading them. Each line's reserve is mapped a stretch at a time
-// just before its records are written, in one request per stretch, so that the pages, zeroed by the
-// system, are still in the cache when the records go in; a reserve that spans whole huge pages gets
-// them. Where the system cannot, the pages come on first write as before: nothing read changes.
-constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
-
-std::uintptr_t PageSize() {
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(std::max(::sysconf(_SC_PAGESIZE), 4096L));
-    return page;
-}
-
-// The whole units of `unit` bytes inside [begin, end): their start, and their length (0 for none).
-std::uintptr_t WholeUnits(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t unit, std::uintptr_t& first) {
-    first = (begin + unit - 1) / unit * unit;
-    const std::uintptr_t last = end / unit * unit;
-    return last > first ? last - first : 0;
-}
-
-// The allocator has already written its bookkeeping into the first page of each reserve, and a
-// stretch that holds a mapped small page gets no huge page on first write: the stretch is therefore
-// also gathered into huge pages at once, the few pages written so far copied over.
-void AdviseHugePages(const void* data, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-#if defined(__linux__) && !defined(MADV_COLLAPSE)
-    constexpr int MADV_COLLAPSE = 25;
-#endif
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t first = 0;
-    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first)) {
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
-#if defined(__linux__)
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_COLLAPSE);
-#endif
-    }
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void MapInAdvance(const void* data, std::size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t first = 0;
-    // A few pages fault as quickly as they are requested.
-    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, PageSize(), first); length >= 8 * PageSize())
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+// Each line's reserve is mapped a stretch at a time just before its records are written (see
+// domain/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
+// records go in.
+using Memory::HugePage;
+using Memory::MapInAdvance;
 
 // How far each line's reserve is mapped, in records.
 template <class Record>
@@ -243,7 +193,7 @@ std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& 
     // The reserves of a read lie side by side, together spanning huge pages that no one reserve does;
     // where little else lies between them, the huge pages go to the whole stretch.
     if (bytes > 0 && high - low <= bytes + bytes / 4 + 2 * HugePage)
-        AdviseHugePages(reinterpret_cast<const void*>(low), high - low);
+        Memory::GatherIntoHugePages(reinterpret_cast<const void*>(low), high - low);
     return lists;
 }
 
