@@ -6,14 +6,16 @@
 // exceptions to write. The gathers run on a survey of their own, VELMOR_BENCH_GATHER_SCALE (0.01).
 // The files are written once to a temporary folder removed at exit; with VELMOR_BENCH_DIR they are
 // written to (or reused from) a folder per scale there and kept, with the reports, for comparison.
-// Reading the files and the scan's checks are timed apart so their shares can be compared.
+// Reading the files and the scan's checks are timed apart so their shares can be compared, and the
+// whole beside `cat` of the three files in the same run; peak_rss_MB is the process's peak so far, so
+// run one benchmark at a time (--benchmark_filter) for a figure that belongs to its survey.
+#include "BenchClock.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,11 +114,26 @@ public:
     bool failed = false;
 };
 
-// Processor time of all threads: on a busy machine the wall-clock figures say more about the others.
-double ProcessSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// The best of three runs of `cat` over the three files, as a subprocess: wall clock and processor time.
+std::pair<double, double> BestCat(const Survey& survey) {
+    double wall = 1e300, cpu = 1e300;
+    const std::string command =
+        "cat '" + survey.sources + "' '" + survey.receivers + "' '" + survey.relations + "' >/dev/null";
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ChildrenCpuSeconds();
+        if (std::system(command.c_str()) != 0) return {0.0, 0.0};
+        wall = std::min(wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu = std::min(cpu, ChildrenCpuSeconds() - startCpu);
+    }
+    return {wall, cpu};
+}
+
+std::int64_t FileBytes(const Survey& survey) {
+    std::int64_t bytes = 0;
+    for (const std::string* path : {&survey.sources, &survey.receivers, &survey.relations})
+        bytes += static_cast<std::int64_t>(std::filesystem::file_size(*path));
+    return bytes;
 }
 
 // Reads the survey, then scans it with every check; the reading and the scan are timed apart.
@@ -162,6 +180,17 @@ void ScanSurvey(benchmark::State& state, Survey& survey, bool gathers) {
         readSeconds += std::chrono::duration<double>(read - start).count();
         checkSeconds += std::chrono::duration<double>(done - read).count();
     }
+    const auto [catWall, catCpu] = BestCat(survey);
+    const double iterations = static_cast<double>(state.iterations());
+    const double bytes = static_cast<double>(FileBytes(survey));
+    const auto peak = static_cast<double>(PeakRssBytes());
+    state.counters["survey_MB"] = bytes / 1e6;
+    state.counters["peak_rss_MB"] = peak / 1e6;
+    state.counters["peak_per_survey_byte"] = peak / bytes;
+    state.counters["cat_s"] = catWall;
+    state.counters["cat_cpu_s"] = catCpu;
+    state.counters["x_cat"] = catWall > 0.0 ? (readSeconds + checkSeconds) / iterations / catWall : 0.0;
+    state.counters["x_cat_cpu"] = catCpu > 0.0 ? (readCpu + checkCpu) / iterations / catCpu : 0.0;
     state.counters["read_s"] = readSeconds / static_cast<double>(state.iterations());
     state.counters["scan_s"] = checkSeconds / static_cast<double>(state.iterations());
     state.counters["scan_per_read"] = checkSeconds / std::max(readSeconds, 1e-9);

@@ -6,13 +6,12 @@
 // Every read is checked: the record count and a checksum of the fields of every record must equal
 // what the generator wrote, whatever order the reader leaves the records in. The counters give the
 // best read's MB/s, the best `wc -l` of the same file (run as a subprocess) and the ratio of the
-// two. BM_ReadSurvey keeps the three files loaded together; run it alone
+// two, in wall-clock and in processor time. BM_ReadSurvey keeps the three files loaded together; run it alone
 // (--benchmark_filter=Survey) for a peak_rss_MB that belongs to the survey.
+#include "BenchClock.h"
 #include "domain/SPSFileData.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -256,14 +255,24 @@ private:
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The best of three runs of `wc -l` on the file, as a subprocess.
-double BestWcL(const std::string& path) {
-    double best = 1e300;
+struct Timing {
+    double wall = 1e300;
+    double cpu = 1e300;
+    void Take(double w, double c) {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+// The best of three runs of `wc -l` on the file, as a subprocess: wall clock and processor time.
+Timing BestWcL(const std::string& path) {
+    Timing best;
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = ChildrenCpuSeconds();
         if (std::system(("wc -l '" + path + "' >/dev/null").c_str()) != 0)
-            return 0.0;
-        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+            return {0.0, 0.0};
+        best.Take(Seconds(std::chrono::steady_clock::now() - start), ChildrenCpuSeconds() - cpu);
     }
     return best;
 }
@@ -290,23 +299,22 @@ bool Matches(const TFileData& file, const SurveyFile& survey) {
     return records == survey.records && checksum == survey.checksum;
 }
 
-std::int64_t PeakRssBytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
-}
 
 void ReadFile(benchmark::State& state, char type) {
     const SurveyFile& survey = Survey::Get().Of(type);
-    const double wc = BestWcL(survey.path);
-    double best = 1e300;
+    const Timing wc = BestWcL(survey.path);
+    Timing best, first;
     bool same = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuSeconds();
         TFileData file;
         if (!Load(file, survey, type))
             state.SkipWithError("the file could not be read");
-        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+        best.Take(Seconds(std::chrono::steady_clock::now() - start), ThreadCpuSeconds() - cpu);
+        // The first read of the process gets fresh memory from the system; later ones reuse the freed.
+        if (first.cpu == 1e300)
+            first = best;
         state.PauseTiming();
         same = same && Matches(file, survey);
         state.ResumeTiming();
@@ -315,9 +323,14 @@ void ReadFile(benchmark::State& state, char type) {
         state.SkipWithError("records lost or read differently");
     state.SetBytesProcessed(state.iterations() * survey.size);
     state.SetItemsProcessed(state.iterations() * survey.records);
-    state.counters["best_MB/s"] = static_cast<double>(survey.size) / 1e6 / best;
-    state.counters["wc_l_ms"] = wc * 1e3;
-    state.counters["x_wc_l"] = wc > 0.0 ? best / wc : 0.0;
+    state.counters["best_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.wall;
+    state.counters["cpu_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.cpu;
+    state.counters["first_cpu_ms"] = first.cpu * 1e3;
+    state.counters["x_wc_l_cpu_first"] = wc.cpu > 0.0 ? first.cpu / wc.cpu : 0.0;
+    state.counters["wc_l_ms"] = wc.wall * 1e3;
+    state.counters["wc_l_cpu_ms"] = wc.cpu * 1e3;
+    state.counters["x_wc_l"] = wc.wall > 0.0 ? best.wall / wc.wall : 0.0;
+    state.counters["x_wc_l_cpu"] = wc.cpu > 0.0 ? best.cpu / wc.cpu : 0.0;
     state.counters["record_size"] =
         static_cast<double>(type == 'X' ? sizeof(relation_struct) : sizeof(point_struct));
 }

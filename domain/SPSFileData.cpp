@@ -4,6 +4,7 @@
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/FreshMemory.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
@@ -149,12 +150,50 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
 
 bool IsRelationType(char c) { return c == 'X'; }
 
+// Each line's reserve is mapped a stretch at a time just before its records are written (see
+// domain/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
+// records go in.
+using Memory::HugePage;
+using Memory::MapInAdvance;
+
+// How far each line's reserve is mapped, in records.
+template <class Record>
+class MappedAhead {
+public:
+    explicit MappedAhead(std::size_t lines) : mapped_(lines, 0) {}
+    // Before the next record of the line is written.
+    void Next(std::size_t line, const std::vector<Record>& records) {
+        if (line >= mapped_.size() || records.size() < mapped_[line] || mapped_[line] >= records.capacity())
+            return;
+        const std::size_t upTo = std::min(records.capacity(), mapped_[line] + Stretch);
+        MapInAdvance(records.data() + mapped_[line], (upTo - mapped_[line]) * sizeof(Record));
+        mapped_[line] = upTo;
+    }
+
+private:
+    static constexpr std::size_t Stretch = std::max<std::size_t>(HugePage / sizeof(Record), 1);
+    std::vector<std::size_t> mapped_;
+};
+
 // Empty record lists with room for each line's records, in the order the lines are met.
 template <class Record>
 std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& counts) {
     std::vector<std::vector<Record>> lists(counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i)
+    std::uintptr_t low = UINTPTR_MAX, high = 0, bytes = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
         lists[i].reserve(counts[i]);
+        if (lists[i].capacity() == 0)
+            continue;
+        const auto begin = reinterpret_cast<std::uintptr_t>(lists[i].data());
+        const std::uintptr_t size = lists[i].capacity() * sizeof(Record);
+        low = std::min(low, begin);
+        high = std::max(high, begin + size);
+        bytes += size;
+    }
+    // The reserves of a read lie side by side, together spanning huge pages that no one reserve does;
+    // where little else lies between them, the huge pages go to the whole stretch.
+    if (bytes > 0 && high - low <= bytes + bytes / 4 + 2 * HugePage)
+        Memory::GatherIntoHugePages(reinterpret_cast<const void*>(low), high - low);
     return lists;
 }
 
@@ -558,6 +597,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     std::vector<std::vector<point_struct>> reserved =
         ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, CoordinatesEnd, 2, nameWidth));
     lines.reserve(reserved.size());
+    MappedAhead<point_struct> mapped(reserved.size());
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
@@ -601,6 +641,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         TLineData& target = lines[static_cast<std::size_t>(current)];
         // Built in place: the points were reserved for every line, so nothing moves.
         std::vector<point_struct>& points = target.points;
+        mapped.Next(static_cast<std::size_t>(current), points);
         point_struct& point = points.emplace_back();
         point.posInLine = static_cast<std::int32_t>(points.size() - 1);
         point.fileLineNumber = lineCount;
@@ -679,6 +720,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     std::vector<std::vector<relation_struct>> reserved =
         ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, 0, nameColumn, nameWidth));
     lines.reserve(reserved.size());
+    MappedAhead<relation_struct> mapped(reserved.size());
     IgnoredLines ignored;
     LineFinder finder;
     bool switched = false;
@@ -710,6 +752,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             previousIndex = -32767;
         }
         TLineData& target = lines[static_cast<std::size_t>(current)];
+        mapped.Next(static_cast<std::size_t>(current), target.relations);
         relation_struct& relation = target.relations.emplace_back();
         relation.posInLine = static_cast<std::int32_t>(target.relations.size() - 1);
         relation.fileLineNumber = lineCount;

@@ -1,5 +1,6 @@
 #include "scan/RelationMarks.h"
 
+#include "domain/FreshMemory.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 
@@ -100,6 +101,12 @@ bool Usable(double value) { return !std::isnan(value); }
 std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
     std::vector<point_key> keys;
     count = 0;
+    for (const TFileData* file : files)
+        if (file)
+            for (const TLineData& line : file->lines) count += line.points.size();
+    keys.reserve(count);
+    Domain::Memory::GatherIntoHugePages(keys.data(), keys.capacity() * sizeof(point_key));
+    count = 0;
     for (const TFileData* file : files) {
         if (!file) continue;
         for (const TLineData& line : file->lines)
@@ -120,13 +127,57 @@ struct span_struct {
 
 span_struct Span(const relation_struct& r) { return {std::min(r.fromReceiver, r.toReceiver), std::max(r.fromReceiver, r.toReceiver)}; }
 
-// Positions [first, last) of the points of one line number and index whose numbers lie in the span.
-std::pair<std::size_t, std::size_t> PointsIn(const std::vector<point_key>& points, double line, std::int32_t index,
-                                             const span_struct& span) {
-    const auto first = std::lower_bound(points.begin(), points.end(), point_key{line, index, span.low, 0}, KeyLess);
-    const auto last = std::upper_bound(first, points.end(), point_key{line, index, span.high, 0}, KeyLess);
-    return {static_cast<std::size_t>(first - points.begin()), static_cast<std::size_t>(last - points.begin())};
-}
+// The sorted points of each line number and index as one stretch of them, so that a search for a
+// span looks up its line among the few lines and then searches that line's points alone: a search
+// over all the points of a survey misses the cache at nearly every step.
+class LineStretches {
+public:
+    explicit LineStretches(const std::vector<point_key>& points) : points_(points) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (stretches_.empty() || points[i].line != stretches_.back().line || points[i].index != stretches_.back().index)
+                stretches_.push_back({points[i].line, points[i].index, i, i + 1});
+            else
+                stretches_.back().last = i + 1;
+    }
+
+    // Positions [first, last) of the points of one line number and index whose numbers lie in the span.
+    std::pair<std::size_t, std::size_t> PointsIn(double line, std::int32_t index, const span_struct& span) {
+        const stretch* found = Find(line, index);
+        if (!found) return {0, 0};
+        const auto begin = points_.begin() + static_cast<std::ptrdiff_t>(found->first);
+        const auto end = points_.begin() + static_cast<std::ptrdiff_t>(found->last);
+        const auto first = std::lower_bound(begin, end, span.low, [](const point_key& p, double v) { return p.number < v; });
+        const auto last = std::upper_bound(first, end, span.high, [](double v, const point_key& p) { return v < p.number; });
+        return {static_cast<std::size_t>(first - points_.begin()), static_cast<std::size_t>(last - points_.begin())};
+    }
+
+private:
+    struct stretch {
+        double line;
+        std::int32_t index;
+        std::size_t first;
+        std::size_t last;
+    };
+    static bool Less(const stretch& s, double line, std::int32_t index) {
+        return s.line != line ? s.line < line : s.index < index;
+    }
+    // Records of one shot or one receiver line come together, so the stretch found last is tried first.
+    const stretch* Find(double line, std::int32_t index) {
+        if (last_ < stretches_.size() && stretches_[last_].line == line && stretches_[last_].index == index)
+            return &stretches_[last_];
+        const auto at = std::lower_bound(stretches_.begin(), stretches_.end(), std::pair(line, index),
+                                         [](const stretch& s, const std::pair<double, std::int32_t>& key) {
+                                             return Less(s, key.first, key.second);
+                                         });
+        if (at == stretches_.end() || at->line != line || at->index != index) return nullptr;
+        last_ = static_cast<std::size_t>(at - stretches_.begin());
+        return &*at;
+    }
+
+    const std::vector<point_key>& points_;
+    std::vector<stretch> stretches_;
+    std::size_t last_ = 0;
+};
 
 // A relation record reduced to what a gather compares: the shot it belongs to, the receiver line
 // and index it reaches and its span.
@@ -134,6 +185,8 @@ struct reach_struct {
     point_key shot;
     double rcvLine;
     std::int32_t rcvIndex;
+    // Receiver gather: the source points of the shot.
+    std::int32_t weight;
     span_struct span;
 };
 
@@ -157,6 +210,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
         if (x)
             for (const TLineData& xLine : x->lines) count += xLine.relations.size();
     reaches.reserve(count);
+    Domain::Memory::GatherIntoHugePages(reaches.data(), reaches.capacity() * sizeof(reach_struct));
     for (const TFileData* x : relationFiles) {
         if (!x) continue;
         for (const TLineData& xLine : x->lines)
@@ -166,7 +220,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
                 if (!Usable(shotLine) || !Usable(r.srcPointNumber) || !Usable(r.rcvLineNumber) || !Usable(span.low) ||
                     !Usable(span.high))
                     continue;
-                reaches.push_back({{shotLine, r.srcPointIndex, r.srcPointNumber, 0}, r.rcvLineNumber, r.rcvIndex, span});
+                reaches.push_back({{shotLine, r.srcPointIndex, r.srcPointNumber, 0}, r.rcvLineNumber, r.rcvIndex, 0, span});
             }
     }
     // Files list the records shot by shot: then only each shot's few records need sorting.
@@ -205,6 +259,7 @@ std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& r
     const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
     const std::vector<reach_struct> reaches = Reaches(relationFiles, true);
+    LineStretches receiverLines(receivers);
     std::vector<int> counts(shotCount, 0);
     std::size_t s = 0;
     for (std::size_t i = 0; i < reaches.size();) {
@@ -212,7 +267,7 @@ std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& r
         while (end < reaches.size() && SameShot(reaches[i], reaches[end])) ++end;
         long long reached = 0;
         MergeSpans(reaches, i, end, [&](const reach_struct& reach, const span_struct& span) {
-            const auto [first, last] = PointsIn(receivers, reach.rcvLine, reach.rcvIndex, span);
+            const auto [first, last] = receiverLines.PointsIn(reach.rcvLine, reach.rcvIndex, span);
             reached += static_cast<long long>(last - first);
         });
         // Every source point of this shot, duplicates too, gets the count.
@@ -230,6 +285,15 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
     const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
     std::vector<reach_struct> reaches = Reaches(relationFiles, false);
+    LineStretches receiverLines(receivers);
+    // Each record's weight, the source points of its shot, found in one walk along both lists in
+    // shot order instead of a search per record.
+    for (std::size_t i = 0, s = 0; i < reaches.size(); ++i) {
+        while (s < shots.size() && KeyLess(shots[s], reaches[i].shot)) ++s;
+        std::size_t end = s;
+        while (end < shots.size() && !KeyLess(reaches[i].shot, shots[end])) ++end;
+        reaches[i].weight = static_cast<std::int32_t>(end - s);
+    }
     // Ordered by receiver line and index first, each shot's spans together within them.
     std::sort(reaches.begin(), reaches.end(), [](const reach_struct& a, const reach_struct& b) {
         if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
@@ -242,11 +306,10 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
     for (std::size_t i = 0; i < reaches.size();) {
         std::size_t end = i + 1;
         while (end < reaches.size() && SameShot(reaches[i], reaches[end]) && SameTarget(reaches[i], reaches[end])) ++end;
-        const auto sources = std::equal_range(shots.begin(), shots.end(), reaches[i].shot, KeyLess);
-        const long long weight = sources.second - sources.first;
+        const long long weight = reaches[i].weight;
         if (weight > 0)
             MergeSpans(reaches, i, end, [&](const reach_struct& reach, const span_struct& span) {
-                const auto [first, last] = PointsIn(receivers, reach.rcvLine, reach.rcvIndex, span);
+                const auto [first, last] = receiverLines.PointsIn(reach.rcvLine, reach.rcvIndex, span);
                 if (first == last) return;
                 steps[first] += weight;
                 steps[last] -= weight;

@@ -1,0 +1,57 @@
+#include "domain/FreshMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace Domain::Memory {
+
+namespace {
+
+std::uintptr_t PageSize() {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(std::max(::sysconf(_SC_PAGESIZE), 4096L));
+    return page;
+}
+
+// The whole units of `unit` bytes inside [begin, end): their start, and their length (0 for none).
+std::uintptr_t WholeUnits(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t unit, std::uintptr_t& first) {
+    first = (begin + unit - 1) / unit * unit;
+    const std::uintptr_t last = end / unit * unit;
+    return last > first ? last - first : 0;
+}
+
+}  // namespace
+
+void MapInAdvance(const void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, PageSize(), first); length >= 8 * PageSize())
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void GatherIntoHugePages(const void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+#if defined(__linux__) && !defined(MADV_COLLAPSE)
+    constexpr int MADV_COLLAPSE = 25;
+#endif
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first)) {
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+#if defined(__linux__)
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_COLLAPSE);
+#endif
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+}  // namespace Domain::Memory

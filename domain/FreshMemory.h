@@ -1,0 +1,22 @@
+#pragma once
+// Fresh memory for millions of records. The system maps a new page when it is first written, one
+// fault per page, and on a virtual machine those faults can cost more than reading the records: a
+// buffer that is about to be filled is better mapped in large requests and, where it spans them, in
+// huge pages. Neither changes a byte of the buffer; where the system cannot, the pages come on first
+// write as before.
+#include <cstddef>
+#include <cstdint>
+
+namespace Domain::Memory {
+
+inline constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+
+// Maps the whole pages of [data, data + bytes) now; a few pages are left to fault.
+void MapInAdvance(const void* data, std::size_t bytes);
+
+// Puts the whole huge pages inside [data, data + bytes) into huge pages at once. The allocator has
+// already written its bookkeeping into the first page of a new block, and a stretch holding a mapped
+// small page gets no huge page on first write: those pages are copied over.
+void GatherIntoHugePages(const void* data, std::size_t bytes);
+
+}  // namespace Domain::Memory
