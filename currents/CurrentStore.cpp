@@ -1,0 +1,255 @@
+#include "currents/CurrentStore.h"
+
+#include "app/PathUtils.h"
+#include "db/QCDB.h"
+#include "db/QCDBManager.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace Domain {
+
+namespace {
+
+DB::SQLiteFilter Where(const std::string& sql) { return DB::SQLiteFilter(sql); }
+
+DB::SQLiteFilter FilePathFilter(const std::string& path) {
+    DB::SQLiteFilter f = Where("where path = ?");
+    f.AddValue(path);
+    return f;
+}
+
+DB::SQLiteFilter FileIdFilter(std::int32_t id) {
+    DB::SQLiteFilter f = Where("where file_id = ?");
+    f.AddValue(id);
+    return f;
+}
+
+DB::SQLiteFilter LineFilter(const std::string& fileName, const std::string& lineName) {
+    DB::SQLiteFilter f = Where("where file_name = ? and line_name = ?");
+    f.AddValue(fileName).AddValue(lineName);
+    return f;
+}
+
+DB::SQLiteFilter LineIdFilter(std::int32_t id) {
+    DB::SQLiteFilter f = Where("where line_id = ?");
+    f.AddValue(id);
+    return f;
+}
+
+std::unique_ptr<DB::QCDB> Open(const std::string& path, int mode) {
+    auto db = std::make_unique<DB::QCDB>(path, mode);
+    if (db->HasErrors() || !db->Connection()) return nullptr;
+    return db;
+}
+
+std::string SPSFileName(const SPS::TFileData& file) {
+    return file.name.empty() ? Utils::ExtractFileName(file.fullPath) : file.name;
+}
+
+}  // namespace
+
+CurrentStore::CurrentStore(const std::string& projectFolder) {
+    DB::QCDBManager manager(projectFolder);
+    path_ = manager.Path();
+    if (manager.HasErrors()) AddError(manager.GetErrorText());
+}
+
+bool CurrentStore::SameStoredDateTime(double a, double b) { return DB::FormatDateTime(a) == DB::FormatDateTime(b); }
+
+bool CurrentStore::CreateCurrentFile(current_file_struct& file) {
+    auto db = Open(path_, 0);
+    if (!db) {
+        AddError("Unable to open the QC database " + path_);
+        return false;
+    }
+    DB::SQLite& connection = *db->Connection();
+    try {
+        DB::SQLiteTransaction transaction(connection);
+        auto fail = [&](const std::string& what) {
+            transaction.Rollback();
+            AddError(what + file.name);
+            return false;
+        };
+        // The cascade takes the old file's records, data and cells with it.
+        if (db->curFileDao->Exists(FilePathFilter(file.path)) && !db->curFileDao->Delete(FilePathFilter(file.path)))
+            return fail("Unable to replace the stored current file ");
+        if (!db->curFileDao->Insert(file, true)) return fail("Error creating file ");
+        for (auto& record : file.records) record.file_id = file.id;
+        if (!db->curRecordDao->InsertAll(file.records, true))
+            return fail("Unable to create current records for file ");
+        std::vector<current_data_struct> data;
+        for (auto& record : file.records)
+            for (auto& item : record.data) {
+                item.record_id = record.id;
+                data.push_back(item);
+            }
+        if (!db->curDataDao->InsertAll(data, true)) return fail("Unable to create current records for file ");
+        std::size_t k = 0;
+        for (auto& record : file.records)
+            for (auto& item : record.data) item.id = data[k++].id;
+        for (auto& cell : file.cells) cell.file_id = file.id;
+        if (!db->curCellDao->InsertAll(file.cells, false)) return fail("Unable to create current cells for file ");
+        if (!transaction.Commit()) {
+            AddError("Error creating file " + file.name);
+            return false;
+        }
+        return true;
+    } catch (const DB::SQLiteException& error) {
+        AddError("Error creating file " + file.name + ": " + error.what());
+        return false;
+    }
+}
+
+bool CurrentStore::ReadCurrentFile(current_file_struct& file, bool withRecords) {
+    auto db = Open(path_, 1);
+    if (!db) return false;
+    current_file_struct stored;
+    if (!db->curFileDao->Get(stored, FilePathFilter(file.path))) {
+        AddError("Cannot find current file " + file.name);
+        return false;
+    }
+    if (withRecords) {
+        // An empty record list is no failure: a file may hold no records.
+        db->curRecordDao->GetList(stored.records, FileIdFilter(stored.id));
+        std::vector<current_data_struct> data;
+        DB::SQLiteFilter byFile = Where("where record_id in (select id from cur_record where file_id = ?)");
+        byFile.AddValue(stored.id);
+        db->curDataDao->GetList(data, byFile);
+        std::unordered_map<std::int32_t, std::size_t> byId;
+        for (std::size_t i = 0; i < stored.records.size(); ++i) byId[stored.records[i].id] = i;
+        for (auto& item : data) {
+            auto it = byId.find(item.record_id);
+            if (it != byId.end()) stored.records[it->second].data.push_back(item);
+        }
+    }
+    if (!db->curCellDao->GetList(stored.cells, FileIdFilter(stored.id)) && stored.num_cells > 0) {
+        AddError("Error reading cells for current file " + file.name);
+        return false;
+    }
+    file = std::move(stored);
+    return true;
+}
+
+bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
+    auto db = Open(path_, 0);
+    if (!db) {
+        AddError("Unable to open the QC database " + path_);
+        return false;
+    }
+    const std::string fileName = SPSFileName(sps);
+    DB::SQLite& connection = *db->Connection();
+    try {
+        DB::SQLiteTransaction transaction(connection);
+        for (const SPS::TLineData& line : sps.lines) {
+            current_line_data_struct row;
+            const DB::SQLiteFilter key = LineFilter(fileName, line.name);
+            if (db->curLineDataDao->Get(row, key)) {
+                row.status = line.currentStatus;
+                if (!db->curLineDataDao->Update(row)) {
+                    transaction.Rollback();
+                    AddError("Unable to update line " + line.name);
+                    return false;
+                }
+            } else {
+                row.line_name = line.name;
+                row.file_name = fileName;
+                row.status = line.currentStatus;
+                if (!db->curLineDataDao->Insert(row, true)) {
+                    transaction.Rollback();
+                    AddError("Unable to create line " + line.name);
+                    return false;
+                }
+            }
+            std::vector<current_line_data_point_struct> rows;
+            for (std::size_t i = 0; i < line.points.size(); ++i) {
+                const SPS::point_struct& p = line.points[i];
+                if (!p.current.IsSet() || !p.current->has_data) continue;
+                const current_data_point_struct& c = p.current.Get();
+                current_line_data_point_struct r;
+                r.line_id = row.id;
+                r.sp_idx = static_cast<std::int32_t>(i);
+                r.vsl_spd = c.vsl_spd;
+                r.vsl_cmg = c.vsl_cmg;
+                r.doff = c.doff;
+                r.a_spd = c.a_spd;
+                r.a_dir = c.a_dir;
+                r.x_spd = c.x_spd;
+                r.x_dir = c.x_dir;
+                r.point_num = p.pointNumber;
+                r.point_index = p.pointIndex;
+                rows.push_back(r);
+            }
+            const DB::SQLiteFilter points = LineIdFilter(row.id);
+            if ((db->curLineDataPointDao->Exists(points) && !db->curLineDataPointDao->Delete(points)) ||
+                !db->curLineDataPointDao->InsertAll(rows, false)) {
+                transaction.Rollback();
+                AddError("Unable to update current line data for line " + line.name);
+                return false;
+            }
+        }
+        if (!transaction.Commit()) {
+            AddError("Error writing current line data for file " + fileName);
+            return false;
+        }
+        return true;
+    } catch (const DB::SQLiteException& error) {
+        AddError("Error writing current line data for file " + fileName + ": " + error.what());
+        return false;
+    }
+}
+
+bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
+    auto db = Open(path_, 1);
+    if (!db) return false;
+    const std::string fileName = SPSFileName(sps);
+    bool ok = true;
+    for (SPS::TLineData& line : sps.lines) {
+        current_line_data_struct row;
+        if (!db->curLineDataDao->Get(row, LineFilter(fileName, line.name))) {
+            line.currentStatus = 0;
+            continue;
+        }
+        // Rows of earlier versions carry status 0 for a line that was matched whole.
+        line.currentStatus = row.status == 1 ? 1 : 2;
+        std::vector<current_line_data_point_struct> rows;
+        db->curLineDataPointDao->GetList(rows, LineIdFilter(row.id));
+        std::map<std::pair<double, std::int32_t>, std::size_t> shots;
+        for (std::size_t i = 0; i < line.points.size(); ++i) {
+            if (line.points[i].current.IsSet()) line.points[i].current.Edit().has_data = false;
+            shots.emplace(std::make_pair(line.points[i].pointNumber, line.points[i].pointIndex), i);
+        }
+        std::size_t missing = 0;
+        for (const auto& r : rows) {
+            auto it = shots.find({r.point_num, r.point_index});
+            if (it == shots.end()) {
+                ++missing;
+                continue;
+            }
+            current_data_point_struct& c = line.points[it->second].current.Edit();
+            c.has_data = true;
+            c.vsl_spd = r.vsl_spd;
+            c.vsl_cmg = r.vsl_cmg;
+            c.doff = r.doff;
+            c.a_spd = r.a_spd;
+            c.a_dir = r.a_dir;
+            c.x_spd = r.x_spd;
+            c.x_dir = r.x_dir;
+        }
+        if (missing > 0) {
+            // The line lost shots since it was matched: what is left is not the whole line.
+            line.currentStatus = 1;
+            AddError("Line " + line.name + ": " + std::to_string(missing) +
+                     " stored current points have no shot of that point number and index");
+            ok = false;
+        }
+        line.currentsLoaded = true;
+    }
+    return ok;
+}
+
+}  // namespace Domain
