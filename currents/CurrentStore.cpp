@@ -6,6 +6,7 @@
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -203,6 +204,22 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
     }
 }
 
+namespace {
+
+void Apply(const current_line_data_point_struct& r, SPS::point_struct& p) {
+    current_data_point_struct& c = p.current.Edit();
+    c.has_data = true;
+    c.vsl_spd = r.vsl_spd;
+    c.vsl_cmg = r.vsl_cmg;
+    c.doff = r.doff;
+    c.a_spd = r.a_spd;
+    c.a_dir = r.a_dir;
+    c.x_spd = r.x_spd;
+    c.x_dir = r.x_dir;
+}
+
+}  // namespace
+
 bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
     auto db = Open(path_, 1);
     if (!db) return false;
@@ -210,12 +227,15 @@ bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
     bool ok = true;
     for (SPS::TLineData& line : sps.lines) {
         current_line_data_struct row;
-        if (!db->curLineDataDao->Get(row, LineFilter(fileName, line.name))) {
+        // Rows of files written before lines were told apart by their SPS file carry no file name;
+        // they hold whole lines by the shots' positions in the line.
+        const bool legacy = !db->curLineDataDao->Get(row, LineFilter(fileName, line.name)) &&
+                            db->curLineDataDao->Get(row, LineFilter(std::string(), line.name));
+        if (!legacy && row.line_name.empty()) {
             line.currentStatus = 0;
             continue;
         }
-        // Rows of earlier versions carry status 0 for a line that was matched whole.
-        line.currentStatus = row.status == 1 ? 1 : 2;
+        line.currentStatus = legacy ? 2 : std::clamp(row.status, 0, 2);
         std::vector<current_line_data_point_struct> rows;
         db->curLineDataPointDao->GetList(rows, LineIdFilter(row.id));
         std::map<std::pair<double, std::int32_t>, std::size_t> shots;
@@ -225,20 +245,17 @@ bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
         }
         std::size_t missing = 0;
         for (const auto& r : rows) {
+            if (legacy) {
+                if (r.sp_idx < 0 || static_cast<std::size_t>(r.sp_idx) >= line.points.size()) break;
+                Apply(r, line.points[static_cast<std::size_t>(r.sp_idx)]);
+                continue;
+            }
             auto it = shots.find({r.point_num, r.point_index});
             if (it == shots.end()) {
                 ++missing;
                 continue;
             }
-            current_data_point_struct& c = line.points[it->second].current.Edit();
-            c.has_data = true;
-            c.vsl_spd = r.vsl_spd;
-            c.vsl_cmg = r.vsl_cmg;
-            c.doff = r.doff;
-            c.a_spd = r.a_spd;
-            c.a_dir = r.a_dir;
-            c.x_spd = r.x_spd;
-            c.x_dir = r.x_dir;
+            Apply(r, line.points[it->second]);
         }
         if (missing > 0) {
             // The line lost shots since it was matched: what is left is not the whole line.

@@ -246,33 +246,37 @@ void TCurrentUtilsForm::WriteLogFile() {
 void TCurrentUtilsForm::ExitBtnClick() { close(); }
 
 void TCurrentUtilsForm::ProcessBtnClick() {
+    StoreControls();
+    AddLogLine(Separator);
+    AddLogLine("PROCESS");
+    // Nothing to read: say what is missing rather than that the run failed.
+    if (App::ProjectState().ProjParms.Current.Files.empty()) {
+        Gui::ShowInformationMessage("Select current file(s)");
+        WriteLogFile();
+        return;
+    }
     std::vector<std::string> messages;
     bool ok = false;
     {
         Gui::BusyCursor busy;
-        StoreControls();
-        AddLogLine(Separator);
-        AddLogLine("PROCESS");
         ProcessBtn->setEnabled(false);
         ReportBtn->setEnabled(false);
+        TimeSeriesBtn->setEnabled(false);
         ok = data_->Process(messages);
         ProcessBtn->setEnabled(true);
         ReportBtn->setEnabled(true);
+        TimeSeriesBtn->setEnabled(true);
     }
     if (!ok) {
         Gui::ShowErrorMessage("Failed to get current data");
         AddLogLines(messages);
         return;
     }
-    if (App::ProjectState().ProjParms.Current.Files.empty()) {
-        Gui::ShowInformationMessage("Select current file(s)");
-    } else {
-        // The run's messages (maximum time or distance per line, unmatched shots) belong in the log.
-        AddLogLines(messages);
-        FillLineList();
-        FillCellList();
-        SaveSettings();
-    }
+    // The run's messages (maximum time or distance per line, unmatched shots) belong in the log.
+    AddLogLines(messages);
+    FillLineList();
+    FillCellList();
+    SaveSettings();
     WriteLogFile();
 }
 

@@ -162,4 +162,18 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     EXPECT_EQ(partial.points[0].current->a_spd, 99);
     EXPECT_FALSE(partial.points[1].current->has_data);
     EXPECT_EQ(never.currentStatus, 0);
+
+    // A line stored by an earlier version (no SPS file name, shots by position) still reads.
+    {
+        DB::SQLite raw(store.Path(), DB::SQLite::ReadWrite);
+        raw.Execute("insert into cur_line_data(line_name, status, file_name) values('OLD', 0, '')");
+        raw.Execute("insert into cur_line_data_point(line_id, sp_idx, a_spd) values(last_insert_rowid(), 1, 4.5)");
+    }
+    Domain::SPS::TFileData old;
+    old.name = "three.s01";
+    Domain::SPS::TLineData& legacy = Survey::Line(old, "OLD", 2, 354, 8, 0);
+    EXPECT_TRUE(store.ReadCurrentLinesData(old));
+    EXPECT_EQ(legacy.currentStatus, 2);
+    EXPECT_EQ(legacy.points[1].current->a_spd, 4.5);
+    EXPECT_FALSE(legacy.points[0].current->has_data);
 }

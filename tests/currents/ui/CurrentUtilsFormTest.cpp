@@ -106,6 +106,15 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
 
     TCurrentUtilsForm form(nullptr, nullptr);
     form.show();
+    {
+        // No files listed: the window says so instead of failing.
+        const auto files = parms.Files;
+        parms.Files.clear();
+        form.ProcessBtnClick();
+        EXPECT_EQ(asked, std::vector<std::string>{"Select current file(s)"});
+        asked.clear();
+        parms.Files = files;
+    }
     ASSERT_EQ(form.CurrentLineList->topLevelItemCount(), 3);
     EXPECT_EQ(form.CurrentLineList->topLevelItem(0)->text(2).toStdString(), "No data");
 
@@ -137,7 +146,10 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 61);
     EXPECT_NE(csv.find(",1.9,0.0\r\n"), std::string::npos);
 
-    // A second window over the same project takes the file from the QC database.
+    // A second window over the project as read back from its file takes the file from the QC
+    // database: the file's date-time went through the project file and the table and still matches.
+    ASSERT_TRUE(VelmorProjectFile(state.ProjectFilePath).Load(saved));
+    state.ProjParms.Current.Files = saved.Current.Files;
     TCurrentUtilsForm again(nullptr, nullptr);
     EXPECT_EQ(again.CurrentLineList->topLevelItem(2)->text(2).toStdString(), "Complete");
     again.ProcessBtnClick();
