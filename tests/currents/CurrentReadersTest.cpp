@@ -222,3 +222,37 @@ TEST(CsvSplit, QuotedFieldsFollowTheRfc) {
     EXPECT_EQ(f, (std::vector<std::string>{"a", "b,c", "say \"hi\"", "", "d"}));
     EXPECT_FALSE(Domain::SplitCsvLine(R"(a,"open)", f));
 }
+
+TEST(ProfilerReader, UnitsAndPositionForms) {
+    struct Case {
+        const char* what;
+        std::string header;
+        double speed, lat, east;
+    };
+    const Case cases[] = {
+        {"grid, speeds as read", "velocityUnits KNOTS\n", 2.0, 0.0, 100.0},
+        {"metres per second", "velocityUnits M/S\n", 2.0 * Knots, 0.0, 100.0},
+        // Degrees in the latitude column, as every form keeps it; no projection, so no grid position.
+        {"geographic", "geogFormat DEG\n", 2.0, 59.5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Survey survey;
+        const std::string text = c.header +
+                                 "Date;Time;Speed;Course;Latitude;Longitude;Easting;Northing;CSpd001;CDir001;RSpd001;"
+                                 "RDir001;CSpd002;CDir002;RSpd002;RDir002\n"
+                                 "01/02/2020;10:00:00;2;90;59.5;2.25;100;200;1;180;2;90;3;45;4;0\n";
+        current_file_struct file = Entry(survey.Write("p.txt", text));
+        Domain::CurrentData data({}, nullptr, *survey.state);
+        std::vector<std::string> messages;
+        ASSERT_TRUE(data.ReadProfilerFile(file, messages));
+        ASSERT_EQ(file.records.size(), 1u);
+        const auto& r = file.records[0];
+        EXPECT_DOUBLE_EQ(r.vsl_spd, c.speed);
+        EXPECT_DOUBLE_EQ(r.lat, c.lat);
+        EXPECT_DOUBLE_EQ(r.E, c.east);
+        ASSERT_EQ(r.data.size(), 2u);
+        EXPECT_DOUBLE_EQ(r.data[1].a_spd, 3.0 * c.speed / 2.0);
+        EXPECT_NEAR(r.data[1].a_dir, std::numbers::pi / 4, 1e-12);
+    }
+}
