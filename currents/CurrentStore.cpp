@@ -238,11 +238,15 @@ bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
         line.currentStatus = legacy ? 2 : std::clamp(row.status, 0, 2);
         std::vector<current_line_data_point_struct> rows;
         db->curLineDataPointDao->GetList(rows, LineIdFilter(row.id));
-        std::map<std::pair<double, std::int32_t>, std::size_t> shots;
+        // A shot recorded twice under one number and index: the k-th stored row of that key goes to
+        // the k-th such shot (rows come in line order).
+        std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>> shots;
         for (std::size_t i = 0; i < line.points.size(); ++i) {
             if (line.points[i].current.IsSet()) line.points[i].current.Edit().has_data = false;
-            shots.emplace(std::make_pair(line.points[i].pointNumber, line.points[i].pointIndex), i);
+            shots[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
         }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.sp_idx < b.sp_idx; });
+        std::map<std::pair<double, std::int32_t>, std::size_t> taken;
         std::size_t missing = 0;
         for (const auto& r : rows) {
             if (legacy) {
@@ -250,12 +254,14 @@ bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
                 Apply(r, line.points[static_cast<std::size_t>(r.sp_idx)]);
                 continue;
             }
-            auto it = shots.find({r.point_num, r.point_index});
-            if (it == shots.end()) {
+            const std::pair<double, std::int32_t> key{r.point_num, r.point_index};
+            auto it = shots.find(key);
+            std::size_t& next = taken[key];
+            if (it == shots.end() || next >= it->second.size()) {
                 ++missing;
                 continue;
             }
-            Apply(r, line.points[it->second]);
+            Apply(r, line.points[it->second[next++]]);
         }
         if (missing > 0) {
             // The line lost shots since it was matched: what is left is not the whole line.

@@ -176,4 +176,18 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     EXPECT_EQ(legacy.currentStatus, 2);
     EXPECT_EQ(legacy.points[1].current->a_spd, 4.5);
     EXPECT_FALSE(legacy.points[0].current->has_data);
+
+    // A shot recorded twice under one number and index keeps both its currents.
+    Domain::SPS::TFileData twice;
+    twice.name = "four.s01";
+    Domain::SPS::TLineData& dup = Survey::Line(twice, "L4", 3, 354, 8, 0);
+    dup.points[2].pointNumber = dup.points[1].pointNumber;
+    for (std::size_t i = 0; i < 3; ++i) dup.points[i].current = Domain::current_data_point_struct{
+        0, true, 0, 0, 0, 0, 0, 0, 1.0 + static_cast<double>(i), 0, 0, 0};
+    dup.currentStatus = 2;
+    ASSERT_TRUE(store.WriteCurrentLinesData(twice));
+    for (auto& p : dup.points) p.current.Reset();
+    EXPECT_TRUE(store.ReadCurrentLinesData(twice));
+    EXPECT_EQ(dup.points[1].current->a_spd, 2.0);
+    EXPECT_EQ(dup.points[2].current->a_spd, 3.0);
 }

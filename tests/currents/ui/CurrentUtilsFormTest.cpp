@@ -145,6 +145,9 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     // Every shot of the three lines: 1 m/s east against a northward course is 1.9 kt crossline.
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 61);
     EXPECT_NE(csv.find(",1.9,0.0\r\n"), std::string::npos);
+    // Line 5002 holds one shot twice; both keep their current through the store.
+    for (const std::string& line : form.LogLines()) EXPECT_EQ(line.find("with no current data"), std::string::npos) << line;
+    Grab(form, "current_window_report.png");
 
     // A second window over the project as read back from its file takes the file from the QC
     // database: the file's date-time went through the project file and the table and still matches.
