@@ -89,10 +89,8 @@ bool CurrentStore::CreateCurrentFile(current_file_struct& file) {
                 item.record_id = record.id;
                 data.push_back(item);
             }
-        if (!db->curDataDao->InsertAll(data, true)) return fail("Unable to create current records for file ");
-        std::size_t k = 0;
-        for (auto& record : file.records)
-            for (auto& item : record.data) item.id = data[k++].id;
+        // Cell data ids are not asked back: nothing refers to them, and asking costs a query a row.
+        if (!db->curDataDao->InsertAll(data, false)) return fail("Unable to create current records for file ");
         for (auto& cell : file.cells) cell.file_id = file.id;
         if (!db->curCellDao->InsertAll(file.cells, false)) return fail("Unable to create current cells for file ");
         if (!transaction.Commit()) {

@@ -30,7 +30,7 @@ public:
     const std::string& Path() const { return path_; }
 
     // Replaces the stored file of the same path with this one, records, data and cells; the ids
-    // assigned are written back. All or nothing.
+    // of the file and its records are written back. All or nothing.
     bool CreateCurrentFile(current_file_struct& file);
     // The stored file of file.path into file (records only when asked). False, file unchanged,
     // when it is not stored or cannot be read whole.
