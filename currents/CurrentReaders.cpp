@@ -283,7 +283,6 @@ bool CurrentData::ParseProfilerRecord(const std::vector<std::string>& fields, in
         cell.r_dir = Number(fields, col_r_dir + j) * DegToRad;
         record.data.push_back(cell);
     }
-    (void)where;
     return true;
 }
 
