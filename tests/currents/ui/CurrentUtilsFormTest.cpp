@@ -172,6 +172,15 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     Grab(*plot, "current_plot.png");
     plot->close();
     QApplication::processEvents();
+
+    // A report that cannot be written offers nothing to open: the file there is not this run's.
+    asked.clear();
+    const fs::path reports = fs::path(form.ReportBase()).parent_path();
+    fs::remove_all(reports);
+    TestSupport::WriteFileBytes(reports, "not a folder");
+    form.ReportBtnClick();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_NE(form.LogLines().back().find("Current_v_doff_analysis.csv"), std::string::npos) << form.LogLines().back();
     Gui::SetModalResponder({});
     Gui::SetDesktopOpener({});
 }
