@@ -39,10 +39,10 @@ std::vector<std::string> BuildSchema() {
                               ", cell_idx integer, a_spd real, a_dir real, r_spd real, r_dir real"),
         table("cur_data_point", id + "has_data int, date_time text, E real, N real, vsl_spd real, vsl_cmg real, "
                                      "doff real, a_spd real, a_dir real, x_spd real, x_dir real"),
-        table("cur_line_data", id + "line_name text, status integer"),
+        table("cur_line_data", id + "line_name text, status integer, file_name text"),
         table("cur_line_data_point", id + "line_id integer references cur_line_data(id)" + fk +
                                          ", sp_idx int, vsl_spd real, vsl_cmg real, doff real, a_spd real, "
-                                         "a_dir real, x_spd real, x_dir real"),
+                                         "a_dir real, x_spd real, x_dir real, point_num real, point_index integer"),
         // Files hold the index of cur_line_data_point(line_id) under this name.
         "create index if not exists qc_point_idx_result_index on qc_point_idx(result_id);"
         "create index if not exists qc_series_result_index on qc_series(result_id);"
@@ -87,6 +87,10 @@ const LadderStep Ladder[] = {
     {13, "qc_point", "N", "alter table qc_point add column N real default 0"},
     {15, "cur_line_data", "status", "alter table cur_line_data add column status integer default 0"},
     {16, "qc_line", "sw_status", "alter table qc_line add column sw_status integer default 0"},
+    {17, "cur_line_data", "file_name", "alter table cur_line_data add column file_name text default ''"},
+    {17, "cur_line_data_point", "point_num", "alter table cur_line_data_point add column point_num real default 0"},
+    {17, "cur_line_data_point", "point_index",
+     "alter table cur_line_data_point add column point_index integer default 0"},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace DB {
 
 class QCDB : public SQLiteDB {
 public:
-    static constexpr std::int32_t Version = 16;
+    static constexpr std::int32_t Version = 17;
 
     // Mode 0 read-write (creates or upgrades the file), 1 read-only (changes nothing). Failures go to
     // the error list; callers test HasErrors before they use the database.

@@ -404,16 +404,19 @@ void CurDataPointDao::ReadEntity(SQLiteResult& r, Domain::current_data_point_str
 
 CurLineDataDao::CurLineDataDao() : EntityDao("cur_line_data") {}
 std::string CurLineDataDao::OrderBy() const { return "id"; }
-std::string CurLineDataDao::UpdateSQL() const { return UpdateText(TableName(), {"line_name", "status"}, WhereId); }
-std::string CurLineDataDao::InsertSQL() const { return InsertText(TableName(), 2, true); }
+std::string CurLineDataDao::UpdateSQL() const {
+    return UpdateText(TableName(), {"line_name", "status", "file_name"}, WhereId);
+}
+std::string CurLineDataDao::InsertSQL() const { return InsertText(TableName(), 3, true); }
 void CurLineDataDao::BindEntity(SQLiteQuery& q, Domain::current_line_data_struct& e, bool forUpdate) {
     q.Bind(e.line_name);
     q.Bind(e.status);
+    q.Bind(e.file_name);
     if (forUpdate)
         q.Bind(e.id);
 }
 void CurLineDataDao::ReadEntity(SQLiteResult& r, Domain::current_line_data_struct& e) {
-    RowReader{r}(e.id)(e.line_name)(e.status);
+    RowReader{r}(e.id)(e.line_name)(e.status)(e.file_name);
 }
 
 // --- cur_line_data_point ----------------------------------------------------------------------------
@@ -422,13 +425,15 @@ CurLineDataPointDao::CurLineDataPointDao() : EntityDao("cur_line_data_point") {}
 std::string CurLineDataPointDao::OrderBy() const { return "id"; }
 std::string CurLineDataPointDao::UpdateSQL() const {
     return UpdateText(TableName(), {"line_id", "sp_idx", "vsl_spd", "vsl_cmg", "doff", "a_spd", "a_dir", "x_spd",
-                                    "x_dir"}, WhereId);
+                                    "x_dir", "point_num", "point_index"}, WhereId);
 }
-std::string CurLineDataPointDao::InsertSQL() const { return InsertText(TableName(), 9, true); }
+std::string CurLineDataPointDao::InsertSQL() const { return InsertText(TableName(), 11, true); }
 void CurLineDataPointDao::BindEntity(SQLiteQuery& q, Domain::current_line_data_point_struct& e, bool forUpdate) {
     q.Bind(e.line_id);
     q.Bind(e.sp_idx);
     BindVesselAndCurrent(q, e);
+    q.Bind(e.point_num);
+    q.Bind(e.point_index);
     if (forUpdate)
         q.Bind(e.id);
 }
@@ -436,6 +441,7 @@ void CurLineDataPointDao::ReadEntity(SQLiteResult& r, Domain::current_line_data_
     RowReader row{r};
     row(e.id)(e.line_id)(e.sp_idx);
     ReadVesselAndCurrent(row, e);
+    row(e.point_num)(e.point_index);
 }
 
 }  // namespace DB

@@ -103,6 +103,9 @@ struct current_line_data_point_struct {
     double a_dir = 0.0;
     double x_spd = 0.0;
     double x_dir = 0.0;
+    // The shot this row belongs to: inserted or deleted points move sp_idx, not these.
+    double point_num = 0.0;
+    std::int32_t point_index = 0;
 
     bool operator==(const current_line_data_point_struct&) const = default;
 };
@@ -111,6 +114,8 @@ struct current_line_data_struct {
     std::string line_name;
     std::int32_t id = 0;
     std::int32_t status = 0;
+    // The SPS file of the line (name without folder): lines of one name in two files stay apart.
+    std::string file_name;
     std::vector<current_line_data_point_struct> points;
 
     bool operator==(const current_line_data_struct&) const = default;

@@ -8,6 +8,11 @@
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
+#include "currents/CurrentStore.h"
+#include "currents/ui/CurrentPlot.h"
+#include "currents/ui/CurrentUtilsForm.h"
+#include "db/QCDBManager.h"
+#include "plot/ui/TMultiplot.h"
 #include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
@@ -94,7 +99,11 @@ void TMain::BuildControls() {
     CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents", QStyle::SP_BrowserReload);
     // Enabled once their tools are installed; a button that does nothing would look broken.
     SetIntersectionTool([this] { RunIntersection(); });
-    SetCurrentTool({});
+    session_->GetModuleData().SetCurrentLinesReader([](DB::QCDBManager& qc, Domain::SPS::TFileData& file) {
+        return Domain::CurrentStore::AtDatabase(qc.Path()).ReadCurrentLinesData(file);
+    });
+    CurrentPlot::SetViewer([](const multiplot_parms_struct& parms) { return TMultiplot::Open(parms); });
+    SetCurrentTool([this] { (new TCurrentUtilsForm(this, &session_->GetModuleData()))->show(); });
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
     tools->addStretch(1);

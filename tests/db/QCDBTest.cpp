@@ -79,11 +79,13 @@ const std::vector<Table>& Tables() {
           {"vsl_spd", "real", 0}, {"vsl_cmg", "real", 0}, {"doff", "real", 0}, {"a_spd", "real", 0},
           {"a_dir", "real", 0}, {"x_spd", "real", 0}, {"x_dir", "real", 0}},
          nullptr},
-        {"cur_line_data", {{"id", id, 0}, {"line_name", "text", 0}, {"status", "integer", 15}}, nullptr},
+        {"cur_line_data",
+         {{"id", id, 0}, {"line_name", "text", 0}, {"status", "integer", 15}, {"file_name", "text", 17}},
+         nullptr},
         {"cur_line_data_point",
          {{"id", id, 0}, {"line_id", lineDataRef.c_str(), 0}, {"sp_idx", "int", 0}, {"vsl_spd", "real", 0},
           {"vsl_cmg", "real", 0}, {"doff", "real", 0}, {"a_spd", "real", 0}, {"a_dir", "real", 0},
-          {"x_spd", "real", 0}, {"x_dir", "real", 0}},
+          {"x_spd", "real", 0}, {"x_dir", "real", 0}, {"point_num", "real", 17}, {"point_index", "integer", 17}},
          nullptr},
     };
     return tables;
@@ -150,14 +152,14 @@ void MakeOldFile(const std::string& path, int version, const std::vector<std::st
     db.Execute("pragma user_version = " + std::to_string(version));
 }
 
-TEST(QCDBSchema, FreshFileHoldsExactlyTheSchemaAtVersion16) {
+TEST(QCDBSchema, FreshFileHoldsExactlyTheSchemaAtVersion17) {
     TestSupport::TempDir dir;
     QCDB db(dir.File("Database/QC.DB"), 0);
     ASSERT_FALSE(db.HasErrors()) << db.GetErrorText();
-    EXPECT_EQ(db.GetUserVersion(), 16);
+    EXPECT_EQ(db.GetUserVersion(), 17);
     std::vector<std::string> expected;
     for (const auto& t : Tables())
-        expected.push_back(TableDDL(t, 16, false));
+        expected.push_back(TableDDL(t, 17, false));
     for (const auto& [name, on] : Indexes)
         expected.push_back("CREATE INDEX " + name + " on " + on);
     std::vector<std::string> found;
@@ -175,7 +177,7 @@ TEST(QCDBSchema, FreshFileHoldsExactlyTheSchemaAtVersion16) {
     EXPECT_EQ(db.Connection()->ExecuteScalar("pragma synchronous"), 1);
 }
 
-TEST(QCDBSchema, AVersion16FileGetsBackWhatItLost) {
+TEST(QCDBSchema, AVersion17FileGetsBackWhatItLost) {
     TestSupport::TempDir dir;
     const std::string path = dir.File("QC.DB");
     { QCDB db(path, 0); }
@@ -201,7 +203,7 @@ TEST(QCDBUpgrade, OlderFilesGainTheColumnsInOrderWithTheirDefaults) {
         MakeOldFile(path, version);
         QCDB db(path, 0);
         ASSERT_FALSE(db.HasErrors()) << db.GetErrorText();
-        EXPECT_EQ(db.GetUserVersion(), 16);
+        EXPECT_EQ(db.GetUserVersion(), 17);
         for (const auto& t : Tables())
             EXPECT_EQ(ColumnNames(*db.Connection(), t.name), Expected(t)) << t.name;
         EXPECT_EQ(db.Connection()->ExecuteScalar("pragma foreign_keys"), 1);
@@ -252,7 +254,7 @@ TEST(QCDBUpgrade, AFailedStepLeavesTheOldVersionAndData) {
         QCDB db(path, 0);
         ASSERT_TRUE(db.HasErrors());
         EXPECT_NE(db.GetErrorText().find("Unable to upgrade the QC database \"" + path +
-                                         "\" from schema version 10 to 16; it was left unchanged"),
+                                         "\" from schema version 10 to 17; it was left unchanged"),
                   std::string::npos)
             << db.GetErrorText();
         EXPECT_EQ(db.GetUserVersion(), 10);
@@ -268,16 +270,16 @@ TEST(QCDBUpgrade, NewerFilesAreNeverSetBack) {
     const std::string path = dir.File("QC.DB");
     {
         QCDB created(path, 0);
-        created.Execute("pragma user_version = 17");
+        created.Execute("pragma user_version = 18");
         created.Execute("alter table qc_line add column future real default 3");
         created.Execute("insert into qc_line(name) values('new')");
     }
     {
         QCDB db(path, 0);
         EXPECT_EQ(db.GetErrorText(), "The QC database \"" + path +
-                                         "\" has schema version 17, which is newer than this program's 16; it is "
+                                         "\" has schema version 18, which is newer than this program's 17; it is "
                                          "left unchanged and only opened for reading\n");
-        EXPECT_EQ(db.GetUserVersion(), 17);
+        EXPECT_EQ(db.GetUserVersion(), 18);
     }
     QCDB readOnly(path, 1);
     EXPECT_FALSE(readOnly.HasErrors());

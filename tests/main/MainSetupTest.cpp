@@ -1,5 +1,6 @@
 // The Setup round trip through the main window: Apply, Cancel, the file lists alone, forced
 // revisions, new line columns on loaded files, the lists a load leaves for Setup, the printer.
+#include "currents/ui/CurrentUtilsForm.h"
 #include "domain/SPSFileData.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
@@ -152,7 +153,7 @@ TEST(MainSetup, IntersectionAndCurrentRunTheirToolsOnLoadedData) {
     EXPECT_TRUE(f.main->IntersectBtn->isEnabled()) << "the intersection computation is built in";
     f.main->SetIntersectionTool({});
     EXPECT_FALSE(f.main->IntersectBtn->isEnabled());
-    EXPECT_FALSE(f.main->CurrentBtn->isEnabled());
+    EXPECT_TRUE(f.main->CurrentBtn->isEnabled()) << "the current window is built in";
     f.main->StartProject({f.prj}, f.demo.string());
     f.main->Session().ClearStore();
     int runs = 0;
@@ -163,6 +164,8 @@ TEST(MainSetup, IntersectionAndCurrentRunTheirToolsOnLoadedData) {
     ASSERT_TRUE(f.main->IntersectBtn->isEnabled());
     f.main->IntersectBtn->click();
     EXPECT_EQ(runs, 1);
+    f.main->CurrentBtn->click();
+    EXPECT_EQ(f.main->findChildren<TCurrentUtilsForm*>().size(), 1);
 }
 
 TEST(MainSetup, ClosingWhileTheIntersectionRunsAsksAndFreesNothingUnderIt) {

@@ -1,0 +1,111 @@
+#include "currents/CurrentData.h"
+
+#include "currents/CurrentStore.h"
+#include "project/OpenProjectState.h"
+
+#include <utility>
+
+namespace Domain {
+
+CurrentData::CurrentData(CurrentStatusText statusBar, const ModuleData* moduleData, App::OpenProjectState& state)
+    : status_bar(std::move(statusBar)), module_data(moduleData), state_(state) {}
+
+CurrentData::~CurrentData() = default;
+
+void CurrentData::Status(const std::string& text) const {
+    if (status_bar) status_bar(text);
+}
+
+std::string CurrentData::ProjectFolder() const { return state_.ResolvedProjectFolder(); }
+
+bool CurrentData::Process(std::vector<std::string>& messages) {
+    current_parms_struct& parms = state_.ProjParms.Current;
+    for (current_file_struct& file : parms.Files) {
+        if (parms.Match != parms.Existing_Match) file.status = 0;
+        if (file.status == 1) {
+            const std::string text = "Read DB for file " + file.name;
+            messages.push_back(text);
+            Status(text);
+            if (!ReadStoredFile(file, true)) {
+                file.status = 2;
+                messages.push_back(text);
+            }
+        }
+        if (file.status == 1) continue;
+        std::string text = "Read file " + file.name;
+        messages.push_back(text);
+        Status(text);
+        bool read = false;
+        if (parms.FileFormat == 0)
+            read = ReadProfilerFile(file, messages);
+        else if (parms.FileFormat == 1)
+            read = ReadCsvFile(file, messages);
+        if (!read) {
+            file.status = 2;
+            continue;
+        }
+        file.status = 1;
+        if (!StoreFile(file, text)) {
+            // Not stored: the next run reads the file from disk again.
+            file.status = 0;
+            messages.push_back(text);
+        }
+    }
+    Status(std::string());
+    BuildCurrentPoints();
+    if (points.empty()) {
+        messages.push_back("No current points found");
+        return false;
+    }
+    parms.Existing_Match = parms.Match;
+    MatchShots(messages);
+    return true;
+}
+
+bool CurrentData::ReadStoredFile(current_file_struct& file, bool withRecords) {
+    current_file_struct copy = file;
+    CurrentStore store(ProjectFolder());
+    // The stored date-time has millisecond precision: the entry's own is compared at the same.
+    if (!store.ReadCurrentFile(copy, withRecords) || copy.size != file.size ||
+        !CurrentStore::SameStoredDateTime(copy.date_time, file.date_time)) {
+        file.status = 0;
+        return false;
+    }
+    copy.date_time = file.date_time;
+    file = std::move(copy);
+    return true;
+}
+
+bool CurrentData::StoreFile(current_file_struct& file, std::string& message) {
+    CurrentStore store(ProjectFolder());
+    if (store.CreateCurrentFile(file)) return true;
+    message = "Error creating current records for file " + file.name;
+    for (const std::string& reason : store.GetErrors()) message += "; " + reason;
+    return false;
+}
+
+bool CurrentData::BuildCurrentPoints() {
+    current_parms_struct& parms = state_.ProjParms.Current;
+    if (parms.Cell < 0) parms.Cell = 0;
+    points.clear();
+    const std::size_t cell = static_cast<std::size_t>(parms.Cell);
+    for (const current_file_struct& file : parms.Files) {
+        for (const current_record_struct& record : file.records) {
+            if (record.data.size() <= cell) return false;
+            const current_data_struct& item = record.data[cell];
+            current_data_point_struct p;
+            p.has_data = true;
+            p.date_time = record.date_time;
+            p.E = record.E;
+            p.N = record.N;
+            p.vsl_spd = record.vsl_spd;
+            p.vsl_cmg = record.vsl_cmg;
+            p.a_spd = item.a_spd;
+            p.a_dir = item.a_dir;
+            points.push_back(p);
+        }
+    }
+    return true;
+}
+
+}  // namespace Domain
