@@ -58,7 +58,7 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget* parent, CRSInspectorFrameObserve
     auto* details_layout = new QVBoxLayout(details);
     details_layout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QWidget(details);
-    header->setFixedHeight(48);
+    header->setFixedHeight(60);
     auto* header_layout = new QHBoxLayout(header);
     header_layout->setContentsMargins(15, 2, 10, 2);
     auto* names = new QVBoxLayout;
@@ -66,9 +66,10 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget* parent, CRSInspectorFrameObserve
     EntityNameLabel = new QLabel(header);
     QFont bold = EntityTypeLabel->font();
     bold.setBold(true);
+    EntityTypeLabel->setFont(bold);
     bold.setPointSize(15);
+    EntityNameLabel->setFont(bold);
     for (QLabel* label : {EntityTypeLabel, EntityNameLabel}) {
-        label->setFont(bold);
         label->setMinimumWidth(10);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,14 +97,8 @@ QToolButton* Search() {
 
 QTableWidget* ParameterGrid(QWidget* parent) {
     auto* grid = new QTableWidget(parent);
-    grid->setColumnCount(3);
-    grid->setHorizontalHeaderLabels({"Parameter", "Value", "Unit"});
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
-    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Interactive);
-    grid->setColumnWidth(1, 160);
-    grid->setColumnWidth(2, 200);
-    grid->verticalHeader()->hide();
+    // The mediator shares its width among the columns when it is made: give it the width it will have.
+    grid->resize(740, 300);
     return grid;
 }
 
