@@ -195,6 +195,37 @@ TEST_F(CRSManagerFormTest, DeletingRefusesUsedEntitiesAndTakesExclusiveComponent
         EXPECT_FALSE(Has(*working, type, code)) << code;
 }
 
+// Something takes the datum while the questions are up: its deletion fails, and the whole batch,
+// the CRS included, is rolled back.
+TEST_F(CRSManagerFormTest, AFailedComponentDeletionRollsTheCRSBack) {
+    ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordRefSys, 27700), 27700);
+    auto form = Open();
+    Pick(form->DeleteEntityTypeList, 1);
+    form->GetDeleteEntityMediator().SelectCode(27700);
+    std::vector<std::string> asked;
+    SetModalResponder([&](const ModalQuestion& question) {
+        asked.push_back(question.Text);
+        if (question.Text.find("used only by this") != std::string::npos) {
+            auto crs = std::make_shared<CoordRefSys>();
+            crs->coord_ref_sys_code = 4000001;
+            crs->coord_ref_sys_name = "Late user";
+            crs->coord_ref_sys_kind = 3;
+            crs->datum_code = 6277;
+            crs->coord_sys_code = 6422;
+            EXPECT_TRUE(working->GetCoordRefSysDAO()->Add(crs));
+        }
+        return ModalAnswer{IDYES, {}, {}};
+    });
+    const bool deleted = form->DeleteEntityButtonClick();
+    SetModalResponder(nullptr);
+    EXPECT_FALSE(deleted);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].rfind("Unable to delete Datum: 6277", 0), 0u) << asked[2];
+    EXPECT_TRUE(Has(*working, EntityType::CoordRefSys, 27700));
+    EXPECT_TRUE(Has(*working, EntityType::CoordRefSys, 4277));
+    EXPECT_TRUE(Has(*working, EntityType::Datum, 6277));
+}
+
 // The operations that go with a CRS are named before the question; No keeps everything.
 TEST_F(CRSManagerFormTest, DeletingACRSNamesItsOperationsFirst) {
     ScopedModalRecorder recorder;
