@@ -225,6 +225,7 @@ void TCRSInspectorFrame::ShowNode(int index) {
         return;
     BusyCursor busy;
     index = std::clamp(index, 0, static_cast<int>(nodes.size()) - 1);
+    shown_node = index;
     HideCurrentForm();
     const TreeNode& node = nodes[static_cast<size_t>(index)];
     if (node.isHeading) {
@@ -285,8 +286,13 @@ void TCRSInspectorFrame::SelectNode(int index) {
         ShowNode(index);
         return;
     }
-    if (!current_form->CanClose())
+    if (!current_form->CanClose()) {
+        // Editing goes on: the tree points at the node still shown.
+        rebuilding = true;
+        CRSTree->setCurrentItem(GetItem(shown_node));
+        rebuilding = false;
         return;
+    }
     // Saved or discarded: the form goes, and the node gets a fresh one.
     ShowCRS(shown_code, true);
     for (auto& [key, entry] : form_cache)

@@ -66,9 +66,10 @@ TEST_F(CRSInspectorTest, TreeAndDetailsOfBritishNationalGrid) {
     ASSERT_NE(details, nullptr);
     details->Origin->setPlainText("Edited origin");
     recorder.QueueResult(IDCANCEL);
-    frame.SelectNode(header);
+    frame.GetTree()->setCurrentItem(frame.GetItem(header));  // a click on the header
     ASSERT_EQ(recorder.Asked().size(), 1u);
     EXPECT_EQ(frame.GetCurrentForm(), details);
+    EXPECT_EQ(frame.GetTree()->currentItem(), frame.GetItem(datum));
     EXPECT_EQ(details->Origin->toPlainText(), "Edited origin");
     recorder.QueueResult(IDNO);
     frame.SelectNode(header);
