@@ -581,7 +581,9 @@ void CRSManager::CollectExclusiveComponents(EPSG_DB& db, EntityType type, int co
     if (crs->IsProjected()) {
         AddIfExclusive(db, code, crs->base_crs.get(), components);
         CollectExclusiveComponents(db, EntityType::CoordRefSys, crs->base_crs_code, components, visited);
-    } else if (crs->IsGeographic()) {
+    } else if (crs->datum) {
+        // The datum itself goes too when nothing else uses it, or its ellipsoid could not follow.
+        AddIfExclusive(db, code, crs->datum.get(), components);
         CollectExclusiveComponents(db, EntityType::Datum, crs->datum_code, components, visited);
     } else if (crs->IsCompound()) {
         AddIfExclusive(db, code, crs->cmpd_horizcrs.get(), components);

@@ -307,6 +307,7 @@ TEST_F(CRSManagerUsersTest, ExclusiveComponentsOfAProjectedCRS) {
     std::vector<std::string> lines;
     for (const UsageSummary& u : components) lines.push_back(u.ToString());
     EXPECT_EQ(lines, (std::vector<std::string>{"Coordinate Reference System: 4277 - OSGB36",
+                                               "Datum: 6277 - Ordnance Survey of Great Britain 1936",
                                                "Ellipsoid: 7001 - Airy 1830", "Prime Meridian: 8901 - Greenwich"}));
 }
 
