@@ -78,13 +78,15 @@ double ParseHemisphereForm(const std::string& text, std::size_t number_fields) {
     const std::vector<std::string> fields = Fields(text);
     if (fields.empty()) return 0.0;
     double value = std::fabs(Number(fields[0]));
+    // Without a hemisphere letter the sign of the degrees holds ("-2 30" is south or west).
+    const bool negative = !fields[0].empty() && fields[0][0] == '-';
     double divisor = 1.0;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         if (i >= number_fields || IsLetter(fields[i])) return ApplyHemisphere(value, fields[i]);
         divisor *= 60.0;
         value += Number(fields[i]) / divisor;
     }
-    return value;
+    return negative ? -value : value;
 }
 
 std::string MoveLeadingLetter(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "plot/ui/TMultiplot.h"
 #include "reports/QCRunReports.h"
 #include "main/MapReplayView.h"
+#include "epsg/gui/CRSManagerForm.h"
 #include "map/ui/MapForm.h"
 
 #include "app/AppInfo.h"
@@ -72,6 +73,7 @@ void TMain::WireOtherForms() {
         }
         if (!CRSSelection) {
             crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
+            Gui::InstallCRSManagerWindow(*crsManager_);
             crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
             CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
                                                        crsChoice_.get());

@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
+
+#include <algorithm>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -92,6 +94,14 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget* parent, CRSInspectorFrameObserve
     details_layout->addWidget(DetailsPanel, 1);
     DetailsScrollBox->setWidget(details);
     Splitter->setStretchFactor(1, 1);
+    // The tree keeps its share of the width as the frame grows, until the user moves the divider.
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = Splitter->sizes();
+        const int whole = sizes.value(0) + sizes.value(1);
+        if (whole > 0)
+            tree_width_percent = std::clamp(sizes.value(0) * 100 / whole, 11, 89);
+        divider_moved = true;
+    });
 
     if (parent) {
         if (!parent->layout()) {
@@ -334,17 +344,15 @@ bool TCRSInspectorFrame::CanClose() { return !current_form || current_form->CanC
 void TCRSInspectorFrame::SetTreeWidthPercent(int percent) {
     if (percent <= 10 || percent >= 90)
         return;
-    const int whole = parentWidget() ? parentWidget()->width() : width();
+    const int whole = Splitter->width() > 0 ? Splitter->width() : width();
     Splitter->setSizes({whole * percent / 100, whole - whole * percent / 100});
     tree_width_percent = percent;
 }
 
 void TCRSInspectorFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!first_resize_done) {
-        first_resize_done = true;
+    if (!divider_moved)
         SetTreeWidthPercent(tree_width_percent);
-    }
 }
 
 void TCRSInspectorFrame::CRSTreePopupMenuExpandAllClick() { CRSTree->expandAll(); }

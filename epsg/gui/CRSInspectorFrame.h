@@ -101,7 +101,7 @@ private:
     int shown_code = 0;
     int shown_node = -1;  // the node whose details are shown
     int tree_width_percent = 30;
-    bool first_resize_done = false;
+    bool divider_moved = false;
     bool rebuilding = false;  // tree items change without a user's choice
 };
 

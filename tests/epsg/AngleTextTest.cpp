@@ -70,6 +70,8 @@ TEST(AngleTextTest, Parse) {
         {"dmsh minutes omitted keeps west", ParseDegMinSecHemisphere, "51 w", -51},
         {"dmsh north", ParseDegMinSecHemisphere, "51 30 N", 51.5},
         {"dmsh sign of degrees ignored", ParseDegMinSecHemisphere, "-51 30 0 N", 51.5},
+        {"dmsh without a letter keeps the sign", ParseDegMinSecHemisphere, "-2", -2},
+        {"dmsh without a letter keeps the sign of -0", ParseDegMinSecHemisphere, "-0 30 0", -0.5},
         {"dmsh extra blanks", ParseDegMinSecHemisphere, "  51   30   15.48   S  ", -51.5043},
         {"dmh", ParseDegMinHemisphere, "51 30.258 S", -51.5043},
         {"dmh minutes omitted keeps south", ParseDegMinHemisphere, "51 S", -51},

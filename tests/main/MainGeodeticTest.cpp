@@ -2,12 +2,15 @@
 // and the CRS chosen there saved as the project's.
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGModuleData.h"
+#include "epsg/gui/CRSManagerForm.h"
 #include "epsg/gui/CRSSelectionFrame.h"
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "main/MainTestSupport.h"
 #include "project/ui/SetupForm.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -51,6 +54,17 @@ TEST(MainGeodetic, ChoosingACRSOnTheGeodeticPageAndSavingTheProjectStoresIt) {
     EXPECT_EQ(f.main->Session().GetModuleData().GetEPSGModuleData()->GetProjectedCRS()->GetCode(), 32631);
     EXPECT_EQ(frame->GetSelectedCode(), 32631);
     EXPECT_TRUE(f.Errors().empty());
+
+    // The page's CRS Manager button opens the manager window over the project's databases.
+    ASSERT_TRUE(frame->CRSManagerButton->isEnabled());
+    frame->CRSManagerButton->click();
+    Gui::TCRSManagerForm* manager = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        manager->grab().save(QString::fromStdString((fs::path(keep) / "crs-manager.png").string()));
 
     setup->resize(900, 640);
     setup->PageControl->setCurrentWidget(setup->Page(QStringLiteral("Geodetic")));
