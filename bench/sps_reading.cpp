@@ -373,7 +373,7 @@ void BM_LoadProject(benchmark::State& state) {
     const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
     const std::string folder = std::filesystem::path(survey.sources.path).parent_path().string();
     bool same = true;
-    Timing best;
+    Timing best, first;
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<App::OpenProjectState>();
@@ -394,6 +394,9 @@ void BM_LoadProject(benchmark::State& state) {
         const double cpu = ProcessSeconds();
         same = loader.LoadDatabase() && same;
         best.Take(Seconds(std::chrono::steady_clock::now() - start), ProcessSeconds() - cpu);
+        // The first load of the process gets fresh memory from the system, as opening a project does.
+        if (first.wall == 1e300)
+            first = best;
         state.PauseTiming();
         same = same && Matches(project->SFileData[0], survey.sources) && Matches(project->RFileData[0], survey.receivers) &&
                Matches(project->XFileData[0], survey.relations);
@@ -405,6 +408,8 @@ void BM_LoadProject(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["best_ms"] = best.wall * 1e3;
     state.counters["cpu_ms"] = best.cpu * 1e3;
+    state.counters["first_ms"] = first.wall * 1e3;
+    state.counters["first_cpu_ms"] = first.cpu * 1e3;
     state.counters["best_MB/s"] = static_cast<double>(size) / 1e6 / best.wall;
 }
 
