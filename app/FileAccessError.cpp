@@ -11,12 +11,22 @@ void WriteToStderr(const std::string&, const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+thread_local FileAccessErrorHandler* threadHandler = nullptr;
+
 FileAccessErrorHandler& Handler() {
+    if (threadHandler) return *threadHandler;
     static FileAccessErrorHandler handler = WriteToStderr;
     return handler;
 }
 
 }  // namespace
+
+ThreadFileAccessErrorScope::ThreadFileAccessErrorScope(FileAccessErrorHandler handler)
+    : handler_(handler ? std::move(handler) : FileAccessErrorHandler(WriteToStderr)), outer_(threadHandler) {
+    threadHandler = &handler_;
+}
+
+ThreadFileAccessErrorScope::~ThreadFileAccessErrorScope() { threadHandler = outer_; }
 
 FileAccessErrorHandler SetFileAccessErrorHandler(FileAccessErrorHandler handler) {
     FileAccessErrorHandler previous = std::move(Handler());

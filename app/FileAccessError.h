@@ -20,6 +20,21 @@ std::string FileAccessErrorMessage(const std::string& path, int errorNumber);
 // "File: <path> - <problem>", for problems that have no error number (a damaged archive).
 std::string FileProblemMessage(const std::string& path, const std::string& problem);
 
+// Gives the calling thread a handler of its own for the life of the scope: SetFileAccessErrorHandler
+// and ReportFileError on that thread then reach it instead of the process-wide one. Readers on
+// worker threads use it to collect their messages for the thread that shows them.
+class ThreadFileAccessErrorScope {
+public:
+    explicit ThreadFileAccessErrorScope(FileAccessErrorHandler handler);
+    ~ThreadFileAccessErrorScope();
+    ThreadFileAccessErrorScope(const ThreadFileAccessErrorScope&) = delete;
+    ThreadFileAccessErrorScope& operator=(const ThreadFileAccessErrorScope&) = delete;
+
+private:
+    FileAccessErrorHandler handler_;
+    FileAccessErrorHandler* outer_;
+};
+
 // Hands a message about the file to the handler.
 void ReportFileError(const std::string& path, const std::string& message);
 // ReportFileError with FileAccessErrorMessage.

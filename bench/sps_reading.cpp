@@ -10,6 +10,8 @@
 // (--benchmark_filter=Survey) for a peak_rss_MB that belongs to the survey.
 #include "BenchClock.h"
 #include "domain/SPSFileData.h"
+#include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -355,6 +357,62 @@ void BM_ReadSurvey(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+struct QuietHost final : App::IProjectHost {
+    void ShowError(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
+    void ShowWarning(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
+    bool AskYesNo(const std::string&) override { return true; }
+    void SetStatus(const std::string&) override {}
+    void SetProgressTotal(std::int64_t) override {}
+    bool Progress(std::int64_t, std::int64_t) override { return true; }
+};
+
+// A project of the three files loaded as opening it does: range(0) 1 reads the kinds side by
+// side on worker threads, 0 one after the other on the calling thread.
+void BM_LoadProject(benchmark::State& state) {
+    const Survey& survey = Survey::Get();
+    const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
+    const std::string folder = std::filesystem::path(survey.sources.path).parent_path().string();
+    bool same = true;
+    Timing best, first;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<App::OpenProjectState>();
+        project->AllocateSlots();
+        project->ProjectFilePath = folder + "/survey.prj";
+        project->ProjParms.DIR = folder;
+        for (const SurveyFile* file : {&survey.sources, &survey.receivers, &survey.relations}) {
+            const std::string name = std::filesystem::path(file->path).filename().string();
+            auto& list = file == &survey.sources ? project->ProjParms.S_Files
+                         : file == &survey.receivers ? project->ProjParms.R_Files : project->ProjParms.X_Files;
+            list.push_back(file_data_struct{name, 0, 0, 0, true});
+        }
+        QuietHost host;
+        App::SPSStoreLoader loader(*project, host);
+        loader.SetConcurrentReads(state.range(0) != 0);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ProcessSeconds();
+        same = loader.LoadDatabase() && same;
+        best.Take(Seconds(std::chrono::steady_clock::now() - start), ProcessSeconds() - cpu);
+        // The first load of the process gets fresh memory from the system, as opening a project does.
+        if (first.wall == 1e300)
+            first = best;
+        state.PauseTiming();
+        same = same && Matches(project->SFileData[0], survey.sources) && Matches(project->RFileData[0], survey.receivers) &&
+               Matches(project->XFileData[0], survey.relations);
+        project.reset();
+        state.ResumeTiming();
+    }
+    if (!same)
+        state.SkipWithError("records lost or read differently");
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["best_ms"] = best.wall * 1e3;
+    state.counters["cpu_ms"] = best.cpu * 1e3;
+    state.counters["first_ms"] = first.wall * 1e3;
+    state.counters["first_cpu_ms"] = first.cpu * 1e3;
+    state.counters["best_MB/s"] = static_cast<double>(size) / 1e6 / best.wall;
+}
+
 void BM_ReadSources(benchmark::State& s) { ReadFile(s, 'S'); }
 void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, 'R'); }
 void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
@@ -365,3 +423,4 @@ BENCHMARK(BM_ReadSources)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_ReadReceivers)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRelations)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProject)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

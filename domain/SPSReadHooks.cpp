@@ -17,6 +17,7 @@ public:
 StderrSink defaultSink;
 IRevisionResolver* resolver = nullptr;
 IMessageSink* sink = nullptr;
+thread_local const ThreadReadHooks* threadHooks = nullptr;
 
 }  // namespace
 
@@ -32,8 +33,18 @@ IMessageSink* SetMessageSink(IMessageSink* newSink) {
     return previous;
 }
 
-IRevisionResolver* GetRevisionResolver() { return resolver; }
+IRevisionResolver* GetRevisionResolver() { return threadHooks ? threadHooks->resolver_ : resolver; }
 
-IMessageSink& GetMessageSink() { return sink ? *sink : defaultSink; }
+IMessageSink& GetMessageSink() {
+    if (threadHooks) return threadHooks->sink_;
+    return sink ? *sink : defaultSink;
+}
+
+ThreadReadHooks::ThreadReadHooks(IRevisionResolver* threadResolver, IMessageSink& threadSink)
+    : outer_(threadHooks), resolver_(threadResolver), sink_(threadSink) {
+    threadHooks = this;
+}
+
+ThreadReadHooks::~ThreadReadHooks() { threadHooks = outer_; }
 
 }  // namespace Domain::SPS

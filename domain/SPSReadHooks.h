@@ -41,4 +41,22 @@ IMessageSink* SetMessageSink(IMessageSink* sink);
 IRevisionResolver* GetRevisionResolver();
 IMessageSink& GetMessageSink();
 
+// Gives the calling thread a resolver (null: none) and a sink of its own for the life of the
+// scope, in place of the process-wide ones; readers on worker threads collect what they would ask
+// or show through it.
+class ThreadReadHooks {
+public:
+    ThreadReadHooks(IRevisionResolver* resolver, IMessageSink& sink);
+    ~ThreadReadHooks();
+    ThreadReadHooks(const ThreadReadHooks&) = delete;
+    ThreadReadHooks& operator=(const ThreadReadHooks&) = delete;
+
+private:
+    const ThreadReadHooks* outer_;
+    IRevisionResolver* resolver_;
+    IMessageSink& sink_;
+    friend IRevisionResolver* GetRevisionResolver();
+    friend IMessageSink& GetMessageSink();
+};
+
 }  // namespace Domain::SPS

@@ -1,13 +1,21 @@
 #include "project/SPSStoreLoader.h"
 
+#include "app/FileAccessError.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include <cstdio>
 #include <exception>
@@ -75,17 +83,213 @@ void SPSStoreLoader::DropUnlistedFiles(int kind) {
     Compact(kind);
 }
 
-bool SPSStoreLoader::ReadNewFiles(int kind) {
+namespace {
+
+Domain::SPS::SPSFileData_parms_struct ReadParms(const OpenProjectState& state, int kind, const file_data_struct& entry,
+                                                Domain::SPS::IReadProgress* progress) {
+    const proj_parms_struct& p = state.ProjParms;
+    Domain::SPS::SPSFileData_parms_struct parms;
+    parms.recordType = KIND_LETTERS[static_cast<std::size_t>(kind)];
+    parms.folder = state.ResolvedFolder(kind);
+    parms.fileName = entry.FileName;
+    parms.progress = progress;
+    parms.openMode = 1;
+    parms.fileKind = 0;
+    parms.category = kind;
+    parms.shown = entry.Visible;
+    parms.colour = static_cast<std::int32_t>(entry.Colour);
+    parms.twoDigitPointIndex = p.Two_Digit_Point_Index;
+    parms.slineCol = p.Sline_Col;
+    parms.slineLen = p.Sline_Len;
+    parms.rlineCol = p.Rline_Col;
+    parms.rlineLen = p.Rline_Len;
+    parms.alineCol = p.Aline_Col;
+    parms.alineLen = p.Aline_Len;
+    parms.seqCol = p.Seq_Col;
+    parms.seqLen = p.Seq_Len;
+    parms.overrideV2Cols = p.Override_V2_Cols;
+    parms.keepLinename = p.Keep_linename;
+    return parms;
+}
+
+// The revision the project forces for a listed file; -1 to detect it.
+std::int32_t ForcedRevision(const OpenProjectState& state, int kind, const std::string& fileName) {
+    return state.RevisionOverrideFor(OpenProjectState::RevisionKey(Utils::Trim(state.KindFolder(kind)), fileName));
+}
+
+// One file read on a worker: what the read would have shown, in order, and how it ended.
+struct ReadJob final : Domain::SPS::IReadProgress, Domain::SPS::IMessageSink, Domain::SPS::IRevisionResolver {
+    enum class Said { Error, Warning, FileAccess };
+    struct Message {
+        Said said;
+        std::string path, text;
+    };
+
+    std::size_t entry = 0;  // in the kind's list of files on disk
+    int slot = 0;
+    std::unique_ptr<TFileData> file;
+    Domain::SPS::SPSFileData_parms_struct parms;
+    std::map<std::string, int> revisions;
+    int forAll = -1;
+    bool hasResolver = false;
+    std::vector<Message> messages;
+    bool read = false, threw = false, asked = false;
+    std::atomic<bool> done{false}, cancel{false};
+    std::atomic<std::int64_t> bytesRead{0}, totalBytes{0};
+    std::atomic<std::int64_t> reports{0};
+
+    bool Progress(std::int64_t bytes, std::int64_t total) override {
+        bytesRead = bytes;
+        totalBytes = total;
+        ++reports;
+        return !cancel;
+    }
+    void ShowError(const std::string& message) override { messages.push_back({Said::Error, {}, message}); }
+    void ShowWarning(const std::string& message) override { messages.push_back({Said::Warning, {}, message}); }
+    // A question cannot be asked from here: the read ends and is done again on the calling thread.
+    int AskRevision(const std::string&, int& revisionForAll) override {
+        asked = true;
+        cancel = true;
+        revisionForAll = -1;
+        return 2;
+    }
+
+    void Run() {
+        Domain::SPS::ThreadReadHooks hooks(hasResolver ? this : nullptr, *this);
+        App::ThreadFileAccessErrorScope access(
+            [this](const std::string& path, const std::string& text) { messages.push_back({Said::FileAccess, path, text}); });
+        try {
+            read = file->Open(parms, revisions, &forAll);
+        } catch (...) {
+            threw = true;
+        }
+    }
+};
+
+}  // namespace
+
+// The planned reads of the source, receiver and relation files, one worker per kind reading its
+// files in list order.
+struct SPSStoreLoader::ConcurrentReads {
+    std::array<std::vector<std::unique_ptr<ReadJob>>, SPS_FILE_KIND_COUNT> jobs;
+    // Per kind, the next job to hand over; past the end once the kind has gone back to one thread.
+    std::array<std::size_t, SPS_FILE_KIND_COUNT> next{};
+    std::vector<std::thread> workers;
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    ~ConcurrentReads() {
+        for (auto& kindJobs : jobs)
+            for (auto& job : kindJobs) job->cancel = true;
+        for (std::thread& worker : workers) worker.join();
+    }
+    void Start() {
+        for (auto& kindJobs : jobs) {
+            if (kindJobs.empty()) continue;
+            workers.emplace_back([this, &kindJobs] {
+                for (auto& job : kindJobs) {
+                    if (!job->cancel) job->Run();
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        job->done = true;
+                    }
+                    finished.notify_all();
+                }
+            });
+        }
+    }
+    // The job that reads the kind's entry into the slot, or null when that file is read here.
+    ReadJob* Take(int kind, std::size_t entry, int slot) {
+        auto& kindJobs = jobs[static_cast<std::size_t>(kind)];
+        std::size_t& at = next[static_cast<std::size_t>(kind)];
+        if (at >= kindJobs.size()) return nullptr;
+        ReadJob* job = kindJobs[at].get();
+        if (job->entry != entry || job->slot != slot) {
+            Abandon(kind);
+            return nullptr;
+        }
+        ++at;
+        return job;
+    }
+    // The kind's remaining files are read on the calling thread.
+    void Abandon(int kind) {
+        auto& kindJobs = jobs[static_cast<std::size_t>(kind)];
+        for (auto& job : kindJobs) job->cancel = true;
+        next[static_cast<std::size_t>(kind)] = kindJobs.size();
+    }
+    // Waits for the job, passing its progress on; false when the host cancelled meanwhile.
+    bool Wait(ReadJob& job, IProjectHost& host) {
+        std::int64_t reported = 0;
+        for (;;) {
+            bool done = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                done = finished.wait_for(lock, std::chrono::milliseconds(40), [&] { return job.done.load(); });
+            }
+            const std::int64_t reports = job.reports;
+            if (reports != reported) {
+                reported = reports;
+                if (!host.Progress(job.bytesRead, job.totalBytes)) return false;
+            }
+            if (done) return true;
+        }
+    }
+};
+
+std::unique_ptr<SPSStoreLoader::ConcurrentReads> SPSStoreLoader::StartConcurrentReads() {
+    if (!concurrentReads_ || std::thread::hardware_concurrency() < 2) return nullptr;
+    auto reads = std::make_unique<ConcurrentReads>();
+    std::size_t count = 0;
+    for (int kind : {KIND_SOURCE, KIND_RECEIVER, KIND_RELATION}) {
+        // What ReadNewFiles will find: the unlisted files dropped, the loaded ones at the front.
+        DropUnlistedFiles(kind);
+        const OpenProjectState::FileSlots& slots = state_.Files(kind);
+        const std::int32_t loaded = state_.LoadedFileCount[static_cast<std::size_t>(kind)];
+        std::set<std::string> held;
+        for (std::int32_t i = 0; i < loaded; ++i)
+            if (const TFileData* slot = slots.Find(static_cast<std::size_t>(i))) held.insert(slot->name);
+        int slot = loaded;
+        const std::vector<file_data_struct> listed = ListedFilesOnDisk(state_, kind);
+        for (std::size_t entry = 0; entry < listed.size(); ++entry) {
+            if (!held.insert(listed[entry].FileName).second) continue;
+            if (slot >= static_cast<int>(slots.Size())) break;
+            auto job = std::make_unique<ReadJob>();
+            job->entry = entry;
+            job->slot = slot;
+            // A reused slot is read as it is, leftovers and all.
+            const TFileData* reused = slots.Find(static_cast<std::size_t>(slot));
+            job->file = reused ? std::make_unique<TFileData>(*reused) : std::make_unique<TFileData>();
+            job->parms = ReadParms(state_, kind, listed[entry], job.get());
+            const std::int32_t forced = ForcedRevision(state_, kind, listed[entry].FileName);
+            job->revisions[InFolder(state_.ResolvedFolder(kind), listed[entry].FileName)] = forced;
+            job->file->revisionOverride = forced;
+            job->hasResolver = Domain::SPS::GetRevisionResolver() != nullptr;
+            reads->jobs[static_cast<std::size_t>(kind)].push_back(std::move(job));
+            ++slot;
+            ++count;
+        }
+    }
+    if (count < 2) return nullptr;
+    try {
+        reads->Start();
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: the started ones stop, and everything is read here
+    }
+    return reads;
+}
+
+bool SPSStoreLoader::ReadNewFiles(int kind) { return ReadNewFiles(kind, nullptr); }
+
+bool SPSStoreLoader::ReadNewFiles(int kind, ConcurrentReads* reads) {
     OpenProjectState::FileSlots& slots = state_.Files(kind);
     const std::size_t k = static_cast<std::size_t>(kind);
     const std::vector<file_data_struct> listed = ListedFilesOnDisk(state_, kind);
     const std::string folder = state_.ResolvedFolder(kind);
-    const std::string storedFolder = Utils::Trim(state_.KindFolder(kind));
-    const proj_parms_struct& p = state_.ProjParms;
     bool ok = true;
     std::string caption;
     try {
-        for (const file_data_struct& entry : listed) {
+        for (std::size_t at = 0; at < listed.size(); ++at) {
+            const file_data_struct& entry = listed[at];
             caption = entry.FileName;
             bool held = false;
             for (std::int32_t i = 0; i < state_.LoadedFileCount[k]; ++i) {
@@ -104,37 +308,36 @@ bool SPSStoreLoader::ReadNewFiles(int kind) {
                 break;
             }
             host_.SetStatus("Reading " + entry.FileName);
-            Domain::SPS::SPSFileData_parms_struct parms;
-            parms.recordType = KIND_LETTERS[k];
-            parms.folder = folder;
-            parms.fileName = entry.FileName;
-            parms.progress = &host_;
-            parms.openMode = 1;
-            parms.fileKind = 0;
-            parms.category = kind;
-            parms.shown = entry.Visible;
-            parms.colour = static_cast<std::int32_t>(entry.Colour);
-            parms.twoDigitPointIndex = p.Two_Digit_Point_Index;
-            parms.slineCol = p.Sline_Col;
-            parms.slineLen = p.Sline_Len;
-            parms.rlineCol = p.Rline_Col;
-            parms.rlineLen = p.Rline_Len;
-            parms.alineCol = p.Aline_Col;
-            parms.alineLen = p.Aline_Len;
-            parms.seqCol = p.Seq_Col;
-            parms.seqLen = p.Seq_Len;
-            parms.overrideV2Cols = p.Override_V2_Cols;
-            parms.keepLinename = p.Keep_linename;
+            if (ReadJob* job = reads ? reads->Take(kind, at, free) : nullptr) {
+                // A read that asked, failed, threw or was cancelled is done again here, as are the
+                // kind's reads after it.
+                if (reads->Wait(*job, host_) && job->read && !job->asked && !job->threw &&
+                    (job->reports == 0 || host_.Progress(job->bytesRead, job->totalBytes))) {
+                    for (const ReadJob::Message& message : job->messages) {
+                        if (message.said == ReadJob::Said::Error) Domain::SPS::GetMessageSink().ShowError(message.text);
+                        if (message.said == ReadJob::Said::Warning) Domain::SPS::GetMessageSink().ShowWarning(message.text);
+                        if (message.said == ReadJob::Said::FileAccess) App::ReportFileError(message.path, message.text);
+                    }
+                    TFileData& slot = slots[static_cast<std::size_t>(free)];
+                    const std::int32_t serial = slot.serial;
+                    slot = std::move(*job->file);
+                    slot.serial = serial;
+                    slot.revisionForAll = &state_.RememberedRevisionAnswer;
+                    slot.parms.progress = &host_;
+                    for (Domain::SPS::TLineData& line : slot.lines) line.owner = &slot;
+                    state_.LoadedFileCount[k] = std::max(state_.LoadedFileCount[k], free + 1);
+                    continue;
+                }
+                reads->Abandon(kind);
+            }
             // The reader keys its revision memory by full path; the project keys it as stored.
             std::map<std::string, int> revisions;
-            const std::string fullPath = InFolder(folder, entry.FileName);
-            const std::int32_t forced =
-                state_.RevisionOverrideFor(OpenProjectState::RevisionKey(storedFolder, entry.FileName));
-            revisions[fullPath] = forced;
+            const std::int32_t forced = ForcedRevision(state_, kind, entry.FileName);
+            revisions[InFolder(folder, entry.FileName)] = forced;
             TFileData& slot = slots[static_cast<std::size_t>(free)];
             // A reused slot must not carry the revision forced on the file it held before.
             slot.revisionOverride = kind == KIND_AUXILIARY ? -1 : forced;
-            if (slot.Open(parms, revisions, &state_.RememberedRevisionAnswer)) {
+            if (slot.Open(ReadParms(state_, kind, entry, &host_), revisions, &state_.RememberedRevisionAnswer)) {
                 state_.LoadedFileCount[k] = std::max(state_.LoadedFileCount[k], free + 1);
             } else {
                 slot.Clear();
@@ -145,6 +348,7 @@ bool SPSStoreLoader::ReadNewFiles(int kind) {
         host_.ShowError("Eror reading file " + caption);
         ok = false;
     }
+    if (reads) reads->Abandon(kind);
     Compact(kind);
     return ok;
 }
@@ -236,6 +440,7 @@ void SPSStoreLoader::ApplyColumnParmsToLoadedFiles() {
 
 bool SPSStoreLoader::LoadDatabase() {
     bool ok = true;
+    const std::unique_ptr<ConcurrentReads> reads = StartConcurrentReads();
     for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
         state_.RememberedRevisionAnswer = -1;
         DropUnlistedFiles(kind);
@@ -243,7 +448,7 @@ bool SPSStoreLoader::LoadDatabase() {
         for (const file_data_struct& entry : ListedFilesOnDisk(state_, kind))
             total += Utils::GetFileAttr(InFolder(state_.ResolvedFolder(kind), entry.FileName)).Size;
         host_.SetProgressTotal(total);
-        ok = ReadNewFiles(kind) && ok;
+        ok = ReadNewFiles(kind, reads.get()) && ok;
         ok = ReloadChangedFiles(kind) && ok;
     }
     ok = ApplyFileRevisions() && ok;

@@ -8,6 +8,7 @@
 #include "project/ProjectHost.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ public:
 
     // True when every listed file is in memory as it is on disk (or the user chose to keep edits);
     // DataLoaded is set only then.
+    // With more than one core, the new source, receiver and relation files are read on worker
+    // threads; every message, question and progress report still comes from the calling thread in
+    // the order of a load on one thread, and a read that would need the user's answer is done again
+    // on the calling thread. Off: everything is read on the calling thread.
     bool LoadDatabase();
+    void SetConcurrentReads(bool on) { concurrentReads_ = on; }
 
     void DropUnlistedFiles(int kind);
     bool ReadNewFiles(int kind);
@@ -50,7 +56,13 @@ public:
     // The four count labels (S, R, X, A) for the loaded slots.
     std::array<std::string, SPS_FILE_KIND_COUNT> DatabaseCounts() const;
 
+    struct ConcurrentReads;
+
 private:
+    bool ReadNewFiles(int kind, ConcurrentReads* reads);
+    // The reads of the files ReadNewFiles would read next, started on worker threads; null when
+    // there is not enough to share out.
+    std::unique_ptr<ConcurrentReads> StartConcurrentReads();
     bool Reload(Domain::SPS::TFileData& slot);
     // Moves loaded slots down over free ones; the kind's counts become the slots in use.
     void Compact(int kind);
@@ -58,6 +70,7 @@ private:
     OpenProjectState& state_;
     IProjectHost& host_;
     Domain::ModuleData* moduleData_;
+    bool concurrentReads_ = true;
 };
 
 }  // namespace App
