@@ -28,6 +28,14 @@ FIRST_SHOT_SECONDS = 8 * 3600
 SHOT_INTERVAL = 12
 DEPLOYMENT_DAY = DAY_OF_YEAR - 1  # receivers are laid out the day before the shooting
 DEPLOYMENT_SECONDS = 12 * 3600
+# The source lines' QC items, as the project file keeps them (21 fields an item) with their tests:
+# point depth within -100..100 m, and no missed stations.
+SOURCE_QC_ITEMS = [
+    (["0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""] + [""] * 8,
+     [[["0", "5", "", "-100", "100", "", "0"]]]),
+    (["4", "1", "0_____________", "", "", "1", "0", "1", "0", "", "0", "", ""] + [""] * 8,
+     [[["0", "5", "", "0", "0", "", "0"]]]),
+]
 
 
 def header(ident, description, value):
@@ -233,7 +241,19 @@ def project():
     for short in ("Src", "Rcvr", "xSrc", "xRcvr"):
         qc += [(short + "_Trend_Sort", 0), (short + "_Report_Folder", "Reports"), (short + "_Report_Prefix", ""),
                (short + "_Expanded_Count", 0), (short + "_Plots_Per_Page", 4), (short + "_Fail_Code_Precedence", ""),
-               (short + "_Fail_Code_SPS_Folder", ""), (short + "_Parms_Count", 0)]
+               (short + "_Fail_Code_SPS_Folder", "")]
+        items = SOURCE_QC_ITEMS if short == "Src" else []
+        qc.append((short + "_Parms_Count", len(items)))
+        for i, (fields, _) in enumerate(items):
+            qc += [("%s_Parms_%d_Count" % (short, i), len(fields))]
+            qc += [("%s_Parms_%d_%d" % (short, i, j), v) for j, v in enumerate(fields)]
+        for i, (_, series) in enumerate(items):
+            qc.append(("%s_Test_Parms_Count_%d" % (short, i), len(series)))
+            for s, tests in enumerate(series):
+                qc.append(("%s_Test_Parms_Count_%d_%d" % (short, i, s), len(tests)))
+                for t, test in enumerate(tests):
+                    key = "%s_Test_Parms_%d_%d_%d" % (short, i, s, t)
+                    qc += [(key + "_Count", len(test))] + [("%s_%d" % (key, k), v) for k, v in enumerate(test)]
     section("QC", qc)
     section("Current", [("NumFiles", 0), ("FileFormat", 0), ("FileFirstRecord", 1), ("FileColLat", 1),
                         ("FileColLon", 1), ("FileColVel", 1), ("FileColDir", 1), ("Match", 0), ("Existing_Match", 0),
