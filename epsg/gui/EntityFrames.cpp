@@ -133,13 +133,13 @@ void TEntityIDFrame::ShowEntity(Domain::EPSG::Entity* shown, bool is_editable) {
 bool TEntityIDFrame::IsModified() const {
     if (!entity)
         return false;
-    return FromQString(Name->text()) != entity->GetName() || deprecated_mediator->GetValue() != entity->meta_data.deprecated;
+    return ShownName() != entity->GetName() || deprecated_mediator->GetValue() != entity->meta_data.deprecated;
 }
 
 void TEntityIDFrame::StoreEntity() {
     if (!entity)
         return;
-    entity->SetName(FromQString(Name->text()));
+    entity->SetName(ShownName());
     entity->meta_data.deprecated = deprecated_mediator->GetValue();
 }
 
@@ -154,7 +154,12 @@ void TEntityIDFrame::HideName() {
     LongName->hide();
 }
 
+std::string TEntityIDFrame::ShownName() const {
+    return FromQString(long_name ? LongName->toPlainText() : Name->text());
+}
+
 void TEntityIDFrame::UseLongName() {
+    long_name = true;
     Name->hide();
     LongName->show();
 }

@@ -55,8 +55,11 @@ public:
     void DeprecatedChange();
 
 private:
+    // The name as the shown field holds it: the one-line field is cut at its length.
+    std::string ShownName() const;
     Domain::EPSG::Entity* entity = nullptr;
     bool editable = false;
+    bool long_name = false;
     std::unique_ptr<YesNoSingleColumnComboMediator> deprecated_mediator;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <iostream>
 #include <QCheckBox>
@@ -82,6 +84,36 @@ TEST_F(CRSInspectorTest, TreeAndDetailsOfBritishNationalGrid) {
     EXPECT_EQ(frame.GetTree()->topLevelItemCount(), 0);
     EXPECT_EQ(frame.GetShownCode(), 27700);
     host.grab().save(QString::fromStdString(dir.File("inspector-frame.png")));
+}
+
+// Showing a node edits nothing: the first node of every kind in the tree is unchanged right after
+// it is shown embedded (on a working and on the read-only reference database), so moving on asks
+// nothing. The coordinate systems' long names once read as edited.
+TEST_F(CRSInspectorTest, EveryKindOfNodeIsUnchangedWhenShown) {
+    ScopedModalRecorder recorder;
+    auto reference = GeoWin::OpenReference();
+    const EntityType kinds[] = {EntityType::CoordRefSys,   EntityType::Datum,    EntityType::Ellipsoid,
+                                EntityType::PrimeMeridian, EntityType::CoordSys, EntityType::CoordAxis,
+                                EntityType::Extent,        EntityType::CoordOp};
+    for (EPSG_DB* db : {working.get(), reference.get()}) {
+        const char* which = db == working.get() ? "working" : "reference";
+        QWidget host;
+        host.resize(900, 600);
+        TCRSInspectorFrame frame(&host, nullptr, db);
+        frame.ShowCRS(27700, false);
+        const TreeNodeList& nodes = frame.GetNodes();
+        for (const EntityType kind : kinds) {
+            const auto found = std::find_if(nodes.begin(), nodes.end(),
+                                            [kind](const TreeNode& node) { return !node.isHeading && node.type == kind; });
+            ASSERT_NE(found, nodes.end()) << "no node of kind " << static_cast<int>(kind);
+            frame.GetTree()->setCurrentItem(frame.GetItem(static_cast<int>(found - nodes.begin())));  // a click
+            DBForm* form = frame.GetCurrentForm();
+            ASSERT_NE(form, nullptr) << found->label << " " << found->code;
+            EXPECT_EQ(form->GetCode(), found->code) << found->label;
+            EXPECT_TRUE(form->IsUnchanged()) << found->label << " " << found->code << " " << which;
+        }
+        EXPECT_TRUE(recorder.Asked().empty()) << which << ": " << recorder.Last().Text;
+    }
 }
 
 // Forms whose window went, or whose entity left the database, are dropped without a crash.

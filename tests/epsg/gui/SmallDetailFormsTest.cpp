@@ -167,6 +167,10 @@ TEST_F(DetailForms, AChangedAxisIsStoredWithItsSystemWithoutTakingAnotherSystems
     EXPECT_EQ(axis(2)->coord_sys_code, 4400);
     EXPECT_EQ(axis(42)->coord_sys_code, 4499) << "4499 keeps its axis";
     delete form.data();
+    working->ClearCaches();
+    EXPECT_EQ(working->GetCoordSysDAO()->Get(4400)->GetName(),
+              "Cartesian 2D CS. Axes: easting, northing (E,N). Orientations: east, north. UoM: m.")
+        << "a name longer than a line is stored whole";
 
     // A third dimension needs a third axis, which becomes a new axis of the system.
     form = Open<TCoordSysDetails>(working.get(), EntityType::CoordSys, 6499);
