@@ -2,13 +2,8 @@
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
-#include "qc/QCReportFiles.h"
 
 namespace App {
-
-std::string SafeFileNamePart(const std::string& text) { return QC::SafeFileNamePart(text); }
-
-std::string LineFileNamePart(const std::string& lineName) { return QC::SafeFileNamePart(lineName); }
 
 bool ResultFitsLine(const qc_results_struct& result, const qc_line_struct& line) {
     for (std::int32_t position : result.point_indexes)

@@ -1,19 +1,13 @@
 #pragma once
 // Names of the files the QC reports write. Parts that come from survey data (line names, codes,
-// file names) are made safe, so that a name never leaves its report folder; two writers that would
-// write the same name in one run are told apart.
+// file names) are made safe with QC::SafeFileNamePart, so that a name never leaves its report folder;
+// two writers that would write the same name in one run are told apart.
 #include <map>
 #include <string>
 
 #include "domain/QCRecords.h"
 
 namespace App {
-
-// The text made a safe part of a file name, by the rules the QC window finds report files with
-// (QC::SafeFileNamePart).
-std::string SafeFileNamePart(const std::string& text);
-// The line name as file names carry it: trimmed of blanks and control characters, then made safe.
-std::string LineFileNamePart(const std::string& lineName);
 
 // Whether every position of the result's point list names a point of the line; a result that was
 // stored for another state of the line must not be read past its points.

@@ -15,6 +15,7 @@
 #include "app/VectorUtils.h"
 #include "plot/MultiplotExport.h"
 #include "qc/QCConfig.h"
+#include "qc/QCReportFiles.h"
 
 namespace App {
 
@@ -132,19 +133,19 @@ std::string QCSummaryReport::SummaryFileName(std::size_t k, const std::string& f
         name = "source_separation_summary__" + codes + "-" + Parm(item, QC::ItemCode2) + "_" + series;
         break;
     }
-    return Utils::CombinePath(folder, SafeFileNamePart(name) + "." + extension);
+    return Utils::CombinePath(folder, QC::SafeFileNamePart(name) + "." + extension);
 }
 
 std::string QCSummaryReport::LineCsvFileName(std::size_t i, std::size_t k) const {
     const qc_line_struct& line = lines[i];
     const qc_results_struct* result = ResultOf(i, k);
-    std::string name = LineFileNamePart(line.name);
-    if (options.include_sps_file_name) name += "_" + SafeFileNamePart(Utils::GetFileBaseName(line.file_name));
-    if (result && !result->code.empty()) name += "_" + SafeFileNamePart(result->code);
-    if (result && !result->point_index.empty()) name += "_" + SafeFileNamePart(result->point_index);
+    std::string name = QC::SafeFileNamePart(line.name);
+    if (options.include_sps_file_name) name += "_" + QC::SafeFileNamePart(Utils::GetFileBaseName(line.file_name));
+    if (result && !result->code.empty()) name += "_" + QC::SafeFileNamePart(result->code);
+    if (result && !result->point_index.empty()) name += "_" + QC::SafeFileNamePart(result->point_index);
     switch (kind) {
     case Kind::Attribute: name += "_Attribute.csv"; break;
-    case Kind::Compare: name += " - " + SafeFileNamePart(result ? result->compare_name : "") + "_Compare.csv"; break;
+    case Kind::Compare: name += " - " + QC::SafeFileNamePart(result ? result->compare_name : "") + "_Compare.csv"; break;
     case Kind::SourceSeparation: name += "_Source_Separation.csv"; break;
     }
     return Utils::CombinePath(Parm(SelectedItem(k), QC::ItemLineCSVFolder), name);
