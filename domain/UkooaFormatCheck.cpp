@@ -60,24 +60,7 @@ long LeadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
-int FormatWidth(std::string_view format) {
-    int width = 0;
-    for (char c : format) {
-        if (c < '0' || c > '9') break;
-        width = width * 10 + (c - '0');
-        if (width > 1000) break;
-    }
-    return width;
-}
-
-int FormatDecimals(std::string_view format) {
-    const auto dot = format.find('.');
-    if (dot == std::string_view::npos) return 0;
-    int decimals = 0;
-    for (std::size_t i = dot + 1; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
-        decimals = decimals * 10 + (format[i] - '0');
-    return decimals;
-}
+int FormatWidth(std::string_view format) { return NumberFormat(format).width; }
 
 // "-0" counts as 0: the minus becomes a blank.
 std::string WithoutNegativeZero(std::string field, bool isZero) {
@@ -167,13 +150,6 @@ bool MatchesPrinted(const std::string& field, std::string_view format, T value) 
     return false;
 }
 
-bool SafeFormat(std::string_view format) {
-    if (format.empty()) return false;
-    for (std::size_t i = 0; i + 1 < format.size(); ++i)
-        if (!(std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.')) return false;
-    return true;
-}
-
 bool ExponentFieldValid(std::string_view field) {
     const auto first = field.find_first_not_of(' ');
     if (first == std::string_view::npos) return false;
@@ -232,39 +208,40 @@ void UkooaFormatCheck::CheckCharIn(char c, int column, std::string_view allowed)
     if (!ok) Mark(column, column);
 }
 
-void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::string_view format) {
-    const int width = FormatWidth(format);
+void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::string_view formatText) {
+    const NumberFormat format(formatText);
+    const int width = format.width;
     const std::string field(Field(record, column, width));
-    const char kind = format.empty() ? '\0' : format.back();
+    const char kind = format.kind;
     bool ok = true;
-    if (!SafeFormat(format)) {
+    if (!format.safe) {
         ok = kind != 'd' && kind != 'f' && kind != 'e';
     } else if (kind == 'd') {
         const long v = LeadingInteger(field);
         const std::string f = WithoutNegativeZero(field, v == 0);
         ok = IsCanonicalPrint(f, width, 0, false) || IsZeroPaddedPrint(f, width) ||
-             MatchesPrinted(f, format, LeadingInteger(f));
+             MatchesPrinted(f, formatText, LeadingInteger(f));
     } else if (kind == 'f') {
         const double x = LeadingReal(field);
         const std::string f = WithoutNegativeZero(field, x == 0.0);
-        const int decimals = FormatDecimals(format);
+        const int decimals = format.decimals;
         const int pointColumn = column + width - decimals - 1;
         ok = At(record, pointColumn) == '.' &&
-             (IsCanonicalPrint(f, width, decimals, true) || MatchesPrinted(f, format, LeadingReal(f)));
+             (IsCanonicalPrint(f, width, decimals, true) || MatchesPrinted(f, formatText, LeadingReal(f)));
     } else if (kind == 'e') {
         ok = ExponentFieldValid(field);
     }
     if (!ok) Mark(column, column + width - 1);
 }
 
-void UkooaFormatCheck::CheckNumber(std::string_view record, int column, std::string_view format, double minimum,
+void UkooaFormatCheck::CheckNumber(std::string_view record, int column, const NumberFormat& format, double minimum,
                                    double maximum) {
-    const int width = FormatWidth(format);
+    const int width = format.width;
     const std::string_view field = Field(record, column, width);
     // A field in its plain printed form passes the format check; only its value is left to compare.
-    const char kind = format.empty() ? '\0' : format.back();
-    if ((kind == 'd' || kind == 'f') && SafeFormat(format)) {
-        const int decimals = kind == 'f' ? FormatDecimals(format) : 0;
+    const char kind = format.kind;
+    if ((kind == 'd' || kind == 'f') && format.safe) {
+        const int decimals = kind == 'f' ? format.decimals : 0;
         double value = 0.0;
         if ((kind == 'd' || (decimals > 0 && decimals <= 15)) && PrintedValue(field, width, decimals, value)) {
             if (value < minimum || value > maximum) Mark(column, column + width - 1);
@@ -276,12 +253,12 @@ void UkooaFormatCheck::CheckNumber(std::string_view record, int column, std::str
         Mark(column, column + width - 1);
         return;
     }
-    CheckFormat(record, column, format);
+    CheckFormat(record, column, format.text);
 }
 
-void UkooaFormatCheck::CheckOptionalNumber(std::string_view record, int column, std::string_view format,
+void UkooaFormatCheck::CheckOptionalNumber(std::string_view record, int column, const NumberFormat& format,
                                            double minimum, double maximum) {
-    if (IsBlank(Field(record, column, FormatWidth(format)))) return;
+    if (IsBlank(Field(record, column, format.width))) return;
     CheckNumber(record, column, format, minimum, maximum);
 }
 

@@ -6,6 +6,33 @@
 
 namespace Domain {
 
+// A numeric field's C format without its '%' ("10.2f", "4d"), read once: the checks of millions of
+// records name the same few formats, mostly as literals that this reads at compile time.
+struct NumberFormat {
+    constexpr NumberFormat(const char* format) : NumberFormat(std::string_view(format)) {}  // NOLINT: a format text
+    constexpr NumberFormat(std::string_view format) : text(format) {  // NOLINT: a format text
+        for (char c : format) {
+            if (c < '0' || c > '9') break;
+            width = width * 10 + (c - '0');
+            if (width > 1000) break;
+        }
+        const auto dot = format.find('.');
+        if (dot != std::string_view::npos)
+            for (std::size_t i = dot + 1; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
+                decimals = decimals * 10 + (format[i] - '0');
+        kind = format.empty() ? '\0' : format.back();
+        // Only digits and '.' before the type letter ever reach the C library.
+        safe = !format.empty();
+        for (std::size_t i = 0; safe && i + 1 < format.size(); ++i)
+            safe = (format[i] >= '0' && format[i] <= '9') || format[i] == '.';
+    }
+    std::string_view text;
+    int width = 0;
+    int decimals = 0;
+    char kind = '\0';
+    bool safe = false;
+};
+
 class UkooaFormatCheck {
 public:
     static constexpr std::size_t MaxErrorText = 255;
@@ -19,8 +46,8 @@ public:
     void CheckChar(char c, int column, char expected);
     void CheckCharIn(char c, int column, std::string_view allowed);
     void CheckFormat(std::string_view record, int column, std::string_view format);
-    void CheckNumber(std::string_view record, int column, std::string_view format, double minimum, double maximum);
-    void CheckOptionalNumber(std::string_view record, int column, std::string_view format, double minimum,
+    void CheckNumber(std::string_view record, int column, const NumberFormat& format, double minimum, double maximum);
+    void CheckOptionalNumber(std::string_view record, int column, const NumberFormat& format, double minimum,
                              double maximum);
     void CheckNumeric(std::string_view record, int column, int width);
     void CheckNumericRange(std::string_view record, int column, int width, double minimum, double maximum);

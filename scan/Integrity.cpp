@@ -7,6 +7,7 @@
 #include "project/ProjectParms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -608,6 +609,12 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
     PointIndex points;
+    // Each record of a shot usually names another receiver line, so a single hint would start every
+    // station search afresh: each receiver line keeps where its last first and last stations were
+    // found instead. Only whether a station is there matters, not where the search starts.
+    std::vector<std::vector<std::array<std::size_t, 2>>> stationHints(receivers.size());
+    for (std::size_t f = 0; f < receivers.size(); ++f)
+        if (receivers[f]) stationHints[f].assign(receivers[f]->lines.size(), {0, 0});
     const LineIndex<std::string_view> sourceIndex(sources, [](const TLineData& l) { return std::string_view(l.name); });
     const LineIndex<double> receiverIndex(receivers, [](const TLineData& l) { return l.lineNumber; });
     for (const TLineData& line : file.lines) {
@@ -688,11 +695,13 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                 continue;
             }
             const TLineData& receiver = receivers[receiverHint.file]->lines[receiverHint.line];
+            std::array<std::size_t, 2>& hints = stationHints[receiverHint.file][receiverHint.line];
             const std::pair<const char*, double> ends[2] = {{"From", r.fromReceiver}, {"To", r.toReceiver}};
-            for (const auto& [which, station] : ends) {
-                const long found = points.Find(receiver, receiverHint.point, station, r.rcvIndex, nullptr);
+            for (std::size_t end = 0; end < 2; ++end) {
+                const auto& [which, station] = ends[end];
+                const long found = points.Find(receiver, hints[end], station, r.rcvIndex, nullptr);
                 if (found >= 0) {
-                    receiverHint.point = static_cast<std::size_t>(found);
+                    hints[end] = static_cast<std::size_t>(found);
                     continue;
                 }
                 Append(report,
