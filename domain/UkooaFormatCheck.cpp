@@ -211,8 +211,16 @@ void UkooaFormatCheck::CheckCharIn(char c, int column, std::string_view allowed)
 void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::string_view formatText) {
     const NumberFormat format(formatText);
     const int width = format.width;
-    const std::string field(Field(record, column, width));
+    const std::string_view text = Field(record, column, width);
     const char kind = format.kind;
+    // Most fields are their value's plain print without a minus, which nothing below changes.
+    if (format.safe && text.find('-') == std::string_view::npos) {
+        if (kind == 'd' && (IsCanonicalPrint(text, width, 0, false) || IsZeroPaddedPrint(text, width))) return;
+        if (kind == 'f' && At(record, column + width - format.decimals - 1) == '.' &&
+            IsCanonicalPrint(text, width, format.decimals, true))
+            return;
+    }
+    const std::string field(text);
     bool ok = true;
     if (!format.safe) {
         ok = kind != 'd' && kind != 'f' && kind != 'e';
