@@ -327,6 +327,7 @@ void ReadFile(benchmark::State& state, char type) {
     state.SetItemsProcessed(state.iterations() * survey.records);
     state.counters["best_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.wall;
     state.counters["cpu_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.cpu;
+    state.counters["first_ms"] = first.wall * 1e3;
     state.counters["first_cpu_ms"] = first.cpu * 1e3;
     state.counters["x_wc_l_cpu_first"] = wc.cpu > 0.0 ? first.cpu / wc.cpu : 0.0;
     state.counters["wc_l_ms"] = wc.wall * 1e3;

@@ -4,6 +4,7 @@
 #include "app/StringUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -163,16 +164,23 @@ void TLineData::ComputeWaypointBearing(const std::vector<std::string>& headerLin
 
 void TLineData::ComputeCodeBearings() {
     codeBearings.clear();
-    std::map<char, std::pair<std::size_t, std::size_t>> ends;  // first and last point of each code
+    // The first and last point of each code character, by the character's byte.
+    std::array<std::size_t, 256> first{}, last{};
+    std::array<bool, 256> seen{};
     for (std::size_t i = 0; i < points.size(); ++i) {
-        auto [it, added] = ends.try_emplace(CodeCharacter(points[i]), i, i);
-        if (!added)
-            it->second.second = i;
+        const auto c = static_cast<unsigned char>(CodeCharacter(points[i]));
+        if (!seen[c]) {
+            seen[c] = true;
+            first[c] = i;
+        }
+        last[c] = i;
     }
-    for (const auto& [code, range] : ends) {
-        const point_struct& a = points[range.first];
-        const point_struct& b = points[range.second];
-        codeBearings[code] = Utils::Bearing(b.easting - a.easting, b.northing - a.northing);
+    for (std::size_t c = 0; c < seen.size(); ++c) {
+        if (!seen[c])
+            continue;
+        const point_struct& a = points[first[c]];
+        const point_struct& b = points[last[c]];
+        codeBearings[static_cast<char>(c)] = Utils::Bearing(b.easting - a.easting, b.northing - a.northing);
     }
 }
 
