@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The quick paths are small; inlined, a record's fields cost a few instructions each.
+// The quick paths run for every field of every record: inlined, they cost no call.
 #if defined(__GNUC__)
 #define VELMOR_FIELD_INLINE [[gnu::always_inline]] inline
 #else
@@ -119,7 +119,9 @@ VELMOR_FIELD_INLINE double ToReal(std::string_view field) {
 VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
     return ToInteger(Cut(record, column, width));
 }
-VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) { return ToReal(Cut(record, column, width)); }
+VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) {
+    return ToReal(Cut(record, column, width));
+}
 
 // Position in "0-9A-Za-z"; 0 for any other character.
 inline std::int32_t IndexOfChar(char c) {
@@ -133,3 +135,5 @@ inline std::int32_t IndexOfChar(char c) {
 }
 
 }  // namespace Domain::SPS::Fields
+
+#undef VELMOR_FIELD_INLINE
