@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,35 @@ namespace {
 
 // Large enough that refills are rare next to the line scanning, small enough to stay in cache.
 constexpr std::size_t kReadBufferSize = 256 * 1024;
+
+// The first line end (LF or CR) or zero byte in [from, to), or `to`: one pass over the line.
+const char* FindLineStop(const char* from, const char* to) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; to - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                          _mm_cmpeq_epi8(bytes, zero));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; from < to; ++from)
+        if (*from == '\n' || *from == '\r' || *from == '\0')
+            break;
+    return from;
+}
+
+// The first line end (LF or CR) in [from, to), or `to`.
+const char* FindLineEnd(const char* from, const char* to) {
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    const char* stop = lf ? lf : to;
+    if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
+        stop = static_cast<const char*>(cr);
+    return stop;
+}
 
 }  // namespace
 
@@ -190,6 +223,7 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
     const char* start = nullptr;
     std::size_t length = 0;
     bool spanning = false;  // the line is collected in line_, not viewed in the read buffer
+    bool zero = false;      // a zero byte was met before the line end
     // Bytes past keepLimit are consumed but not kept, so a huge line costs no memory here.
     const auto append = [&](const char* from, const char* to) {
         const std::size_t room = keepLimit - std::min(keepLimit, line_.size());
@@ -206,10 +240,12 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
         if (cur_ == end_ && !Refill())
             break;
         const char* from = cur_;
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end_ - from)));
-        const char* stop = lf ? lf : end_;
-        if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
-            stop = static_cast<const char*>(cr);
+        const char* stop = FindLineStop(from, end_);
+        // A zero byte ends what the line holds, not the line.
+        if (stop != end_ && *stop == '\0') {
+            zero = true;
+            stop = FindLineEnd(stop, end_);
+        }
         if (spanning) {
             append(from, stop);
         } else {
@@ -244,8 +280,8 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
     }
     position_ += consumed;
     line = spanning ? std::string_view(line_.data(), line_.size()) : std::string_view(start, length);
-    if (const void* zero = line.empty() ? nullptr : std::memchr(line.data(), '\0', line.size()))
-        line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
+    if (const void* at = zero && !line.empty() ? std::memchr(line.data(), '\0', line.size()) : nullptr)
+        line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) - line.data()));
     if (position_ >= FileSize)
         EndOfFile = true;
     return consumed;

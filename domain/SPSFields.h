@@ -2,17 +2,30 @@
 // Cutting and converting fixed-column fields of SPS records. Columns are 1-based; a field past the
 // end of the record is empty, and a one-character field past the end is a blank. Numbers are read
 // without the process locale.
-#include <charconv>
+//
+// A survey reads tens of millions of fields, so the common shapes (blanks, a sign, up to 15
+// digits with or without a decimal point) are read inline; any other field goes to the full
+// reading in SPSFields.cpp, which gives the same value for the common shapes too.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+// The quick paths run for every field of every record: inlined, they cost no call.
+#if defined(__GNUC__)
+#define VELMOR_FIELD_INLINE [[gnu::always_inline]] inline
+#else
+#define VELMOR_FIELD_INLINE inline
+#endif
+
 namespace Domain::SPS::Fields {
 
-inline std::string_view Cut(std::string_view record, int column, int width) {
+VELMOR_FIELD_INLINE std::string_view Cut(std::string_view record, int column, int width) {
     const std::size_t start = static_cast<std::size_t>(column - 1);
     if (column < 1 || width <= 0 || start >= record.size())
         return {};
-    return record.substr(start, static_cast<std::size_t>(width));
+    const std::size_t room = record.size() - start;
+    const std::size_t length = static_cast<std::size_t>(width);
+    return {record.data() + start, length < room ? length : room};
 }
 
 inline char At(std::string_view record, int column) {
@@ -23,75 +36,92 @@ inline char At(std::string_view record, int column) {
 inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+namespace Detail {
+
+// The full readings, for fields outside the quick paths below.
+std::int32_t ReadInteger(std::string_view field);
+double ReadReal(std::string_view field);
+
+// Leading white space and a sign; the position after them.
+VELMOR_FIELD_INLINE std::size_t SkipBlanksAndSign(const char* p, std::size_t n, bool& negative) {
+    std::size_t i = 0;
+    while (i < n && IsSpace(p[i]))
+        ++i;
+    negative = false;
+    if (i < n && (p[i] == '-' || p[i] == '+'))
+        negative = p[i++] == '-';
+    return i;
+}
+
+// Digits from i on, added to value; the position of the first other character.
+VELMOR_FIELD_INLINE std::size_t ScanDigits(const char* p, std::size_t i, std::size_t n, std::uint64_t& value) {
+    for (; i < n; ++i) {
+        const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+        if (d > 9)
+            break;
+        value = value * 10 + d;
+    }
+    return i;
+}
+
+inline constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+}  // namespace Detail
+
 // Leading white space, a sign, digits up to the first other character; 0 without digits. Values
 // beyond 32 bits are held at the limit.
-inline std::int32_t ToInteger(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size() && IsSpace(field[i]))
-        ++i;
+VELMOR_FIELD_INLINE std::int32_t ToInteger(std::string_view field) {
+    const char* p = field.data();
+    const std::size_t n = field.size();
     bool negative = false;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+'))
-        negative = field[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < field.size() && IsDigit(field[i]); ++i) {
-        value = value * 10 + (field[i] - '0');
-        if (value > 2147483648LL)
-            value = 2147483648LL;
-    }
+    const std::size_t start = Detail::SkipBlanksAndSign(p, n, negative);
+    std::uint64_t value = 0;
+    const std::size_t end = Detail::ScanDigits(p, start, n, value);
+    // Up to 18 digits cannot overflow; held at the limit afterwards, as digit by digit.
+    if (end - start > 18)
+        return Detail::ReadInteger(field);
+    std::int64_t held = value > 2147483648ULL ? 2147483648LL : static_cast<std::int64_t>(value);
     if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        value = 2147483647LL;
-    return static_cast<std::int32_t>(value);
+        held = -held;
+    return static_cast<std::int32_t>(held > 2147483647LL ? 2147483647LL : held);
 }
 
 // Leading white space, a sign, digits with a decimal point and an exponent, up to the first
 // character that does not fit; 0 without a number. Texts such as "INF" or "NAN" are no numbers.
-inline double ToReal(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size() && IsSpace(field[i]))
-        ++i;
+// A fixed-point number of up to 15 digits is an exact integer divided by an exact power of ten:
+// one correctly rounded division.
+VELMOR_FIELD_INLINE double ToReal(std::string_view field) {
+    const char* p = field.data();
+    const std::size_t n = field.size();
     bool negative = false;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+'))
-        negative = field[i++] == '-';
-    if (i >= field.size())
-        return 0.0;
-    const char c = field[i];
-    if (!IsDigit(c) && !(c == '.' && i + 1 < field.size() && IsDigit(field[i + 1])))
-        return 0.0;
-    // Fixed-point fields of up to 15 digits are exact as an integer divided by a power of ten (one
-    // correctly rounded division); anything else goes to the full conversion.
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const std::size_t start = Detail::SkipBlanksAndSign(p, n, negative);
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    std::size_t j = i;
-    for (; j < field.size() && IsDigit(field[j]); ++j) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(field[j] - '0');
-        digits += mantissa != 0;
+    std::size_t end = Detail::ScanDigits(p, start, n, mantissa);
+    std::size_t digits = end - start;
+    std::size_t decimals = 0;
+    if (end < n && p[end] == '.') {
+        const std::size_t first = end + 1;
+        end = Detail::ScanDigits(p, first, n, mantissa);
+        decimals = end - first;
+        digits += decimals;
     }
-    if (j < field.size() && field[j] == '.')
-        for (++j; j < field.size() && IsDigit(field[j]); ++j, ++decimals) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(field[j] - '0');
-            digits += mantissa != 0;
-        }
-    const bool exponent = j < field.size() && (field[j] == 'e' || field[j] == 'E');
-    double value = 0.0;
-    if (!exponent && digits <= 15 && decimals <= 22) {
-        value = static_cast<double>(mantissa) / powers[decimals];
-    } else {
-        const auto result = std::from_chars(field.data() + i, field.data() + field.size(), value);
-        if (result.ec != std::errc())
-            return 0.0;
-    }
+    // Neither a digit before the point nor one right after it: no number, whatever follows.
+    if (digits == 0)
+        return 0.0;
+    if (digits > 15 || (end < n && (p[end] == 'e' || p[end] == 'E')))
+        return Detail::ReadReal(field);
+    const double value =
+        static_cast<double>(static_cast<std::int64_t>(mantissa)) / Detail::ExactPowersOfTen[decimals];
     return negative ? -value : value;
 }
 
-inline std::int32_t Integer(std::string_view record, int column, int width) {
+VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
     return ToInteger(Cut(record, column, width));
 }
-inline double Real(std::string_view record, int column, int width) { return ToReal(Cut(record, column, width)); }
+VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) {
+    return ToReal(Cut(record, column, width));
+}
 
 // Position in "0-9A-Za-z"; 0 for any other character.
 inline std::int32_t IndexOfChar(char c) {
@@ -105,3 +135,5 @@ inline std::int32_t IndexOfChar(char c) {
 }
 
 }  // namespace Domain::SPS::Fields
+
+#undef VELMOR_FIELD_INLINE

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -89,6 +90,50 @@ TEST(DataSource, SameLinesFromPlainFileAndArchiveMember) {
             EXPECT_STREQ(buffer, "");
         }
     }
+}
+
+// Lines of every length with line ends and zero bytes anywhere, also across the reader's refills,
+// against a plain byte-by-byte split.
+TEST(DataSource, WholeLinesMatchAPlainSplit) {
+    std::uint64_t state = 2024;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    };
+    std::string bytes;
+    while (bytes.size() < 1500000) {
+        const std::uint32_t length = next() % 64 == 0 ? next() % 300000 : next() % 120;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const std::uint32_t r = next() % 400;
+            bytes += r == 0 ? '\0' : (r == 1 ? '\r' : (r == 2 ? '\n' : static_cast<char>('A' + r % 26)));
+        }
+        bytes += std::string_view("\r\n\r\n\0", 5).substr(next() % 4, 1 + next() % 2);
+    }
+    std::vector<std::string> expected;
+    std::vector<std::int64_t> consumed;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        const std::string line = bytes.substr(start, i - start);
+        expected.push_back(line.substr(0, line.find('\0')));
+        if (i < bytes.size())
+            i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        consumed.push_back(static_cast<std::int64_t>(i - start));
+    }
+    TempDir dir;
+    WriteFileBytes(dir.File("mixed.sps"), bytes);
+    auto source = App::OpenDataSourceFromText(dir.File("mixed.sps"), 80);
+    ASSERT_TRUE(source);
+    std::string_view line;
+    std::size_t n = 0;
+    for (std::int64_t got; (got = source->ReadLine(line)) > 0; ++n) {
+        ASSERT_LT(n, expected.size());
+        ASSERT_EQ(line, expected[n]) << "line " << n;
+        ASSERT_EQ(got, consumed[n]) << "line " << n;
+    }
+    EXPECT_EQ(n, expected.size());
+    EXPECT_FALSE(source->HasError());
 }
 
 TEST(DataSource, ArchiveMembersAreChosenByExactNameOrIndex) {

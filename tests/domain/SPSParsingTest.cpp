@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cstdint>
@@ -256,6 +258,198 @@ TEST(SPSParsing, FixedPointFieldsReadExactly) {
     }
     EXPECT_EQ(Domain::SPS::Fields::ToReal("0.000000000000000000000000123"), 1.23e-25);
     EXPECT_EQ(Domain::SPS::Fields::ToReal("12345678901234567890"), 12345678901234567890.0);
+}
+
+// A plain reading of a field, to hold the quick one against: white space, one sign, then what
+// std::from_chars takes from a digit (or a point and a digit) on.
+std::string_view AfterBlanksAndSign(std::string_view field, bool& negative) {
+    std::size_t i = 0;
+    while (i < field.size() && std::string_view(" \t\n\v\f\r").find(field[i]) != std::string_view::npos)
+        ++i;
+    negative = i < field.size() && field[i] == '-';
+    if (i < field.size() && (field[i] == '-' || field[i] == '+'))
+        ++i;
+    return field.substr(i);
+}
+
+double ReferenceReal(std::string_view field) {
+    bool negative = false;
+    const std::string_view rest = AfterBlanksAndSign(field, negative);
+    const auto digitAt = [&rest](std::size_t k) { return k < rest.size() && rest[k] >= '0' && rest[k] <= '9'; };
+    if (!digitAt(0) && !(!rest.empty() && rest[0] == '.' && digitAt(1)))
+        return 0.0;
+    double value = 0.0;
+    if (std::from_chars(rest.data(), rest.data() + rest.size(), value).ec != std::errc())
+        return 0.0;
+    return negative ? -value : value;
+}
+
+std::int32_t ReferenceInteger(std::string_view field) {
+    bool negative = false;
+    const std::string_view rest = AfterBlanksAndSign(field, negative);
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (result.ec == std::errc::result_out_of_range || value > 2147483648ULL)
+        value = 2147483648ULL;
+    if (result.ptr == rest.data())
+        value = 0;
+    const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(signedValue, 2147483647));
+}
+
+std::string_view ReferenceCut(std::string_view record, int column, int width) {
+    if (column < 1 || width <= 0 || static_cast<std::size_t>(column - 1) >= record.size())
+        return {};
+    return record.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
+}
+
+// 32 random bits a call, the same sequence every run.
+struct Generator {
+    std::uint64_t state;
+    std::uint32_t operator()() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+};
+
+// Equal to the last bit, so that -0 and 0 differ.
+void ExpectSameReal(double got, double expected, std::string_view field) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+        << '"' << field << "\" read " << got << ", expected " << expected;
+}
+
+TEST(SPSParsing, FieldsReadAsAPlainReadingDoes) {
+    using Domain::SPS::Fields::ToInteger;
+    using Domain::SPS::Fields::ToReal;
+    const struct {
+        const char* field;
+        double real;
+        std::int32_t integer;
+    } table[] = {
+        {"", 0.0, 0},
+        {"        ", 0.0, 0},
+        {"  19248.00", 19248.0, 19248},
+        {"   -0.2", -0.2, 0},
+        {"  -0", -0.0, 0},
+        {"  -0.000", -0.0, 0},
+        {"-", 0.0, 0},
+        {"  +", 0.0, 0},
+        {" -.", 0.0, 0},
+        {".", 0.0, 0},
+        {".5", 0.5, 0},
+        {"-.5", -0.5, 0},
+        {"5.", 5.0, 5},
+        {"+7", 7.0, 7},
+        {"--5", 0.0, 0},
+        {"+-5", 0.0, 0},
+        {"- 5", 0.0, 0},
+        {"\t\v\f\r\n 42", 42.0, 42},
+        {"4 2", 4.0, 4},
+        {"12,5", 12.0, 12},
+        {"1.2.3", 1.2, 1},
+        {"5..3", 5.0, 5},
+        {"1.5e2", 150.0, 1},
+        {"1.5E-2", 0.015, 1},
+        {"5e", 5.0, 5},
+        {"5e+", 5.0, 5},
+        {"5.e3", 5000.0, 5},
+        {".e5", 0.0, 0},
+        {"e5", 0.0, 0},
+        {"1e400", 0.0, 1},
+        {"-1e400", 0.0, -1},
+        {"1e-400", 0.0, 1},
+        {"INF", 0.0, 0},
+        {" -inf", 0.0, 0},
+        {"NAN", 0.0, 0},
+        {"nan(1)", 0.0, 0},
+        {"0x1A", 0.0, 0},
+        {"123456789012345", 123456789012345.0, 2147483647},
+        {"1234567890123456", 1234567890123456.0, 2147483647},
+        {"0.000000000000001", 1e-15, 0},
+        {"00000000000000000000000001.5", 1.5, 1},
+        {"2147483647", 2147483647.0, 2147483647},
+        {"2147483648", 2147483648.0, 2147483647},
+        {"-2147483648", -2147483648.0, -2147483647 - 1},
+        {"-2147483649", -2147483649.0, -2147483647 - 1},
+        {"99999999999999999999999", 1e23, 2147483647},
+        {"-99999999999999999999999", -1e23, -2147483647 - 1},
+        {"000000000000000000000000000007", 7.0, 7},
+        {"18446744073709551621", 18446744073709551621.0, 2147483647},
+        {"9007199254740993", 9007199254740992.0, 2147483647},
+        {"0.1", 0.1, 0},
+        {"  688081.8", 688081.8, 688081},
+        {"\xb9" "5", 0.0, 0},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.field);
+        ExpectSameReal(ToReal(c.field), c.real, c.field);
+        ExpectSameReal(ReferenceReal(c.field), c.real, c.field);
+        EXPECT_EQ(ToInteger(c.field), c.integer);
+        EXPECT_EQ(ReferenceInteger(c.field), c.integer);
+    }
+
+    // Fields of every shape, built from parts and then cut short at random, as a short record cuts
+    // its last field.
+    Generator next{0x5eed};
+    const auto pick = [&next](std::string_view from) { return from[next() % from.size()]; };
+    const auto digits = [&](std::string& text, std::uint32_t most) {
+        for (std::uint32_t n = next() % (most + 1); n > 0; --n)
+            text += static_cast<char>('0' + next() % 10);
+    };
+    std::string text;
+    for (int i = 0; i < 400000; ++i) {
+        text.clear();
+        const std::uint32_t shape = next() % 16;
+        if (shape == 0) {
+            // Anything from the characters that matter.
+            for (std::uint32_t n = next() % 14; n > 0; --n)
+                text += pick(" \t\v+-.eE0123456789INFAna,x\x80");
+        } else {
+            for (std::uint32_t n = next() % 6; n > 0; --n)
+                text += next() % 8 ? ' ' : pick("\t\n\v\f\r");
+            if (next() % 3 == 0)
+                text += pick("+-");
+            if (next() % 16 == 0)
+                text += pick("+- ");
+            if (next() % 8 == 0)
+                text.append(next() % 20, '0');
+            digits(text, next() % 4 ? 8 : 22);
+            if (next() % 2)
+                text += '.';
+            digits(text, next() % 4 ? 7 : 22);
+            if (next() % 8 == 0) {
+                text += pick("eE");
+                if (next() % 2)
+                    text += pick("+-");
+                digits(text, 4);
+            }
+            if (next() % 6 == 0)
+                for (std::uint32_t n = next() % 4; n > 0; --n)
+                    text += pick(" .,+-eExI\t");
+        }
+        const std::string_view field = std::string_view(text).substr(0, next() % 4 ? text.size() : next() % 30);
+        ExpectSameReal(ToReal(field), ReferenceReal(field), field);
+        ASSERT_EQ(ToInteger(field), ReferenceInteger(field)) << '"' << field << '"';
+    }
+}
+
+TEST(SPSParsing, FieldsCutFromRecordsOfAnyLength) {
+    using namespace Domain::SPS::Fields;
+    Generator next{77};
+    std::string record;
+    for (int i = 0; i < 100000; ++i) {
+        record.clear();
+        for (std::uint32_t n = next() % 90; n > 0; --n)
+            record += " -.0123456789e"[next() % 14];
+        const int column = static_cast<int>(next() % 94) - 2;
+        const int width = static_cast<int>(next() % 20) - 2;
+        const std::string_view cut = ReferenceCut(record, column, width);
+        ASSERT_EQ(Cut(record, column, width), cut) << record << " @" << column << "+" << width;
+        ExpectSameReal(Real(record, column, width), ReferenceReal(cut), record);
+        ASSERT_EQ(Integer(record, column, width), ReferenceInteger(cut)) << record;
+        const std::size_t at = static_cast<std::size_t>(column - 1);
+        ASSERT_EQ(At(record, column), column >= 1 && at < record.size() ? record[at] : ' ');
+    }
 }
 
 TEST(SPSParsing, NumbersIgnoreTheLocale) {
