@@ -256,9 +256,9 @@ bool IsDerivedAttributeType(int type);
 using TimeText = FixedText<15>;
 
 // One source ("S") or receiver ("R") record. A survey holds millions of them, so the members are
-// ordered to leave no padding: the two pointers first (destroying a record reads only them, and they
-// never straddle a cache line), then the reals, then the small fields, the first of which sit in the
-// tail padding of attributes.
+// ordered to leave no padding: the two pointers first (destroying a record reads only them, and in a
+// vector of 208-byte records they share one cache line), then the reals, then the small fields, the
+// first of which sit in the tail padding of attributes.
 struct point_struct {
     // Radial, across, along; empty until loaded from the QC database.
     RareReals compareValues;
