@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace Domain::SPS {
+class RareReals;
 class TFileData;
 }
 
@@ -35,7 +36,7 @@ public:
     virtual std::int32_t PointIndex(std::size_t i) const = 0;
     virtual double Easting(std::size_t i) const = 0;
     virtual double Northing(std::size_t i) const = 0;
-    virtual std::vector<double>& CompareValues(std::size_t i) = 0;
+    virtual Domain::SPS::RareReals& CompareValues(std::size_t i) = 0;
 
 protected:
     CompareValueLine() = default;
@@ -57,7 +58,7 @@ public:
     std::int32_t PointIndex(std::size_t i) const override { return line_.points[i].pointIndex; }
     double Easting(std::size_t i) const override { return line_.points[i].easting; }
     double Northing(std::size_t i) const override { return line_.points[i].northing; }
-    std::vector<double>& CompareValues(std::size_t i) override { return line_.points[i].compareValues; }
+    Domain::SPS::RareReals& CompareValues(std::size_t i) override { return line_.points[i].compareValues; }
 
 private:
     Line& line_;

@@ -8,9 +8,14 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Domain::SPS {
@@ -122,6 +127,125 @@ private:
     std::unique_ptr<T> value_;
 };
 
+// A list of reals that most records never set, used like a vector: one pointer inside the record,
+// the values in one block of their own once set. Copied with the record; clear() gives the block back.
+class RareReals {
+public:
+    using value_type = double;
+    using iterator = double*;
+    using const_iterator = const double*;
+
+    RareReals() noexcept = default;
+    RareReals(std::initializer_list<double> values) { assign(values.begin(), values.end()); }  // NOLINT
+    explicit RareReals(const std::vector<double>& values) { assign(values.begin(), values.end()); }
+    RareReals(const RareReals& other) { assign(other.begin(), other.end()); }
+    RareReals(RareReals&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    RareReals& operator=(const RareReals& other) {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    RareReals& operator=(RareReals&& other) noexcept {
+        if (this != &other) {
+            Free(block_);
+            block_ = std::exchange(other.block_, nullptr);
+        }
+        return *this;
+    }
+    RareReals& operator=(std::initializer_list<double> values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    RareReals& operator=(const std::vector<double>& values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    ~RareReals() { Free(block_); }
+
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    double& operator[](std::size_t i) { return Values(block_)[i]; }
+    double operator[](std::size_t i) const { return Values(block_)[i]; }
+    double* begin() { return block_ ? Values(block_) : nullptr; }
+    double* end() { return begin() + size(); }
+    const double* begin() const { return block_ ? Values(block_) : nullptr; }
+    const double* end() const { return begin() + size(); }
+    std::vector<double> vector() const { return {begin(), end()}; }
+
+    void assign(std::size_t n, double value) {
+        Reserve(n, false);
+        std::fill_n(begin(), n, value);
+        SetSize(n);
+    }
+    template <typename It>
+    void assign(It first, It last) {
+        const auto n = static_cast<std::size_t>(std::distance(first, last));
+        Reserve(n, false);
+        std::copy(first, last, begin());
+        SetSize(n);
+    }
+    // New values are 0.
+    void resize(std::size_t n) {
+        const std::size_t old = size();
+        Reserve(n, true);
+        if (n > old)
+            std::fill(begin() + old, begin() + n, 0.0);
+        SetSize(n);
+    }
+    void push_back(double value) {
+        const std::size_t n = size();
+        Reserve(n + 1, true);
+        Values(block_)[n] = value;
+        block_->size = static_cast<std::uint32_t>(n + 1);
+    }
+    void clear() noexcept {
+        Free(block_);
+        block_ = nullptr;
+    }
+
+    friend bool operator==(const RareReals& a, const RareReals& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const RareReals& a, const std::vector<double>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    // The values follow the header in the same allocation.
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+    };
+    static_assert(sizeof(Block) % alignof(double) == 0);
+    static double* Values(Block* block) { return reinterpret_cast<double*>(block + 1); }
+    static void Free(Block* block) noexcept {
+        if (block)
+            ::operator delete(block);
+    }
+    // Room for n values, keeping the present ones when asked; an empty list holds no block.
+    void Reserve(std::size_t n, bool keep) {
+        if (n == 0 && !block_)
+            return;
+        if (block_ && block_->capacity >= n)
+            return;
+        const std::size_t capacity = std::max(n, 2 * size());
+        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(double)));
+        block->size = 0;
+        block->capacity = static_cast<std::uint32_t>(capacity);
+        if (keep && block_)
+            std::copy_n(Values(block_), block_->size, Values(block));
+        Free(block_);
+        block_ = block;
+    }
+    void SetSize(std::size_t n) {
+        if (n == 0)
+            clear();
+        else
+            block_->size = static_cast<std::uint32_t>(n);
+    }
+    Block* block_ = nullptr;
+};
+
 // Attribute types 0-5 are stored in a point, 6-10 derived from the previous point, 11-13 the
 // comparison values stored in the QC database.
 constexpr int AttributeTypeCount = 14;
@@ -131,8 +255,15 @@ bool IsDerivedAttributeType(int type);
 // "hh:mm:ss" or "hh:mm:ss.ffffff".
 using TimeText = FixedText<15>;
 
-// One source ("S") or receiver ("R") record.
+// One source ("S") or receiver ("R") record. A survey holds millions of them, so the members are
+// ordered to leave no padding: the two pointers first (destroying a record reads only them, and in a
+// vector of 208-byte records they share one cache line), then the reals, then the small fields, the
+// first of which sit in the tail padding of attributes.
 struct point_struct {
+    // Radial, across, along; empty until loaded from the QC database.
+    RareReals compareValues;
+    RareValue<Domain::current_data_point_struct> current;
+
     double pointNumber = 0.0;
     double easting = 0.0;
     double northing = 0.0;
@@ -147,10 +278,21 @@ struct point_struct {
     double otherPointNumber = 0.0;
     // Static correction, point depth, seismic datum, uphole time, water depth, surface elevation:
     // exactly six once parsed, empty before.
-    FixedReals<StoredAttributeCount> attributes;
-    // Radial, across, along; empty until loaded from the QC database.
-    std::vector<double> compareValues;
-    RareValue<Domain::current_data_point_struct> current;
+    [[no_unique_address]] FixedReals<StoredAttributeCount> attributes;
+
+    char recordType = 0;
+    // Intersection points only: record types of this point's line and of the crossing line.
+    char ownType = 0;
+    char otherType = 0;
+    bool hasTime = false;
+    bool drawn = false;
+    bool relationMark = false;
+    bool replayMark = false;
+    bool selected = false;
+    bool compareMark = false;
+    FixedText<2> pointCode;
+    // Revision 2.1 only: columns 23-24 as written.
+    FixedText<2> indexText;
 
     // Place in file order within the line, from 0.
     std::int32_t posInLine = 0;
@@ -165,23 +307,11 @@ struct point_struct {
     std::int32_t mapY = 0;
     // Non-zero marks the point for removal.
     std::int16_t deleteMark = 0;
-
-    FixedText<2> pointCode;
-    // Revision 2.1 only: columns 23-24 as written.
-    FixedText<2> indexText;
     TimeText timeText;
-
-    char recordType = 0;
-    // Intersection points only: record types of this point's line and of the crossing line.
-    char ownType = 0;
-    char otherType = 0;
-    bool hasTime = false;
-    bool drawn = false;
-    bool relationMark = false;
-    bool replayMark = false;
-    bool selected = false;
-    bool compareMark = false;
 };
+// 202 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 208);
+static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // One relation ("X") record: a shot's field record and the spread that recorded it.
 struct relation_struct {
@@ -205,6 +335,8 @@ struct relation_struct {
     FixedText<16> rcvLineName;
     char instrumentCode = 0;
 };
+// 122 bytes of fields: no order packs it tighter.
+static_assert(sizeof(relation_struct) == 128);
 
 // How a file is opened. Column values are 1-based record columns, clamped when a file takes them
 // over (TFileData::UpdateColumns).

@@ -623,7 +623,7 @@ struct TestPoint {
     std::int32_t index;
     double E;
     double N;
-    std::vector<double> compare;
+    Domain::SPS::RareReals compare;
 };
 
 class FakeLine : public DB::CompareValueLine {
@@ -636,7 +636,7 @@ public:
     std::int32_t PointIndex(std::size_t i) const override { return points[i].index; }
     double Easting(std::size_t i) const override { return points[i].E; }
     double Northing(std::size_t i) const override { return points[i].N; }
-    std::vector<double>& CompareValues(std::size_t i) override { return points[i].compare; }
+    Domain::SPS::RareReals& CompareValues(std::size_t i) override { return points[i].compare; }
 
     char type = 'S';
     std::string name;
@@ -659,7 +659,7 @@ FakeLine Loaded(const std::string& name, const std::string& path, int count) {
 std::vector<std::vector<double>> CompareValues(const FakeLine& line) {
     std::vector<std::vector<double>> values;
     for (const auto& p : line.points)
-        values.push_back(p.compare);
+        values.push_back(p.compare.vector());
     return values;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -204,6 +205,74 @@ TEST(SPSRecords, ValuesAndCopies) {
     EXPECT_DOUBLE_EQ(a.compareValues[0], 1);
     EXPECT_DOUBLE_EQ(a.current->a_spd, 1.5);
     EXPECT_EQ(a.pointCode.view(), "G1");
+}
+
+// The list ops a point's compare values take, including growing past its block and shrinking to
+// nothing; copies stay apart and a moved-from list is empty.
+TEST(SPSRecords, RareRealsActLikeAVector) {
+    RareReals values;
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(values.begin(), values.end());
+    for (int i = 0; i < 5; ++i)
+        values.push_back(i + 0.5);
+    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5}));
+    values.resize(7);
+    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 0, 0}));
+    values.resize(2);
+    EXPECT_EQ(values.vector(), (std::vector<double>{0.5, 1.5}));
+    values.assign(3, -1.0);
+    EXPECT_EQ(values, (std::vector<double>{-1, -1, -1}));
+    values = std::vector<double>{9, 8};
+    EXPECT_EQ(values, (std::vector<double>{9, 8}));
+
+    RareReals copy = values;
+    copy[1] = 0;
+    RareReals other;
+    other = copy;
+    other = other;  // NOLINT: self-assignment keeps the values
+    EXPECT_EQ(values, (std::vector<double>{9, 8}));
+    EXPECT_EQ(other, copy);
+    EXPECT_FALSE(other == values);
+
+    RareReals moved = std::move(other);
+    EXPECT_TRUE(other.empty());  // NOLINT: moved-from is empty by contract
+    EXPECT_EQ(moved, (std::vector<double>{9, 0}));
+    moved = std::move(values);
+    EXPECT_EQ(moved, (std::vector<double>{9, 8}));
+
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    moved.resize(0);
+    moved.assign(0, 1.0);
+    moved = {};
+    EXPECT_EQ(moved, std::vector<double>{});
+    moved.push_back(3);
+    EXPECT_EQ(moved, std::vector<double>{3});
+}
+
+// The small fields after the attributes share their bytes' neighbourhood: writing the attributes,
+// whole or through a reference, leaves those fields as they were.
+TEST(SPSRecords, AttributesLeaveTheNextFieldsAlone) {
+    point_struct p;
+    p.recordType = 'R';
+    p.ownType = 'S';
+    p.otherType = 'X';
+    p.hasTime = p.drawn = p.compareMark = true;
+    p.pointCode = "A1";
+    point_struct q;
+    q.attributes.resize(6);
+    q.attributes[5] = 7.25;
+    p.attributes = q.attributes;
+    FixedReals<StoredAttributeCount>& attributes = p.attributes;
+    attributes = q.attributes;
+    std::swap(p.attributes, q.attributes);
+    std::swap(p.attributes, q.attributes);
+    EXPECT_DOUBLE_EQ(p.attributes[5], 7.25);
+    EXPECT_EQ(p.attributes.size(), 6u);
+    EXPECT_EQ(std::string({p.recordType, p.ownType, p.otherType}), "RSX");
+    EXPECT_TRUE(p.hasTime && p.drawn && p.compareMark);
+    EXPECT_FALSE(p.relationMark || p.replayMark || p.selected);
+    EXPECT_EQ(p.pointCode.view(), "A1");
 }
 
 }  // namespace
