@@ -187,7 +187,7 @@ bool TDataSource::Refill() {
         if ((n == 0 || fetched_ >= FileSize) && !FinishMember())
             return false;
     } else {
-        const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), FileSize - fetched_);
+        const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), End() - fetched_);
         if (want > 0) {
             ssize_t n;
             do {
@@ -282,7 +282,7 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
     line = spanning ? std::string_view(line_.data(), line_.size()) : std::string_view(start, length);
     if (const void* at = zero && !line.empty() ? std::memchr(line.data(), '\0', line.size()) : nullptr)
         line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) - line.data()));
-    if (position_ >= FileSize)
+    if (position_ >= End())
         EndOfFile = true;
     return consumed;
 }
@@ -318,6 +318,7 @@ void TDataSource::Rewind() {
     cur_ = end_ = nullptr;
     fetched_ = 0;
     position_ = 0;
+    limit_ = -1;
     if (archive_) {
         const int result = ReopenArchiveMember(archive_, memberName_);
         memberOpen_ = result == 0;
@@ -326,6 +327,20 @@ void TDataSource::Rewind() {
     } else if (::lseek(fd_, 0, SEEK_SET) != 0) {
         SetError(std::strerror(errno));
     }
+}
+
+bool TDataSource::LimitTo(std::int64_t from, std::int64_t to) {
+    if (archive_ || fd_ < 0 || from < 0 || from > to || to > FileSize)
+        return false;
+    exhausted_ = false;
+    truncated_ = false;
+    cur_ = end_ = nullptr;
+    fetched_ = position_ = from;
+    limit_ = to;
+    EndOfFile = from >= to;
+    if (::lseek(fd_, static_cast<off_t>(from), SEEK_SET) != static_cast<off_t>(from))
+        SetError(std::strerror(errno));
+    return !HasError();
 }
 
 bool TDataSource::CopyToTextFile(const std::string& path) {

@@ -51,6 +51,10 @@ public:
     const std::string& GetErrorText() const { return error_; }
 
     void Rewind();
+    // From here on, reads only the bytes [from, to) of a plain file. Both ends must be line starts
+    // (an end of the file, or just after a line feed), so that the lines are those of the whole file.
+    // False for an archive member or a range outside the file. Rewind reads the whole file again.
+    bool LimitTo(std::int64_t from, std::int64_t to);
     std::int64_t GetPosition() const { return position_; }
     // Writes every remaining line, each ended by CR LF, to a new file (replaced only on success);
     // false when the file cannot be written or the source fails while being read.
@@ -67,6 +71,8 @@ private:
     TDataSource(const std::string& path, const char* member, int maxLineLength);
 
     std::int64_t NextLine(std::string_view& line, std::size_t keepLimit);
+    // Where reading stops: the file's end or the limit set by LimitTo.
+    std::int64_t End() const { return limit_ >= 0 ? limit_ : FileSize; }
     bool Refill();
     bool FinishMember();
     void SetError(const std::string& problem);
@@ -81,6 +87,7 @@ private:
     bool memberOpen_ = false;
     std::int64_t fetched_ = 0;   // bytes taken from the file or member so far
     std::int64_t position_ = 0;  // bytes consumed by reads so far
+    std::int64_t limit_ = -1;    // LimitTo's end; -1 for none
     std::vector<char> buffer_;
     const char* cur_ = nullptr;
     const char* end_ = nullptr;

@@ -1,14 +1,23 @@
 #include "scan/FormatCheck.h"
 
 #include "app/DataSource.h"
+#include "app/FileAccessError.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/UkooaFormatCheck.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectParms.h"
 #include "project/VelmorDefinitions.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <future>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Scan {
 
@@ -180,6 +189,26 @@ std::string Printf(const char* format, int a, const std::string& b, const std::s
     return text;
 }
 
+// One relation record of a piece checked on another thread that Line would report.
+struct piece_event {
+    std::size_t index = 0;  // among the piece's line pieces
+    bool wrongLength = false;
+    bool threw = false;
+    bool flagged = false;
+    std::string errorText;
+    std::string record;
+};
+
+// A piece of a relation file checked on another thread: its line pieces up to the first line that
+// is not a relation record (or the piece's end), and what Line would report of them.
+struct piece_result {
+    std::vector<piece_event> events;
+    std::size_t pieces = 0;
+    // The start of the first line left to the calling thread; -1 for none.
+    std::int64_t stoppedAt = -1;
+    bool failed = false;
+};
+
 // Per-file state of one call.
 class FileChecker {
 public:
@@ -200,11 +229,7 @@ public:
         if (type == 'H' ? checkHeader_ : checkData_) {
             const std::size_t expected = (type == 'S' && options_.MicrosecondTime) ? 87 : 80;
             if (line.size() != expected) {
-                char text[80];
-                std::snprintf(text, sizeof text, "FORMAT VIOLATION: line %d has %d characters", lineNumber_,
-                              static_cast<int>(line.size()));
-                lines_.emplace_back(text);
-                lines_.emplace_back(line);
+                WrongLength(line);
                 return true;
             }
         }
@@ -238,7 +263,69 @@ public:
         return true;
     }
 
+    // The checks of one relation record of its full length, as Line makes them, without the file's
+    // state: whether a check threw, and the failing columns.
+    void CheckRelationRecord(std::string_view record, piece_event& event) {
+        check_.errorFlag = false;
+        check_.errorText.clear();
+        try {
+            CheckRelation(record);
+        } catch (...) {
+            event.threw = true;
+        }
+        event.flagged = check_.errorFlag;
+        event.errorText = check_.errorText;
+    }
+
+    // The relation records of a piece of the file checked elsewhere, taken in line order as Line
+    // takes them; false when checking stops.
+    bool TakePiece(const piece_result& piece) {
+        std::size_t next = 0;
+        const auto clean = [&](std::size_t upTo) {
+            if (upTo <= next) return;
+            lineNumber_ += static_cast<int>(upTo - next);
+            dataSeen_ = true;
+            if (!reportMade_) {
+                MandatoryReport();
+                reportMade_ = true;
+            }
+            next = upTo;
+        };
+        for (const piece_event& e : piece.events) {
+            clean(e.index);
+            ++lineNumber_;
+            dataSeen_ = true;
+            next = e.index + 1;
+            if (e.wrongLength) {
+                WrongLength(e.record);
+                continue;
+            }
+            if (!reportMade_) {
+                MandatoryReport();
+                reportMade_ = true;
+            }
+            if (e.threw) {
+                lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, e.record));
+                if (!Count()) return false;
+            }
+            if (e.flagged) {
+                lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, e.errorText, e.record));
+                if (!Count()) return false;
+            }
+        }
+        clean(piece.pieces);
+        return true;
+    }
+
 private:
+    void WrongLength(std::string_view line) {
+        char text[80];
+        std::snprintf(text, sizeof text, "FORMAT VIOLATION: line %d has %d characters", lineNumber_,
+                      static_cast<int>(line.size()));
+        lines_.emplace_back(text);
+        lines_.emplace_back(line);
+    }
+
     bool Count() {
         if (++exceptions_ < MAX_FORMAT_EXCEPTIONS) return true;
         lines_.emplace_back("\nFormat checking suspended after 1000 exceptions found");
@@ -398,8 +485,120 @@ bool CheckHeaderLine(std::string_view line, int revision, UkooaFormatCheck& chec
     return true;
 }
 
+namespace {
+
+// The lines of a source fed to the checker, a physical line longer than the reader's width as pieces
+// of that width; false when checking stops.
+bool Feed(App::TDataSource& source, FileChecker& checker) {
+    std::string_view line;
+    while (source.ReadLine(line) > 0) {
+        if (line.size() <= static_cast<std::size_t>(FORMAT_LINE_WIDTH)) {
+            if (!checker.Line(line)) return false;
+            continue;
+        }
+        for (std::size_t at = 0; at < line.size(); at += FORMAT_LINE_WIDTH)
+            if (!checker.Line(line.substr(at, FORMAT_LINE_WIDTH))) return false;
+    }
+    return true;
+}
+
+// The relation records of [from, to) of a plain file, checked as the calling thread would, up to the
+// first line that is not a relation record.
+piece_result CheckRelationPiece(const std::string& path, std::int64_t from, std::int64_t to, int revision,
+                                const format_check_options& options, const std::atomic<bool>& stop) {
+    piece_result result;
+    // Read errors are left to the calling thread, which reads the piece again and reports them.
+    App::ThreadFileAccessErrorScope quiet([&result](const std::string&, const std::string&) { result.failed = true; });
+    std::vector<std::string> unused;
+    FileChecker checker(revision, false, true, options, unused);
+    auto source = App::OpenDataSourceFromText(path, FORMAT_LINE_WIDTH);
+    if (!source || !source->LimitTo(from, to)) {
+        result.failed = true;
+        return result;
+    }
+    const auto width = static_cast<std::size_t>(FORMAT_LINE_WIDTH);
+    int counted = 0;
+    std::string_view line;
+    for (;;) {
+        if ((result.pieces & 0xfff) == 0 && stop) break;
+        const std::int64_t at = source->GetPosition();
+        if (source->ReadLine(line) <= 0) break;
+        bool relation = !line.empty();
+        for (std::size_t p = 0; relation && p < line.size(); p += width) relation = line[p] == 'X';
+        if (!relation) {
+            result.stoppedAt = at;
+            break;
+        }
+        for (std::size_t p = 0; p < line.size(); p += width) {
+            const std::string_view piece = line.substr(p, width);
+            piece_event event;
+            event.index = result.pieces++;
+            if (piece.size() != 80) {
+                event.wrongLength = true;
+            } else {
+                checker.CheckRelationRecord(piece, event);
+                if (!event.threw && !event.flagged) continue;
+                counted += int(event.threw) + int(event.flagged);
+            }
+            event.record.assign(piece);
+            result.events.push_back(std::move(event));
+        }
+        // The calling thread stops at the latest here.
+        if (counted >= MAX_FORMAT_EXCEPTIONS) break;
+    }
+    if (source->HasError()) result.failed = true;
+    return result;
+}
+
+// Piece starts of a large relation file of a plain file for checking on several threads: the file's
+// start, line starts after equal shares, and its size; empty when the file is checked in one go.
+std::vector<std::int64_t> RelationPieces(App::TDataSource& source, std::int64_t pieceBytes, unsigned threads) {
+    std::vector<std::int64_t> starts;
+    if (source.IsZipMember() || threads < 2 || source.FileSize < 2 * pieceBytes) return starts;
+    // Only a relation file: its first line after the header.
+    std::string_view line;
+    char first = '\0';
+    while (source.ReadLine(line) > 0 && (first = line.empty() ? '\0' : line[0]) == 'H') {
+    }
+    source.Rewind();
+    if (first != 'X' || source.HasError()) return starts;
+    const int fd = ::open(source.GetSpec().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return starts;
+    const std::int64_t size = source.FileSize;
+    const auto count = static_cast<std::int64_t>(std::min<std::int64_t>(threads, size / pieceBytes));
+    starts.push_back(0);
+    for (std::int64_t i = 1; i < count; ++i) {
+        // Just after the first line feed at or after the share's end.
+        std::int64_t at = size / count * i;
+        std::int64_t start = -1;
+        char buffer[4096];
+        while (start < 0 && at < size) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+            if (n <= 0) break;
+            if (const void* lf = std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
+                start = at + (static_cast<const char*>(lf) - buffer) + 1;
+            at += n;
+        }
+        if (start < 0) break;
+        if (start > starts.back() && start < size) starts.push_back(start);
+    }
+    ::close(fd);
+    starts.push_back(size);
+    if (starts.size() < 3) starts.clear();
+    return starts;
+}
+
+}  // namespace
+
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
+    return CheckSPSFormatInPieces(revision, fileName, checkHeader, checkData, options, lines, openError,
+                                  std::int64_t{32} << 20, std::thread::hardware_concurrency());
+}
+
+bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
+                            const format_check_options& options, std::vector<std::string>& lines,
+                            std::string* openError, std::int64_t pieceBytes, unsigned threads) {
     auto source = App::OpenDataSourceFromText(fileName, FORMAT_LINE_WIDTH);
     if (!source) {
         if (openError) *openError = (revision == 1 ? "Canot open " : "Cannot open ") + fileName;
@@ -408,19 +607,48 @@ bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader,
     lines.push_back("FORMAT CHECKING " + fileName);
     if (!checkHeader && !checkData) return true;
     FileChecker checker(revision, checkHeader, checkData, options, lines);
-    std::string_view line;
-    while (source->ReadLine(line) > 0) {
-        // A longer physical line is checked as pieces of the reader's width.
-        bool go = true;
-        if (line.size() <= static_cast<std::size_t>(FORMAT_LINE_WIDTH)) {
-            go = checker.Line(line);
-        } else {
-            for (std::size_t at = 0; go && at < line.size(); at += FORMAT_LINE_WIDTH)
-                go = checker.Line(line.substr(at, FORMAT_LINE_WIDTH));
-        }
-        if (!go) break;
+    const std::vector<std::int64_t> starts =
+        checkData ? RelationPieces(*source, pieceBytes, threads) : std::vector<std::int64_t>{};
+    if (starts.empty()) {
+        Feed(*source, checker);
+        return true;
     }
-    return true;
+    // The first piece here, the others on their own threads; their results are taken in file order,
+    // and what a piece left (a line that is no relation record, a failed read) is read here.
+    std::atomic<bool> stop = false;
+    std::vector<std::future<piece_result>> pieces;
+    try {
+        for (std::size_t i = 1; i + 1 < starts.size(); ++i)
+            pieces.push_back(std::async(std::launch::async, CheckRelationPiece, source->GetSpec(), starts[i],
+                                        starts[i + 1], revision, std::cref(options), std::cref(stop)));
+    } catch (const std::system_error&) {
+        // No thread to be had: the whole file here.
+        stop = true;
+        for (auto& piece : pieces)
+            if (piece.valid()) piece.wait();
+        Feed(*source, checker);
+        return true;
+    }
+    const auto finish = [&] {
+        stop = true;
+        for (auto& piece : pieces)
+            if (piece.valid()) piece.wait();
+        return true;
+    };
+    if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker) || source->HasError()) return finish();
+    for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
+        piece_result piece;
+        try {
+            piece = pieces[i - 1].get();
+        } catch (...) {
+            piece.failed = true;
+        }
+        std::int64_t rest = piece.failed ? starts[i] : piece.stoppedAt;
+        if (!piece.failed && !checker.TakePiece(piece)) return finish();
+        if (rest >= 0 && (!source->LimitTo(rest, starts[i + 1]) || !Feed(*source, checker) || source->HasError()))
+            return finish();
+    }
+    return finish();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // table and the mandatory list, data records column by column. Results are report lines appended
 // to the caller's list; checking of a file stops after 1000 counted exceptions.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,12 @@ bool CheckHeaderLine(std::string_view line, int revision, Domain::UkooaFormatChe
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines,
                     std::string* openError = nullptr);
+
+// The same, a large relation file checked in pieces of about `pieceBytes` on up to `threads`
+// threads, with the same lines in the same order.
+bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
+                            const format_check_options& options, std::vector<std::string>& lines,
+                            std::string* openError, std::int64_t pieceBytes, unsigned threads);
 
 // Entry points of the Scan command: options from the open project, open failures shown through
 // the SPS message sink.

@@ -257,3 +257,59 @@ TEST(FormatCheck, OpenFailureLeavesListUnchanged) {
     EXPECT_FALSE(CheckSPSFormat(2, "/nonexistent/x.sps", true, true, {}, lines, &error));
     EXPECT_EQ(error, "Cannot open /nonexistent/x.sps");
 }
+
+// A large relation file is checked in pieces on several threads; every report line must come out as
+// the single pass gives it, whatever falls inside a piece or on its edge.
+TEST(FormatCheck, RelationFileInPiecesReadsAsOnePass) {
+    const std::string bad = Put(X21, 18, "    1x0.00");  // a broken source line number
+    const std::string longLine = X21 + X21.substr(0, 30);
+    struct file_case {
+        const char* name;
+        std::function<std::string(int)> line;  // the i-th line, with its end
+        int lines;
+        // 48 lines of header: with 64 pieces of the file the second starts at the first record.
+        int headers;
+    };
+    const file_case cases[] = {
+        {"clean with a header", [&](int) { return X21 + "\r\n"; }, 3000, 1},
+        {"a header longer than a piece, the first records cut and broken",
+         [&](int i) { return (i == 1 ? X21.substr(0, 79) : i == 2 ? bad : X21) + "\r\n"; }, 3000, 48},
+        {"violations, short and long lines, CR and LF ends",
+         [&](int i) {
+             if (i % 97 == 0) return bad + "\n";
+             if (i % 131 == 0) return X21.substr(0, 60) + "\r";
+             if (i % 173 == 0) return longLine + "\r\n";
+             if (i % 211 == 0) return std::string("\r\n");
+             return X21 + "\r\n";
+         },
+         4000, 1},
+        {"no header, other records inside",
+         [&](int i) {
+             if (i == 1700) return Header("H26", "a late header") + "\r\n";
+             if (i % 601 == 0) return S21 + "\r\n";
+             return (i % 7 == 0 ? bad : X21) + "\r\n";
+         },
+         4000, 0},
+        {"stops after the exception limit", [&](int i) { return (i % 2 ? bad : X21) + "\r\n"; }, 5000, 1},
+    };
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        std::string bytes;
+        for (int h = 0; h < c.headers; ++h)
+            bytes += Header(h == 0 ? "H00" : "H26", h == 0 ? "SPS format version num.     SPS 2.1;" : " comment") + "\r\n";
+        for (int i = 1; i <= c.lines; ++i) bytes += c.line(i);
+        TestSupport::WriteFileBytes(dir.File("f.x01"), bytes);
+        const auto run = [&](std::int64_t pieceBytes, unsigned threads) {
+            std::vector<std::string> lines;
+            EXPECT_TRUE(CheckSPSFormatInPieces(2, dir.File("f.x01"), true, true, AllAttributes(), lines, nullptr,
+                                               pieceBytes, threads));
+            return lines;
+        };
+        const std::vector<std::string> whole = run(std::int64_t{1} << 40, 1);
+        ASSERT_GT(whole.size(), 1u);
+        for (const std::int64_t pieceBytes : {std::int64_t{997}, std::int64_t{16384}})
+            for (const unsigned threads : {7u, 64u})
+                EXPECT_EQ(run(pieceBytes, threads), whole) << pieceBytes << " bytes, " << threads << " threads";
+    }
+}
