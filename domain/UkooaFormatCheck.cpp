@@ -60,8 +60,6 @@ long LeadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
-int FormatWidth(std::string_view format) { return NumberFormat(format).width; }
-
 // "-0" counts as 0: the minus becomes a blank.
 std::string WithoutNegativeZero(std::string field, bool isZero) {
     if (isZero)
@@ -208,8 +206,7 @@ void UkooaFormatCheck::CheckCharIn(char c, int column, std::string_view allowed)
     if (!ok) Mark(column, column);
 }
 
-void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::string_view formatText) {
-    const NumberFormat format(formatText);
+void UkooaFormatCheck::CheckFormat(std::string_view record, int column, const NumberFormat& format) {
     const int width = format.width;
     const std::string_view text = Field(record, column, width);
     const char kind = format.kind;
@@ -228,14 +225,14 @@ void UkooaFormatCheck::CheckFormat(std::string_view record, int column, std::str
         const long v = LeadingInteger(field);
         const std::string f = WithoutNegativeZero(field, v == 0);
         ok = IsCanonicalPrint(f, width, 0, false) || IsZeroPaddedPrint(f, width) ||
-             MatchesPrinted(f, formatText, LeadingInteger(f));
+             MatchesPrinted(f, format.text, LeadingInteger(f));
     } else if (kind == 'f') {
         const double x = LeadingReal(field);
         const std::string f = WithoutNegativeZero(field, x == 0.0);
         const int decimals = format.decimals;
         const int pointColumn = column + width - decimals - 1;
         ok = At(record, pointColumn) == '.' &&
-             (IsCanonicalPrint(f, width, decimals, true) || MatchesPrinted(f, formatText, LeadingReal(f)));
+             (IsCanonicalPrint(f, width, decimals, true) || MatchesPrinted(f, format.text, LeadingReal(f)));
     } else if (kind == 'e') {
         ok = ExponentFieldValid(field);
     }
@@ -261,7 +258,7 @@ void UkooaFormatCheck::CheckNumber(std::string_view record, int column, const Nu
         Mark(column, column + width - 1);
         return;
     }
-    CheckFormat(record, column, format.text);
+    CheckFormat(record, column, format);
 }
 
 void UkooaFormatCheck::CheckOptionalNumber(std::string_view record, int column, const NumberFormat& format,
@@ -309,7 +306,7 @@ void UkooaFormatCheck::CheckOptionalNumericRange(std::string_view record, int co
 void UkooaFormatCheck::CheckTime(std::string_view record, int column, std::string_view secondsFormat) {
     CheckNumber(record, column, "2d", 0, 23);
     CheckNumber(record, column + 2, "2d", 0, 59);
-    if (!secondsFormat.empty() && secondsFormat.back() == 'd' && FormatWidth(secondsFormat) > 2)
+    if (!secondsFormat.empty() && secondsFormat.back() == 'd' && NumberFormat(secondsFormat).width > 2)
         CheckNumber(record, column + 4, "3d", 0, 599);  // tenths of seconds without a point
     else
         CheckNumber(record, column + 4, secondsFormat, 0, 59.9999999);

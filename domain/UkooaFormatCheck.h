@@ -45,7 +45,7 @@ public:
     void CheckTextString(const std::string& record, const std::string& expected, int column);
     void CheckChar(char c, int column, char expected);
     void CheckCharIn(char c, int column, std::string_view allowed);
-    void CheckFormat(std::string_view record, int column, std::string_view format);
+    void CheckFormat(std::string_view record, int column, const NumberFormat& format);
     void CheckNumber(std::string_view record, int column, const NumberFormat& format, double minimum, double maximum);
     void CheckOptionalNumber(std::string_view record, int column, const NumberFormat& format, double minimum,
                              double maximum);

@@ -233,10 +233,7 @@ public:
                 return true;
             }
         }
-        if (!reportMade_ && dataSeen_) {
-            MandatoryReport();
-            reportMade_ = true;
-        }
+        if (dataSeen_) MandatoryReportOnce();
         check_.errorFlag = false;
         check_.errorText.clear();
         const std::string_view record = line;
@@ -253,14 +250,9 @@ public:
                 else CheckPoint(record, type);
             }
         } catch (...) {
-            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, std::string(record)));
-            if (!Count()) return false;
+            return ReportChecks(true, check_.errorFlag, check_.errorText, record);
         }
-        if (check_.errorFlag) {
-            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, check_.errorText, std::string(record)));
-            if (!Count()) return false;
-        }
-        return true;
+        return ReportChecks(false, check_.errorFlag, check_.errorText, record);
     }
 
     // The checks of one relation record of its full length, as Line makes them, without the file's
@@ -285,10 +277,7 @@ public:
             if (upTo <= next) return;
             lineNumber_ += static_cast<int>(upTo - next);
             dataSeen_ = true;
-            if (!reportMade_) {
-                MandatoryReport();
-                reportMade_ = true;
-            }
+            MandatoryReportOnce();
             next = upTo;
         };
         for (const piece_event& e : piece.events) {
@@ -300,24 +289,34 @@ public:
                 WrongLength(e.record);
                 continue;
             }
-            if (!reportMade_) {
-                MandatoryReport();
-                reportMade_ = true;
-            }
-            if (e.threw) {
-                lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, e.record));
-                if (!Count()) return false;
-            }
-            if (e.flagged) {
-                lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, e.errorText, e.record));
-                if (!Count()) return false;
-            }
+            MandatoryReportOnce();
+            if (!ReportChecks(e.threw, e.flagged, e.errorText, e.record)) return false;
         }
         clean(piece.pieces);
         return true;
     }
 
 private:
+    // A check that threw and failing columns each count as an exception; false when checking stops.
+    bool ReportChecks(bool threw, bool flagged, const std::string& errorText, std::string_view record) {
+        if (threw) {
+            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, std::string(record)));
+            if (!Count()) return false;
+        }
+        if (flagged) {
+            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, errorText, std::string(record)));
+            if (!Count()) return false;
+        }
+        return true;
+    }
+
+    // The mandatory-record report comes before the first data record's results.
+    void MandatoryReportOnce() {
+        if (reportMade_) return;
+        MandatoryReport();
+        reportMade_ = true;
+    }
+
     void WrongLength(std::string_view line) {
         char text[80];
         std::snprintf(text, sizeof text, "FORMAT VIOLATION: line %d has %d characters", lineNumber_,
@@ -565,7 +564,7 @@ std::vector<std::int64_t> RelationPieces(App::TDataSource& source, std::int64_t 
     const int fd = ::open(source.GetSpec().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return starts;
     const std::int64_t size = source.FileSize;
-    const auto count = static_cast<std::int64_t>(std::min<std::int64_t>(threads, size / pieceBytes));
+    const std::int64_t count = std::min<std::int64_t>(threads, size / pieceBytes);
     starts.push_back(0);
     for (std::int64_t i = 1; i < count; ++i) {
         // Just after the first line feed at or after the share's end.
@@ -617,24 +616,22 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     // and what a piece left (a line that is no relation record, a failed read) is read here.
     std::atomic<bool> stop = false;
     std::vector<std::future<piece_result>> pieces;
-    try {
-        for (std::size_t i = 1; i + 1 < starts.size(); ++i)
-            pieces.push_back(std::async(std::launch::async, CheckRelationPiece, source->GetSpec(), starts[i],
-                                        starts[i + 1], revision, std::cref(options), std::cref(stop)));
-    } catch (const std::system_error&) {
-        // No thread to be had: the whole file here.
-        stop = true;
-        for (auto& piece : pieces)
-            if (piece.valid()) piece.wait();
-        Feed(*source, checker);
-        return true;
-    }
     const auto finish = [&] {
         stop = true;
         for (auto& piece : pieces)
             if (piece.valid()) piece.wait();
         return true;
     };
+    try {
+        for (std::size_t i = 1; i + 1 < starts.size(); ++i)
+            pieces.push_back(std::async(std::launch::async, CheckRelationPiece, source->GetSpec(), starts[i],
+                                        starts[i + 1], revision, std::cref(options), std::cref(stop)));
+    } catch (const std::system_error&) {
+        // No thread to be had: the whole file here.
+        finish();
+        Feed(*source, checker);
+        return true;
+    }
     if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker) || source->HasError()) return finish();
     for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
         piece_result piece;

@@ -158,16 +158,14 @@ std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
     std::vector<std::string> codes;
     // Neighbouring points mostly share their code: only a change of code needs a look at the list.
     std::string_view previous;
-    bool any = false;
     for (const TFileData* file : files) {
         if (!file) continue;
         for (const TLineData& line : file->lines)
             for (const point_struct& point : line.points) {
                 const std::string_view code = point.pointCode.view();
-                if (any && code == previous) continue;
+                if (!codes.empty() && code == previous) continue;
                 if (!InList(codes, code)) codes.push_back(point.pointCode.str());
                 previous = code;
-                any = true;
             }
     }
     return codes;
