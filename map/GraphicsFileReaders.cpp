@@ -4,7 +4,7 @@
 
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
-#include "map/DXFFileReader.h"
+#include "dxf/DXFFileReader.h"
 #include "map/GraphicsFileDefinitions.h"
 #include "shapefiles/ShapeFileReader.h"
 

@@ -1,4 +1,4 @@
-#include "map/DXFFileReader.h"
+#include "dxf/DXFFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "MapTestUtils.h"
+#include "map/MapTestUtils.h"
 #include "support/TestSupport.h"
 
 using App::DXFFileReader;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "map/DXFDefinitions.h"
+#include "dxf/DXFDefinitions.h"
 
 namespace App {
 

@@ -1,4 +1,4 @@
-#include "map/DXFFileReader.h"
+#include "dxf/DXFFileReader.h"
 
 #include <charconv>
 #include <cstdint>
