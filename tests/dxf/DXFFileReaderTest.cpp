@@ -215,7 +215,7 @@ TEST(DXFFileReader, ReadsPublicSamples) {
     for (const auto& s : samples) {
         SCOPED_TRACE(s.file);
         const auto path = dir / s.file;
-        if (!std::filesystem::exists(path)) continue;
+        ASSERT_TRUE(std::filesystem::exists(path)) << "public sample missing: " << path;
         DXFFileReader r;
         ASSERT_TRUE(r.Read(path.string())) << r.LastError();
         EXPECT_EQ(r.Points.size(), s.points);
