@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "app/StringUtils.h"
 
 namespace App {
@@ -23,29 +25,68 @@ constexpr std::string_view BINARY_SENTINEL{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 constexpr std::size_t MAX_ENTITY_ERRORS = 100;
 constexpr int MAX_BLOCK_DEPTH = 32;
 
-// Lines of a text held whole, ending in LF, CR LF or CR; any length. Counts them for messages.
-class LineCursor {
+// The lines of a file, read in blocks so that a drawing of any size passes through one small buffer
+// that stays in the cache. A line ends at LF, CR LF or CR and may be of any length; the view it is
+// given as lasts until the next call. Counts lines for messages.
+class LineSource {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineSource(std::istream& in) : in_(in), buffer_(BLOCK) {}
+
     bool Next(std::string_view& line) {
-        const std::size_t size = text_.size();
-        if (pos_ >= size) return false;
-        ++number_;
-        const char* data = text_.data();
-        const std::size_t start = pos_;
-        std::size_t end = start;
-        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
-        line = std::string_view(data + start, end - start);
-        pos_ = end + 1;
-        if (end < size && data[end] == '\r' && pos_ < size && data[pos_] == '\n') ++pos_;
-        return true;
+        for (;;) {
+            if (skipLF_ && pos_ < end_) {
+                if (buffer_[pos_] == '\n') ++pos_;
+                skipLF_ = false;
+            }
+            const char* data = buffer_.data();
+            std::size_t e = pos_;
+            while (e < end_ && data[e] != '\n' && data[e] != '\r') ++e;
+            if (e < end_ || (eof_ && pos_ < end_)) {
+                line = std::string_view(data + pos_, e - pos_);
+                ++number_;
+                if (e < end_) {
+                    skipLF_ = data[e] == '\r';
+                    pos_ = e + 1;
+                } else {
+                    pos_ = end_;
+                }
+                return true;
+            }
+            if (eof_) return false;
+            Refill();
+        }
     }
     std::size_t Number() const { return number_; }
+    // Bytes taken from the file so far.
+    std::size_t Consumed() const { return consumed_ - (end_ - pos_); }
+    bool Failed() const { return in_.bad(); }
+    // The first bytes of the file, read before any line is taken.
+    std::string_view Start() {
+        if (end_ == 0 && !eof_) Refill();
+        return std::string_view(buffer_.data(), end_);
+    }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t number_ = 0;
+    static constexpr std::size_t BLOCK = 1 << 20;
+
+    void Refill() {
+        // The start of an unfinished line moves to the front; a line longer than the buffer grows it.
+        const std::size_t keep = end_ - pos_;
+        if (keep > 0 && pos_ > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
+        pos_ = 0;
+        end_ = keep;
+        if (buffer_.size() - end_ < BLOCK / 2) buffer_.resize(buffer_.size() * 2);
+        in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        end_ += got;
+        consumed_ += got;
+        if (got == 0 || !in_) eof_ = true;
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0, consumed_ = 0, number_ = 0;
+    bool eof_ = false, skipLF_ = false;
 };
 
 std::string_view TrimView(std::string_view s) {
@@ -85,6 +126,17 @@ bool WholeNumber(std::string_view value, long long lo, long long hi, int& out) {
 std::pair<long long, long long> IntegerRange(int code) {
     if (code >= 90 && code <= 99) return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
     return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+}
+
+// Filling a list of tens of megabytes costs more in page faults than in reading, on a virtual
+// machine most of all; large pages take 512 times fewer. Only advice: where the kernel declines,
+// nothing changes.
+void AdviseLargePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+    if (bytes < 4 * large) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (at + large - 1) & ~(large - 1), end = (at + bytes) & ~(large - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // An entity or section name upper-cased into the buffer; a name longer than it is none we know.
@@ -330,13 +382,15 @@ public:
 
     Drawing model;
 
-    void Run(std::string_view text) {
-        LineCursor cursor(text);
+    // fileSize, when known, lets the lists be sized once from what the first block held.
+    void Run(LineSource& cursor, std::size_t fileSize) {
         std::string_view codeLine, valueLine;
         char buf[16];
+        std::size_t sizedAt = 0;
         while (cursor.Next(codeLine)) {
-            if (!cursor.Next(valueLine)) break;  // an incomplete pair is not read
             const int code = GroupCode(codeLine);
+            if (!cursor.Next(valueLine)) break;  // an incomplete pair is not read
+            if (sizedAt == 0 && cursor.Number() > 50'000) sizedAt = SizeLists(cursor.Consumed(), fileSize);
             const std::string_view value = TrimView(valueLine);
             if (code == 0) {
                 if (!StartEntity(UpperName(value, buf), cursor.Number())) break;
@@ -363,6 +417,23 @@ public:
 
 private:
     Drawing* Target() { return block_ ? &block_->content : &model; }
+
+    // Growing a list of millions of records copies it several times over and touches twice its
+    // memory: size the lists for the whole file as the part read so far foretells.
+    std::size_t SizeLists(std::size_t consumed, std::size_t fileSize) {
+        if (consumed == 0 || fileSize <= consumed) return 1;
+        const double factor = 1.05 * static_cast<double>(fileSize) / static_cast<double>(consumed);
+        const auto grow = [&](auto& list) {
+            list.reserve(static_cast<std::size_t>(static_cast<double>(list.size()) * factor) + 16);
+            AdviseLargePages(list.data(), list.capacity() * sizeof(list[0]));
+        };
+        grow(model.points);
+        grow(model.lines);
+        grow(model.circles);
+        grow(model.arcs);
+        grow(model.texts);
+        return consumed;
+    }
 
     void Problem(std::string message) {
         if (errors_.size() < MAX_ENTITY_ERRORS)
@@ -838,25 +909,21 @@ bool DXFFileReader::Read(const std::string& fileName) {
         lastError_ = "unable to open DXF file: " + fileName;
         return false;
     }
-    std::string text;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        file.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad()) {
-        lastError_ = "unable to read DXF file: " + fileName;
-        return false;
-    }
-    if (std::string_view(text).substr(0, BINARY_SENTINEL.size()) == BINARY_SENTINEL) {
+    LineSource source(file);
+    if (source.Start().substr(0, BINARY_SENTINEL.size()) == BINARY_SENTINEL) {
         lastError_ = "binary DXF files are not supported; save the drawing as ASCII DXF: " + fileName;
         return false;
     }
     Parser parser(entityErrors_, MaxInsertedRecords);
-    parser.Run(text);
+    parser.Run(source, size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (source.Failed()) {
+        lastError_ = "unable to read DXF file: " + fileName;
+        entityErrors_.clear();
+        return false;
+    }
     for (auto& message : entityErrors_) message = fileName + ", " + message;
     // Outlines of a second read keep apart from those of the first.
     if (!Lines.empty()) {

@@ -508,3 +508,23 @@ TEST(DXFFileReader, RefusesIntegerGroupsOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file passes through a buffer of 1 MiB: a CR LF split between two fills, a line longer than
+// the buffer and CR alone as line end all read as the lines they are.
+TEST(DXFFileReader, LineEndsAcrossBufferFills) {
+    constexpr std::size_t block = 1 << 20;
+    const std::string point = "0\r\nPOINT\r\n10\r\n1\r\n20\r\n2\r\n";
+    const std::string split = "999\r\n" + std::string(block - 6, 'c') + "\r\n" + point + "0\r\nEOF\r\n";
+    ASSERT_EQ(split[block - 1], '\r');
+    const std::string longLine = "999\r\n" + std::string(3 * block, 'c') + "\r\n" + point;
+    for (const std::string& text : {split, longLine, std::string("0\rPOINT\r10\r1\r20\r2\r0\rEOF\r")}) {
+        const DXFFileReader r = ReadText(text);
+        ASSERT_EQ(r.Points.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.Points[0].x, 1);
+        EXPECT_DOUBLE_EQ(r.Points[0].y, 2);
+    }
+}
+
+}  // namespace
