@@ -2,6 +2,7 @@
 
 #include "MapTestUtils.h"
 #include "map/GraphicsFile.h"
+#include "map/GraphicsFileReader.h"
 #include "support/TestSupport.h"
 
 using MapTest::Dxf;
@@ -29,6 +30,23 @@ TEST(GraphicsFile, DxfPickKeepsToOneOutline) {
     f.GetSelectionOutline(outline, circle);
     ASSERT_EQ(outline.size(), 5u);
     for (const auto& v : outline) EXPECT_GE(v.X, 10);
+}
+
+// Entities the drawing reader leaves out reach both users of the drawing as warnings, and the rest
+// of the drawing is there.
+TEST(GraphicsFile, DxfEntityErrorsBecomeWarnings) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileBytes(dir.File("t.dxf"), Dxf({{0, "TEXT"}, {10, "0"}, {20, "0"}, {73, "1e10"}, {1, "x"}}) + Square(0));
+    App::GraphicsFile f(dir.File("t.dxf"), 0x0000FF, 0xFFFFFF, true, extents_struct(), nullptr);
+    ASSERT_TRUE(f.Read());
+    EXPECT_EQ(f.dxfReader.Lines.size(), 4u);
+    ASSERT_EQ(f.GetWarnings().size(), 1u);
+    EXPECT_NE(f.GetWarnings()[0].find("TEXT left out: group 73"), std::string::npos) << f.GetWarnings()[0];
+
+    auto reader = App::CreateGraphicsFileReader(dir.File("t.dxf"));
+    ASSERT_TRUE(reader && reader->Read());
+    EXPECT_EQ(reader->lines.size(), 4u);
+    EXPECT_EQ(reader->GetWarnings(), f.GetWarnings());
 }
 
 }  // namespace
