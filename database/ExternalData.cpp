@@ -5,6 +5,7 @@
 #include "app/MathUtils.h"
 #include "app/StreamSource.h"
 #include "app/StringUtils.h"
+#include "dxf/DXFFileReader.h"
 #include "shapefiles/ShapeFileReader.h"
 
 #include <algorithm>
@@ -345,10 +346,10 @@ bool ExternalDataReader::ReadInExtents(std::vector<ExdatData>& records, const ex
     }
     bool read = true;
     if (App::IsDXFFileName(parms_.DataFilePath)) {
-        if (IsCoordinateType(parms_.Type)) {
-            AddError(parms_.DataFilePath + ": DXF files cannot be read as external data; export the drawing as a shapefile");
-            return false;
-        }
+        if (parms_.Type == Lines)
+            read = ReadDXFLines(records);
+        else if (parms_.Type == Points)
+            read = ReadDXFPoints(records);
     } else if (App::IsSHPFileName(parms_.DataFilePath)) {
         if (parms_.Type == Lines)
             read = ReadLines(records);
@@ -375,17 +376,18 @@ std::int32_t FieldIndex(const std::vector<std::string>& names, const std::string
     return index;
 }
 
-ExdatData GraphicsRecord(const std::string& name, const App::Shapefiles::shPoint_struct& point, const double* sp) {
+}  // namespace
+
+void ExternalDataReader::AddGraphicsRecord(std::vector<ExdatData>& records, const std::string& name, double x, double y,
+                                           std::optional<double> sp) {
     ExdatData record;
     record.Name = name;
-    record.X = point.x;
-    record.Y = point.y;
+    record.X = x;
+    record.Y = y;
     if (sp)
         record.SP = *sp;
-    return record;
+    records.push_back(std::move(record));
 }
-
-}  // namespace
 
 bool ExternalDataReader::OpenShapes(App::Shapefiles::ShapeFileReader& reader, std::vector<std::string>& names) {
     if (reader.HasErrors() || !reader.ReadShapes() || reader.HasErrors()) {
@@ -425,12 +427,12 @@ bool ExternalDataReader::ReadLines(std::vector<ExdatData>& records) {
         if (parms_.PolylineEndpointsOnly) {
             const auto& first = reversed ? points.back() : points.front();
             const auto& last = reversed ? points.front() : points.back();
-            records.push_back(GraphicsRecord(name, first, hasFsp ? &fsp : nullptr));
-            records.push_back(GraphicsRecord(name, last, hasLsp ? &lsp : nullptr));
+            AddGraphicsRecord(records, name, first.x, first.y, hasFsp ? std::optional(fsp) : std::nullopt);
+            AddGraphicsRecord(records, name, last.x, last.y, hasLsp ? std::optional(lsp) : std::nullopt);
         } else {
             for (std::size_t i = 0; i < points.size(); ++i) {
                 const auto& point = reversed ? points[points.size() - 1 - i] : points[i];
-                records.push_back(GraphicsRecord(name, point, i == 0 && hasFsp ? &fsp : nullptr));
+                AddGraphicsRecord(records, name, point.x, point.y, i == 0 && hasFsp ? std::optional(fsp) : std::nullopt);
             }
         }
     }
@@ -447,11 +449,44 @@ bool ExternalDataReader::ReadPoints(std::vector<ExdatData>& records) {
         const std::int32_t record = i < reader.ShapeRecords.size() ? reader.ShapeRecords[i] : static_cast<std::int32_t>(i);
         double sp = 0.0;
         const bool hasSp = spField >= 0 && record >= 0 && reader.ReadDoubleAttribute(record, spField, sp);
-        records.push_back(GraphicsRecord(std::string(), reader.Points[i], hasSp ? &sp : nullptr));
+        AddGraphicsRecord(records, std::string(), reader.Points[i].x, reader.Points[i].y,
+                          hasSp ? std::optional(sp) : std::nullopt);
     }
     for (const auto& polygon : reader.Polygons)
         for (const auto& point : polygon.points)
-            records.push_back(GraphicsRecord(std::string(), point, nullptr));
+            AddGraphicsRecord(records, std::string(), point.x, point.y, std::nullopt);
+    return true;
+}
+
+bool ExternalDataReader::OpenDrawing(App::DXFFileReader& reader) {
+    if (!reader.Read(parms_.DataFilePath)) {
+        AddError(reader.LastError());
+        return false;
+    }
+    AppendWarnings(reader.EntityErrors());
+    return true;
+}
+
+bool ExternalDataReader::ReadDXFLines(std::vector<ExdatData>& records) {
+    App::DXFFileReader reader;
+    if (!OpenDrawing(reader))
+        return false;
+    // A drawing has no attributes: every segment is a line of its own, named by its number, with no SP.
+    for (std::size_t k = 0; k < reader.Lines.size(); ++k) {
+        const auto& l = reader.Lines[k];
+        const std::string name = std::to_string(k + 1);
+        AddGraphicsRecord(records, name, l.x1, l.y1, std::nullopt);
+        AddGraphicsRecord(records, name, l.x2, l.y2, std::nullopt);
+    }
+    return true;
+}
+
+bool ExternalDataReader::ReadDXFPoints(std::vector<ExdatData>& records) {
+    App::DXFFileReader reader;
+    if (!OpenDrawing(reader))
+        return false;
+    for (const auto& p : reader.Points)
+        AddGraphicsRecord(records, std::string(), p.x, p.y, std::nullopt);
     return true;
 }
 

@@ -6,10 +6,14 @@
 #include "app/ModuleErrorHandler.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace App {
+class DXFFileReader;
+}
 namespace App::Shapefiles {
 class ShapeFileReader;
 }
@@ -136,6 +140,10 @@ public:
     bool Read(std::vector<ExdatData>& records);
     bool ReadInExtents(std::vector<ExdatData>& records, const extents_struct& extents);
     static int MonthFromText(std::string_view text);
+    // Appends a record of a graphics file's point: the name, the SP when given, the coordinates as
+    // the file holds them; every other field 0.
+    static void AddGraphicsRecord(std::vector<ExdatData>& records, const std::string& name, double x, double y,
+                                  std::optional<double> sp);
     const ExdatParms& Parms() const { return parms_; }
 
 private:
@@ -145,6 +153,11 @@ private:
     bool ReadPoints(std::vector<ExdatData>& records);
     // Reads the shapes and the attribute field names; false with the reader's messages taken over.
     bool OpenShapes(App::Shapefiles::ShapeFileReader& reader, std::vector<std::string>& names);
+    // DXF drawings: each segment of a LINE, polyline or hatch boundary as a line of two points
+    // (type 2), each POINT as a point (type 1). Entities the drawing reader left out are warnings.
+    bool ReadDXFLines(std::vector<ExdatData>& records);
+    bool ReadDXFPoints(std::vector<ExdatData>& records);
+    bool OpenDrawing(App::DXFFileReader& reader);
 
     ExdatParms parms_;
     int referenceYear_ = 0;

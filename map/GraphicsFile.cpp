@@ -12,6 +12,7 @@
 #include "app/AngleUtils.h"
 #include "app/GeometryUtils.h"
 #include "app/SeriesStats.h"
+#include "dxf/DXFLineChain.h"
 #include "gui/canvas/Canvas.h"
 #include "gui/canvas/GraphicsUtils.h"
 #include "map/PixelMath.h"
@@ -96,6 +97,7 @@ bool GraphicsFile::Read() {
     bool result = false;
     if (attributes.IsDXF()) {
         result = dxfReader.Read(attributes.FileName);
+        AppendWarnings(dxfReader.EntityErrors());
         if (!result) {
             AddError("unable to read DXF file: " + attributes.FileName +
                      (dxfReader.LastError().empty() ? "" : "\n\n" + dxfReader.LastError()));
@@ -450,23 +452,7 @@ void GraphicsFile::SelectNearest(double x, double y, double& best) {
         if (bestLine >= 0) {
             selectedCircle = -1;
             selectedPolygonPart.polygon = -1;
-            std::vector<bool> taken(lines.size(), false);
-            selectedLines.assign(1, static_cast<std::uint32_t>(bestLine));
-            taken[static_cast<std::size_t>(bestLine)] = true;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                const auto& last = lines[selectedLines.back()];
-                if (!taken[i] && lines[i].x1 == last.x2 && lines[i].y1 == last.y2) {
-                    selectedLines.push_back(static_cast<std::uint32_t>(i));
-                    taken[i] = true;
-                }
-            }
-            for (std::size_t i = lines.size(); i-- > 0;) {
-                const auto& first = lines[selectedLines.front()];
-                if (!taken[i] && lines[i].x2 == first.x1 && lines[i].y2 == first.y1) {
-                    selectedLines.insert(selectedLines.begin(), static_cast<std::uint32_t>(i));
-                    taken[i] = true;
-                }
-            }
+            selectedLines = DXFLineChain(lines, static_cast<std::uint32_t>(bestLine));
         }
         return;
     }

@@ -9,7 +9,7 @@
 
 #include "app/Definitions.h"
 #include "app/ModuleErrorHandler.h"
-#include "map/DXFFileReader.h"
+#include "dxf/DXFFileReader.h"
 #include "map/GraphicsFileCoordConverter.h"
 #include "map/GraphicsFileDefinitions.h"
 

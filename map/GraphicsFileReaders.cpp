@@ -4,7 +4,7 @@
 
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
-#include "map/DXFFileReader.h"
+#include "dxf/DXFFileReader.h"
 #include "map/GraphicsFileDefinitions.h"
 #include "shapefiles/ShapeFileReader.h"
 
@@ -101,6 +101,7 @@ bool GraphicsFileReaderDXF::ReadImpl() {
         AddError(dxf.LastError());
         return false;
     }
+    AppendWarnings(dxf.EntityErrors());
     points.reserve(dxf.Points.size());
     for (const auto& p : dxf.Points) points.emplace_back(p.x, p.y);
     lines.resize(dxf.Lines.size());

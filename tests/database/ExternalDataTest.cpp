@@ -269,6 +269,55 @@ TEST(ExternalDataReader, ShapefileLinesFollowTheirShotPoints) {
     EXPECT_FALSE(other.HasErrors());
 }
 
+// A drawing as external data: every segment a line of its own, named by its number; POINTs as
+// points; what the drawing reader leaves out comes back as a warning.
+TEST(ExternalDataReader, ReadsDxfDrawings) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("plan.DXF");
+    TestSupport::WriteFileBytes(path, "0\nSECTION\n2\nENTITIES\n"
+                                      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n"
+                                      "0\nLINE\n10\n5\n20\n5\n11\n6\n21\n7\n"
+                                      "0\nPOINT\n10\n1\n20\n2\n0\nPOINT\n10\n3\n20\n4\n"
+                                      "0\nTEXT\n10\n0\n20\n0\n72\n1e10\n1\nx\n0\nENDSEC\n0\nEOF\n");
+    ExdatParms p = Parms(Lines, "");
+    p.DataFilePath = path;
+    ExternalDataReader lines(p);
+    const auto segments = Read(lines);
+    ASSERT_EQ(segments.size(), 6u) << (lines.GetErrors().empty() ? "" : lines.GetErrors()[0]);
+    const struct {
+        const char* name;
+        double x, y;
+    } expected[] = {{"1", 0, 0}, {"1", 10, 0}, {"2", 10, 0}, {"2", 10, 10}, {"3", 5, 5}, {"3", 6, 7}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(segments[i].Name, expected[i].name) << i;
+        EXPECT_EQ(segments[i].X, expected[i].x) << i;
+        EXPECT_EQ(segments[i].Y, expected[i].y) << i;
+        EXPECT_EQ(segments[i].SP, 0) << i;
+    }
+    ASSERT_EQ(lines.GetWarnings().size(), 1u);
+    EXPECT_NE(lines.GetWarnings()[0].find("TEXT left out: group 72"), std::string::npos) << lines.GetWarnings()[0];
+
+    p.Type = Points;
+    ExternalDataReader points(p);
+    const auto dots = Read(points);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(dots[1].X, 3);
+    EXPECT_EQ(dots[1].Y, 4);
+    EXPECT_TRUE(dots[1].Name.empty());
+
+    p.Type = Bathymetry;
+    ExternalDataReader other(p);
+    EXPECT_TRUE(Read(other).empty());
+    EXPECT_FALSE(other.HasErrors());
+
+    TestSupport::WriteFileBytes(path, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
+    p.Type = Lines;
+    ExternalDataReader binary(p);
+    EXPECT_TRUE(Read(binary, false).empty());
+    ASSERT_TRUE(binary.HasErrors());
+    EXPECT_NE(binary.GetErrors()[0].find(path), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

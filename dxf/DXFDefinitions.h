@@ -18,6 +18,9 @@ struct dxfline_struct {
     double y1 = 0.0;
     double x2 = 0.0;
     double y2 = 0.0;
+    // The outline the segment belongs to: the segments of one polyline or one hatch boundary path
+    // share it, every LINE has its own. Numbered from 0 in reading order.
+    std::uint32_t entity = 0;
 };
 
 struct dxfcircle_struct {
