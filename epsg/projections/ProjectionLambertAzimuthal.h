@@ -1,7 +1,12 @@
 #pragma once
-// Lambert azimuthal equal-area (9820), oblique aspect, after EPSG Guidance Note 7-2. The polar
-// aspect has no oblique constants and is refused. Convergence and the scale along the parallel
-// come from the derivatives of the forward.
+// Lambert azimuthal equal-area (9820), after EPSG Guidance Note 7-2: the oblique aspect, and the
+// north and south polar aspects (origin on a pole), where the oblique constant D is indeterminate.
+//
+// Near the poles the authalic quantity q tends to qP quadratically, so β = asin(q/qP) and its
+// inverse lose half their digits there (tens of millimetres a few centimetres from the pole).
+// The class therefore carries sin β and cos β, with cos β from qP − q formed without the
+// cancellation, and returns to the geodetic latitude by Newton's method on that same difference.
+// Convergence and the scale along the parallel come from the derivatives of the forward.
 #include "epsg/projections/Projection.h"
 
 namespace Domain::EPSG {
@@ -20,8 +25,16 @@ public:
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
 private:
+    // qP − q(|φ|) without cancellation near the pole.
+    double AuthalicFromPole(double sinLat, double cosLat) const;
+    // sin β and cos β of a geodetic latitude.
+    void AuthalicSinCos(double lat, double& sinBeta, double& cosBeta) const;
+    // The geodetic latitude of an authalic one given by its sine and cosine.
+    double GeodeticLatitude(double sinBeta, double cosBeta) const;
+
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;
-    double qP_ = 0, beta0_ = 0, Rq_ = 0, D_ = 0;
+    double qP_ = 0, sinBeta0_ = 0, cosBeta0_ = 1, Rq_ = 0, D_ = 0;
+    int pole_ = 0;  // +1 north polar aspect, -1 south polar aspect, 0 oblique
 };
 
 }  // namespace Domain::EPSG
