@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionLambertAzimuthal.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -7,7 +9,36 @@ namespace Domain::EPSG {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
+
+// Σ c[k]·sin 2(k+1)x by Clenshaw's recurrence: one sincos for all the terms.
+template <int N>
+double SineSeries(const double (&c)[N], double x) {
+    double s2 = 0, c2 = 0;
+    ::sincos(2 * x, &s2, &c2);
+    const double a2 = 2 * c2;
+    double y1 = 0, y2 = 0;
+    for (int k = N - 1; k >= 0; --k) {
+        const double y0 = a2 * y1 - y2 + c[k];
+        y2 = y1;
+        y1 = y0;
+    }
+    return s2 * y1;
 }
+
+// The coefficients of an odd, π-periodic function symmetric about π/2, from its values at
+// jπ/(2M), j = 1..M−1: exact for terms below M, and the ellipsoid's terms fall by e² each.
+template <int N, typename F>
+void FitSineSeries(double (&c)[N], F f) {
+    constexpr int M = 2 * N;
+    double values[M] = {};
+    for (int j = 1; j < M; ++j) values[j] = f(j * kPi / (2 * M));
+    for (int k = 0; k < N; ++k) {
+        double sum = 0;
+        for (int j = 1; j < M; ++j) sum += values[j] * std::sin(2 * (k + 1) * j * kPi / (2 * M));
+        c[k] = 2.0 * sum / M;
+    }
+}
+}  // namespace
 
 Lambert_Az_EA_Projection::Lambert_Az_EA_Projection(const ProjectionDefinition& definition)
     : Projection(definition) {
@@ -69,6 +100,12 @@ void Lambert_Az_EA_Projection::ComputeConstants() {
     }
     qP_ = (1 - e2) * (1 / (1 - e2) - std::log((1 - e) / (1 + e)) / (2 * e));
     Rq_ = a * std::sqrt(qP_ / 2);
+    FitSineSeries(toAuthalic_, [this](double lat) {
+        double sb = 0, cb = 0;
+        AuthalicSinCos(lat, sb, cb);
+        return std::atan2(sb, cb) - lat;
+    });
+    FitSineSeries(fromAuthalic_, [this](double beta) { return GeodeticLatitude(std::sin(beta), std::cos(beta)) - beta; });
     if (std::fabs(std::fabs(lat0_) - kPi / 2) < 1e-10) {
         pole_ = lat0_ > 0 ? 1 : -1;
         sinBeta0_ = pole_;
@@ -85,17 +122,17 @@ void Lambert_Az_EA_Projection::ComputeConstants() {
 bool Lambert_Az_EA_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                        double& convergence, double& scale) const {
     const double dlon = LongitudeFrom(lon, lon0_);
-    const double sl = std::sin(dlon), cl = std::cos(dlon);
+    double sl = 0, cl = 0;
+    ::sincos(dlon, &sl, &cl);
+    double sb = 0, cb = 0;
+    const double beta = lat + SineSeries(toAuthalic_, lat);
     if (pole_ != 0) {
-        // ρ = a·(qP ∓ q)^0.5, the distance from the pole on the grid.
-        if (pole_ * lat <= -kPi / 2) return false;  // the other pole is the outer circle
-        const double s = std::sin(pole_ * lat), c = std::cos(lat);
-        const double rho = ellipsoid_.a * std::sqrt(AuthalicFromPole(s, c));
+        // ρ = a·(qP ∓ q)^0.5 = 2·Rq·sin(π/4 ∓ β/2), the distance from the pole on the grid.
+        const double rho = 2 * Rq_ * std::sin(kPi / 4 - pole_ * beta / 2);
         easting = fe_ + rho * sl;
         northing = fn_ - pole_ * rho * cl;
     } else {
-        double sb = 0, cb = 0;
-        AuthalicSinCos(lat, sb, cb);
+        ::sincos(beta, &sb, &cb);
         const double denominator = 1 + sinBeta0_ * sb + cosBeta0_ * cb * cl;
         if (!(denominator > 1e-12)) return false;  // the antipode of the origin is at infinity
         const double B = Rq_ * std::sqrt(2 / denominator);
@@ -118,6 +155,13 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double& 
         return true;
     }
     if (rho > 2 * Rq_) return false;
+    if (pole_ != 0) {
+        // ρ = 2·Rq·sin(π/4 ∓ β/2), and the meridian points away from the pole.
+        const double beta = pole_ * (kPi / 2 - 2 * std::asin(rho / (2 * Rq_)));
+        lat = beta + SineSeries(fromAuthalic_, beta);
+        lon = lon0_ + std::atan2(x, -pole_ * y);
+        return true;
+    }
     // The point lies at the angle C from the origin on the authalic sphere, in the azimuth whose
     // cosine and sine are D·y/ρ and x/(D·ρ).
     const double sinHalfC = rho / (2 * Rq_);
@@ -126,7 +170,8 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double& 
     const double cosAz = D_ * y / rho, sinAz = x / (D_ * rho);
     const double sb = cC * sinBeta0_ + sC * cosBeta0_ * cosAz;
     const double north = cC * cosBeta0_ - sC * sinBeta0_ * cosAz, east = sC * sinAz;
-    lat = GeodeticLatitude(sb, std::hypot(north, east));
+    const double beta = std::atan2(sb, std::hypot(north, east));
+    lat = beta + SineSeries(fromAuthalic_, beta);
     lon = lon0_ + std::atan2(east, north);
     return true;
 }

@@ -151,7 +151,7 @@ TEST(ProjectionValues, LambertAzimuthalRoundTripsAtThePoles) {
                 ASSERT_TRUE(p->GeographicToGrid(lat, lon, e, n));
                 ASSERT_TRUE(p->GridToGeographic(e, n, lat2, lon2));
                 const double ground = kA * std::hypot(lat2 - lat, std::cos(lat) * std::remainder(lon2 - lon, 2 * PI));
-                EXPECT_LT(ground, 1e-4);
+                EXPECT_LT(ground, 1e-6);
             }
         }
         // Grid points a few millimetres to a kilometre from the pole's grid point, the axis included.
@@ -162,7 +162,7 @@ TEST(ProjectionValues, LambertAzimuthalRoundTripsAtThePoles) {
                 double lat = 0, lon = 0, e2 = 0, n2 = 0;
                 ASSERT_TRUE(p->GridToGeographic(e, n, lat, lon));
                 ASSERT_TRUE(p->GeographicToGrid(lat, lon, e2, n2));
-                EXPECT_LT(std::hypot(e2 - e, n2 - n), 1e-4);
+                EXPECT_LT(std::hypot(e2 - e, n2 - n), 1e-6);
             }
         }
     }
