@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "epsg/manager/CRSIdentifier.h"
+#include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
@@ -129,17 +133,34 @@ TEST(CRSIdentifier, Identification) {
         {"Jamaica 1969", 6378206.4, 294.978698213898, false, 4242},
         {"Ain el Abd", 6378388, 297, false, 4204},
         {"Ain Al Abd", 6378388, 297, false, 4204},
-        // Feet ellipsoids match an axis in feet only.
+        // Feet ellipsoids match their axis in feet, and in metres as survey files give it.
         {"Trinidad 1903", 20926348.0, 294.260676369261, false, 4302},
-        {"Trinidad 1903", 6378293.645, 294.260676369261, false, 0},
+        {"Trinidad 1903", 6378293.645, 294.260676369261, false, 4302},
+        {"Trinidad 1903", 6378137, 294.260676369261, false, 0},
         {"S-JTSK/05", 6377397.155, 299.1528128, false, 5228},
         {"S JTSK 05", 6377397.155, 299.1528128, false, 5228},
         {"NSIDC Authalic Sphere", 6371228, 0, false, 10346},
         {"", 6378137, WGS84_RF, false, 0},
-        // The alias of OSGB36 stands for a name no row bears; the row is still found by its own name.
+        // The alias of OSGB36 stands for a name no row bears; the row is still found by its own name,
+        // and by any spelling of it, its year in four digits or its datum's name.
         {"OSGB36", 6377563.396, 299.3249646, false, 4277},
         {"OSGB 36", 6377563.396, 299.3249646, false, 4277},
-        {"osgb 36", 6377563.396, 299.3249646, false, 0},
+        {"osgb 36", 6377563.396, 299.3249646, false, 4277},
+        {"OSGB_1936", 6377563.396, 299.3249646, false, 4277},
+        {"Ordnance Survey of Great Britain 1936", 6377563.396, 299.3249646, false, 4277},
+        {"Ordnance_Survey_of_Great_Britain_1936", 6377349, 299.3249646, false, 0},
+        // Datum names as survey files and both ".prj" dialects spell them.
+        {"European Datum 1950", 6378388, 297, false, 4230},
+        {"European_1950", 6378388, 297, false, 4230},
+        {"North American Datum 1983", 6378137, GRS80_RF, false, 4269},
+        {"ETRS_1989", 6378137, GRS80_RF, false, 4258},
+        {"NZGD_2000", 6378137, GRS80_RF, false, 4167},
+        {"NAD_1983_2011", 6378137, GRS80_RF, false, 6318},
+        {"CH1903+", 6377397.155, 299.1528128, false, 4150},
+        {"CH_1903", 6377397.155, 299.1528128, false, 4149},
+        {"Israel", 6378137, GRS80_RF, false, 4141},
+        // A stem several datums go on from names none of them.
+        {"RGF93", 6378137, GRS80_RF, false, 0},
     };
     const CRSIdentifier identifier;
     for (const Case& c : cases) {
@@ -156,4 +177,62 @@ TEST(CRSIdentifier, Identification) {
     EXPECT_EQ(wgs84.ellipsoid_name, "WGS 84");
     EXPECT_EQ(wgs84.inv_flattening, WGS84_RF);
     EXPECT_EQ(identifier.Identify("WGS84", 6378137, WGS84_RF, false).crs_code, 4326);
+}
+
+namespace {
+
+// The ".prj" texts projinfo writes for the codes, in one dialect, each parsed by the shapefile
+// reader as a shapefile's ".prj" would be; codes projinfo does not know are left out.
+std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect) {
+    TestSupport::TempDir dir;
+    std::string list;
+    for (const int code : codes) list += std::to_string(code) + "\n";
+    TestSupport::WriteFileBytes(dir.File("codes"), list);
+    TestSupport::CommandOutput("xargs -P 4 -I@ sh -c 'projinfo -q --single-line -o " + std::string(dialect) +
+                               " EPSG:@ > \"$0/@\" 2>/dev/null' '" + dir.Path().string() + "' < '" + dir.File("codes") + "'");
+    std::vector<std::pair<int, Domain::ProjectionSummary>> texts;
+    for (const int code : codes) {
+        const std::string text = TestSupport::ReadFileBytes(dir.Path() / std::to_string(code));
+        if (text.find("GEOGCS[") == std::string::npos) continue;
+        App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
+        reader.ParsePrjText(text, "x.shp");
+        texts.emplace_back(code, reader.Projection);
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Geographic systems across the summary and projected grids on many datums, as ESRI and GDAL write
+// their ".prj" texts: found for nearly all, and never as another system.
+TEST(CRSIdentifier, PrjTextsOfBothDialects) {
+    if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
+    // code -> the geographic CRS it stands on
+    std::map<int, int> expected;
+    for (size_t i = 11; i < CRS_SUMMARY_COUNT; i += 6) expected[CRS_SummaryTable[i].crs_code] = CRS_SummaryTable[i].crs_code;
+    const std::pair<int, int> grids[] = {
+        {27700, 4277}, {2154, 4171}, {3035, 4258}, {32631, 4326}, {25832, 4258}, {31467, 4314}, {28992, 4289},
+        {2056, 4150}, {21781, 4149}, {23700, 4237}, {29101, 4618}, {5070, 4269}, {27572, 4807}, {2193, 4167},
+        {27200, 4272}, {28355, 4283}, {7855, 7844}, {26715, 4267}, {2039, 4141}, {3376, 4742}, {29873, 4298},
+        {20790, 4803}, {2048, 4148}, {3388, 4284}, {28191, 4281}, {31370, 4313}, {2100, 4121}, {3006, 4619},
+        {23030, 4230}, {22275, 4222}, {21036, 4210}, {24047, 4240}, {3414, 4757}, {2326, 4611}, {31256, 4312},
+        {6677, 6668}, {32754, 4326}, {26915, 4269}, {2180, 9702}, {3763, 4258},
+    };
+    for (const auto& [grid, base] : grids) expected[grid] = base;
+    std::vector<int> codes;
+    for (const auto& [code, base] : expected) codes.push_back(code);
+    const CRSIdentifier identifier;
+    for (const char* dialect : {"WKT1_ESRI", "WKT1_GDAL"}) {
+        SCOPED_TRACE(dialect);
+        const auto texts = PrjTexts(codes, dialect);
+        ASSERT_GE(texts.size(), 90u);
+        size_t found = 0;
+        for (const auto& [code, crs] : texts) {
+            const CRS_Summary s = identifier.IdentifyPrj(crs);
+            if (s.crs_code == 0) continue;
+            EXPECT_EQ(s.crs_code, expected[code]) << "EPSG:" << code << " " << crs.geographic_crs.name << " / " << crs.datum.name;
+            ++found;
+        }
+        EXPECT_GE(found * 100, texts.size() * 95) << found << " of " << texts.size();
+    }
 }
