@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <array>
+#include <sqlite3.h>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -78,6 +80,31 @@ TEST(CRSTables, CountsOrderAndTellingRows) {
     EXPECT_EQ(CRS_SummaryTable[394].datum_name, "Ostenfeld  Intermediate Datum");
     EXPECT_EQ(CRS_SummaryTable[577].publication_date, "March 2011");
     EXPECT_EQ(CRS_SummaryTable[492].frame_reference_epoch, 2000.4);
+    // The datum dates and epochs the tables are known by.
+    const struct {
+        size_t row;
+        const char* datum;
+        const char* date;
+        double epoch;
+    } dated[] = {
+        {11, "Australian Geodetic Datum 1966", "1968", 0},
+        {12, "Australian Geodetic Datum 1984", "1985-12", 0},
+        {14, "Australian Terrestrial Reference Frame 2014", "2018-12", 2020.0},
+        {90, "China 2000", "2000", 0},
+        {123, "European Terrestrial Reference Frame 2000", "2001-04-12", 1989.0},
+        {228, "International Terrestrial Reference Frame 2014", "2016-01-22", 2010.0},
+        {346, "North American Datum 1983", "1986", 0},
+        {374, "New Zealand Geodetic Datum 2000", "2007-11-16", 0},
+        {375, "New Zealand Geodetic Datum 1949", "1949", 0},
+        {388, "Ordnance Survey of Great Britain 1936", "1936", 0},
+        {595, "World Geodetic System 1984 (G2296)", "2024-01-02", 2024.0},
+    };
+    for (const auto& d : dated) {
+        SCOPED_TRACE(d.row);
+        EXPECT_EQ(CRS_SummaryTable[d.row].datum_name, d.datum);
+        EXPECT_EQ(CRS_SummaryTable[d.row].publication_date, d.date);
+        EXPECT_EQ(CRS_SummaryTable[d.row].frame_reference_epoch, d.epoch);
+    }
     // Rows 11 on are sorted by name in character-code order, capitals first.
     for (size_t i = 12; i < CRS_SUMMARY_COUNT; ++i)
         EXPECT_LT(CRS_SummaryTable[i - 1].crs_name, CRS_SummaryTable[i].crs_name) << i;
@@ -88,16 +115,79 @@ TEST(CRSTables, CountsOrderAndTellingRows) {
         EXPECT_LE(code % 10000, 6412);
     }
     for (size_t i = 0; i < CRS_SUMMARY_COUNT; ++i) {
-        const CRS_SummaryRow& a = CRS_SummaryTable[i];
-        const CRS_SummaryRow& b = CRSIdentifierBaselines[i];
-        EXPECT_TRUE(a.crs_code == b.crs_code && a.crs_name == b.crs_name && a.datum_code == b.datum_code &&
-                    a.datum_name == b.datum_name && a.publication_date == b.publication_date &&
-                    a.frame_reference_epoch == b.frame_reference_epoch && a.ellipsoid_code == b.ellipsoid_code &&
-                    a.semi_major_axis == b.semi_major_axis && a.inv_flattening == b.inv_flattening)
-            << i;
-        EXPECT_TRUE(a.realization_epoch.empty());
-        EXPECT_FALSE(a.ellipsoid_name.empty());
+        EXPECT_TRUE(CRS_SummaryTable[i].realization_epoch.empty());
+        EXPECT_FALSE(CRS_SummaryTable[i].ellipsoid_name.empty());
     }
+}
+
+namespace {
+
+std::string Column(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Checks both built-in tables row by row against the EPSG dataset itself: the datum and its
+// ellipsoid (the CRS names are those of later versions, some renamed since). Rows on datums made
+// after the dataset came out are counted, not checked.
+void CompareWithDataset(const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT>& table, sqlite3* db, size_t& checked) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "select d.datum_name, d.publication_date, d.frame_reference_epoch, e.ellipsoid_code, "
+                                 "e.ellipsoid_name, e.semi_major_axis, e.inv_flattening, e.semi_minor_axis "
+                                 "from epsg_datum d join epsg_ellipsoid e on e.ellipsoid_code = d.ellipsoid_code "
+                                 "where d.datum_code = ?1",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    checked = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const CRS_SummaryRow& row = table[i];
+        SCOPED_TRACE(testing::Message() << i << " " << row.crs_name);
+        sqlite3_reset(statement);
+        sqlite3_bind_int(statement, 1, row.datum_code);
+        if (sqlite3_step(statement) != SQLITE_ROW) continue;
+        ++checked;
+        EXPECT_EQ(row.datum_name, Column(statement, 0));
+        // The dataset's "1936-1962" for the OSGB 1936 datum is a span; the row keeps its year.
+        if (row.crs_code != 4277) {
+            EXPECT_EQ(row.publication_date, Column(statement, 1));
+        }
+        // The dataset gives the epochs of few frames; later versions give the rest.
+        if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+            EXPECT_EQ(row.frame_reference_epoch, sqlite3_column_double(statement, 2));
+        }
+        EXPECT_EQ(row.ellipsoid_code, sqlite3_column_int(statement, 3));
+        EXPECT_EQ(row.ellipsoid_name, Column(statement, 4));
+        const double a = sqlite3_column_double(statement, 5), rf = sqlite3_column_double(statement, 6);
+        const double b = sqlite3_column_double(statement, 7);
+        EXPECT_EQ(row.semi_major_axis, a);
+        EXPECT_NEAR(row.inv_flattening, rf != 0 || b == 0 || a == b ? rf : a / (a - b), 1e-12);
+    }
+    sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+// The summary and its baseline each against the dataset, which neither is generated from.
+TEST(CRSTables, RowsAreTheDatasetsValues) {
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    size_t summary = 0, baselines = 0;
+    {
+        SCOPED_TRACE("CRS_SummaryTable");
+        CompareWithDataset(CRS_SummaryTable, db, summary);
+    }
+    {
+        SCOPED_TRACE("CRSIdentifierBaselines");
+        CompareWithDataset(CRSIdentifierBaselines, db, baselines);
+    }
+    sqlite3_close(db);
+    // v10.019 lacks the datums of 68 rows made after it, and gives the two ensembles of the 11
+    // WGS 84 and ETRS89 rows no ellipsoid of their own.
+    EXPECT_EQ(summary, CRS_SUMMARY_COUNT - 68 - 11);
+    EXPECT_EQ(baselines, summary);
 }
 
 TEST(CRSIdentifier, Identification) {
