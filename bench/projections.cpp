@@ -1,7 +1,8 @@
 // Throughput of every projection method, forward and inverse, on 1,000,000 points spread over the
-// area of use of the golden-table CRS of the method, beside PROJ's `proj` command on the same
-// points (binary input and output, process start included). The CRSs come from the golden tables
-// in tests/fixtures/projections; PROJ rows are skipped when `proj` is not installed.
+// area of use of the golden-table CRS of the method, beside libproj's proj_trans_generic on the
+// same points (bench/proj_trans_generic.py loads libproj through ctypes and times the call alone,
+// best of three). The CRSs come from the golden tables in tests/fixtures/projections; PROJ rows
+// are skipped when python3 or libproj is missing.
 #include "epsg/projections/Projection.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +36,9 @@ struct MethodCase {
     std::vector<double> lat, lon, easting, northing;  // radians, metres
 };
 
+// The source folder is compiled in: __FILE__ is relative to the build folder under ccache.
 std::filesystem::path GoldenDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "projections";
+    return std::filesystem::path(VELMOR_SOURCE_DIR) / "tests" / "fixtures" / "projections";
 }
 
 bool IsAngleCode(int code) {
@@ -125,38 +126,45 @@ void OwnBench(benchmark::State& state, const MethodCase* c, bool inverse) {
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-bool HaveProj() {
-    static const bool have = std::system("command -v proj >/dev/null 2>&1") == 0;
-    return have;
-}
+std::string BaselineScript() { return (std::filesystem::path(VELMOR_SOURCE_DIR) / "bench" / "proj_trans_generic.py").string(); }
 
-// Runs proj with binary input and output between two files; wall time in seconds, < 0 on failure.
-double RunProj(const std::string& projString, bool inverse, const std::string& in, const std::string& out) {
-    std::vector<std::string> args = {"proj", "-b"};
-    if (inverse) args.push_back("-I");
-    std::istringstream words(projString);
-    for (std::string w; words >> w;) args.push_back(w);
-    args.push_back(in);
+// Runs python3 with the argument vector, its standard output into the file; true on exit code 0.
+bool RunPython(std::vector<std::string> args, const std::string& out) {
+    args.insert(args.begin(), "python3");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "proj", &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveProj() {
+    static const bool have = RunPython({BaselineScript(), "--check"}, "/dev/null");
+    return have;
+}
+
+// proj_trans_generic's time over the points of the file in seconds, < 0 on failure.
+double RunProj(const std::string& projString, bool inverse, const std::string& in, const std::string& out) {
+    std::vector<std::string> args = {BaselineScript(), inverse ? "inv" : "fwd", in};
+    std::istringstream words(projString);
+    for (std::string w; words >> w;) args.push_back(w);
+    if (!RunPython(args, out)) return -1;
+    std::ifstream result(out);
+    double seconds = -1;
+    return result >> seconds ? seconds : -1;
 }
 
 void ProjBench(benchmark::State& state, const MethodCase* c, bool inverse) {
     if (!HaveProj()) {
-        state.SkipWithError("proj is not installed");
+        state.SkipWithError("python3 or libproj is not installed");
         return;
     }
     const std::string base = (std::filesystem::temp_directory_path() / ("velmor-bench-" + std::to_string(getpid()))).string();
@@ -173,7 +181,7 @@ void ProjBench(benchmark::State& state, const MethodCase* c, bool inverse) {
     for (auto _ : state) {
         const double seconds = RunProj(c->projString, inverse, in, out);
         if (seconds < 0) {
-            state.SkipWithError("proj failed");
+            state.SkipWithError("proj_trans_generic failed");
             break;
         }
         state.SetIterationTime(seconds);

@@ -398,6 +398,12 @@ bool ExternalDataReader::OpenShapes(App::Shapefiles::ShapeFileReader& reader, st
     }
     if (reader.ReadDBFCounts())
         reader.GetFieldNames(names);
+    if (reader.Projection.has_geographic) {
+        shapefileCRS_ = EPSG::CRSIdentifier().IdentifyPrj(reader.Projection);
+        if (shapefileCRS_.crs_code == 0)
+            AddWarning(parms_.DataFilePath + ": the coordinate system of its .prj (\"" +
+                       reader.Projection.geographic_crs.name + "\") is not one the program knows; the coordinates are taken as they stand.");
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // the description shown to the user, and the reader of text files into records.
 #include "app/Definitions.h"
 #include "app/ModuleErrorHandler.h"
+#include "epsg/manager/CRSIdentifier.h"
 
 #include <cstdint>
 #include <optional>
@@ -145,6 +146,9 @@ public:
     static void AddGraphicsRecord(std::vector<ExdatData>& records, const std::string& name, double x, double y,
                                   std::optional<double> sp);
     const ExdatParms& Parms() const { return parms_; }
+    // The geographic system that a shapefile's ".prj" names, once the shapes are read; crs_code 0
+    // without a ".prj" or when it names none the program knows (a warning says so).
+    const EPSG::CRS_Summary& ShapefileCRS() const { return shapefileCRS_; }
 
 private:
     bool ReadTextFile(std::vector<ExdatData>& records, const extents_struct& extents);
@@ -161,6 +165,7 @@ private:
 
     ExdatParms parms_;
     int referenceYear_ = 0;
+    EPSG::CRS_Summary shapefileCRS_;
 };
 
 }  // namespace Domain

@@ -1,7 +1,12 @@
 #include "epsg/UOM.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <system_error>
 
 #include "epsg/AngleText.h"
 #include "epsg/projections/EPSGNumbers.h"
@@ -40,6 +45,44 @@ Sexagesimal SplitDegrees(double decimal_degrees) {
     return r;
 }
 
+// The digits of a sexagesimal value are decoded as the decimal text they were written as (the
+// shortest text of the double): degrees, minutes and seconds in integers, the decimal seconds
+// kept as digits, so that the one rounding is that of the total seconds and the one conversion
+// to radians follows. Splitting the double itself would lose up to 0.15 mm in its last digits.
+// minutesAt: where the two minute digits begin, counted in fraction digits from the point
+// (0 for DDD.MMSSsss, 2 for DDDMM.SSsss, whose minutes stand before the point).
+double SexagesimalToRadians(double magnitude, int minutesAt) {
+    if (!std::isfinite(magnitude)) return magnitude;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed);
+    if (written.ec != std::errc()) return magnitude * D2R;
+    std::string whole(text, written.ptr), fraction;
+    if (const std::size_t point = whole.find('.'); point != std::string::npos) {
+        fraction = whole.substr(point + 1);
+        whole.resize(point);
+    }
+    // Bring the minutes after the point in both layouts: DDDMM.SS -> DDD.MMSS.
+    if (minutesAt == 2) {
+        if (whole.size() < 3) whole.insert(0, 3 - whole.size(), '0');
+        fraction = whole.substr(whole.size() - 2) + fraction;
+        whole.resize(whole.size() - 2);
+    }
+    if (fraction.size() < 4) fraction.append(4 - fraction.size(), '0');
+    const auto digits = [](const std::string& s) {
+        std::uint64_t n = 0;
+        for (char c : s) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        return n;
+    };
+    // Degrees beyond what the total fits in are no angle anyone writes: the plain product will do.
+    if (whole.size() > 12) return magnitude * D2R;
+    const std::uint64_t seconds = (digits(whole) * 60 + digits(fraction.substr(0, 2))) * 60 + digits(fraction.substr(2, 2));
+    std::string total = std::to_string(seconds);
+    if (fraction.size() > 4) total += "." + fraction.substr(4);
+    double arcSeconds = 0;
+    std::from_chars(total.data(), total.data() + total.size(), arcSeconds);
+    return arcSeconds * (std::numbers::pi / 648000);
+}
+
 }  // namespace
 
 double UOM::ToBaseUnit(double v) const {
@@ -47,26 +90,12 @@ double UOM::ToBaseUnit(double v) const {
     const double sign = v < 0 ? -1.0 : 1.0;
     const double a = std::fabs(v);
     switch (uom_code) {
-    case 9110: {
-        const double d = std::trunc(a);
-        const double m = RoundTo((a - d) * 100, 9);
-        const double mi = std::trunc(m);
-        const double s = RoundTo(m - mi, 7) * 100;
-        return sign * (mi / 60 + d + s / 3600) * D2R;
-    }
+    case 9110: return sign * SexagesimalToRadians(a, 0);
+    case 9121: return sign * SexagesimalToRadians(a, 2);
     case 9111: {
         const double d = std::trunc(a);
         const double m = RoundTo(a - d, 9) * 100;
         return sign * (m / 60 + d) * D2R;
-    }
-    case 9121: {
-        const double w = std::trunc(a);
-        const double f = RoundTo(a - w, 9);
-        const double q = RoundTo(w / 100, 9);
-        const double d = std::trunc(q);
-        const double mi = RoundTo(q - d, 9) * 100;
-        const double s = f * 100;
-        return sign * (mi / 60 + d + s / 3600) * D2R;
     }
     case 9203:
         return v;

@@ -42,6 +42,8 @@ CRSS = [
     23700,  # 9815 HD72 / EOV: azimuth 90 degrees, rotated grid
     5880,   # 9818 SIRGAS 2000 / Brazil Polyconic
     3035,   # 9820 ETRS89-extended / LAEA Europe
+    3575,   # 9820 WGS 84 / North Pole LAEA Europe: north polar aspect, axes along meridians
+    6932,   # 9820 WGS 84 / NSIDC EASE-Grid 2.0 South: south polar aspect
     3338,   # 9822 NAD83 / Alaska Albers: across the antimeridian
     9191,   # 9822 WGS 84 / NIWA Albers: across the antimeridian
     3031,   # 9829 WGS 84 / Antarctic Polar Stereographic

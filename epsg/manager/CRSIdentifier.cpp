@@ -1,8 +1,11 @@
 #include "epsg/manager/CRSIdentifier.h"
 
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "app/StringUtils.h"
+#include "shapefiles/GeodeticSummary.h"
 
 namespace Domain::EPSG {
 
@@ -10,6 +13,24 @@ namespace {
 
 bool Within(double given, double expected, double tolerance) {
     return std::fabs(given - expected) <= tolerance;  // false for NaN
+}
+
+// Metres per unit of the few ellipsoids the dataset states in feet.
+double MetresPerUnit(std::int32_t uom_code) {
+    switch (uom_code) {
+        case 9002: return 0.3048;           // international foot
+        case 9005: return 0.3047972654;     // Clarke's foot
+        case 9080: return 0.30479951024815; // Indian foot
+        default: return 1.0;
+    }
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -41,8 +62,71 @@ std::string NormaliseCRSName(std::string_view name) {
 }
 
 CRSIdentifier::CRSIdentifier() {
-    for (const CRS_AliasRow& pair : CRS_AliasTable)
+    for (const CRS_AliasRow& pair : CRS_AliasTable) {
         aliases[Utils::LowerAscii(NormaliseCRSName(pair.alias))] = Utils::LowerAscii(NormaliseCRSName(pair.name));
+        keyAliases[SpellingKey(pair.alias)] = SpellingKey(pair.name);
+    }
+    for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) {
+        const CRS_SummaryRow& row = CRS_SummaryTable[i];
+        for (const std::string_view name : {row.crs_name, row.datum_name}) {
+            const std::string key = SpellingKey(name);
+            if (key.empty()) continue;
+            const auto [at, added] = keyRows.emplace(key, static_cast<int>(i));
+            if (!added && at->second >= 0 && CRS_SummaryTable[static_cast<size_t>(at->second)].datum_code != row.datum_code)
+                at->second = -1;
+        }
+    }
+}
+
+std::string CRSIdentifier::SpellingKey(std::string_view name) {
+    // Words of letters, digits and "+" (CH1903+ is not CH1903), lower case.
+    std::vector<std::string> words(1);
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '+') words.back() += static_cast<char>(std::tolower(u));
+        else if (!words.back().empty()) words.emplace_back();
+    }
+    // A year 19xx or 20xx that ends a word, alone or after letters, keeps its last two digits
+    // ("ETRS_1989" and "ETRS89", "NAD_1983_2011" and "NAD83(2011)", "RGNC_1991-93" and "RGNC91-93").
+    std::string key;
+    for (std::string& word : words) {
+        if (word == "datum" || word == "geodetic") continue;
+        const size_t n = word.size();
+        if (n >= 4 && (word.compare(n - 4, 2, "19") == 0 || word.compare(n - 4, 2, "20") == 0) &&
+            std::isdigit(static_cast<unsigned char>(word[n - 2])) && std::isdigit(static_cast<unsigned char>(word[n - 1])) &&
+            (n == 4 || std::isalpha(static_cast<unsigned char>(word[n - 5]))))
+            word.erase(n - 4, 2);
+        key += word;
+    }
+    return key;
+}
+
+int CRSIdentifier::FindRowByKey(const std::string& key, double semi_major_axis_m, double inv_flattening,
+                                double flattening_tolerance) const {
+    if (key.empty()) return -1;
+    const auto fits = [&](int index) {
+        const CRS_SummaryRow& row = CRS_SummaryTable[static_cast<size_t>(index)];
+        return Within(semi_major_axis_m, row.semi_major_axis * MetresPerUnit(row.ellipsoid_uom_code), 0.01) &&
+               Within(inv_flattening, row.inv_flattening, flattening_tolerance);
+    };
+    const auto alias = keyAliases.find(key);
+    for (const std::string* k : {&key, alias != keyAliases.end() ? &alias->second : nullptr}) {
+        if (!k) continue;
+        const auto found = keyRows.find(*k);
+        if (found != keyRows.end() && found->second >= 0 && fits(found->second)) return found->second;
+    }
+    // A name without its year or version ("Israel" for "Israel 1993"): the one datum whose name
+    // goes on from it with a digit.
+    int only = -1;
+    for (auto it = keyRows.lower_bound(key); it != keyRows.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
+        if (it->first.size() == key.size() || !std::isdigit(static_cast<unsigned char>(it->first[key.size()]))) continue;
+        if (it->second < 0) return -1;
+        if (only >= 0 && CRS_SummaryTable[static_cast<size_t>(only)].datum_code !=
+                             CRS_SummaryTable[static_cast<size_t>(it->second)].datum_code)
+            return -1;
+        if (only < 0 || it->second < only) only = it->second;
+    }
+    return only >= 0 && fits(only) ? only : -1;
 }
 
 int CRSIdentifier::FindRow(const std::string& name, double semi_major_axis, double inv_flattening,
@@ -66,7 +150,45 @@ int CRSIdentifier::FindRow(const std::string& name, double semi_major_axis, doub
             Within(inv_flattening, row.inv_flattening, flattening_tolerance))
             return static_cast<int>(i);
     }
-    return -1;
+    // By spelling, the axis in metres (survey files give metres whatever the dataset's unit).
+    return FindRowByKey(SpellingKey(name), semi_major_axis, inv_flattening, flattening_tolerance);
+}
+
+int CRSIdentifier::FindPrjRow(const Domain::ProjectionSummary& crs) const {
+    const double a = crs.spheroid.semi_major_axis, rf = crs.spheroid.inverse_flattening;
+    constexpr double kFlattening = 1e-6;
+    // GDAL writes the dataset's own names: the plain scan finds them as a survey file's would be.
+    if (const int row = FindRow(crs.geographic_crs.name, a, rf, false); row >= 0) return row;
+    std::string_view geographic = crs.geographic_crs.name, datum = crs.datum.name;
+    if (StartsWithNoCase(geographic, "GCS_")) geographic.remove_prefix(4);
+    if (StartsWithNoCase(datum, "D_")) datum.remove_prefix(2);
+    for (const std::string_view name : {geographic, datum}) {
+        const int row = FindRowByKey(SpellingKey(name), a, rf, kFlattening);
+        if (row >= 0) return row;
+    }
+    // No name agrees: the ellipsoid decides when it belongs to one datum alone. Rows on another
+    // meridian or with other axes carry a parenthesised suffix; they are left to their names.
+    if (crs.prime_meridian.longitude != 0.0) return -1;
+    int found = -1;
+    for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) {
+        const CRS_SummaryRow& row = CRS_SummaryTable[i];
+        if (row.crs_name.find('(') != std::string_view::npos) continue;
+        if (!Within(a, row.semi_major_axis * MetresPerUnit(row.ellipsoid_uom_code), 0.01) ||
+            !Within(rf, row.inv_flattening, kFlattening))
+            continue;
+        if (found >= 0 && CRS_SummaryTable[static_cast<size_t>(found)].datum_code != row.datum_code) return -1;
+        if (found < 0) found = static_cast<int>(i);
+    }
+    return found;
+}
+
+CRS_Summary CRSIdentifier::IdentifyPrj(const Domain::ProjectionSummary& crs) const {
+    // Most texts name their system as the dataset does: the plain identification settles them.
+    const CRS_Summary named = Identify(crs.geographic_crs.name, crs.spheroid.semi_major_axis,
+                                       crs.spheroid.inverse_flattening, false);
+    if (named.crs_code != 0) return named;
+    const int row = FindPrjRow(crs);
+    return row < 0 ? CRS_Summary() : ToSummary(CRS_SummaryTable[static_cast<size_t>(row)]);
 }
 
 CRS_Summary CRSIdentifier::Identify(const std::string& name, double semi_major_axis, double inv_flattening,

@@ -7,6 +7,10 @@
 
 #include "epsg/manager/CRSTables.h"
 
+namespace Domain {
+struct ProjectionSummary;
+}
+
 namespace Domain::EPSG {
 
 // One row of the CRS summary, as identification hands it out; crs_code 0 when nothing matched.
@@ -36,12 +40,34 @@ public:
     // The first row whose name and ellipsoid match; loose widens the inverse flattening tolerance
     // from 1e-6 to 1e-5.
     CRS_Summary Identify(const std::string& name, double semi_major_axis, double inv_flattening, bool loose) const;
-    // The row's index in CRS_SummaryTable, -1 when none matches.
+    // The row's index in CRS_SummaryTable, -1 when none matches. A name no row bears as it is
+    // written is also looked for by its spelling key (see SpellingKey) among the rows' CRS and
+    // datum names; the ellipsoid must match either way.
     int FindRow(const std::string& name, double semi_major_axis, double inv_flattening, bool loose) const;
 
+    // The geographic CRS of a ".prj" text's system (semi-major axis in metres): by its GEOGCS name,
+    // then by its datum name, in the spellings of both dialects ("GCS_" and "D_" prefixes,
+    // underscores, years of two or four digits, aliases), each checked against the ellipsoid; else
+    // by the ellipsoid alone when it belongs to exactly one datum on Greenwich. crs_code 0 when
+    // nothing is certain.
+    CRS_Summary IdentifyPrj(const Domain::ProjectionSummary& crs) const;
+    int FindPrjRow(const Domain::ProjectionSummary& crs) const;
+
+    // The name as both dialects can be brought to agree: lower case, only letters and digits,
+    // the words "datum" and "geodetic" left out, a year after letters cut to its last two digits.
+    static std::string SpellingKey(std::string_view name);
+
 private:
+    int FindRowByKey(const std::string& key, double semi_major_axis_m, double inv_flattening,
+                     double flattening_tolerance) const;
+
     // Lower-cased normalised alias -> lower-cased normalised name it stands for.
     std::map<std::string, std::string> aliases;
+    // Spelling key of an alias -> spelling key of its name.
+    std::map<std::string, std::string> keyAliases;
+    // Spelling key of a row's CRS or datum name -> the first row bearing it; -1 where rows of
+    // different datums share the key.
+    std::map<std::string, int> keyRows;
 };
 
 }  // namespace Domain::EPSG

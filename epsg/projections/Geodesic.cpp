@@ -27,14 +27,21 @@ bool VincentyInverse(double a, double f, double lat1, double lon1, double lat2, 
     double S = CU1 * CU2;
     const double BAZ = S * TU2;
     const double FAZ = BAZ * TU1;
+    // sin(U2 - U1) from the difference of the latitudes, which is exact for nearby points: the
+    // textbook CU1·SU2 - SU1·CU2·cos X cancels on short lines and turns a millimetre's azimuth by
+    // seconds of arc.
+    const double c1 = std::cos(lat1), c2 = std::cos(lat2), dLat = lat2 - lat1;
+    const double across = R * std::sin(dLat), along = c1 * c2 + R * R * std::sin(lat1) * std::sin(lat2);
+    const double SDU = across / std::hypot(across, along);
     double X = lon2 - lon1;
-    double SX = 0, CX = 0, SY = 0, CY = 0, Y = 0, C2A = 0, CZ = 0, E = 0, C = 0, D = 0;
+    double SX = 0, CX = 0, SY = 0, CY = 0, Y = 0, C2A = 0, CZ = 0, E = 0, C = 0, D = 0, HX = 0;
     bool settled = false;
     for (int round = 0; round < kMaxRounds; ++round) {
         SX = std::sin(X);
         CX = std::cos(X);
+        HX = 2 * std::sin(X / 2) * std::sin(X / 2);  // 1 - cos X without cancellation
         TU1 = CU2 * SX;
-        TU2 = BAZ - SU1 * CU2 * CX;
+        TU2 = SDU + SU1 * CU2 * HX;
         SY = std::sqrt(TU1 * TU1 + TU2 * TU2);
         if (SY == 0.0) return false;  // antipodal or coincident on the auxiliary sphere
         CY = S * CX + FAZ;
@@ -49,14 +56,15 @@ bool VincentyInverse(double a, double f, double lat1, double lon1, double lat2, 
         X = ((E * CY * C + CZ) * SY * C + Y) * SA;
         X = (1.0 - C) * X * f + lon2 - lon1;
         if (!std::isfinite(X)) return false;
-        if (std::fabs(D - X) <= 5e-13) {
+        // Relative to the longitude difference, so that a short line's azimuth settles too.
+        if (std::fabs(D - X) <= 5e-13 * std::fmin(1.0, std::fabs(X))) {
             settled = true;
             break;
         }
     }
     if (!settled) return false;
     const double faz = std::atan2(TU1, TU2);
-    double baz = std::atan2(CU1 * SX, BAZ * CX - SU1 * CU2) + kPi;
+    double baz = std::atan2(CU1 * SX, SDU - BAZ * HX) + kPi;
     if (baz >= 2.0 * kPi) baz -= 2.0 * kPi;
     X = std::sqrt((1.0 / R / R - 1.0) * C2A + 1.0) + 1.0;
     X = (X - 2.0) / X;

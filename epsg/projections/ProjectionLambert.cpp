@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionLambert.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -82,16 +84,23 @@ void Lambert_Projection::ComputeConstants() {
         n0_ = nf_;
     }
     s_ = n_ >= 0 ? 1.0 : -1.0;
-    rF_ = ellipsoid_.a * F_ * std::pow(tF, n_);
+    aF_ = ellipsoid_.a * F_;
+    rF_ = aF_ * std::pow(tF, n_);
 }
 
 bool Lambert_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                  double& convergence, double& scale) const {
-    const double r = ellipsoid_.a * F_ * std::pow(T(lat), n_);
+    // t^n = exp(−n·ψ) with the isometric latitude ψ = asinh(tan φ) − e·atanh(e·sin φ): one
+    // exponential where t and its power would take two powers and a tangent.
+    const double s = std::sin(lat), c = std::cos(lat), e = ellipsoid_.e;
+    const double psi = std::asinh(s / c) - e * std::atanh(e * s);
+    const double r = aF_ * std::exp(-n_ * psi);
     const double dlon = LongitudeFrom(lon, variant_ == 4 ? lon0_ : lonF_);
     const double theta = n_ * dlon;
-    easting = e0_ + r * std::sin(theta);
-    northing = n0_ + rF_ - r * std::cos(theta);
+    double st = 0, ct = 0;
+    ::sincos(theta, &st, &ct);
+    easting = e0_ + r * st;
+    northing = n0_ + rF_ - r * ct;
     if (withScale) {
         scale = r * n_ / (ellipsoid_.a * M(lat));
         convergence = -theta;
@@ -102,7 +111,7 @@ bool Lambert_Projection::Forward(double lat, double lon, double& easting, double
 bool Lambert_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const double x = easting - e0_, y = northing - n0_;
     const double r = s_ * std::hypot(x, rF_ - y);
-    const double t = std::pow(r / (ellipsoid_.a * F_), 1.0 / n_);
+    const double t = std::pow(r / aF_, 1.0 / n_);
     const double chi = kPi / 2 - 2.0 * std::atan(t);
     lat = ellipsoid_.LatitudeFromConformal(chi);
     // Both arguments change sign with the cone constant, so theta' keeps its quadrant.

@@ -23,7 +23,7 @@ private:
 
     double lat0_ = 0, lon0_ = 0, k0_ = 0, fe_ = 0, fn_ = 0;
     double lat1_ = 0, lat2_ = 0, latF_ = 0, lonF_ = 0, ef_ = 0, nf_ = 0;
-    double n_ = 0, F_ = 0, rF_ = 0, s_ = 1;
+    double n_ = 0, F_ = 0, aF_ = 0, rF_ = 0, s_ = 1;
     double e0_ = 0, n0_ = 0;
 };
 

@@ -1,7 +1,14 @@
 #pragma once
-// Lambert azimuthal equal-area (9820), oblique aspect, after EPSG Guidance Note 7-2. The polar
-// aspect has no oblique constants and is refused. Convergence and the scale along the parallel
-// come from the derivatives of the forward.
+// Lambert azimuthal equal-area (9820), after EPSG Guidance Note 7-2: the oblique aspect, and the
+// north and south polar aspects (origin on a pole), where the oblique constant D is indeterminate.
+//
+// Near the poles the authalic quantity q tends to qP quadratically, so β = asin(q/qP) and its
+// inverse lose half their digits there (tens of millimetres a few centimetres from the pole).
+// The conversions therefore go between φ and β by Fourier series in sin 2kφ and sin 2kβ, which
+// hold their precision everywhere and cost one sincos each. Their coefficients are worked out for
+// the ellipsoid when the projection is built, by a discrete sine transform of the exact relation
+// (sin β and cos β with qP − q formed without cancellation, Newton's method for its inverse).
+// Convergence and the scale along the parallel come from the derivatives of the forward.
 #include "epsg/projections/Projection.h"
 
 namespace Domain::EPSG {
@@ -20,8 +27,20 @@ public:
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
 private:
+    // qP − q(|φ|) without cancellation near the pole.
+    double AuthalicFromPole(double sinLat, double cosLat) const;
+    // sin β and cos β of a geodetic latitude.
+    void AuthalicSinCos(double lat, double& sinBeta, double& cosBeta) const;
+    // The geodetic latitude of an authalic one given by its sine and cosine, by Newton's method.
+    double GeodeticLatitude(double sinBeta, double cosBeta) const;
+
+    static constexpr int kTerms = 8;
+    double toAuthalic_[kTerms] = {};    // β − φ = Σ toAuthalic_[k]·sin 2(k+1)φ
+    double fromAuthalic_[kTerms] = {};  // φ − β = Σ fromAuthalic_[k]·sin 2(k+1)β
+
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;
-    double qP_ = 0, beta0_ = 0, Rq_ = 0, D_ = 0;
+    double qP_ = 0, sinBeta0_ = 0, cosBeta0_ = 1, Rq_ = 0, D_ = 0;
+    int pole_ = 0;  // +1 north polar aspect, -1 south polar aspect, 0 oblique
 };
 
 }  // namespace Domain::EPSG

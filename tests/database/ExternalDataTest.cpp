@@ -318,6 +318,43 @@ TEST(ExternalDataReader, ReadsDxfDrawings) {
     EXPECT_NE(binary.GetErrors()[0].find(path), std::string::npos);
 }
 
+// The ".prj" beside a shapefile names its geographic system, here in ESRI's spelling; one the
+// program cannot place is said, and the shapes still read.
+TEST(ExternalDataReader, ShapefilePrjIsIdentified) {
+    TestSupport::TempDir dir;
+    ExdatParms p = Parms(Lines, "");
+    p.DataFilePath = WritePolylines(dir);
+    const struct {
+        const char* prj;
+        int code;
+        bool warned;
+    } cases[] = {
+        {"PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\",SPHEROID[\"Airy_1830\","
+         "6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+         "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",400000.0],PARAMETER[\"False_Northing\","
+         "-100000.0],PARAMETER[\"Central_Meridian\",-2.0],PARAMETER[\"Scale_Factor\",0.9996012717],"
+         "PARAMETER[\"Latitude_Of_Origin\",49.0],UNIT[\"Meter\",1.0]]",
+         4277, false},
+        {"GEOGCS[\"GCS_Local\",DATUM[\"D_Local\",SPHEROID[\"Local\",6378000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
+         "UNIT[\"Degree\",0.0174532925199433]]",
+         0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TestSupport::WriteFileBytes(dir.File("lines.prj"), c.prj);
+        ExternalDataReader reader(p);
+        EXPECT_EQ(Read(reader).size(), 4u);
+        EXPECT_EQ(reader.ShapefileCRS().crs_code, c.code);
+        const auto warnings = reader.GetWarnings();
+        EXPECT_EQ(!warnings.empty(), c.warned);
+        if (c.warned) {
+            ASSERT_FALSE(warnings.empty());
+            EXPECT_NE(warnings[0].find("GCS_Local"), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(p.DataFilePath), std::string::npos) << warnings[0];
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,33 @@ TEST(UOMTest, ToAndFromBaseUnit) {
     EXPECT_DOUBLE_EQ(Unit(9121, 0, 0).FromBaseUnit(Unit(9121, 0, 0).ToBaseUnit(12345.3025)), 12345.30250002);
     EXPECT_EQ(Unit(9050, 1, 0).ToBaseUnit(5), 0.0) << "factor_c 0";
     EXPECT_EQ(Unit(9050, 0, 1).FromBaseUnit(5), 0.0) << "factor_b 0";
+}
+
+// Sexagesimal values with every digit a dataset may hold: the decoded angle is the written one to
+// the last bit or two, not to the 1e-11 rad that splitting the double loses.
+TEST(UOMTest, SexagesimalDigitsAreDecodedExactly) {
+    struct Case {
+        int code;
+        double value;
+        long double degrees, minutes, seconds;  // as written
+    };
+    const Case cases[] = {
+        {9110, 52.0930123456789, 52, 9, 30.123456789L},
+        {9110, -4.5959999999, 4, 59, 59.999999L},
+        {9110, 179.5959876543, 179, 59, 59.876543L},
+        {9110, 0.0000000001, 0, 0, 0.000001L},
+        {9110, 46.570866, 46, 57, 8.66L},
+        {9121, 12345.302512345, 123, 45, 30.2512345L},
+        {9121, -459.5999999, 4, 59, 59.99999L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.value);
+        const long double exact = (c.degrees + c.minutes / 60 + c.seconds / 3600) *
+                                  3.14159265358979323846264338327950288L / 180;
+        const double got = Unit(c.code, 0, 0).ToBaseUnit(c.value);
+        EXPECT_NEAR(static_cast<long double>(std::fabs(got)), exact, 3 * std::numeric_limits<double>::epsilon() * exact);
+        EXPECT_EQ(std::signbit(got), c.value < 0);
+    }
 }
 
 TEST(UOMTest, SexagesimalCarriesAlsoForNegativeAngles) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <array>
+#include <sqlite3.h>
+#include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "epsg/manager/CRSIdentifier.h"
+#include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
@@ -74,6 +80,31 @@ TEST(CRSTables, CountsOrderAndTellingRows) {
     EXPECT_EQ(CRS_SummaryTable[394].datum_name, "Ostenfeld  Intermediate Datum");
     EXPECT_EQ(CRS_SummaryTable[577].publication_date, "March 2011");
     EXPECT_EQ(CRS_SummaryTable[492].frame_reference_epoch, 2000.4);
+    // The datum dates and epochs the tables are known by.
+    const struct {
+        size_t row;
+        const char* datum;
+        const char* date;
+        double epoch;
+    } dated[] = {
+        {11, "Australian Geodetic Datum 1966", "1968", 0},
+        {12, "Australian Geodetic Datum 1984", "1985-12", 0},
+        {14, "Australian Terrestrial Reference Frame 2014", "2018-12", 2020.0},
+        {90, "China 2000", "2000", 0},
+        {123, "European Terrestrial Reference Frame 2000", "2001-04-12", 1989.0},
+        {228, "International Terrestrial Reference Frame 2014", "2016-01-22", 2010.0},
+        {346, "North American Datum 1983", "1986", 0},
+        {374, "New Zealand Geodetic Datum 2000", "2007-11-16", 0},
+        {375, "New Zealand Geodetic Datum 1949", "1949", 0},
+        {388, "Ordnance Survey of Great Britain 1936", "1936", 0},
+        {595, "World Geodetic System 1984 (G2296)", "2024-01-02", 2024.0},
+    };
+    for (const auto& d : dated) {
+        SCOPED_TRACE(d.row);
+        EXPECT_EQ(CRS_SummaryTable[d.row].datum_name, d.datum);
+        EXPECT_EQ(CRS_SummaryTable[d.row].publication_date, d.date);
+        EXPECT_EQ(CRS_SummaryTable[d.row].frame_reference_epoch, d.epoch);
+    }
     // Rows 11 on are sorted by name in character-code order, capitals first.
     for (size_t i = 12; i < CRS_SUMMARY_COUNT; ++i)
         EXPECT_LT(CRS_SummaryTable[i - 1].crs_name, CRS_SummaryTable[i].crs_name) << i;
@@ -84,16 +115,79 @@ TEST(CRSTables, CountsOrderAndTellingRows) {
         EXPECT_LE(code % 10000, 6412);
     }
     for (size_t i = 0; i < CRS_SUMMARY_COUNT; ++i) {
-        const CRS_SummaryRow& a = CRS_SummaryTable[i];
-        const CRS_SummaryRow& b = CRSIdentifierBaselines[i];
-        EXPECT_TRUE(a.crs_code == b.crs_code && a.crs_name == b.crs_name && a.datum_code == b.datum_code &&
-                    a.datum_name == b.datum_name && a.publication_date == b.publication_date &&
-                    a.frame_reference_epoch == b.frame_reference_epoch && a.ellipsoid_code == b.ellipsoid_code &&
-                    a.semi_major_axis == b.semi_major_axis && a.inv_flattening == b.inv_flattening)
-            << i;
-        EXPECT_TRUE(a.realization_epoch.empty());
-        EXPECT_FALSE(a.ellipsoid_name.empty());
+        EXPECT_TRUE(CRS_SummaryTable[i].realization_epoch.empty());
+        EXPECT_FALSE(CRS_SummaryTable[i].ellipsoid_name.empty());
     }
+}
+
+namespace {
+
+std::string Column(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Checks both built-in tables row by row against the EPSG dataset itself: the datum and its
+// ellipsoid (the CRS names are those of later versions, some renamed since). Rows on datums made
+// after the dataset came out are counted, not checked.
+void CompareWithDataset(const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT>& table, sqlite3* db, size_t& checked) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "select d.datum_name, d.publication_date, d.frame_reference_epoch, e.ellipsoid_code, "
+                                 "e.ellipsoid_name, e.semi_major_axis, e.inv_flattening, e.semi_minor_axis "
+                                 "from epsg_datum d join epsg_ellipsoid e on e.ellipsoid_code = d.ellipsoid_code "
+                                 "where d.datum_code = ?1",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    checked = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const CRS_SummaryRow& row = table[i];
+        SCOPED_TRACE(testing::Message() << i << " " << row.crs_name);
+        sqlite3_reset(statement);
+        sqlite3_bind_int(statement, 1, row.datum_code);
+        if (sqlite3_step(statement) != SQLITE_ROW) continue;
+        ++checked;
+        EXPECT_EQ(row.datum_name, Column(statement, 0));
+        // The dataset's "1936-1962" for the OSGB 1936 datum is a span; the row keeps its year.
+        if (row.crs_code != 4277) {
+            EXPECT_EQ(row.publication_date, Column(statement, 1));
+        }
+        // The dataset gives the epochs of few frames; later versions give the rest.
+        if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+            EXPECT_EQ(row.frame_reference_epoch, sqlite3_column_double(statement, 2));
+        }
+        EXPECT_EQ(row.ellipsoid_code, sqlite3_column_int(statement, 3));
+        EXPECT_EQ(row.ellipsoid_name, Column(statement, 4));
+        const double a = sqlite3_column_double(statement, 5), rf = sqlite3_column_double(statement, 6);
+        const double b = sqlite3_column_double(statement, 7);
+        EXPECT_EQ(row.semi_major_axis, a);
+        EXPECT_NEAR(row.inv_flattening, rf != 0 || b == 0 || a == b ? rf : a / (a - b), 1e-12);
+    }
+    sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+// The summary and its baseline each against the dataset, which neither is generated from.
+TEST(CRSTables, RowsAreTheDatasetsValues) {
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    size_t summary = 0, baselines = 0;
+    {
+        SCOPED_TRACE("CRS_SummaryTable");
+        CompareWithDataset(CRS_SummaryTable, db, summary);
+    }
+    {
+        SCOPED_TRACE("CRSIdentifierBaselines");
+        CompareWithDataset(CRSIdentifierBaselines, db, baselines);
+    }
+    sqlite3_close(db);
+    // v10.019 lacks the datums of 68 rows made after it, and gives the two ensembles of the 11
+    // WGS 84 and ETRS89 rows no ellipsoid of their own.
+    EXPECT_EQ(summary, CRS_SUMMARY_COUNT - 68 - 11);
+    EXPECT_EQ(baselines, summary);
 }
 
 TEST(CRSIdentifier, Identification) {
@@ -129,17 +223,34 @@ TEST(CRSIdentifier, Identification) {
         {"Jamaica 1969", 6378206.4, 294.978698213898, false, 4242},
         {"Ain el Abd", 6378388, 297, false, 4204},
         {"Ain Al Abd", 6378388, 297, false, 4204},
-        // Feet ellipsoids match an axis in feet only.
+        // Feet ellipsoids match their axis in feet, and in metres as survey files give it.
         {"Trinidad 1903", 20926348.0, 294.260676369261, false, 4302},
-        {"Trinidad 1903", 6378293.645, 294.260676369261, false, 0},
+        {"Trinidad 1903", 6378293.645, 294.260676369261, false, 4302},
+        {"Trinidad 1903", 6378137, 294.260676369261, false, 0},
         {"S-JTSK/05", 6377397.155, 299.1528128, false, 5228},
         {"S JTSK 05", 6377397.155, 299.1528128, false, 5228},
         {"NSIDC Authalic Sphere", 6371228, 0, false, 10346},
         {"", 6378137, WGS84_RF, false, 0},
-        // The alias of OSGB36 stands for a name no row bears; the row is still found by its own name.
+        // The alias of OSGB36 stands for a name no row bears; the row is still found by its own name,
+        // and by any spelling of it, its year in four digits or its datum's name.
         {"OSGB36", 6377563.396, 299.3249646, false, 4277},
         {"OSGB 36", 6377563.396, 299.3249646, false, 4277},
-        {"osgb 36", 6377563.396, 299.3249646, false, 0},
+        {"osgb 36", 6377563.396, 299.3249646, false, 4277},
+        {"OSGB_1936", 6377563.396, 299.3249646, false, 4277},
+        {"Ordnance Survey of Great Britain 1936", 6377563.396, 299.3249646, false, 4277},
+        {"Ordnance_Survey_of_Great_Britain_1936", 6377349, 299.3249646, false, 0},
+        // Datum names as survey files and both ".prj" dialects spell them.
+        {"European Datum 1950", 6378388, 297, false, 4230},
+        {"European_1950", 6378388, 297, false, 4230},
+        {"North American Datum 1983", 6378137, GRS80_RF, false, 4269},
+        {"ETRS_1989", 6378137, GRS80_RF, false, 4258},
+        {"NZGD_2000", 6378137, GRS80_RF, false, 4167},
+        {"NAD_1983_2011", 6378137, GRS80_RF, false, 6318},
+        {"CH1903+", 6377397.155, 299.1528128, false, 4150},
+        {"CH_1903", 6377397.155, 299.1528128, false, 4149},
+        {"Israel", 6378137, GRS80_RF, false, 4141},
+        // A stem several datums go on from names none of them.
+        {"RGF93", 6378137, GRS80_RF, false, 0},
     };
     const CRSIdentifier identifier;
     for (const Case& c : cases) {
@@ -156,4 +267,62 @@ TEST(CRSIdentifier, Identification) {
     EXPECT_EQ(wgs84.ellipsoid_name, "WGS 84");
     EXPECT_EQ(wgs84.inv_flattening, WGS84_RF);
     EXPECT_EQ(identifier.Identify("WGS84", 6378137, WGS84_RF, false).crs_code, 4326);
+}
+
+namespace {
+
+// The ".prj" texts projinfo writes for the codes, in one dialect, each parsed by the shapefile
+// reader as a shapefile's ".prj" would be; codes projinfo does not know are left out.
+std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect) {
+    TestSupport::TempDir dir;
+    std::string list;
+    for (const int code : codes) list += std::to_string(code) + "\n";
+    TestSupport::WriteFileBytes(dir.File("codes"), list);
+    TestSupport::CommandOutput("xargs -P 4 -I@ sh -c 'projinfo -q --single-line -o " + std::string(dialect) +
+                               " EPSG:@ > \"$0/@\" 2>/dev/null' '" + dir.Path().string() + "' < '" + dir.File("codes") + "'");
+    std::vector<std::pair<int, Domain::ProjectionSummary>> texts;
+    for (const int code : codes) {
+        const std::string text = TestSupport::ReadFileBytes(dir.Path() / std::to_string(code));
+        if (text.find("GEOGCS[") == std::string::npos) continue;
+        App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
+        reader.ParsePrjText(text, "x.shp");
+        texts.emplace_back(code, reader.Projection);
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Geographic systems across the summary and projected grids on many datums, as ESRI and GDAL write
+// their ".prj" texts: found for nearly all, and never as another system.
+TEST(CRSIdentifier, PrjTextsOfBothDialects) {
+    if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
+    // code -> the geographic CRS it stands on
+    std::map<int, int> expected;
+    for (size_t i = 11; i < CRS_SUMMARY_COUNT; i += 6) expected[CRS_SummaryTable[i].crs_code] = CRS_SummaryTable[i].crs_code;
+    const std::pair<int, int> grids[] = {
+        {27700, 4277}, {2154, 4171}, {3035, 4258}, {32631, 4326}, {25832, 4258}, {31467, 4314}, {28992, 4289},
+        {2056, 4150}, {21781, 4149}, {23700, 4237}, {29101, 4618}, {5070, 4269}, {27572, 4807}, {2193, 4167},
+        {27200, 4272}, {28355, 4283}, {7855, 7844}, {26715, 4267}, {2039, 4141}, {3376, 4742}, {29873, 4298},
+        {20790, 4803}, {2048, 4148}, {3388, 4284}, {28191, 4281}, {31370, 4313}, {2100, 4121}, {3006, 4619},
+        {23030, 4230}, {22275, 4222}, {21036, 4210}, {24047, 4240}, {3414, 4757}, {2326, 4611}, {31256, 4312},
+        {6677, 6668}, {32754, 4326}, {26915, 4269}, {2180, 9702}, {3763, 4258},
+    };
+    for (const auto& [grid, base] : grids) expected[grid] = base;
+    std::vector<int> codes;
+    for (const auto& [code, base] : expected) codes.push_back(code);
+    const CRSIdentifier identifier;
+    for (const char* dialect : {"WKT1_ESRI", "WKT1_GDAL"}) {
+        SCOPED_TRACE(dialect);
+        const auto texts = PrjTexts(codes, dialect);
+        ASSERT_GE(texts.size(), 90u);
+        size_t found = 0;
+        for (const auto& [code, crs] : texts) {
+            const CRS_Summary s = identifier.IdentifyPrj(crs);
+            if (s.crs_code == 0) continue;
+            EXPECT_EQ(s.crs_code, expected[code]) << "EPSG:" << code << " " << crs.geographic_crs.name << " / " << crs.datum.name;
+            ++found;
+        }
+        EXPECT_GE(found * 100, texts.size() * 95) << found << " of " << texts.size();
+    }
 }

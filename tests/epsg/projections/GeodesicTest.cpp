@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,51 @@ TEST(VincentyInverse, AgreesWithGeodSolve) {
         ++rows;
     }
     EXPECT_GE(rows, 10);
+}
+
+// Lines of a millimetre to a metre in every direction, at the equator, mid-latitudes and near a
+// pole: the azimuths against GeodSolve run on the same doubles, where GeographicLib is installed.
+TEST(VincentyInverse, ShortLinesHaveGeodSolvesAzimuths) {
+    if (TestSupport::CommandOutput("command -v GeodSolve").empty()) GTEST_SKIP() << "GeodSolve is not installed";
+    struct Line {
+        double lat1, lon1, lat2, lon2;
+    };
+    std::vector<Line> lines;
+    for (double lat : {0.0, 0.3, 37.5, -52.1, 89.99}) {
+        for (double metres : {0.001, 0.02, 0.3, 0.99}) {
+            for (double azimuthDeg : {0.0, 1.5, 45.0, 89.0, 90.0, 133.0, 181.0, 270.0, 300.0}) {
+                const double az = azimuthDeg * DEG_TO_RAD, arc = metres / kA * RAD_TO_DEG;
+                lines.push_back({lat, 5.0, lat + arc * std::cos(az), 5.0 + arc * std::sin(az) / std::cos(lat * DEG_TO_RAD)});
+            }
+        }
+    }
+    TestSupport::TempDir dir;
+    std::ostringstream input;
+    input << std::fixed;
+    input.precision(17);  // GeodSolve reads an "e" as east, so no exponents
+    for (const Line& l : lines) input << l.lat1 << ' ' << l.lon1 << ' ' << l.lat2 << ' ' << l.lon2 << '\n';
+    TestSupport::WriteFileBytes(dir.File("lines.txt"), input.str());
+    std::istringstream out(TestSupport::CommandOutput("GeodSolve -i -p 12 < '" + dir.File("lines.txt") + "'"));
+    for (const Line& l : lines) {
+        double az1 = 0, az2 = 0, s12 = 0;
+        ASSERT_TRUE(out >> az1 >> az2 >> s12);
+        SCOPED_TRACE(testing::Message() << l.lat1 << " " << l.lon1 << " to " << l.lat2 << " " << l.lon2 << ", " << s12 << " m");
+        double distance = 0, forward = 0, back = 0;
+        ASSERT_TRUE(VincentyInverse(kA, kF, l.lat1 * DEG_TO_RAD, l.lon1 * DEG_TO_RAD, l.lat2 * DEG_TO_RAD, l.lon2 * DEG_TO_RAD,
+                                    distance, forward, back));
+        EXPECT_NEAR(distance, s12, 1e-8);
+        // Coordinates in radians fix a millimetre line's azimuth only to about a tenth of a second
+        // (the far end to about a nanometre), so the far end is held to 10 nm, and lines from
+        // 0.3 m to a hundredth of a second.
+        const double forwardOff = std::remainder(forward * RAD_TO_DEG - az1, 360.0) * DEG_TO_RAD;
+        const double backOff = std::remainder(back * RAD_TO_DEG - (az2 + 180.0), 360.0) * DEG_TO_RAD;
+        EXPECT_LT(std::fabs(forwardOff) * s12, 1e-8);
+        EXPECT_LT(std::fabs(backOff) * s12, 1e-8);
+        if (s12 >= 0.3) {
+            EXPECT_LT(std::fabs(forwardOff) * RAD_TO_DEG * 3600, 0.01);
+            EXPECT_LT(std::fabs(backOff) * RAD_TO_DEG * 3600, 0.01);
+        }
+    }
 }
 
 TEST(VincentyInverse, MeridiansEquatorAndCoincidentPoints) {

@@ -122,6 +122,52 @@ TEST(ProjectionValues, OriginsParallelsAndPoles) {
     }
 }
 
+// Near a pole the authalic latitude is the square root of a small difference: the oblique grid
+// of Europe and the polar grids must still come back to the same point to well under a millimetre,
+// both from the ground and from the grid.
+TEST(ProjectionValues, LambertAzimuthalRoundTripsAtThePoles) {
+    const struct {
+        const char* what;
+        ProjectionDefinition d;
+        double pole;  // latitude of the pole approached, degrees
+    } grids[] = {
+        {"ETRS89-extended / LAEA Europe", MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), 90},
+        {"north polar aspect", MakeDefinition(9820, 6378137, 298.257223563, {{8801, 90}, {8802, 10}, {8806, 0}, {8807, 0}}, 0), 90},
+        {"south polar aspect", MakeDefinition(9820, 6378137, 298.257223563, {{8801, -90}, {8802, 0}, {8806, 0}, {8807, 0}}, 0), -90},
+        {"ETRS89-extended / LAEA Europe, south", MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), -90},
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.what);
+        const auto p = Make(g.d);
+        ASSERT_NE(p, nullptr);
+        double poleE = 0, poleN = 0;
+        ASSERT_TRUE(p->GeographicToGrid(g.pole * DEG_TO_RAD, 0, poleE, poleN));
+        const double side = g.pole > 0 ? 1 : -1;
+        for (double fromPole : {1e-9, 1e-7, 3e-6, 1e-4, 1e-2, 1.0}) {
+            for (double lonDeg : {-170.0, -45.0, 10.0, 100.0}) {
+                SCOPED_TRACE(testing::Message() << fromPole << " degrees from the pole, " << lonDeg);
+                const double lat = (g.pole - side * fromPole) * DEG_TO_RAD, lon = lonDeg * DEG_TO_RAD;
+                double e = 0, n = 0, lat2 = 0, lon2 = 0;
+                ASSERT_TRUE(p->GeographicToGrid(lat, lon, e, n));
+                ASSERT_TRUE(p->GridToGeographic(e, n, lat2, lon2));
+                const double ground = kA * std::hypot(lat2 - lat, std::cos(lat) * std::remainder(lon2 - lon, 2 * PI));
+                EXPECT_LT(ground, 1e-6);
+            }
+        }
+        // Grid points a few millimetres to a kilometre from the pole's grid point, the axis included.
+        for (double d : {0.003, 0.1, 5.0, 1000.0}) {
+            for (double angle : {0.0, 0.5 * PI, 1.0, PI, -2.0}) {
+                SCOPED_TRACE(testing::Message() << d << " m from the pole, " << angle);
+                const double e = poleE + d * std::sin(angle), n = poleN + d * std::cos(angle);
+                double lat = 0, lon = 0, e2 = 0, n2 = 0;
+                ASSERT_TRUE(p->GridToGeographic(e, n, lat, lon));
+                ASSERT_TRUE(p->GeographicToGrid(lat, lon, e2, n2));
+                EXPECT_LT(std::hypot(e2 - e, n2 - n), 1e-6);
+            }
+        }
+    }
+}
+
 TEST(ProjectionValues, ConvergenceIsTheGridBearingOfTrueNorth) {
     // East of the central meridian in the north true north lies west of grid north, for every
     // class alike (the oblique stereographic included).

@@ -86,8 +86,8 @@ TEST(ProjectionGolden, EveryMethodAgreesWithTheOracles) {
             SCOPED_TRACE(testing::Message() << r.lat << ", " << r.lon);
             double e = 0, n = 0, c = 0, k = 0;
             ASSERT_TRUE(p->GeographicToGridWithScale(r.lat * DEG_TO_RAD, r.lon * DEG_TO_RAD, e, n, c, k));
-            EXPECT_NEAR(e, r.easting, 1e-3);
-            EXPECT_NEAR(n, r.northing, 1e-3);
+            EXPECT_NEAR(e, r.easting, 1.6e-4);
+            EXPECT_NEAR(n, r.northing, 1.6e-4);
             EXPECT_NEAR(std::remainder(c * RAD_TO_DEG - r.convergence, 360.0), 0.0, 1e-6);
             EXPECT_NEAR(k, r.scale, 1e-8);
             double lat = 0, lon = 0;

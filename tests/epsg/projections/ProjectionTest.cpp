@@ -116,7 +116,6 @@ TEST(ProjectionFactory, ConstantsNoClassCanComputeGiveNoProjection) {
         {"Albers on a sphere",
          MakeDefinition(9822, 6371000, 0, {{8821, 20}, {8822, 0}, {8823, 30}, {8824, 50}, {8826, 0}, {8827, 0}}, 0)},
         {"LAEA on a sphere", MakeDefinition(9820, 6371000, 0, {{8801, 52}, {8802, 10}, {8806, 0}, {8807, 0}}, 0)},
-        {"polar LAEA", MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 90}, {8802, 0}, {8806, 0}, {8807, 0}}, 0)},
         {"polar stereographic B on the pole",
          MakeDefinition(9829, kGrs80A, kGrs80Invf, {{8832, -90}, {8833, 0}, {8806, 0}, {8807, 0}}, 0)},
         {"Mercator B on the pole",
