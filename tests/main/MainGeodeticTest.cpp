@@ -198,4 +198,90 @@ TEST(MainGeodetic, PickingAReferenceCRSCopiesItIntoTheWorkingDatabase) {
     SetupForm = nullptr;
 }
 
+// The geodetic page as a user meets it on the demo: the datum's window in the inspector keeps the
+// stored datum when a save fails, the extent's world map shows the countries, and deleting the CRS
+// names the conversion that goes with it.
+TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    auto setup = std::make_unique<TSetup>();
+    SetupForm = setup.get();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    setup->resize(1000, 760);
+    setup->PageControl->setCurrentWidget(setup->Page(QStringLiteral("Geodetic")));
+    setup->show();
+    auto* frame = setup->Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetSelectedCode(), 32631);
+    Gui::TCRSInspectorFrame* inspector = frame->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    auto click = [&](Domain::EPSG::EntityType type) {
+        const auto& nodes = inspector->GetNodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].type == type && !nodes[i].isHeading) {
+                inspector->CRSTree->setCurrentItem(inspector->GetItem(static_cast<int>(i)));
+                return nodes[i].code;
+            }
+        return 0;
+    };
+
+    // The datum: a save the database refuses leaves the shared entity as stored.
+    const int datum_code = click(Domain::EPSG::EntityType::Datum);
+    ASSERT_EQ(datum_code, 6326);
+    auto* datum = qobject_cast<Gui::TDatumDetails*>(inspector->GetCurrentForm());
+    ASSERT_NE(datum, nullptr);
+    Domain::EPSG::EPSG_DB* working = f.main->Session().GetModuleData().GetWorkingDB();
+    const auto cached = working->GetDatumDAO()->Get(datum_code);
+    const std::string name = cached->GetName();
+    working->GetConnection()->ExecuteUTF8(
+        "create trigger refuse before update on epsg_datum begin select raise(abort, 'refused'); end;");
+    datum->GetIDFrame()->Name->setText("Edited");
+    inspector->SaveButton->click();
+    EXPECT_EQ(f.recorder.Last().Text.rfind("UNABLE TO SAVE DATA", 0), 0u) << f.recorder.Last().Text;
+    EXPECT_EQ(working->GetDatumDAO()->Get(datum_code)->GetName(), name);
+    working->GetConnection()->ExecuteUTF8("drop trigger refuse;");
+    datum->GetIDFrame()->Name->setText(QString::fromStdString(name));
+
+    // The extent: the world map has land under its graticule.
+    ASSERT_NE(click(Domain::EPSG::EntityType::Extent), 0);
+    auto* extent = qobject_cast<Gui::TExtentDetailsForm*>(inspector->GetCurrentForm());
+    ASSERT_NE(extent, nullptr);
+    const QImage map = extent->GetMapPicture();
+    ASSERT_FALSE(map.isNull());
+    int land = 0;
+    for (int y = 0; y < map.height(); y += 4)
+        for (int x = 0; x < map.width(); x += 4) land += map.pixelColor(x, y) == QColor(238, 232, 212) ? 1 : 0;
+    const int samples = (map.height() / 4) * (map.width() / 4);
+    EXPECT_GT(land, samples / 6) << "about a quarter of the Mercator picture is land";
+    EXPECT_LT(land, samples / 2);
+    EXPECT_NE(map.pixelColor(300, 240), QColor(238, 232, 212)) << "the Gulf of Guinea is sea";
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-extent.png").string()));
+        map.save(QString::fromStdString((fs::path(keep) / "extent-map.png").string()));
+    }
+
+    // Deleting the CRS from the working database names the conversion only it uses.
+    frame->CRSManagerButton->click();
+    Gui::TCRSManagerForm* manager = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    ASSERT_NE(manager, nullptr);
+    manager->DeleteFromRadioGroup.SetIndex(1);
+    manager->DeleteEntityTypeList->setCurrentIndex(1);
+    emit manager->DeleteEntityTypeList->activated(1);
+    manager->GetDeleteEntityMediator().SelectCode(32631);
+    f.recorder.QueueResult(Gui::IDNO);
+    manager->DeleteEntityButton->click();
+    EXPECT_EQ(f.recorder.Last().Text,
+              "The Coordinate Reference System with code 32631 will be deleted together with:\n\n"
+              "its conversion, which nothing else uses:\nCoordinate Operation: 16031 - UTM zone 31N\n\n"
+              "Are you sure?");
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
+    setup.reset();
+    SetupForm = nullptr;
+}
+
 }  // namespace
