@@ -58,6 +58,8 @@ public:
 
     // The open project (empty path: the current-project setting); the label shows its name.
     bool OpenProject(const std::string& path);
+    // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
+    void ShowProjectCRSStatus(int code);
     // Loads the SPS store of the open project and shows the counts; false when a file failed.
     bool LoadDatabase();
     // The four count labels; blank when show is false.

@@ -41,6 +41,13 @@ bool TMain::OpenProject(const std::string& path) {
     return true;
 }
 
+void TMain::ShowProjectCRSStatus(int code) {
+    if (code == 0)
+        SetStatus("No project CRS is set");
+    else if (statusBar()->currentMessage() == QStringLiteral("No project CRS is set"))
+        SetStatus("");
+}
+
 bool TMain::LoadDatabase() {
     StopReplay();
     Gui::BusyCursor busy;

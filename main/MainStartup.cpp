@@ -75,6 +75,7 @@ void TMain::WireOtherForms() {
             crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
             Gui::InstallCRSManagerWindow(*crsManager_);
             crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
+            crsChoice_->SetOnChosen([this](int code) { ShowProjectCRSStatus(code); });
             CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
                                                        crsChoice_.get());
             crsChoice_->Attach(CRSSelection);

@@ -2,8 +2,11 @@
 
 #include "db/QCDBManager.h"
 #include "domain/SPSFileData.h"
+#include "epsg/EPSGPaths.h"
+#include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/manager/Importer.h"
 #include "epsg/projections/Projection.h"
 
 #include <filesystem>
@@ -41,8 +44,22 @@ bool ModuleData::Open(const std::string& workingPath, std::int32_t projectCRSCod
     databasesFolder_ = databasesFolder;
     epsg_ = std::make_unique<EPSG::EPSG_ModuleData>(projectCRSCode, databasesFolder);
     epsg_->SetWorkingDB(workingDB_.get());
+    TakeCRSFromReference(projectCRSCode);
     LoadCRS(*epsg_);
     return true;
+}
+
+void ModuleData::TakeCRSFromReference(std::int32_t code) {
+    // A project whose CRS the working database lacks (a new database, a project from elsewhere)
+    // gets it from the reference database, as a pick in the Setup window would.
+    EPSG::CoordRefSys_EPSG_DAO* crss = workingDB_->GetCoordRefSysDAO();
+    if (code <= 0 || !crss || crss->CodeExists(code) || workingDB_->IsReadOnly()) return;
+    const std::string path = EPSG::GetReferenceDBPath(databasesFolder_);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) return;
+    auto reference = EPSG::EPSG_DB::CreateReference(path, databasesFolder_);
+    if (reference->IsInError()) return;
+    EPSG::Importer(reference.get(), workingDB_.get()).Import(code, EPSG::EntityType::CoordRefSys);
 }
 
 void ModuleData::LoadCRS(EPSG::EPSG_ModuleData& epsg) {

@@ -65,6 +65,8 @@ public:
 
 private:
     static void LoadCRS(EPSG::EPSG_ModuleData& epsg);
+    // Copies the project's CRS into the working database when only the reference database holds it.
+    void TakeCRSFromReference(std::int32_t code);
 
     std::unique_ptr<EPSG::EPSG_DB> workingDB_;
     std::unique_ptr<EPSG::EPSG_ModuleData> epsg_;

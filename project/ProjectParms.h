@@ -76,6 +76,9 @@ struct proj_parms_struct {
     std::string NAME;
     std::string DIR;  // project folder, root of its "Database" folder
     std::string StartDate;
+    // The project's CRS code, 0 for none; -1 when the file holds none (saved before it kept one), and
+    // the application's last code stands in.
+    std::int32_t ProjectCRSCode = -1;
     // [FILES]: S/R/X/A entries hold the name within their kind's folder, graphics entries the full path.
     std::string S_Folder, R_Folder, X_Folder, A_Folder;
     std::string Graphics_File;

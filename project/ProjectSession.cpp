@@ -76,8 +76,10 @@ void ProjectSession::OpenModuleData() {
     proj_parms_struct resolved = state_.ProjParms;
     resolved.DIR = state_.ResolvedProjectFolder();
     Settings settings;
-    if (!moduleData_.Open(ProjectGeodeticDatabasePath(resolved), settings.GetProjectCRSCode(),
-                          settings.GetDatabasesFolder()))
+    // The project's own code; the application's last one only for a file saved without it.
+    const std::int32_t code =
+        state_.ProjParms.ProjectCRSCode >= 0 ? state_.ProjParms.ProjectCRSCode : settings.GetProjectCRSCode();
+    if (!moduleData_.Open(ProjectGeodeticDatabasePath(resolved), code, settings.GetDatabasesFolder()))
         host_.ShowError(moduleData_.GetErrorText() + "\n\nThe project has no coordinate reference system.");
 }
 
@@ -177,7 +179,10 @@ bool ProjectSession::WriteCurrentProject() {
     if (path.empty()) return false;
     state_.ProjParms.Version = Utils::GetVersionNumber();
     // Without module data the code is not known here; the one the settings hold stays.
-    if (moduleData_.IsOpen()) Settings().SetProjectCRSCode(moduleData_.GetProjectCRSCode());
+    if (moduleData_.IsOpen()) {
+        state_.ProjParms.ProjectCRSCode = moduleData_.GetProjectCRSCode();
+        Settings().SetProjectCRSCode(state_.ProjParms.ProjectCRSCode);
+    }
     state_.StoreRevisionMap();
     if (!WriteProject(state_.ProjParms, path)) return false;
     state_.ProjectFilePath = Utils::GetFullPath(path);

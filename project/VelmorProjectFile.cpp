@@ -247,6 +247,7 @@ void ReadAll(VelmorProjectFileIniSettings& ini, proj_parms_struct& p) {
     p.NAME = ini.ReadText(S_PROJECT, "NAME", "");
     p.StartDate = ini.ReadText(S_PROJECT, "StartDate", "");
     p.DIR = ini.ReadText(S_PROJECT, "DIR", "");
+    p.ProjectCRSCode = ini.ReadInteger(S_PROJECT, "ProjectCRSCode", -1);
 
     for (const auto& f : FOLDERS) p.*f.member = ini.ReadText(S_FILES, f.key, "");
     for (const auto& f : FILE_LISTS) ini.ReadFileList(S_FILES, f.key, p.*f.member);
@@ -329,6 +330,7 @@ void WriteAll(VelmorProjectFileIniSettings& ini, const proj_parms_struct& p) {
     ini.WriteText(S_PROJECT, "NAME", p.NAME);
     ini.WriteText(S_PROJECT, "StartDate", p.StartDate);
     ini.WriteText(S_PROJECT, "DIR", p.DIR);
+    if (p.ProjectCRSCode >= 0) ini.WriteInteger(S_PROJECT, "ProjectCRSCode", p.ProjectCRSCode);
 
     for (const auto& f : FOLDERS) ini.WriteText(S_FILES, f.key, p.*f.member);
     for (const auto& f : FILE_LISTS) ini.WriteFileList(S_FILES, f.key, p.*f.member);

@@ -184,7 +184,7 @@ def project():
         return [(key + "_Count", len(values))] + [("%s_%d" % (key, i), int(v)) for i, v in enumerate(values)]
 
     section("APPLICATION", [("Version", "8.70")])
-    section("PROJECT", [("NAME", "Demo"), ("StartDate", "15/12/2026"), ("DIR", ".")])
+    section("PROJECT", [("NAME", "Demo"), ("StartDate", "15/12/2026"), ("DIR", "."), ("ProjectCRSCode", "32631")])
     files = [("S_Folder", SPS_DIR), ("R_Folder", SPS_DIR), ("X_Folder", SPS_DIR), ("A_Folder", SPS_DIR),
              ("Graphics_File", "")]
     colours = {"S": "0x000000FF", "R": "0x0000FF00", "X": "0x00FFFFFF"}

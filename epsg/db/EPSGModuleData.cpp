@@ -42,6 +42,8 @@ void EPSG_ModuleData::Seed(EPSG_DB* db) {
         return;
     EPSG_DB_Populator populator(db, seed_set ? *seed_set : BuiltInSeedSet());
     populator.Run();
+    for (const std::string& warning : populator.GetWarnings())
+        AddWarning((db->GetPath().empty() ? std::string("EPSG database") : db->GetPath()) + ": " + warning);
 }
 
 bool EPSG_ModuleData::OpenReferenceDB() {

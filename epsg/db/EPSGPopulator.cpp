@@ -108,6 +108,7 @@ using UsageRow = std::tuple<int, int, std::string>;  // sort order, parameter, s
 EPSG_DB_Populator::EPSG_DB_Populator(EPSG_DB* db, const SeedSet& seeds) : db(db), seeds(seeds) {}
 
 void EPSG_DB_Populator::Run() {
+    warnings.clear();
     if (!db || !db->GetConnection())
         return;
     DB::SQLite& connection = *db->GetConnection();
@@ -182,17 +183,34 @@ ExistingCodeMap EPSG_DB_Populator::GetExistingAxisCodes(CoordAxis_EPSG_DAO* dao)
 void EPSG_DB_Populator::PopulateAxes() {
     DB::SQLite& connection = *db->GetConnection();
     const ExistingCodeMap with_axes = GetExistingAxisCodes(db->GetCoordAxisDAO());
-    const ExistingCodeMap taken = QueryCodes(
-        connection, "select coord_axis_code from epsg_coordinateaxis where coord_axis_code is not null");
+    std::map<int, int> taken;  // axis code -> its coordinate system
+    if (auto result = connection.Query(
+            "select coord_axis_code, coord_sys_code from epsg_coordinateaxis where coord_axis_code is not null")) {
+        do {
+            taken[result->ColumnInt(0)] = result->ColumnInt(1);
+        } while (result->Next());
+    }
     // An axis may only point at a coordinate system that is there or comes with this run.
     ExistingCodeMap systems = GetExistingCodes(db->GetCoordSysDAO());
     for (const auto& cs : seeds.coordinate_systems) systems[cs.coord_sys_code] = true;
+    // A system whose axis code is used elsewhere gets none of its axes: half a system would count as
+    // complete to every later run and never be mended.
+    std::set<int> blocked;
+    for (const auto& axis : seeds.axes) {
+        const auto other = taken.find(axis.coord_axis_code);
+        if (other == taken.end() || with_axes.contains(axis.coord_sys_code) || !systems.contains(axis.coord_sys_code) ||
+            !blocked.insert(axis.coord_sys_code).second)
+            continue;
+        warnings.push_back("The axes of coordinate system " + std::to_string(axis.coord_sys_code) +
+                           " were not added: axis code " + std::to_string(axis.coord_axis_code) +
+                           " is already used by coordinate system " + std::to_string(other->second) + ".");
+    }
     SeedInsert insert(connection, "epsg_coordinateaxis",
                       {"coord_axis_code", "coord_sys_code", "coord_axis_name_code", "coord_axis_orientation",
                        "coord_axis_abbreviation", "uom_code", "coord_axis_order"});
     for (const auto& axis : seeds.axes) {
         if (with_axes.contains(axis.coord_sys_code) || !systems.contains(axis.coord_sys_code) ||
-            taken.contains(axis.coord_axis_code))
+            blocked.contains(axis.coord_sys_code))
             continue;
         insert.Row(axis.coord_axis_code, axis.coord_sys_code, axis.coord_axis_name_code, axis.coord_axis_orientation,
                    axis.coord_axis_abbreviation, axis.uom_code, axis.coord_axis_order);

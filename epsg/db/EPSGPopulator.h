@@ -5,6 +5,8 @@
 // written again only when they differ from the built-in ones.
 #include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "epsg/db/EPSGSeedTables.h"
 
@@ -44,8 +46,8 @@ public:
     // The coordinate system codes that have at least one axis (not the axis codes).
     ExistingCodeMap GetExistingAxisCodes(CoordAxis_EPSG_DAO* dao);
 
-    // The axes of a coordinate system that has none yet, when that system is seeded or present;
-    // an axis whose code is taken is left out.
+    // The axes of a coordinate system that has none yet, when that system is seeded or present. A
+    // system one of whose axis codes is taken gets none of them, and a warning says so.
     void PopulateAxes();
     void PopulateAxisNames();
     void PopulateMethods();
@@ -54,9 +56,13 @@ public:
     void PopulateUnitsOfMeasure();
     void PopulateParameterUsages();
 
+    // What the last run left undone, one sentence each; a failed run leaves them unread.
+    const std::vector<std::string>& GetWarnings() const { return warnings; }
+
 private:
     EPSG_DB* db;
     SeedSet seeds;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace Domain::EPSG

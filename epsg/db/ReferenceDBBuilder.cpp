@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
 
@@ -526,6 +528,136 @@ constexpr const char* kVersionHistory =
     "version_number TEXT NOT NULL, version_remarks TEXT, superceded_by TEXT, supercedes TEXT, "
     "CONSTRAINT pk_versionhistory PRIMARY KEY (version_history_code))";
 
+// The statements a dataset script may run: a release zip comes from outside, so its SQL may make
+// tables and indexes and fill and update the tables it made, in transactions, and nothing else (no
+// ATTACH, PRAGMA, DROP, DELETE, triggers, views or functions).
+class DatasetScriptGuard {
+public:
+    explicit DatasetScriptGuard(DB::SQLite& connection) : handle(connection.Handle()) {
+        sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_set_authorizer(handle, &DatasetScriptGuard::Authorize, this);
+    }
+    ~DatasetScriptGuard() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
+    DatasetScriptGuard(const DatasetScriptGuard&) = delete;
+    DatasetScriptGuard& operator=(const DatasetScriptGuard&) = delete;
+
+    // The first statement refused, in words; empty when none was.
+    const std::string& Refused() const { return refused; }
+
+private:
+    static int Authorize(void* self, int action, const char* a, const char* b, const char* database, const char*) {
+        return static_cast<DatasetScriptGuard*>(self)->Check(action, a ? a : "", b ? b : "", database ? database : "");
+    }
+
+    int Check(int action, const std::string& a, const std::string& b, const std::string& database) {
+        if (!database.empty() && database != "main")
+            return Refuse("a statement on database " + database);
+        const std::string table = Lower(a);
+        const bool schema = table == "sqlite_master" || table == "sqlite_schema";
+        switch (action) {
+        case SQLITE_CREATE_TABLE:
+            if (table.rfind("sqlite_", 0) == 0)
+                return Refuse("creating table " + a);
+            own.insert(table);
+            return SQLITE_OK;
+        case SQLITE_CREATE_INDEX:
+            // The index's table is the second argument.
+            if (!own.contains(Lower(b)))
+                return Refuse("an index on table " + b);
+            own.insert(table);
+            return SQLITE_OK;
+        case SQLITE_REINDEX:
+            // Creating an index fills it.
+            return own.contains(table) ? SQLITE_OK : Refuse("REINDEX " + a);
+        case SQLITE_INSERT:
+            // Creating a table or an index writes its row into the schema table.
+            return own.contains(table) || schema ? SQLITE_OK : Refuse("an insert into table " + a);
+        case SQLITE_UPDATE:
+            return own.contains(table) || schema ? SQLITE_OK : Refuse("an update of table " + a);
+        case SQLITE_READ:
+            return own.contains(table) || schema ? SQLITE_OK : Refuse("reading table " + a);
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return SQLITE_OK;
+        case SQLITE_ATTACH:
+            return Refuse("ATTACH " + a);
+        case SQLITE_PRAGMA:
+            return Refuse("PRAGMA " + a);
+        case SQLITE_FUNCTION:
+            return Refuse("the function " + b);
+        case SQLITE_DELETE:
+            return Refuse("DELETE FROM " + a);
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+            return Refuse("DROP " + a);
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+            return Refuse("CREATE TRIGGER " + a);
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TEMP_VIEW:
+            return Refuse("CREATE VIEW " + a);
+        case SQLITE_ALTER_TABLE:
+            return Refuse("ALTER TABLE " + b);
+        default:
+            return Refuse("a statement of kind " + std::to_string(action) + (a.empty() ? "" : " on " + a));
+        }
+    }
+
+    int Refuse(const std::string& what) {
+        if (refused.empty())
+            refused = what;
+        return SQLITE_DENY;
+    }
+
+    sqlite3* handle;
+    std::set<std::string> own;
+    std::string refused;
+};
+
+// Runs one script member of a release under the guard, naming the member and what it may not do.
+void RunDatasetScript(DB::SQLite& connection, DatasetScriptGuard& guard, const std::string& zip,
+                      const std::string& member) {
+    const std::string sql = ReadMember(zip, member);
+    try {
+        connection.ExecuteUTF8(sql);
+    } catch (const DB::SQLiteException& e) {
+        if (guard.Refused().empty())
+            throw;
+        throw std::runtime_error(App::MakeArchiveMemberSpec(zip, member) + " is refused: " + guard.Refused() +
+                                 " is not allowed in a dataset script");
+    }
+}
+
+// The tables a reference database cannot do without.
+constexpr const char* kRequiredTables[] = {
+    "epsg_coordinatereferencesystem", "epsg_coordinatesystem", "epsg_coordinateaxis", "epsg_coordinateaxisname",
+    "epsg_datum",  "epsg_ellipsoid", "epsg_primemeridian", "epsg_unitofmeasure", "epsg_coordoperation",
+    "epsg_coordoperationmethod", "epsg_coordoperationparam", "epsg_coordoperationparamvalue",
+    "epsg_coordoperationparamusage"};
+
+// A result a program could not use is refused before it goes in place: the EPSG tables and at least
+// one CRS. Gives the number of CRSs.
+int CheckResult(const std::string& source, const std::string& file) {
+    DB::SQLite check(file, DB::SQLite::ReadOnly);
+    std::set<std::string> tables;
+    if (auto r = check.Query("select lower(name) from sqlite_master where type = 'table'")) {
+        do tables.insert(r->ColumnText(0));
+        while (r->Next());
+    }
+    std::string missing;
+    for (const char* table : kRequiredTables)
+        if (!tables.contains(table))
+            missing += (missing.empty() ? "" : ", ") + std::string(table);
+    if (!missing.empty())
+        throw std::runtime_error(source + " holds no EPSG dataset: the tables " + missing + " are missing");
+    const int crs_count = check.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem");
+    if (crs_count == 0)
+        throw std::runtime_error(source + " holds no coordinate reference system");
+    return crs_count;
+}
+
 }  // namespace
 
 bool ReferenceDBBuilder::Build(const std::string& source, const std::string& target) {
@@ -550,11 +682,7 @@ bool ReferenceDBBuilder::Build(const std::string& source, const std::string& tar
             BuildFromDataset(source, partial.path);
         else
             BuildFromProj(source, partial.path);
-        int crs_count = 0;
-        {
-            DB::SQLite check(partial.path, DB::SQLite::ReadOnly);
-            crs_count = check.ExecuteScalar("select count(*) from epsg_coordinatereferencesystem");
-        }
+        const int crs_count = CheckResult(source, partial.path);
         if (fs::exists(target_path, ec)) {
             error = target + " appeared while it was built; it is left as it is";
             return false;
@@ -629,13 +757,18 @@ void ReferenceDBBuilder::BuildFromDataset(const std::string& zip, const std::str
     DB::SQLite c(file, DB::SQLite::ReadWrite);
     c.Execute("pragma synchronous = off");
     DB::SQLiteTransaction transaction(c);
-    c.ExecuteUTF8(ReadMember(zip, tables));
-    c.ExecuteUTF8(ReadMember(zip, data));
+    {
+        DatasetScriptGuard guard(c);
+        RunDatasetScript(c, guard, zip, tables);
+        RunDatasetScript(c, guard, zip, data);
+    }
     // The dataset's version-10 model: extents, scopes and usages.
     c.Execute("pragma user_version = 10");
     if (!transaction.Commit()) throw std::runtime_error("the load was rolled back");
-    if (auto r = c.Query("select version_number from epsg_versionhistory order by version_date desc limit 1"))
-        dataset_version = r->ColumnText(0);
+    // A release without its version history is refused afterwards for what else it lacks.
+    if (c.ExecuteScalar("select count(*) from sqlite_master where name = 'epsg_versionhistory'") > 0)
+        if (auto r = c.Query("select version_number from epsg_versionhistory order by version_date desc limit 1"))
+            dataset_version = r->ColumnText(0);
 }
 
 }  // namespace Domain::EPSG

@@ -1,5 +1,6 @@
 #include "epsg/gui/CRSManagerForm.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QButtonGroup>
@@ -30,6 +31,7 @@
 #include "epsg/gui/CRSSelectionFrame.h"
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/DBForm.h"
+#include "epsg/gui/DetailRules.h"
 #include "epsg/gui/EPSGImages.h"
 #include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/EntitySearchDialog.h"
@@ -293,6 +295,8 @@ bool TCRSManagerForm::RunInBatch(EPSG_DB& target, const std::function<bool()>& c
     BusyCursor busy;
     cause.clear();
     bool done = false;
+    // Only this call's level is closed: a batch the caller holds open stays the caller's to end.
+    const int outer = target.GetUpdateDepth();
     target.BeginUpdate();
     try {
         done = change();
@@ -301,10 +305,17 @@ bool TCRSManagerForm::RunInBatch(EPSG_DB& target, const std::function<bool()>& c
         done = false;
     }
     try {
-        if (done)
-            done = target.EndUpdate(true);
-        else
-            while (target.GetUpdateDepth() > 0) target.AbandonUpdate();
+        // Levels the change opened and left open fail with it.
+        while (target.GetUpdateDepth() > outer + 1) {
+            target.AbandonUpdate();
+            done = false;
+        }
+        if (target.GetUpdateDepth() > outer) {
+            if (done)
+                done = target.EndUpdate();
+            else
+                target.AbandonUpdate();
+        }
     } catch (const std::exception& error) {
         cause = error.what();
         done = false;
@@ -701,18 +712,22 @@ bool TCRSManagerForm::DeleteEntityButtonClick() {
         return false;
     }
     // What goes along with a CRS is named before the question, not found out afterwards.
-    std::string question = "The " + type_name + " with code " + std::to_string(code) + " will be deleted";
+    std::vector<std::string> operation_lines;
+    std::string conversion_line;
     if (type == EntityType::CoordRefSys) {
         std::vector<EntitySummary> operations;
         db->GetCoordOpDAO()->GetSummariesForCRS(code, operations, true);
-        if (!operations.empty()) {
-            question += " with the operations that start or end at it:\n\n";
-            for (const EntitySummary& op : operations)
-                question += TypeName(EntityType::CoordOp) + ": " + std::to_string(op.code) + " - " + op.name + "\n";
-            question += "\n";
+        for (const EntitySummary& op : operations)
+            operation_lines.push_back(TypeName(EntityType::CoordOp) + ": " + std::to_string(op.code) + " - " + op.name);
+        if (const int conversion = manager->GetUnsharedConversion(*db, code)) {
+            const auto op = db->GetCoordOpDAO()->Get(conversion);
+            conversion_line = TypeName(EntityType::CoordOp) + ": " + std::to_string(conversion) +
+                              (op ? " - " + op->GetName() : std::string());
+            if (std::find(operation_lines.begin(), operation_lines.end(), conversion_line) != operation_lines.end())
+                conversion_line.clear();
         }
     }
-    question += ", are you sure?";
+    const std::string question = DeleteQuestionText(type_name, code, operation_lines, conversion_line);
     if (ShowWarningMessage(question, MB_YESNO) != IDYES)
         return false;
     UsageSummaryList components;
@@ -725,33 +740,31 @@ bool TCRSManagerForm::DeleteEntityButtonClick() {
         with_components = ShowWarningMessage(text, MB_YESNO) == IDYES;
     }
     // One batch: one notice, and a failure part way puts everything back.
-    BusyCursor busy;
-    std::string failure;
-    db->BeginUpdate();
-    try {
-        if (!manager->Delete(*db, type, code)) {
-            failure = manager->GetLastError();
-        } else if (with_components) {
+    std::string failure, cause;
+    const bool deleted = RunInBatch(
+        *db,
+        [&] {
+            if (!manager->Delete(*db, type, code)) {
+                failure = manager->GetLastError();
+                return false;
+            }
+            if (!with_components)
+                return true;
             manager->DeleteUsers(*db, components);
             for (const UsageSummary& component : components) {
                 EPSG_DAO* dao = db->GetDAO(component.type);
                 if (dao && dao->CodeExists(component.summary.code)) {
                     failure = "Unable to delete " + component.ToString() +
                               (manager->GetLastError().empty() ? "" : "\n\n" + manager->GetLastError());
-                    break;
+                    return false;
                 }
             }
-        }
-        if (failure.empty()) {
-            if (!db->EndUpdate(true))
-                failure = "Unable to delete " + type_name + " code " + std::to_string(code) + " from database";
-        } else {
-            while (db->GetUpdateDepth() > 0) db->AbandonUpdate();
-        }
-    } catch (const std::exception& error) {
-        while (db->GetUpdateDepth() > 0) db->AbandonUpdate();
-        failure = error.what();
-    }
+            return true;
+        },
+        cause);
+    if (!deleted && failure.empty())
+        failure = !cause.empty() ? cause
+                                 : "Unable to delete " + type_name + " code " + std::to_string(code) + " from database";
     if (!failure.empty()) {
         ShowErrorMessage(failure, MB_OK);
         return false;

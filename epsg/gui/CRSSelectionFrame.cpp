@@ -1,5 +1,8 @@
 #include "epsg/gui/CRSSelectionFrame.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,9 +11,11 @@
 #include "domain/SharedRecords.h"
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/EPSGFilters.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/gui/CRSManagerService.h"
 #include "epsg/gui/ColumnControls.h"
+#include "epsg/gui/ListMediatorRules.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
 #include "project/ModuleData.h"
@@ -74,7 +79,8 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
             explicit UserChoice(bool& f) : flag(f) { flag = true; }
             ~UserChoice() { flag = false; }
         } choice(user_choice);
-        CRSListChange();
+        if (TakeFromReference())
+            CRSListChange();
     });
     connect(CRSManagerButton, &QPushButton::clicked, this, [this] { CRSManagerButtonClick(); });
     UpdateManagerButton();
@@ -92,7 +98,38 @@ EPSG_DB* TCRSSelectionFrame::Working() const { return module_data ? module_data-
 
 void TCRSSelectionFrame::RefillList() {
     EPSG_DB* working = Working();
-    list_mediator->FillByKind(working ? working->GetDAO(EntityType::CoordRefSys) : nullptr, crs_filter_kind);
+    EPSG_DB* reference = module_data ? module_data->GetReferenceDB() : nullptr;
+    std::vector<EntitySummary> rows, offered;
+    if (working)
+        working->GetDAO(EntityType::CoordRefSys)->GetSummaries(rows, SimpleFilter(crs_filter_kind));
+    // The reference database's CRSs are offered too, when a pick can copy them in.
+    if (working && reference && mediator && !working->IsReadOnly())
+        reference->GetDAO(EntityType::CoordRefSys)->GetSummaries(offered, SimpleFilter(crs_filter_kind));
+    list_mediator->SetItems(MergeReferenceOnly(std::move(rows), offered, reference_only));
+}
+
+bool TCRSSelectionFrame::TakeFromReference() {
+    const int code = list_mediator->GetSelectedCode();
+    if (!std::binary_search(reference_only.begin(), reference_only.end(), code) || !module_data || !mediator)
+        return true;
+    const std::string name = list_mediator->GetSelectedName();
+    // The copy's notice refills the list; the pick stays on the code.
+    const int copied = mediator->GetCRSManager().ImportFromKind(0, EntityType::CoordRefSys, code,
+                                                                module_data->GetReferenceDB(),
+                                                                module_data->GetUserDB(), Working());
+    if (copied < 1) {
+        ShowWarningMessage("Unable to copy CRS " + std::to_string(code) + " " + name +
+                               " from the Reference DB into the project's Working DB.",
+                           MB_OK);
+        RefillList();
+        return false;
+    }
+    RefillList();
+    list_mediator->SelectCode(copied);
+    ShowInformationMessage("CRS " + std::to_string(copied) + " " + name +
+                               " was copied from the Reference DB into the project's Working DB.",
+                           MB_OK);
+    return true;
 }
 
 void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
@@ -236,6 +273,8 @@ void ProjectCRSChoice::OnCRSSelected() {
     if (!frame || !project || !frame->IsUserChoice())
         return;
     project->SetProjectCRSCode(frame->GetSelectedCode());
+    if (on_chosen)
+        on_chosen(project->GetProjectCRSCode());
 }
 
 }  // namespace Gui

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -108,6 +109,9 @@ protected:
 
 private:
     void RefillList();
+    // A pick of a CRS that only the reference database holds copies it into the working database
+    // first and says so; false when the copy failed.
+    bool TakeFromReference();
     void UpdateManagerButton();
     Domain::EPSG::EPSG_DB* Working() const;
 
@@ -121,6 +125,7 @@ private:
     int source_code = 0;
     int source_kind = 2;
     bool user_choice = false;
+    std::vector<int> reference_only;  // listed codes the working database lacks, ascending
     std::string databases_folder;
     CRSManagerMediator* mediator;
     static constexpr int crs_filter_kind = 4;
@@ -137,8 +142,11 @@ public:
     void Bind(Domain::ModuleData& project);
     void OnCRSSelected() override;
     void OnInspectorChanged() override {}
+    // Told the project's code after each choice.
+    void SetOnChosen(std::function<void(int)> handler) { on_chosen = std::move(handler); }
 
 private:
+    std::function<void(int)> on_chosen;
     TCRSSelectionFrame* frame = nullptr;
     Domain::ModuleData* project = nullptr;
 };

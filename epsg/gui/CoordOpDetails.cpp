@@ -548,12 +548,18 @@ bool TCoordOpDetails::SaveEntity() {
         keep->uom_code_source_coord_diff = source_uom_mediator->GetSelectedCode();
         keep->uom_code_target_coord_diff = target_uom_mediator->GetSelectedCode();
     }
+    // The window's base puts the fields back after a failed save; the lists are put back here.
+    const auto stored_steps = keep->steps;
+    const auto stored_values = keep->parameter_values;
     if (keep->IsConcatenated())
         keep->steps = steps;
     else
         keep->parameter_values = values;
-    if (!db->GetCoordOpDAO()->Save(keep))
+    if (!db->GetCoordOpDAO()->Save(keep)) {
+        keep->steps = stored_steps;
+        keep->parameter_values = stored_values;
         return false;
+    }
     if (old_model)
         return true;
     if (!SaveUsageOf(*db, "epsg_coordoperation", *keep, extent_code, scope_text))

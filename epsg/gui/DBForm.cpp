@@ -195,6 +195,11 @@ std::shared_ptr<Entity> DBForm::TakeUnsaved(int wanted_code) {
 bool DBForm::Save() {
     if (!ValidateFields() && ShowWarningMessage(TEXT_FIELDS_INVALID, MB_YESNO) != IDYES)
         return false;
+    // The windows write their fields into the entity they show, which the table's cache shares
+    // with every other window: a save that fails puts the stored fields back.
+    EntityPtr stored;
+    if (entity && (stored = NewEntity(entity->GetEntityType())))
+        stored->Assign(*entity);
     std::string cause;
     bool saved = false;
     try {
@@ -203,6 +208,8 @@ bool DBForm::Save() {
         cause = error.what();
     }
     if (!saved) {
+        if (stored && entity)
+            entity->Assign(*stored);
         ShowErrorMessage(cause.empty() ? std::string(TEXT_UNABLE_TO_SAVE) : TEXT_UNABLE_TO_SAVE + ("\n\n" + cause),
                          MB_OK);
         return false;

@@ -42,6 +42,22 @@ bool ValueChanged(const std::string& text, double stored, double tolerance) {
     return std::fabs(TextToDouble(text, 0) - stored) > tolerance;
 }
 
+std::string DeleteQuestionText(const std::string& type_name, int code, const std::vector<std::string>& operations,
+                               const std::string& conversion) {
+    std::string text = "The " + type_name + " with code " + std::to_string(code) + " will be deleted";
+    if (operations.empty() && conversion.empty())
+        return text + ", are you sure?";
+    text += " together with:\n\n";
+    if (!operations.empty()) {
+        text += "the operations that start or end at it:\n";
+        for (const std::string& op : operations) text += op + "\n";
+        text += "\n";
+    }
+    if (!conversion.empty())
+        text += "its conversion, which nothing else uses:\n" + conversion + "\n\n";
+    return text + "Are you sure?";
+}
+
 std::string ConversionText(const std::string& factor_b, const std::string& factor_c) {
     if (Trim(factor_c).empty())
         return std::string();

@@ -14,6 +14,10 @@ double TextToDouble(const std::string& text, double default_value);
 // A typed value counts as a change only beyond the tolerance.
 inline constexpr double CHANGE_TOLERANCE = 1e-9;
 bool ValueChanged(const std::string& text, double stored, double tolerance = CHANGE_TOLERANCE);
+// The question before a deletion: the entity and, for a CRS, the operation lines that start or end
+// at it and the line of the conversion that goes with it (empty: none).
+std::string DeleteQuestionText(const std::string& type_name, int code, const std::vector<std::string>& operations,
+                               const std::string& conversion);
 // B / C of a unit's factors, empty when C is empty or B is 0 (or C reads as 0).
 std::string ConversionText(const std::string& factor_b, const std::string& factor_c);
 

@@ -94,7 +94,7 @@ TEntityIDFrame::TEntityIDFrame(QWidget* host, bool editable, Domain::EPSG::Entit
     NameLabel = new QLabel("Name:", this);
     Name = new QLineEdit(this);
     Name->setObjectName("Name");
-    Name->setMaxLength(80);
+    // No length limit: the name columns are unbounded, and dataset names run past 80 characters.
     LongName = new QPlainTextEdit(this);
     LongName->setMaximumHeight(60);
     LongName->hide();

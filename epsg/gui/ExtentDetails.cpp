@@ -1,6 +1,7 @@
 #include "epsg/gui/ExtentDetails.h"
 
 #include <cmath>
+#include <string_view>
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QFile>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -20,6 +24,9 @@
 #include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/ExtentDrawing.h"
 #include "epsg/projections/Projection.h"
+
+// The outlines are a resource of this static library: naming it keeps it in the program.
+static void InitWorldMapResource() { Q_INIT_RESOURCE(worldmap); }
 
 namespace Gui {
 
@@ -40,20 +47,43 @@ double MercatorNorthing(double latitude) {
     return a * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
 }
 
-// The world map under the outlines: sea, and a graticule every 30 degrees (80 degrees at the top
-// and bottom, where the Mercator picture stops), the equator and Greenwich marked.
+// The world map under the outlines: sea, the countries of the Natural Earth 1:110 m outlines built
+// into the program, and a graticule every 30 degrees (80 degrees at the top and bottom, where the
+// Mercator picture stops), the equator and Greenwich marked.
 const QImage& WorldMap() {
     static const QImage map = [] {
         QImage image(kMapWidth, kMapHeight, QImage::Format_RGB32);
         image.fill(QColor(214, 230, 245));
         QPainter painter(&image);
         const double metres_per_pixel = static_cast<double>(40000000 / kMapWidth);
-        auto row = [&](double latitude) {
-            return kMapHeight / 2 - static_cast<int>(MercatorNorthing(latitude) / metres_per_pixel);
+        auto y_of = [&](double latitude) {
+            return kMapHeight / 2.0 - MercatorNorthing(ClampLatitude(latitude)) / metres_per_pixel;
         };
-        auto column = [&](double longitude) {
-            return kMapWidth / 2 + static_cast<int>(6378137.0 * longitude * M_PI / 180.0 / metres_per_pixel);
+        auto x_of = [&](double longitude) {
+            return kMapWidth / 2.0 + 6378137.0 * longitude * M_PI / 180.0 / metres_per_pixel;
         };
+        auto row = [&](double latitude) { return static_cast<int>(y_of(latitude)); };
+        auto column = [&](double longitude) { return static_cast<int>(x_of(longitude)); };
+        ::InitWorldMapResource();
+        QFile outlines(QStringLiteral(":/epsg/naturalearth_lowres.shp"));
+        if (outlines.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = outlines.readAll();
+            QPainterPath land;
+            land.setFillRule(Qt::OddEvenFill);
+            for (const Ring& ring : ReadPolygonRings(std::string_view(bytes.constData(), bytes.size()))) {
+                QPolygonF polygon;
+                polygon.reserve(static_cast<qsizetype>(ring.size()));
+                for (const auto& [longitude, latitude] : ring) polygon << QPointF(x_of(longitude), y_of(latitude));
+                land.addPolygon(polygon);
+                land.closeSubpath();
+            }
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(150, 140, 110), 0.8));
+            painter.setBrush(QColor(238, 232, 212));
+            painter.drawPath(land);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setBrush(Qt::NoBrush);
+        }
         QFont font = painter.font();
         font.setPixelSize(10);
         painter.setFont(font);
@@ -111,8 +141,8 @@ TExtentDetailsForm::TExtentDetailsForm(QWidget* owner, EPSG_DB* db, int left, in
 
     auto* grid = new QGridLayout(Body);
     DescriptionLabel = new QLabel("Description:", Body);
+    // Unlimited, as the column: an extent's description is often a long sentence.
     Description = new QLineEdit(Body);
-    Description->setMaxLength(80);
     ISO_A2 = new QLineEdit(Body);
     ISO_A3 = new QLineEdit(Body);
     ISO_N = new QLineEdit(Body);

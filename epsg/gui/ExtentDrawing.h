@@ -2,6 +2,8 @@
 // Where an extent's bounding box goes on the world map of the extent window: a picture in World
 // Mercator centred on longitude 0 and the equator, 40,000,000 metres wide.
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Gui {
@@ -25,5 +27,11 @@ using MapProjection = std::function<void(double lat, double lon, double& x, doub
 // too small to see is drawn 2 pixels high and wide.
 std::vector<PixelRect> GetExtentRectangles(double north, double south, double west, double east, int width,
                                            int height, const MapProjection& project);
+
+// One closed outline: longitude, latitude pairs in degrees.
+using Ring = std::vector<std::pair<double, double>>;
+// The rings of the polygon records of a shapefile's main file (.shp) held in memory. Reading stops
+// at the first record that does not fit the bytes; records of other shape types are skipped.
+std::vector<Ring> ReadPolygonRings(std::string_view shp);
 
 }  // namespace Gui

@@ -51,6 +51,12 @@ struct ColumnSpec {
 // The columns in display order for a layout.
 std::vector<ColumnSpec> GetLayoutColumns(const ColumnOptions& options, const ColumnWidths& widths);
 
+// The working database's entities and, in code order among them, those of the reference database
+// that the working one lacks; their codes go into `reference_only`.
+std::vector<Domain::EPSG::EntitySummary> MergeReferenceOnly(std::vector<Domain::EPSG::EntitySummary> working,
+                                                            const std::vector<Domain::EPSG::EntitySummary>& reference,
+                                                            std::vector<int>& reference_only);
+
 // The selected index after a refill: none for an empty list, the old index while it is still in
 // the list (an unselected list stays unselected), else the first row.
 int GetRefillIndex(int old_index, int new_count);

@@ -614,6 +614,18 @@ bool CRSManager::DeleteOne(EPSG_DB& db, EntityType type, int code) {
     }
 }
 
+int CRSManager::GetUnsharedConversion(EPSG_DB& db, int crs_code) {
+    const CoordRefSysPtr crs = db.GetCoordRefSysDAO()->Get(crs_code);
+    if (!crs || !crs->IsProjected() || crs->projection_conv_code == 0)
+        return 0;
+    const int conv = crs->projection_conv_code;
+    UsageSummaryList users;
+    FindUsers(db, EntityType::CoordOp, conv, users);
+    return users.size() == 1 && users.front().type == EntityType::CoordRefSys && users.front().summary.code == crs_code
+               ? conv
+               : 0;
+}
+
 bool CRSManager::Delete(EPSG_DB& db, EntityType type, int code) {
     const std::string subject = Subject(type, code);
     UsageSummaryList users;
@@ -646,16 +658,9 @@ bool CRSManager::Delete(EPSG_DB& db, EntityType type, int code) {
         std::vector<EntitySummary> summaries;
         db.GetCoordOpDAO()->GetSummariesForCRS(code, summaries, true);
         for (const EntitySummary& s : summaries) operations.push_back(s.code);
-        if (const CoordRefSysPtr crs = db.GetCoordRefSysDAO()->Get(code); crs && crs->IsProjected()) {
-            const int conv = crs->projection_conv_code;
-            if (conv != 0 && std::find(operations.begin(), operations.end(), conv) == operations.end()) {
-                UsageSummaryList conv_users;
-                FindUsers(db, EntityType::CoordOp, conv, conv_users);
-                if (conv_users.size() == 1 && conv_users.front().type == EntityType::CoordRefSys &&
-                    conv_users.front().summary.code == code)
-                    conversion = conv;
-            }
-        }
+        conversion = GetUnsharedConversion(db, code);
+        if (std::find(operations.begin(), operations.end(), conversion) != operations.end())
+            conversion = 0;
         for (const int op : operations) {
             UsageSummaryList op_users;
             FindUsers(db, EntityType::CoordOp, op, op_users);

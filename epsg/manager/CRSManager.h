@@ -69,6 +69,9 @@ public:
     // --- Users and deleting ----------------------------------------------------------------------
     bool FindUsers(EPSG_DB& db, EntityType type, int code, UsageSummaryList& users);
     void GetExclusiveComponents(EPSG_DB& db, EntityType type, int code, UsageSummaryList& components);
+    // The conversion of a projected CRS that no other entity uses, which goes when the CRS is
+    // deleted; 0 when there is none.
+    int GetUnsharedConversion(EPSG_DB& db, int crs_code);
     // Refused, with the users named, while anything that stays still refers to the entity. A CRS
     // takes the operations from and to it, its usages and a conversion no other CRS uses along, in
     // one transaction.

@@ -377,8 +377,18 @@ void Importer::TransferFields(const CoordSys& from, CoordSys& to) {
     // By the stored rows, not the resolved pointers: a system cached before its axes were written
     // holds none.
     CoordAxis_EPSG_DAO* axes = source->GetCoordAxisDAO();
+    CoordAxis_EPSG_DAO* present_axes = target->GetCoordAxisDAO();
     for (int order = 1; order <= 3 && axes; ++order) {
-        if (const CoordAxisPtr axis = axes->GetAxisByOrder(from.coord_sys_code, order))
+        const CoordAxisPtr axis = axes->GetAxisByOrder(from.coord_sys_code, order);
+        if (!axis)
+            continue;
+        // Releases renumbered the axes of some systems: the axis the target holds at that place
+        // takes the source's fields, so the system never ends with two axes of one name.
+        const CoordAxisPtr present =
+            present_axes && to.coord_sys_code != 0 ? present_axes->GetAxisByOrder(to.coord_sys_code, order) : nullptr;
+        if (present && present->coord_axis_code != axis->coord_axis_code)
+            ImportEntity<CoordAxis>(axis->coord_axis_code, present->coord_axis_code);
+        else
             ImportReference(EntityType::CoordAxis, axis->coord_axis_code);
     }
 }

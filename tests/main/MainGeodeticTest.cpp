@@ -1,8 +1,17 @@
 // The Setup window's geodetic page: the CRS selection frame over the project's working database,
 // and the CRS chosen there saved as the project's.
 #include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGModuleData.h"
+#include "epsg/db/EPSG_DB.h"
+#include "epsg/DatumEntities.h"
+#include "epsg/gui/CRSInspectorFrame.h"
 #include "epsg/gui/CRSManagerForm.h"
+#include "epsg/gui/DatumDetails.h"
+#include "epsg/gui/EntityFrames.h"
+#include "epsg/gui/ExtentDetails.h"
+#include "gui/MessageBoxes.h"
+#include "db/SQLiteWrapper.h"
 #include "epsg/gui/CRSSelectionFrame.h"
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
@@ -10,6 +19,11 @@
 #include "project/ui/SetupForm.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstdlib>
@@ -19,6 +33,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Rewrites one key of a project file's [PROJECT] section, after DIR; an empty value drops the key.
+void SetProjectKey(const std::string& prj, const std::string& key, const std::string& value) {
+    const std::string text = TestSupport::ReadFileBytes(prj);
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.rfind(key + "=", 0) == 0) continue;
+        out += line;
+        if (line.rfind("DIR=", 0) == 0 && !value.empty()) out += key + "=" + value + eol;
+    }
+    TestSupport::WriteFileBytes(prj, out);
+}
+
+// The reference database where the scratch installation looks for it.
+void InstallReference(MainTest::MainFixture& f, const std::string& reference) {
+    const fs::path folder = fs::path(f.dir.File("Databases")) / "EPSG";
+    fs::create_directories(folder);
+    fs::copy_file(reference, folder / "epsg.db");
+}
+
+// A copy of the demo under another folder: a second project of the same installation.
+std::string CopyDemo(MainTest::MainFixture& f, const std::string& name) {
+    const fs::path folder = f.dir.Path() / name;
+    fs::create_directories(folder / "SPS");
+    for (const char* file : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(f.demo / "SPS" / file, folder / "SPS" / file);
+    fs::copy_file(f.prj, folder / "Demo.prj");
+    return (folder / "Demo.prj").string();
+}
+
 TEST(MainGeodetic, ChoosingACRSOnTheGeodeticPageAndSavingTheProjectStoresIt) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
@@ -27,6 +74,7 @@ TEST(MainGeodetic, ChoosingACRSOnTheGeodeticPageAndSavingTheProjectStoresIt) {
     fs::create_directories(f.demo / "Database");
     fs::copy_file(reference, f.demo / "Database" / "Demo.gpf");
     Settings().SetProjectCRSCode(27700);
+    SetProjectKey(f.prj, "ProjectCRSCode", "27700");
     auto setup = std::make_unique<TSetup>();
     SetupForm = setup.get();
     f.main->WireOtherForms();
@@ -71,6 +119,167 @@ TEST(MainGeodetic, ChoosingACRSOnTheGeodeticPageAndSavingTheProjectStoresIt) {
     setup->grab().save(QString::fromStdString(f.dir.File("geodetic.png")));
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
         setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-geodetic.png").string()));
+    setup.reset();
+    SetupForm = nullptr;
+}
+
+// Each project keeps its own CRS: the code saved in a project file wins over the one the last
+// project left in the settings, which only stands in for a file saved without a code.
+TEST(MainGeodetic, EachProjectOpensWithItsOwnCRS) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    const std::string b = CopyDemo(f, "b"), old = CopyDemo(f, "old");
+    SetProjectKey(b, "ProjectCRSCode", "27700");
+    SetProjectKey(old, "ProjectCRSCode", "");
+    Settings().SetProjectCRSCode(2154);
+
+    // The demo names its CRS, which the reference database gives its new working database.
+    f.StartDemo();
+    const Domain::ModuleData& data = f.main->Session().GetModuleData();
+    EXPECT_EQ(data.GetProjectCRSCode(), 32631);
+    ASSERT_NE(data.GetEPSGModuleData()->GetProjectedCRS(), nullptr);
+    EXPECT_EQ(data.GetEPSGModuleData()->GetProjectedCRS()->GetCode(), 32631);
+    ASSERT_TRUE(f.main->SaveProject());
+    EXPECT_EQ(Settings().GetProjectCRSCode(), 32631);
+
+    ASSERT_TRUE(f.main->OpenProject(b));
+    EXPECT_EQ(data.GetProjectCRSCode(), 27700) << "B keeps its own CRS after A was saved";
+    ASSERT_NE(data.GetEPSGModuleData()->GetProjectedCRS(), nullptr);
+    EXPECT_EQ(data.GetEPSGModuleData()->GetProjectedCRS()->GetCode(), 27700);
+
+    ASSERT_TRUE(f.main->OpenProject(old));
+    EXPECT_EQ(data.GetProjectCRSCode(), 32631) << "a file without a code takes the application's";
+    ASSERT_TRUE(f.main->SaveProject());
+    EXPECT_NE(TestSupport::ReadFileBytes(old).find("ProjectCRSCode=32631"), std::string::npos);
+    EXPECT_TRUE(f.Errors().empty()) << ::testing::PrintToString(f.Errors());
+}
+
+// A CRS only the reference database holds is offered on the geodetic page; picking it copies it into
+// the project's working database at once, says so, and the status bar stops saying there is none.
+TEST(MainGeodetic, PickingAReferenceCRSCopiesItIntoTheWorkingDatabase) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    SetProjectKey(f.prj, "ProjectCRSCode", "0");
+    auto setup = std::make_unique<TSetup>();
+    SetupForm = setup.get();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "No project CRS is set");
+    Domain::EPSG::EPSG_DB* working = f.main->Session().GetModuleData().GetWorkingDB();
+    ASSERT_NE(working, nullptr);
+    ASSERT_FALSE(working->GetCoordRefSysDAO()->CodeExists(32632));
+
+    auto* frame = setup->Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
+    ASSERT_NE(frame, nullptr);
+    const Gui::ListControlMediator& list = frame->GetListMediator();
+    int row = -1;
+    for (int i = 0; i < list.GetCount() && row < 0; ++i)
+        if (list.GetCode(i) == 32632) row = i;
+    ASSERT_GE(row, 0) << "the reference database's CRSs are offered";
+    frame->CRSList->setCurrentIndex(row);
+    emit frame->CRSList->activated(row);
+
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32632));
+    EXPECT_EQ(frame->GetSelectedCode(), 32632);
+    EXPECT_EQ(f.main->Session().GetModuleData().GetProjectCRSCode(), 32632);
+    ASSERT_NE(f.main->Session().GetModuleData().GetEPSGModuleData()->GetProjection(), nullptr);
+    bool told = false;
+    for (const auto& q : f.recorder.Asked())
+        told = told || q.Text == "CRS 32632 WGS 84 / UTM zone 32N was copied from the Reference DB into the project's "
+                                "Working DB.";
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(f.Errors().empty()) << ::testing::PrintToString(f.Errors());
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "");
+    setup.reset();
+    SetupForm = nullptr;
+}
+
+// The geodetic page as a user meets it on the demo: the datum's window in the inspector keeps the
+// stored datum when a save fails, the extent's world map shows the countries, and deleting the CRS
+// names the conversion that goes with it.
+TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    auto setup = std::make_unique<TSetup>();
+    SetupForm = setup.get();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    setup->resize(1000, 760);
+    setup->PageControl->setCurrentWidget(setup->Page(QStringLiteral("Geodetic")));
+    setup->show();
+    auto* frame = setup->Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetSelectedCode(), 32631);
+    Gui::TCRSInspectorFrame* inspector = frame->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    auto click = [&](Domain::EPSG::EntityType type) {
+        const auto& nodes = inspector->GetNodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].type == type && !nodes[i].isHeading) {
+                inspector->CRSTree->setCurrentItem(inspector->GetItem(static_cast<int>(i)));
+                return nodes[i].code;
+            }
+        return 0;
+    };
+
+    // The datum: a save the database refuses leaves the shared entity as stored.
+    const int datum_code = click(Domain::EPSG::EntityType::Datum);
+    ASSERT_EQ(datum_code, 6326);
+    auto* datum = qobject_cast<Gui::TDatumDetails*>(inspector->GetCurrentForm());
+    ASSERT_NE(datum, nullptr);
+    Domain::EPSG::EPSG_DB* working = f.main->Session().GetModuleData().GetWorkingDB();
+    const auto cached = working->GetDatumDAO()->Get(datum_code);
+    const std::string name = cached->GetName();
+    working->GetConnection()->ExecuteUTF8(
+        "create trigger refuse before update on epsg_datum begin select raise(abort, 'refused'); end;");
+    datum->GetIDFrame()->Name->setText("Edited");
+    inspector->SaveButton->click();
+    EXPECT_EQ(f.recorder.Last().Text.rfind("UNABLE TO SAVE DATA", 0), 0u) << f.recorder.Last().Text;
+    EXPECT_EQ(working->GetDatumDAO()->Get(datum_code)->GetName(), name);
+    working->GetConnection()->ExecuteUTF8("drop trigger refuse;");
+    datum->GetIDFrame()->Name->setText(QString::fromStdString(name));
+
+    // The extent: the world map has land under its graticule.
+    ASSERT_NE(click(Domain::EPSG::EntityType::Extent), 0);
+    auto* extent = qobject_cast<Gui::TExtentDetailsForm*>(inspector->GetCurrentForm());
+    ASSERT_NE(extent, nullptr);
+    const QImage map = extent->GetMapPicture();
+    ASSERT_FALSE(map.isNull());
+    int land = 0;
+    for (int y = 0; y < map.height(); y += 4)
+        for (int x = 0; x < map.width(); x += 4) land += map.pixelColor(x, y) == QColor(238, 232, 212) ? 1 : 0;
+    const int samples = (map.height() / 4) * (map.width() / 4);
+    EXPECT_GT(land, samples / 6) << "about a quarter of the Mercator picture is land";
+    EXPECT_LT(land, samples / 2);
+    EXPECT_NE(map.pixelColor(300, 240), QColor(238, 232, 212)) << "the Gulf of Guinea is sea";
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-extent.png").string()));
+        map.save(QString::fromStdString((fs::path(keep) / "extent-map.png").string()));
+    }
+
+    // Deleting the CRS from the working database names the conversion only it uses.
+    frame->CRSManagerButton->click();
+    Gui::TCRSManagerForm* manager = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    ASSERT_NE(manager, nullptr);
+    manager->DeleteFromRadioGroup.SetIndex(1);
+    manager->DeleteEntityTypeList->setCurrentIndex(1);
+    emit manager->DeleteEntityTypeList->activated(1);
+    manager->GetDeleteEntityMediator().SelectCode(32631);
+    f.recorder.QueueResult(Gui::IDNO);
+    manager->DeleteEntityButton->click();
+    EXPECT_EQ(f.recorder.Last().Text,
+              "The Coordinate Reference System with code 32631 will be deleted together with:\n\n"
+              "its conversion, which nothing else uses:\nCoordinate Operation: 16031 - UTM zone 31N\n\n"
+              "Are you sure?");
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
     setup.reset();
     SetupForm = nullptr;
 }

@@ -19,6 +19,7 @@ TEST(DemoProject, LoadsAndItsFilesResolveFromItsOwnFolder) {
     proj_parms_struct p;
     ASSERT_TRUE(VelmorProjectFile(demo.string()).Load(p));
     EXPECT_EQ(p.NAME, "Demo");
+    EXPECT_EQ(p.ProjectCRSCode, 32631) << "WGS 84 / UTM zone 31N, as its headers say";
     ASSERT_EQ(p.QCParms.size(), 4u);
     EXPECT_EQ(p.QCParms[0].Plots_Per_Page, 4);
     const struct {

@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -86,8 +88,45 @@ TEST(EPSGPopulator, BuiltInTablesHaveTheirSizes) {
     EXPECT_EQ(SeedCoordinateSystems().size(), 115u);
     EXPECT_EQ(SeedUnitsOfMeasure().size(), 95u);
     EXPECT_EQ(SeedParameterUsages().size(), 333u);
-    EXPECT_EQ(SeedCoordinateAxes().size(), 259u);
-    EXPECT_EQ(SeededAxisCount(), 198) << "the axes of 26 systems that are not seeded wait for their system";
+    EXPECT_EQ(SeedCoordinateAxes().size(), 297u);
+    EXPECT_EQ(SeededAxisCount(), 236) << "the axes of 26 systems that are not seeded wait for their system";
+}
+
+// Every system of the built-in axes has as many as the dataset gives it, and an empty database ends
+// with no seeded system short of an axis.
+TEST(EPSGPopulator, EverySeededSystemGetsAllItsAxes) {
+    std::map<int, int> expected;
+    std::ifstream in(TestSupport::FixturesDir() / "epsg" / "axes_per_coordinate_system.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        int cs = 0, n = 0;
+        if (std::sscanf(line.c_str(), "%d\t%d", &cs, &n) == 2)
+            expected[cs] = n;
+    }
+    ASSERT_EQ(expected.size(), 141u);
+    std::map<int, int> built;
+    for (const auto& axis : SeedCoordinateAxes()) ++built[axis.coord_sys_code];
+    EXPECT_EQ(built, expected);
+    int total = 0;
+    for (const auto& [cs, n] : expected) total += n;
+    EXPECT_EQ(total, 297);
+
+    auto db = InMemory();
+    EPSG_DB_Populator populator(db.get());
+    populator.Run();
+    EXPECT_TRUE(populator.GetWarnings().empty());
+    for (const auto& cs : SeedCoordinateSystems()) {
+        ASSERT_TRUE(expected.contains(cs.coord_sys_code)) << cs.coord_sys_code << " is seeded without axis rows";
+        EXPECT_EQ(Count(*db, "epsg_coordinateaxis", "coord_sys_code = " + std::to_string(cs.coord_sys_code)),
+                  expected[cs.coord_sys_code])
+            << cs.coord_sys_code;
+        EXPECT_EQ(Count(*db, "epsg_coordinateaxis", "coord_sys_code = " + std::to_string(cs.coord_sys_code)),
+                  cs.dimension)
+            << cs.coord_sys_code;
+    }
+    EXPECT_EQ(Text(*db, "select group_concat(coord_axis_orientation || '/' || coord_axis_abbreviation || '/' || "
+                        "uom_code, ' ') from epsg_coordinateaxis where coord_sys_code = 32760 order by coord_axis_code"),
+              "columnPositive/I/0 rowPositive/J/0");
 }
 
 TEST(EPSGPopulator, AnEmptyDatabaseGetsEveryRowAndASecondRunWritesNothing) {
@@ -168,6 +207,7 @@ TEST(EPSGPopulator, StartStatesKeepWhatIsThereAndAddWhatIsMissing) {
         // Rows against the built-in counts.
         int axes, systems, units, methods;
         std::vector<Check> checks;
+        std::string warning = "";
     };
     const Case cases[] = {
         {"empty", false, "", 0, 0, 0, 0, {}},
@@ -208,15 +248,18 @@ TEST(EPSGPopulator, StartStatesKeepWhatIsThereAndAddWhatIsMissing) {
          1, 1, 1, 1,
          {{"select unit_of_meas_name from epsg_unitofmeasure where uom_code = 32000", "user unit"},
           {"select coord_axis_abbreviation from epsg_coordinateaxis where coord_axis_code = 40000", "E"}}},
-        // An axis code taken by another system's axis: that axis alone stays out, the run goes on.
+        // An axis code taken by another system's axis: that system gets none of its axes and is
+        // named, the run goes on.
         {"axis code taken",
          false,
          "insert into epsg_coordinatesystem (coord_sys_code, coord_sys_name, coord_sys_type, dimension, data_source, "
          "revision_date, deprecated) values (32100, 'user CS', 'cartesian', 1, 'USER', '2020-01-01', 0);"
-         "insert into epsg_coordinateaxis values (1, 32100, 9906, 'east', 'E', 9001, 1);",
-         0, 1, 0, 0,
-         {{"select coord_sys_code from epsg_coordinateaxis where coord_axis_code = 1", "32100"},
-          {"select count(*) from epsg_coordinateaxis where coord_sys_code = 4400", "1"}}},
+         "insert into epsg_coordinateaxis values (32855, 32100, 9906, 'east', 'E', 9001, 1);",
+         -2, 1, 0, 0,
+         {{"select coord_sys_code from epsg_coordinateaxis where coord_axis_code = 32855", "32100"},
+          {"select count(*) from epsg_coordinateaxis where coord_sys_code = 1040", "0"}},
+         "The axes of coordinate system 1040 were not added: axis code 32855 is already used by coordinate "
+         "system 32100."},
         // The axes of a system that is neither seeded nor there stay out; once it is there they come.
         {"system of axes present",
          false,
@@ -232,7 +275,11 @@ TEST(EPSGPopulator, StartStatesKeepWhatIsThereAndAddWhatIsMissing) {
             EPSG_DB_Populator(db.get()).Run();
         Exec(*db, c.setup);
         const int changes = TotalChanges(*db);
-        ASSERT_NO_THROW(EPSG_DB_Populator(db.get()).Run());
+        EPSG_DB_Populator populator(db.get());
+        ASSERT_NO_THROW(populator.Run());
+        std::string warnings;
+        for (const auto& w : populator.GetWarnings()) warnings += w;
+        EXPECT_EQ(warnings, c.warning);
         if (c.seed_first && std::string(c.setup).empty()) {
             EXPECT_EQ(TotalChanges(*db), changes);
         }

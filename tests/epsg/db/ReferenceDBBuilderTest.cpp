@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Definitions.h"
+#include "app/ZipArchive.h"
 #include "db/SQLiteWrapper.h"
 #include "epsg/CoordOpEntities.h"
 #include "epsg/CoordRefSys.h"
@@ -90,7 +91,32 @@ void CheckWellKnownCRSs(const std::string& path) {
 class ReferenceDBBuilderTest : public ::testing::Test {
 protected:
     TestSupport::TempDir dir;
+
+    // A release-like zip holding the two scripts.
+    std::string Zip(const std::string& name, const std::string& tables, const std::string& data) {
+        const std::string t = dir.File(name + "_Table_Script.sql"), d = dir.File(name + "_Data_Script.sql");
+        TestSupport::WriteFileBytes(t, tables);
+        TestSupport::WriteFileBytes(d, data);
+        const std::string zip = dir.File(name + ".zip");
+        std::string problem;
+        EXPECT_TRUE(App::WriteZipArchive(nullptr, zip, {{t, "PostgreSQL_Table_Script.sql"}, {d, "PostgreSQL_Data_Script.sql"}},
+                                         0, &problem))
+            << problem;
+        return zip;
+    }
 };
+
+// The tables a release's table script makes, each with one column: enough to be taken for a dataset.
+std::string EmptyEPSGTables() {
+    std::string sql;
+    for (const char* table : {"epsg_coordinatereferencesystem", "epsg_coordinatesystem", "epsg_coordinateaxis",
+                              "epsg_coordinateaxisname", "epsg_datum", "epsg_ellipsoid", "epsg_primemeridian",
+                              "epsg_unitofmeasure", "epsg_coordoperation", "epsg_coordoperationmethod",
+                              "epsg_coordoperationparam", "epsg_coordoperationparamvalue",
+                              "epsg_coordoperationparamusage"})
+        sql += "CREATE TABLE " + std::string(table) + " (code INTEGER);\n";
+    return sql;
+}
 
 }  // namespace
 
@@ -196,4 +222,81 @@ TEST_F(ReferenceDBBuilderTest, MissingReferenceDatabaseSaysHowToBuildIt) {
     const std::string path = dir.Path().string() + "/EPSG/epsg.db";
     EXPECT_NE(data.GetErrorText().find(MissingReferenceDBAdvice(path)), std::string::npos) << data.GetErrorText();
     EXPECT_NE(MissingReferenceDBAdvice(path).find(std::string(REFERENCE_DB_TOOL) + " " + path), std::string::npos);
+}
+
+// A zip that looks like a release but gives no usable dataset is refused by name, and nothing goes in
+// place; an existing target stays as it was.
+TEST_F(ReferenceDBBuilderTest, AZipWithoutTheDatasetIsRefused) {
+    struct Case {
+        const char* name;
+        std::string tables, data;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"other", "CREATE TABLE things (a INTEGER);", "INSERT INTO things VALUES (1);",
+         "holds no EPSG dataset: the tables epsg_coordinatereferencesystem, epsg_coordinatesystem"},
+        {"partial", "CREATE TABLE epsg_coordinatereferencesystem (code INTEGER);",
+         "INSERT INTO epsg_coordinatereferencesystem VALUES (4326);",
+         "holds no EPSG dataset: the tables epsg_coordinatesystem, epsg_coordinateaxis"},
+        {"nocrs", EmptyEPSGTables(), "INSERT INTO epsg_datum VALUES (6326);",
+         "holds no coordinate reference system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zip = Zip(c.name, c.tables, c.data);
+        const fs::path target = dir.Path() / c.name / "epsg.db";
+        ReferenceDBBuilder builder;
+        EXPECT_FALSE(builder.Build(zip, target.string()));
+        EXPECT_NE(builder.Error().find(zip + " " + c.says), std::string::npos) << builder.Error();
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_TRUE(fs::is_empty(target.parent_path())) << "a partial file was left behind";
+    }
+    // With a CRS row the same tables are taken.
+    const std::string zip = Zip("one", EmptyEPSGTables(), "INSERT INTO epsg_coordinatereferencesystem VALUES (4326);");
+    ReferenceDBBuilder builder;
+    EXPECT_TRUE(builder.Build(zip, dir.File("one/epsg.db"))) << builder.Error();
+    EXPECT_NE(builder.Summary().find(", 1 coordinate reference systems"), std::string::npos) << builder.Summary();
+}
+
+// A script runs only the statements a dataset needs: nothing it does reaches outside the new file.
+TEST_F(ReferenceDBBuilderTest, AScriptCannotAttachOrRunOtherStatements) {
+    const std::string outside = dir.File("outside.db");
+    struct Case {
+        const char* name;
+        std::string tables;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"attach", "ATTACH DATABASE '" + outside + "' AS x; CREATE TABLE x.t (a); INSERT INTO x.t VALUES (1);",
+         "ATTACH"},
+        {"vacuum", "VACUUM INTO '" + outside + "';", nullptr},
+        {"pragma", "PRAGMA writable_schema = 1;", "PRAGMA writable_schema"},
+        {"drop", "CREATE TABLE a (x); DROP TABLE a;", "DELETE FROM sqlite_master"},
+        {"delete", "CREATE TABLE a (x); DELETE FROM a;", "DELETE FROM a"},
+        {"trigger", "CREATE TABLE a (x); CREATE TRIGGER g AFTER INSERT ON a BEGIN SELECT 1; END;",
+         "CREATE TRIGGER g"},
+        {"function", "CREATE TABLE a (x); INSERT INTO a VALUES (load_extension('x'));", "the function load_extension"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zip = Zip(c.name, EmptyEPSGTables() + c.tables,
+                                    "INSERT INTO epsg_coordinatereferencesystem VALUES (4326);");
+        const fs::path target = dir.Path() / c.name / "epsg.db";
+        ReferenceDBBuilder builder;
+        EXPECT_FALSE(builder.Build(zip, target.string()));
+        if (c.says) {
+            EXPECT_NE(builder.Error().find("PostgreSQL_Table_Script.sql is refused: " + std::string(c.says)),
+                      std::string::npos)
+                << builder.Error();
+        }
+        EXPECT_FALSE(fs::exists(outside)) << "the script wrote outside its database";
+        EXPECT_FALSE(fs::exists(target));
+    }
+    // What a release's scripts do is allowed: tables, indexes, inserts and updates of its own tables.
+    const std::string zip =
+        Zip("allowed", EmptyEPSGTables() + "CREATE INDEX i ON epsg_datum (code);",
+            "SAVEPOINT s; INSERT INTO epsg_coordinatereferencesystem VALUES (1); UPDATE epsg_coordinatereferencesystem "
+            "SET code = 4326 WHERE code = 1; RELEASE s;");
+    ReferenceDBBuilder builder;
+    EXPECT_TRUE(builder.Build(zip, dir.File("allowed/epsg.db"))) << builder.Error();
 }

@@ -179,7 +179,10 @@ TEST_F(CRSManagerFormTest, DeletingRefusesUsedEntitiesAndTakesExclusiveComponent
     working->RemoveObserver(&counter);
     const std::vector<std::string> asked = Texts(recorder);
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[1], "The Coordinate Reference System with code 27700 will be deleted, are you sure?");
+    EXPECT_EQ(asked[1],
+              "The Coordinate Reference System with code 27700 will be deleted together with:\n\n"
+              "its conversion, which nothing else uses:\nCoordinate Operation: 19916 - British National Grid\n\n"
+              "Are you sure?");
     EXPECT_EQ(asked[2],
               "The following items are used only by this Coordinate Reference System:\n\n"
               "Coordinate Reference System: 4277 - OSGB36\n"
@@ -236,10 +239,30 @@ TEST_F(CRSManagerFormTest, DeletingACRSNamesItsOperationsFirst) {
     recorder.QueueResult(IDNO);
     EXPECT_FALSE(form->DeleteEntityButtonClick());
     ASSERT_EQ(recorder.Asked().size(), 1u);
-    EXPECT_NE(recorder.Last().Text.find("Coordinate Operation: 1314 - OSGB36 to WGS 84 (6)\n"), std::string::npos)
-        << recorder.Last().Text;
+    EXPECT_EQ(recorder.Last().Text,
+              "The Coordinate Reference System with code 4277 will be deleted together with:\n\n"
+              "the operations that start or end at it:\nCoordinate Operation: 1314 - OSGB36 to WGS 84 (6)\n\n"
+              "Are you sure?");
     EXPECT_TRUE(Has(*working, EntityType::CoordRefSys, 4277));
     EXPECT_TRUE(Has(*working, EntityType::CoordOp, 1314));
+}
+
+// A deletion inside a batch the caller holds open closes only its own level: the caller's stays
+// open, and what the deletion did is kept with it.
+TEST_F(CRSManagerFormTest, DeletingInsideACallersBatchLeavesItOpen) {
+    ScopedModalRecorder recorder;
+    ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordRefSys, 27700), 27700);
+    auto form = Open();
+    Pick(form->DeleteEntityTypeList, 1);
+    form->GetDeleteEntityMediator().SelectCode(27700);
+    working->BeginUpdate();
+    recorder.QueueResult(IDYES);
+    recorder.QueueResult(IDNO);
+    EXPECT_TRUE(form->DeleteEntityButtonClick());
+    EXPECT_EQ(working->GetUpdateDepth(), 1) << "the caller's level is still open";
+    EXPECT_TRUE(working->EndUpdate());
+    EXPECT_FALSE(Has(*working, EntityType::CoordRefSys, 27700));
+
 }
 
 TEST_F(CRSManagerFormTest, CRSWizardPageSequence) {

@@ -2,11 +2,17 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/gui/ColumnControls.h"
+#include "epsg/DatumEntities.h"
+#include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/gui/DBForm.h"
 #include "epsg/gui/DatumDetails.h"
+#include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
@@ -74,4 +80,56 @@ TEST_F(DatumWindow, ASwitchToVerticalStoresNoEllipsoid) {
     ASSERT_TRUE(form.Save());
     EXPECT_TRUE(recorder.Asked().empty());
     EXPECT_EQ(Stored(*working, 6277), "vertical|0|0");
+}
+
+// A save the database refuses leaves the shared cached datum as it was stored.
+TEST_F(DatumWindow, AFailedSaveLeavesTheCachedDatumAsStored) {
+    ScopedModalRecorder recorder;
+    const auto cached = working->GetDatumDAO()->Get(6277);
+    ASSERT_TRUE(cached);
+    const std::string name = cached->GetName();
+    TDatumDetails form(nullptr, working.get(), 0, 0, 6277);
+    working->GetConnection()->ExecuteUTF8(
+        "create trigger refuse before update on epsg_datum begin select raise(abort, 'refused'); end;");
+    form.GetIDFrame()->Name->setText("Edited name");
+    Pick(form.Type, 1);
+    EXPECT_FALSE(form.Save());
+    ASSERT_FALSE(recorder.Asked().empty());
+    EXPECT_NE(recorder.Last().Text.find("UNABLE TO SAVE DATA"), std::string::npos);
+    EXPECT_EQ(working->GetDatumDAO()->Get(6277).get(), cached.get());
+    EXPECT_EQ(cached->GetName(), name);
+    EXPECT_EQ(cached->datum_type, 0) << "still geodetic";
+    EXPECT_EQ(cached->ellipsoid_code, 7001);
+}
+
+// A datum made with New and saved keeps the extent chosen for it in a usage row; a long name is
+// shown and stored whole.
+TEST_F(DatumWindow, ANewDatumGetsItsUsageAndKeepsALongName) {
+    ScopedModalRecorder recorder;
+    QPointer<TDatumDetails> source = new TDatumDetails(nullptr, working.get(), 0, 0, 6277);
+    ASSERT_TRUE(source->CreateEntity(EntityType::Datum, nullptr));
+    QPointer<TDatumDetails> made = qobject_cast<TDatumDetails*>(DBFormFactory::LastShown());
+    ASSERT_FALSE(made.isNull());
+    ASSERT_TRUE(made->IsNew());
+    const int code = made->GetCode();
+    const std::string long_name(100, 'N');
+    made->GetIDFrame()->Name->setText(QString::fromStdString(long_name));
+    Pick(made->Type, 0);
+    Pick(made->Ellipsoid, RowOfCode(made->Ellipsoid, 7001));
+    Pick(made->PrimeMeridian, RowOfCode(made->PrimeMeridian, 8901));
+    const int extent = RowOfCode(made->Extent, 1262);  // World
+    ASSERT_GE(extent, 0);
+    Pick(made->Extent, extent);
+    ASSERT_TRUE(made->Save()) << (recorder.Asked().empty() ? "" : recorder.Last().Text);
+    auto usage = working->GetConnection()->Query(
+        "select count(*) || '|' || max(extent_code) from epsg_usage where object_table_name = 'epsg_datum' and "
+        "object_code = " + std::to_string(code));
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->ColumnText(0), "1|1262");
+    EXPECT_EQ(working->GetDatumDAO()->Get(code)->GetName(), long_name);
+
+    TDatumDetails again(nullptr, working.get(), 0, 0, code);
+    EXPECT_EQ(again.GetIDFrame()->Name->text().toStdString(), long_name);
+    delete made.data();
+    delete source.data();
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "epsg/gui/ExtentDrawing.h"
+#include "support/TestSupport.h"
 
 using namespace Gui;
 
@@ -38,4 +41,39 @@ TEST(ExtentDrawing, LatitudesAreClampedTo80) {
     EXPECT_EQ(ClampLatitude(90), 80);
     EXPECT_EQ(ClampLatitude(-85), -80);
     EXPECT_EQ(ClampLatitude(12.5), 12.5);
+}
+
+// The country outlines built into the program: every ring of the 177 polygons, in degrees; bytes that
+// are not a whole main file give what fits and nothing made up.
+TEST(ExtentDrawing, CountryOutlinesReadFromTheShapefile) {
+    const std::string shp = TestSupport::ReadFileBytes(
+        (TestSupport::FixturesDir().parent_path().parent_path() / "epsg/gui/data/naturalearth_lowres.shp").string());
+    ASSERT_EQ(shp.size(), 180744u);
+    const std::vector<Ring> rings = ReadPolygonRings(shp);
+    ASSERT_EQ(rings.size(), 288u);
+    std::size_t points = 0;
+    for (const Ring& ring : rings) {
+        ASSERT_GE(ring.size(), 4u);
+        EXPECT_EQ(ring.front(), ring.back()) << "a ring is closed";
+        for (const auto& [lon, lat] : ring) {
+            ASSERT_TRUE(std::abs(lon) <= 180 + 1e-9 && std::abs(lat) <= 90 + 1e-9) << lon << " " << lat;
+        }
+        points += ring.size();
+    }
+    EXPECT_EQ(points, 10643u);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t rings;
+    } cases[] = {
+        {"empty", "", 0},
+        {"not a shapefile", std::string(200, 'x'), 0},
+        {"header only", shp.substr(0, 100), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadPolygonRings(c.bytes).size(), c.rings) << c.what;
+    // Cut inside the last record: that record is left out, the others stay.
+    const std::size_t cut = ReadPolygonRings(shp.substr(0, shp.size() - 10)).size();
+    EXPECT_LT(cut, 288u);
+    EXPECT_GT(cut, 280u);
 }

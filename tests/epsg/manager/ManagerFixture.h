@@ -28,7 +28,8 @@ inline EPSG_DB* Reference() {
     return reference.get();
 }
 
-// The whole database as SQL text, as the sqlite3 shell writes it.
+// The whole database as SQL text, as the sqlite3 shell writes it. A dump without the schema is a
+// failure: two empty dumps would make every before-and-after comparison pass.
 inline std::string Dump(const std::string& path) {
     const std::string command = "sqlite3 '" + path + "' .dump";
     std::string text;
@@ -38,6 +39,7 @@ inline std::string Dump(const std::string& path) {
         while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
         pclose(pipe);
     }
+    EXPECT_NE(text.find("CREATE TABLE"), std::string::npos) << "no dump of " << path << " (is sqlite3 installed?)";
     return text;
 }
 
