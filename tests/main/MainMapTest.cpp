@@ -222,7 +222,12 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
             if (!before.count(e.path()) && e.path().extension() == ".pdf") printed = e.path();
         if (printed.empty()) QThread::msleep(200);
     }
-    QThread::msleep(300);  // the backend closes the file after it appears
+    // The backend writes the file after making it: wait until it stops growing.
+    for (std::uintmax_t last = 0, size = 0; !printed.empty() && !deadline.hasExpired(); last = size) {
+        QThread::msleep(300);
+        size = fs::file_size(printed, ec);
+        if (size > 0 && size == last) break;
+    }
     ASSERT_FALSE(printed.empty()) << "nothing in " << CupsPdfFolder() << "\n" << cups.Log();
     EXPECT_EQ(TestSupport::ReadFileBytes(printed.string()).substr(0, 5), "%PDF-");
     const std::string png = (spool.Path() / "page").string();

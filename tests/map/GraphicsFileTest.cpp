@@ -304,8 +304,8 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         {"WGS 84 degrees into the project grid", wgs84, true, 2000.0, ""},
         {"another datum", ed50, true, NAN, "no datum transformation"},
         {"another projected CRS", otherUtm, true, NAN, "ED50 / UTM zone 31N"},
-        {"a datum not known", "GEOGCS[\"Mars 2000\",DATUM[\"D_Mars_2000\",SPHEROID[\"Mars\",3396190,169.89]],"
-                              "PRIMEM[\"Reference_Meridian\",0],UNIT[\"Degree\",0.0174532925199433]]", true, NAN, "D_Mars_2000"},
+        {"a datum not known", "GEOGCS[\"Local\",DATUM[\"D_Local_1999\",SPHEROID[\"GRS_1980\",6378137,298.257222101]],"
+                              "PRIMEM[\"Greenwich\",0],UNIT[\"Degree\",0.0174532925199433]]", true, NAN, "D_Local_1999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
