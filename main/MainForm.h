@@ -23,6 +23,9 @@ class IUpdateFetcher;
 struct update_check_result;
 }  // namespace App
 class IReplayView;
+namespace Map {
+struct ProjectCRS;
+}
 class QAction;
 class QTimer;
 class TReplay;
@@ -128,6 +131,8 @@ public:
     void OnlineServicesRequested() override {}
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
+    // The open project's CRS as the map converts background shapefiles into it.
+    Map::ProjectCRS ProjectCRS();
 
     // Utilities menu, Intersection button and file-change notices (UtilMenu.cpp).
     void BuildUtilitiesMenu();

@@ -89,6 +89,8 @@ bool TMain::OpenProjectFile(const std::string& path) {
         StopReplay();
         if (!session_->OpenProjectFile(path)) return false;
     }
+    // Another project's survey and graphics (or the same project's, read anew).
+    if (MapForm) MapForm->ClearSurvey();
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     recentMenu_->AddFile(Settings().GetCurrentProject());
     UpdateDatabaseCounts(false);

@@ -12,6 +12,9 @@
 #include "app/AppInfo.h"
 #include "gui/BusyCursor.h"
 #include "gui/LogViewForm.h"
+#include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGModuleData.h"
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectStartup.h"
 #include "project/Settings.h"
@@ -41,6 +44,7 @@ void TMain::WireOtherForms() {
         mapReplayView_ = std::make_unique<TMapReplayView>(*MapForm);
         SetReplayView(mapReplayView_.get());
     }
+    if (MapForm) MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
     if (ReplayControl) {
         ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
         connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
@@ -119,6 +123,24 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     }
     recentMenu_->AddFile(Settings().GetCurrentProject());
     LoadDatabase();
+}
+
+Map::ProjectCRS TMain::ProjectCRS() {
+    Map::ProjectCRS crs;
+    const Domain::ModuleData& module = session_->GetModuleData();
+    crs.code = module.GetProjectCRSCode();
+    const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
+    if (crs.code == 0 || !epsg) return crs;
+    if (const auto& projected = epsg->GetProjectedCRS()) crs.name = projected->coord_ref_sys_name;
+    if (const auto& base = epsg->GetBaseGeographicCRS()) {
+        crs.geographicCode = base->coord_ref_sys_code;
+        crs.geographicName = base->coord_ref_sys_name;
+    }
+    if (epsg->GetProjection())
+        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
+            return module.GeographicToGrid(latitude, longitude, e, n);
+        };
+    return crs;
 }
 
 bool TMain::CloseOtherForms() {

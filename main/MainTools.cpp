@@ -78,7 +78,11 @@ void TMain::SetupBtnClick() {
 
 void TMain::MapBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "MAP");
-    if (EnsureDataLoaded()) ShowWindow(MapForm);
+    if (!EnsureDataLoaded() || !MapForm) return;
+    // The survey and the listed background graphics as they are now (a Setup apply or another
+    // project may have changed them since the map was last shown).
+    MapForm->ShowSurvey();
+    ShowWindow(MapForm);
 }
 
 void TMain::DatabaseBtnClick() {

@@ -12,13 +12,19 @@ bool GraphicsOutline::Contains(double x, double y) const {
     return circle.radius > 0.0 && std::hypot(x - circle.x, y - circle.y) < circle.radius;
 }
 
-std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_data_struct>& listed) {
+std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_data_struct>& listed,
+                                                       const ConverterFactory& converter, const std::string& crsKey) {
+    if (crsKey != crsKey_) Clear();
+    crsKey_ = crsKey;
     std::vector<std::string> messages;
     std::vector<std::unique_ptr<App::GraphicsFile>> kept;
     for (auto& f : files_) {
         auto it = std::find_if(listed.begin(), listed.end(),
                                [&](const file_data_struct& e) { return e.FileName == f->attributes.FileName; });
-        if (it == listed.end()) continue;
+        if (it == listed.end()) {
+            read_.erase(std::remove(read_.begin(), read_.end(), f.get()), read_.end());
+            continue;
+        }
         f->attributes.LineColour = it->Colour;
         f->attributes.Visible = it->Visible;
         kept.push_back(std::move(f));
@@ -28,10 +34,17 @@ std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_da
         const bool held = std::any_of(files_.begin(), files_.end(),
                                       [&](const auto& f) { return f->attributes.FileName == e.FileName; });
         if (held || files_.size() >= MAX_GRAPHICS_FILES) continue;
-        auto f = std::make_unique<App::GraphicsFile>(e.FileName, e.Colour, 0xFFFFFF, e.Visible, extents_struct(), nullptr);
+        // Only shapefiles carry a coordinate system to convert from.
+        std::unique_ptr<App::GraphicsFileCoordConverter> c;
+        if (converter && App::GraphicsFileAttributes(e.FileName, true, 0, 0).IsSHP()) c = converter();
+        files_.push_back(std::make_unique<App::GraphicsFile>(e.FileName, e.Colour, 0xFFFFFF, e.Visible, extents_struct(),
+                                                             std::move(c)));
+    }
+    for (auto& f : files_) {
+        if (!f->attributes.Visible || std::find(read_.begin(), read_.end(), f.get()) != read_.end()) continue;
+        read_.push_back(f.get());
         if (!f->Read() && f->attributes.IsSupported() && f->attributes.FileType != App::GraphicsFileAttributes::TypeCSV)
             messages.push_back(f->GetErrorText());
-        files_.push_back(std::move(f));
     }
     selectedFile_ = -1;
     return messages;
@@ -45,11 +58,13 @@ bool BackgroundGraphics::Add(std::unique_ptr<App::GraphicsFile> file) {
 
 void BackgroundGraphics::Clear() {
     files_.clear();
+    read_.clear();
     selectedFile_ = -1;
 }
 
 bool BackgroundGraphics::IsShown(const App::GraphicsFile& f) const {
-    if (!f.attributes.Visible) return false;
+    // A file that failed to read (or to convert) may hold part of itself, possibly misplaced.
+    if (!f.attributes.Visible || !f.loaded) return false;
     return (f.attributes.IsDXF() && showDXF) || (f.attributes.IsSHP() && showSHP);
 }
 

@@ -3,6 +3,7 @@
 // survey, in list order. A file is shown when it is visible and its kind's map button is down;
 // CSV lists and other kinds are held but never drawn, measured or selected.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,15 @@ struct GraphicsOutline {
 
 class BackgroundGraphics {
 public:
+    // Makes the converter that brings a file into the project's CRS; none takes coordinates as read.
+    using ConverterFactory = std::function<std::unique_ptr<App::GraphicsFileCoordConverter>()>;
+
     // Keeps a file whose path is still listed (taking the entry's colour and tick), drops the rest,
-    // and makes and reads the new ones. Messages of files that failed to read are returned.
-    std::vector<std::string> Reconcile(const std::vector<file_data_struct>& listed);
+    // and makes the new ones. Every visible file not read yet is read, once: the messages of those
+    // that failed are returned, each naming its file. Another crsKey (the project's CRS changed)
+    // reads every file anew.
+    std::vector<std::string> Reconcile(const std::vector<file_data_struct>& listed, const ConverterFactory& converter = {},
+                                       const std::string& crsKey = std::string());
     // False when the list is full.
     bool Add(std::unique_ptr<App::GraphicsFile> file);
     void Clear();
@@ -58,6 +65,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<App::GraphicsFile>> files_;
+    std::vector<const App::GraphicsFile*> read_;  // the files read already, whatever the outcome
+    std::string crsKey_;
     int selectedFile_ = -1;
 };
 

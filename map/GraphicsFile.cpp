@@ -80,6 +80,45 @@ void NearestInShapes(const Shapes& shapes, double x, double y, double& best, Bet
     }
 }
 
+// The outer (clockwise) ring with the least area that holds (x, y) strictly inside, as polygon
+// index << 32 | part index; -1 when none does.
+template <class Polygons>
+std::int64_t SmallestRingAround(const Polygons& polygons, double x, double y) {
+    std::int64_t found = -1;
+    double smallest = 0.0;
+    std::vector<coord_struct> ring;
+    for (std::size_t pi = 0; pi < polygons.size(); ++pi) {
+        const auto& pts = polygons[pi].points;
+        if (pts.empty()) continue;
+        const auto parts = PartsOf(polygons[pi].parts);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const PartRange pr = PartBounds(parts, k, pts.size());
+            if (pr.last - pr.first < 2) continue;
+            double minX = pts[pr.first].x, maxX = minX, minY = pts[pr.first].y, maxY = minY;
+            double twiceArea = 0.0;
+            for (std::int32_t j = pr.first; j <= pr.last; ++j) {
+                const auto& a = pts[j];
+                const auto& b = pts[j < pr.last ? j + 1 : pr.first];
+                twiceArea += a.x * b.y - b.x * a.y;
+                minX = std::min(minX, a.x);
+                maxX = std::max(maxX, a.x);
+                minY = std::min(minY, a.y);
+                maxY = std::max(maxY, a.y);
+            }
+            // Counter-clockwise rings are holes; outside the box cannot be inside the ring.
+            if (twiceArea >= 0.0 || x <= minX || x >= maxX || y <= minY || y >= maxY) continue;
+            const double area = -twiceArea / 2.0;
+            if (found >= 0 && area >= smallest) continue;
+            ring.clear();
+            for (std::int32_t j = pr.first; j <= pr.last; ++j) ring.emplace_back(pts[j].x, pts[j].y);
+            if (Utils::IsPointInPolygon(coord_struct(x, y), ring) != Utils::POLYGON_INSIDE) continue;
+            found = static_cast<std::int64_t>(pi) << 32 | static_cast<std::int64_t>(k);
+            smallest = area;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 GraphicsFile::GraphicsFile(const std::string& fileName, std::uint32_t lineColour, std::uint32_t fillColour, bool visible,
@@ -459,6 +498,15 @@ void GraphicsFile::SelectNearest(double x, double y, double& best) {
     if (!attributes.IsSHP() || !shapeReader) return;
     const auto& r = *shapeReader;
     bool polygonTaken = false;
+    // A click inside an outer ring means that ring, not the neighbour whose shared border happens to
+    // run nearer; of nested or overlapping rings the smallest is the one meant.
+    if (const std::int64_t found = SmallestRingAround(r.Polygons, x, y); found >= 0 && best > 0.0) {
+        const auto& poly = r.Polygons[static_cast<std::size_t>(found >> 32)];
+        const PartRange pr = PartBounds(PartsOf(poly.parts), static_cast<std::size_t>(found & 0xFFFFFFFF), poly.points.size());
+        selectedPolygonPart = {static_cast<std::int32_t>(found >> 32), pr.first, pr.last};
+        polygonTaken = true;
+        best = 0.0;
+    }
     NearestInShapes(r.Polygons, x, y, best, [&](std::int32_t polygon, const PartRange& pr, std::int32_t) {
         selectedPolygonPart = {polygon, pr.first, pr.last};
         polygonTaken = true;

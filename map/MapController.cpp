@@ -60,7 +60,12 @@ void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     viewHeight = std::max(viewHeight, 110);
     graphics.showDXF = drawer.buttons.dxf;
     graphics.showSHP = drawer.buttons.shp;
-    if (!view.Zoomed) view.ComputeExtents(files, graphics);
+    if (!view.Zoomed) {
+        view.ComputeExtents(files, graphics);
+        const std::int64_t n = view.LeftOutOfExtents;
+        Status(2, n ? std::to_string(n) + (n == 1 ? " point" : " points") + " without coordinates (E 0, N 0) left out"
+                    : std::string());
+    }
     view.PrepareScreen(viewWidth, viewHeight);
     if (image_.width() != view.ImageWidth || image_.height() != view.ImageHeight)
         image_ = QImage(view.ImageWidth, view.ImageHeight, QImage::Format_RGB32);

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QRect>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -47,9 +49,15 @@ void SetFont(QPainter& p, const char* family, int points, bool bold = false, boo
 
 bool PrintMap(QPagedPaintDevice& device, MapController& map, const std::string& title) {
     ScreenRestore restore(map);
+    // The page takes the shape of the view the user looks at.
+    const bool wide = map.view.ViewWidth > 0 && map.view.ViewHeight > 0 ? map.view.ViewWidth > map.view.ViewHeight
+                                                                         : map.view.MaxX - map.view.MinX > map.view.MaxY - map.view.MinY;
+    device.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&device)) return false;
     Gui::Canvas canvas(painter);
+    // Screen colours are chosen for a dark background; the page is white.
+    canvas.SetColourMap(Gui::ColourOnWhite);
     const int W = device.width(), H = device.height();
     const int side = std::max(W, H);
     const int margin = static_cast<int>(std::floor(side / 40.0 + 0.5));
@@ -127,8 +135,21 @@ bool PrintMap(QPagedPaintDevice& device, MapController& map, const std::string& 
     // The map in its frame, from the current world window (a zoomed view prints zoomed).
     SetFont(painter, "Liberation Sans", 10);
     painter.setClipRect(QRect(frameL, frameT, frameR - frameL, frameB - frameT));
-    map.view.PrepareRect(frameL + 4 * m, frameT + 4 * m, frameR - frameL - 8 * m, frameB - frameT - 8 * m);
-    map.view.DrawGrid(canvas, W, H);
+    // The grid labels stand 50 pixels left of and below the map area: room for them inside the frame.
+    const int labelRoom = 50 + m;
+    const int insetL = std::max(4 * m, labelRoom), insetB = std::max(4 * m, labelRoom);
+    const int drawW = frameR - frameL - insetL - 4 * m, drawH = frameB - frameT - 4 * m - insetB;
+    if (map.view.TrueScale && drawW > 0 && drawH > 0) {
+        // Centred: the axis with room to spare widens on both sides, not only east or north.
+        MapView& v = map.view;
+        const double scale = std::min(drawW / (v.MaxX - v.MinX), drawH / (v.MaxY - v.MinY));
+        if (scale > 0.0 && std::isfinite(scale)) {
+            const double cx = (v.MinX + v.MaxX) / 2, cy = (v.MinY + v.MaxY) / 2;
+            v.SetWindow(cx - drawW / scale / 2, cx + drawW / scale / 2, cy - drawH / scale / 2, cy + drawH / scale / 2);
+        }
+    }
+    map.view.PrepareRect(frameL + insetL, frameT + 4 * m, drawW, drawH);
+    map.view.DrawGrid(canvas, W, H, QRect(frameL, frameT, frameR - frameL, frameB - frameT));
     canvas.SetPenWidth(pp.Map_Type != 0 ? 2 : 1);
     map.drawer.Draw(canvas, map.view, map.files, map.graphics, true, std::max(1, side / 400));
     painter.setClipping(false);

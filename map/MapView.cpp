@@ -19,6 +19,11 @@ namespace {
 // its data would otherwise loop for ever or draw lines that cannot be told apart.
 constexpr int MAX_GRID_LINES = 2000;
 
+void Label(Gui::Canvas& canvas, std::int32_t x, std::int32_t y, const std::string& text, const QRect& box) {
+    if (!box.isNull() && !box.contains(QRect(x, y, canvas.TextWidth(text), canvas.TextHeight(text)))) return;
+    canvas.TextOut(x, y, text);
+}
+
 std::string Format0(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", v);
@@ -37,11 +42,16 @@ void MapView::SetWindow(double minX, double maxX, double minY, double maxY) {
 void MapView::ComputeExtents(const SurveyFiles& files, const BackgroundGraphics& graphics) {
     MaxX = MaxY = -1e300;
     MinX = MinY = 1e300;
+    LeftOutOfExtents = 0;
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
         for (const Domain::SPS::TFileData* f : files.Points(c)) {
             if (!f || !f->isShown) continue;
             for (const auto& line : f->lines) {
                 for (const auto& p : line.points) {
+                    if (p.easting == 0.0 && p.northing == 0.0) {
+                        ++LeftOutOfExtents;
+                        continue;
+                    }
                     MinX = std::min(MinX, p.easting);
                     MaxX = std::max(MaxX, p.easting);
                     MinY = std::min(MinY, p.northing);
@@ -57,6 +67,7 @@ void MapView::ComputeExtents(const SurveyFiles& files, const BackgroundGraphics&
         MinY = std::min(MinY, e.MinY);
         MaxY = std::max(MaxY, e.MaxY);
     }
+    if (MinX > MaxX || MinY > MaxY) MinX = MaxX = MinY = MaxY = 0.0;  // nothing to measure
     if (MaxX == MinX) {
         MaxX += 10;
         MinX -= 10;
@@ -117,7 +128,7 @@ double MapView::GridSpacing() const {
     return g >= 5 ? g : 0.0;
 }
 
-void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight) const {
+void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight, const QRect& labelBox) const {
     const double g = GridSpacing();
     if (g <= 0.0 || !(ScaleX > 0.0) || !(ScaleY > 0.0)) return;
     canvas.SetPenColour(0x808080);
@@ -149,13 +160,13 @@ void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t
     v = std::floor(MinX / g) * g;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
         const std::int32_t px = TruncPixel((v - MinX) * ScaleX + OriginX + 2);
-        if (px >= 0) canvas.TextOut(px, row, Format0(v));
+        if (px >= 0) Label(canvas, px, row, Format0(v), labelBox);
         if (px >= W2) break;
     }
     v = std::floor(MinY / g) * g;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
         const std::int32_t py = PixelY(v) - th;
-        if (py <= H2) canvas.TextOut(OriginX - 50, py, Format0(v));
+        if (py <= H2) Label(canvas, OriginX - 50, py, Format0(v), labelBox);
         if (py <= 0) break;
     }
 }

@@ -4,6 +4,7 @@
 // visible area in each direction, the visible area being its centre third, so that the picture can
 // be panned by one screen before anything is redrawn; a printed page maps the window into its map
 // frame. A value type: printing saves and restores it whole.
+#include <QRect>
 #include <cstdint>
 
 #include "app/Definitions.h"
@@ -20,7 +21,9 @@ class BackgroundGraphics;
 class MapView {
 public:
     // The data extents: every point of every plotted file, together with every shown background
-    // graphic (the union). A degenerate axis gets a 20-unit window around its value.
+    // graphic (the union). A point at E 0 / N 0 has no coordinates (a file without them, junk read as
+    // a record): it is left out and counted in LeftOutOfExtents. A degenerate axis gets a 20-unit
+    // window around its value.
     void ComputeExtents(const SurveyFiles& files, const BackgroundGraphics& graphics);
     void SetWindow(double minX, double maxX, double minY, double maxY);
 
@@ -36,8 +39,10 @@ public:
     double PixelToWorldX(std::int32_t column) const { return (column - OriginX) / ScaleX + MinX; }
     double PixelToWorldY(std::int32_t row) const { return (OriginY + DrawHeight - row) / ScaleY + MinY; }
 
-    // Grid lines over twice the clip area and labels along the visible bottom and left edges.
-    void DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight) const;
+    // Grid lines over twice the clip area and labels along the visible bottom and left edges. With
+    // a label box (a page's map frame), only the labels wholly inside it are written: none is cut.
+    void DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight,
+                  const QRect& labelBox = QRect()) const;
     // The spacing the grid takes (0: no grid).
     double GridSpacing() const;
 
@@ -53,6 +58,7 @@ public:
     void Pan(std::int32_t dx, std::int32_t dy);
 
     double MinX = 1e300, MaxX = -1e300, MinY = 1e300, MaxY = -1e300;
+    std::int64_t LeftOutOfExtents = 0;
     double RangeX = 0.0, RangeY = 0.0;
     double DisplayMaxX = 0.0, DisplayMaxY = 0.0;
     double DrawWidth = 0.0, DrawHeight = 0.0;

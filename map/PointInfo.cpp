@@ -48,9 +48,14 @@ PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
                     h += CATEGORY_NAMES[c];
                     if (c < 3) {
                         h += Printf("\nLine: %.2f", line.lineNumber) + "\nID: " + Printf("%.2f", p.pointNumber);
-                        info.panel[static_cast<std::size_t>(c)] = {Utils::ExtractFileName(line.filePath.empty() ? list[f]->fullPath : line.filePath),
-                                                                   line.name, Printf("%.2f", p.pointNumber),
-                                                                   std::to_string(line.RecordCount())};
+                        std::int64_t active = 0;
+                        for (const auto& q : line.points) active += q.relationMark ? 1 : 0;
+                        auto& rows = info.panel[static_cast<std::size_t>(c)];
+                        rows[PointInfo::File] = Utils::ExtractFileName(line.filePath.empty() ? list[f]->fullPath : line.filePath);
+                        rows[PointInfo::Line] = line.name;
+                        rows[PointInfo::Count] = std::to_string(line.RecordCount());
+                        rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(active) : std::string();
+                        rows[PointInfo::StationID] = Printf("%.2f", p.pointNumber);
                     } else {
                         h += Printf("\nLine: %.2f", p.lineNumber) + Printf(" ID: %.2f", p.pointNumber);
                         h += Printf("\nLine: %.2f", p.otherLineNumber) + Printf(" ID: %.2f", p.otherPointNumber);

@@ -13,9 +13,11 @@ namespace Map {
 struct PointInfo {
     std::vector<PointHit> hits;
     std::string hint;
-    // Per panel (source, receiver, auxiliary): file, line, station ID and point count of the last
-    // hit of that category.
-    std::array<std::array<std::string, 4>, 3> panel;
+    // The fixed rows of a panel, in the order the panel shows them. The auxiliary panel has no
+    // active count.
+    enum Row { File, Line, Count, ActiveCount, StationID, ROW_COUNT };
+    // Per panel (source, receiver, auxiliary), the fixed rows of the last hit of that category.
+    std::array<std::array<std::string, ROW_COUNT>, 3> panel;
     // Per panel, the values of the first four shown attributes, in the rows of their names.
     std::array<std::array<std::string, 4>, 3> values;
 };

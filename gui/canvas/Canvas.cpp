@@ -37,6 +37,16 @@ QColor ToQColor(Colour c) {
 
 Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
 
+Colour ColourOnWhite(Colour c) {
+    if (IsSystemColour(c)) return c;
+    const int r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    if (luma <= 160.0) return c;
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 48) return COLOUR_BLACK;
+    const double f = 110.0 / luma;
+    return MakeColour(static_cast<int>(r * f), static_cast<int>(g * f), static_cast<int>(b * f));
+}
+
 Canvas::Canvas(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
@@ -104,7 +114,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
 
 void Canvas::TextOut(int x, int y, const std::string& text) {
     const QPen saved = painter_.pen();
-    painter_.setPen(ToQColor(fontColour_));
+    painter_.setPen(ToQColor(Drawn(fontColour_)));
     const QFontMetrics metrics(painter_.font());
     painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
     painter_.setPen(saved);
@@ -153,7 +163,7 @@ void Canvas::ApplyPen() {
         painter_.setPen(Qt::NoPen);
         return;
     }
-    QPen pen(ToQColor(penColour_));
+    QPen pen(ToQColor(Drawn(penColour_)));
     // Width 0 is Qt's one-pixel cosmetic pen; wide pens get round ends like the strokes they replace.
     pen.setWidth(penWidth_ <= 1 ? 0 : penWidth_);
     pen.setCapStyle(penWidth_ <= 1 ? Qt::FlatCap : Qt::RoundCap);
@@ -166,11 +176,17 @@ void Canvas::ApplyPen() {
     painter_.setPen(pen);
 }
 
+void Canvas::SetColourMap(ColourMap map) {
+    colourMap_ = map;
+    ApplyPen();
+    ApplyBrush();
+}
+
 void Canvas::ApplyBrush() {
     if (brushStyle_ == BrushStyle::Clear)
         painter_.setBrush(Qt::NoBrush);
     else
-        painter_.setBrush(QBrush(ToQColor(brushColour_)));
+        painter_.setBrush(QBrush(ToQColor(Drawn(brushColour_))));
 }
 
 }  // namespace Gui

@@ -26,6 +26,9 @@ inline constexpr Colour MakeColour(int r, int g, int b) {
 }
 
 QColor ToQColor(Colour c);
+// A colour that shows on white paper: light greys and white become black, other light colours are
+// darkened keeping their hue; the rest stay as they are.
+Colour ColourOnWhite(Colour c);
 Colour FromQColor(const QColor& c);
 
 enum class BrushStyle { Solid, Clear };
@@ -74,6 +77,11 @@ public:
     Colour FontColour() const { return fontColour_; }
     void SetFontColour(Colour c) { fontColour_ = c; }
 
+    // Every colour set from now on is drawn through the map (a page is white where the screen is
+    // dark); the colours read back are those that were set. None draws them as set.
+    using ColourMap = Colour (*)(Colour);
+    void SetColourMap(ColourMap map);
+
 private:
     void ApplyPen();
     void ApplyBrush();
@@ -88,6 +96,8 @@ private:
     Colour brushColour_ = COLOUR_WHITE;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     Colour fontColour_ = COLOUR_BLACK;
+    ColourMap colourMap_ = nullptr;
+    Colour Drawn(Colour c) const { return colourMap_ ? colourMap_(c) : c; }
 };
 
 }  // namespace Gui

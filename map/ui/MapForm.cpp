@@ -9,7 +9,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QListWidget>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,6 +31,7 @@
 #include "gui/DesktopOpen.h"
 #include "gui/DialogForm.h"
 #include "gui/DialogUtils.h"
+#include "gui/ListDialog.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "map/MapCompare.h"
@@ -35,6 +40,7 @@
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectPaths.h"
+#include "project/Settings.h"
 
 TMap* MapForm = nullptr;
 
@@ -102,7 +108,7 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::MouseMove) {
                 auto* image = static_cast<TMapImage*>(o);
-                const QPoint p = image->ToImage(image->mapFromGlobal(QCursor::pos()));
+                const QPoint p = image->ToImage(static_cast<QMouseEvent*>(e)->position().toPoint());
                 map_->ShowPointInfo(p.x(), p.y());
             }
             return false;
@@ -261,19 +267,26 @@ void TMap::BuildInfoPanel() {
     auto* layout = new QVBoxLayout(panel);
     const char* titles[] = {"Source", "Receiver", "Auxiliary Point"};
     const char* panelNames[] = {"SourcePanel", "ReceiverPanel", "AuxPanel"};
-    const char* fixed[3][4] = {{"File:", "Line:", "Num SP:", "Station ID:"},
-                               {"File:", "Line:", "Num Rx:", "Station ID:"},
-                               {"File:", "Line:", "Num Points:", "ID:"}};
+    const char* fixed[3][5] = {{"File:", "Line:", "Num SP:", "Num Active SP:", "Station ID:"},
+                               {"File:", "Line:", "Num Rx:", "Num Active Rx:", "Station ID:"},
+                               {"File:", "Line:", "Num Points:", "", "ID:"}};
+    const char* valueNames[3][5] = {{"SFile", "SLine", "NumS", "NumActiveS", "SID"},
+                                    {"RFile", "RLine", "NumR", "NumActiveR", "RID"},
+                                    {"AFile", "ALine", "NumA", "", "AID"}};
     for (int k = 0; k < 3; ++k) {
         auto* box = new QWidget(panel);
         box->setObjectName(panelNames[k]);
         auto* form = new QFormLayout(box);
         form->setContentsMargins(2, 2, 2, 2);
         form->addRow(BoldLabel(titles[k], box));
-        for (int r = 0; r < 4; ++r) {
+        for (int r = 0; r < 5; ++r) {
             auto* v = new QLabel(box);
+            v->setObjectName(valueNames[k][r]);
             fixedLabels_[static_cast<std::size_t>(k)][static_cast<std::size_t>(r)] = v;
-            form->addRow(fixed[k][r], v);
+            if (r == Map::PointInfo::ActiveCount && k == 2) continue;  // auxiliary points have no relations
+            auto* caption = new QLabel(fixed[k][r], box);
+            if (r == Map::PointInfo::ActiveCount) activeCaptions_[static_cast<std::size_t>(k)] = caption;
+            form->addRow(caption, v);
         }
         for (int r = 0; r < 4; ++r) {
             auto* n = new QLabel(box);
@@ -284,6 +297,7 @@ void TMap::BuildInfoPanel() {
         }
         layout->addWidget(box);
     }
+    fixedLabels_[2][Map::PointInfo::ActiveCount]->hide();
     relationPanel_ = new QWidget(panel);
     relationPanel_->setObjectName("RelationPanel");
     auto* rform = new QFormLayout(relationPanel_);
@@ -398,6 +412,11 @@ void TMap::UpdateKeyPanel() {
         keyTitle_->clear();
         keyPanel_->hide();
     }
+    // Active counts come from the relational map only.
+    for (std::size_t k = 0; k < 2; ++k) {
+        activeCaptions_[k]->setVisible(pp.Map_Type != 1);
+        fixedLabels_[k][Map::PointInfo::ActiveCount]->setVisible(pp.Map_Type != 1);
+    }
 }
 
 void TMap::ShowSurvey() {
@@ -408,7 +427,9 @@ void TMap::ShowSurvey() {
     // Graphics paths are stored as written, "\" and all; relative ones hang off the project file.
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
-    const std::vector<std::string> failed = map_.graphics.Reconcile(graphics);
+    const Map::ProjectCRS crs = projectCRS_ ? projectCRS_() : Map::ProjectCRS{};
+    const std::vector<std::string> failed = map_.graphics.Reconcile(
+        graphics, [crs] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();
@@ -416,7 +437,7 @@ void TMap::ShowSurvey() {
     RedrawMap();
     if (!failed.empty()) {
         std::string text = "Some background graphics could not be read:\n\n";
-        for (const auto& f : failed) text += f;
+        for (const auto& f : failed) text += f + "\n\n";
         Gui::ShowWarningMessage(text);
     }
 }
@@ -437,10 +458,10 @@ void TMap::MarkReplayShot(int file, int line, int point) {
         auto* f = map_.files.sources[static_cast<std::size_t>(file)];
         const auto& l = f->lines[static_cast<std::size_t>(line)];
         const auto& p = l.points[static_cast<std::size_t>(point)];
-        fixedLabels_[0][0]->setText(QString::fromStdString(f->name));
-        fixedLabels_[0][1]->setText(QString::fromStdString(l.name));
-        fixedLabels_[0][2]->setText(QString::number(l.RecordCount()));
-        fixedLabels_[0][3]->setText(QString::asprintf("%.2f", p.pointNumber));
+        fixedLabels_[0][Map::PointInfo::File]->setText(QString::fromStdString(f->name));
+        fixedLabels_[0][Map::PointInfo::Line]->setText(QString::fromStdString(l.name));
+        fixedLabels_[0][Map::PointInfo::Count]->setText(QString::number(l.RecordCount()));
+        fixedLabels_[0][Map::PointInfo::StationID]->setText(QString::asprintf("%.2f", p.pointNumber));
     }
     image_->update();
 }
@@ -506,11 +527,10 @@ void TMap::Resized() {
 void TMap::ShowPointInfo(int x, int y) {
     const Map::PointInfo info = Map::FindPointInfo(map_, x, y);
     for (std::size_t k = 0; k < 3; ++k) {
-        if (info.panel[k][0].empty()) continue;
-        for (std::size_t r = 0; r < 4; ++r) {
+        if (info.panel[k][Map::PointInfo::File].empty()) continue;
+        for (std::size_t r = 0; r < Map::PointInfo::ROW_COUNT; ++r)
             fixedLabels_[k][r]->setText(QString::fromStdString(info.panel[k][r]));
-            valueLabels_[k][r]->setText(QString::fromStdString(info.values[k][r]));
-        }
+        for (std::size_t r = 0; r < 4; ++r) valueLabels_[k][r]->setText(QString::fromStdString(info.values[k][r]));
     }
     if (Button("HintBtn")->isChecked() && !info.hint.empty())
         QToolTip::showText(QCursor::pos(), QString::fromStdString(info.hint), image_);
@@ -535,10 +555,37 @@ bool TMap::PrintToPdf(const std::string& path, const std::string& title) {
     return Map::PrintMap(pdf, map_, title);
 }
 
+bool TMap::PrintToPrinter(const std::string& printerName, const std::string& title) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString::fromStdString(printerName));
+    if (!printer.isValid() || printer.printerName() != QString::fromStdString(printerName)) return false;
+    printer.setDocName(QString::fromStdString(title));
+    return Map::PrintMap(printer, map_, title);
+}
+
 void TMap::PrintBtnClick() {
     const DialogResult title = TDialog::InputString(this, "Plot Title", "Plot Title", printTitle_);
     if (!title.Ok) return;
     printTitle_ = title.Text1;
+    // The system's printers besides a PDF file; the printer of Printer Setup comes first chosen.
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    int choice = 0;
+    if (!printers.isEmpty()) {
+        TListDialog list(this);
+        list.setWindowTitle("Print Map");
+        list.ListBox->addItem("PDF file");
+        list.ListBox->addItems(printers);
+        const int chosen = static_cast<int>(printers.indexOf(QString::fromStdString(Settings().GetDefaultPrinterName())));
+        list.ListBox->setCurrentRow(chosen >= 0 ? chosen + 1 : 0);
+        if (list.Execute() != 1 || list.SelectedIndex < 0) return;
+        choice = list.SelectedIndex;
+    }
+    if (choice > 0) {
+        const std::string name = printers[choice - 1].toStdString();
+        Gui::BusyCursor busy;
+        if (!PrintToPrinter(name, printTitle_)) Gui::ShowErrorMessage("The map could not be printed on " + name);
+        return;
+    }
     std::string path;
     Gui::FileDialogParms parms;
     parms.Title = "Print Map";

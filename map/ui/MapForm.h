@@ -4,12 +4,14 @@
 // entry points below; the window does the rest itself.
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "map/MapController.h"
+#include "map/ProjectCoordConverter.h"
 #include "map/QCLineLoader.h"
 
 class QAction;
@@ -39,6 +41,9 @@ public:
     void ClearReplayShot();
     // Forgets the survey and the background graphics (another project is opened).
     void ClearSurvey();
+    // Where the window learns the open project's CRS, into which background shapefiles are
+    // converted; without it they are drawn as read.
+    void SetProjectCRSSource(std::function<Map::ProjectCRS()> source) { projectCRS_ = std::move(source); }
     // Asks about unsaved point edits (save / discard / cancel); false when the close must stop.
     // The main window calls it from its own close.
     bool QueryUnsavedEdits();
@@ -46,6 +51,9 @@ public:
     bool SaveImage(const std::string& path);
     // Prints the map to a PDF file.
     bool PrintToPdf(const std::string& path, const std::string& title);
+    // Prints the map on a printer of the system (CUPS); false when there is no such printer or the
+    // job could not be made.
+    bool PrintToPrinter(const std::string& printerName, const std::string& title);
 
     // The project's map button states: the first eleven of the stored flags are, in order, PlotSBtn,
     // PlotRBtn, PlotABtn, PlotSLabelsBtn, PlotRLabelsBtn, PlotALabelsBtn, DXFBtn, SHPBtn, HintBtn,
@@ -86,7 +94,10 @@ private:
     std::array<QLabel*, 7> status_{};
     std::array<std::array<QLabel*, 4>, 3> nameLabels_{};
     std::array<std::array<QLabel*, 4>, 3> valueLabels_{};
-    std::array<std::array<QLabel*, 4>, 3> fixedLabels_{};
+    // File, line, count, active count and station ID of each panel (the auxiliary panel has no
+    // active count row: its label is kept hidden).
+    std::array<std::array<QLabel*, 5>, 3> fixedLabels_{};
+    std::array<QLabel*, 3> activeCaptions_{};
     std::array<QLabel*, 4> relationNames_{};
     std::array<QLabel*, 4> relationValues_{};
     QWidget* relationPanel_ = nullptr;
@@ -98,6 +109,7 @@ private:
     QPoint popupPoint_;
     QTimer* resizeTimer_ = nullptr;
     std::string printTitle_;
+    std::function<Map::ProjectCRS()> projectCRS_;
 };
 
 extern TMap* MapForm;

@@ -4,11 +4,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "MapTestUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
+#include "map/ProjectCoordConverter.h"
+#include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
 using App::GraphicsFile;
@@ -224,6 +228,113 @@ TEST(BackgroundGraphics, ExtentsAreTheUnionOfShownFiles) {
 namespace {
 
 // Real drawings drawn at their extents put something on the image and stay inside it.
+TEST(BackgroundGraphics, AClickInsideACountryPicksThatCountry) {
+    const std::filesystem::path world =
+        TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp";
+    if (!std::filesystem::exists(world)) GTEST_SKIP() << "no public world shapefile";
+    auto f = MakeFile(world.string());
+    ASSERT_TRUE(f->Read()) << f->GetErrorText();
+    auto& reader = *f->shapeReader;
+    ASSERT_TRUE(reader.ReadDBFCounts());
+    std::vector<std::string> fields;
+    reader.GetFieldNames(fields);
+    const auto nameField = static_cast<std::int32_t>(std::find(fields.begin(), fields.end(), "name") - fields.begin());
+    ASSERT_LT(nameField, static_cast<std::int32_t>(fields.size()));
+    auto picked = [&](double lon, double lat) {
+        double best = 1e300;
+        f->SelectNearest(lon, lat, best);
+        const std::int32_t polygon = f->selectedPolygonPart.polygon;
+        std::string name;
+        if (polygon >= 0) reader.ReadStringAttribute(reader.ShapeRecords[static_cast<std::size_t>(polygon)], nameField, name);
+        return name;
+    };
+    // Capitals near a border shared with a neighbour that comes earlier or later in the file.
+    const struct {
+        double lon, lat;
+        const char* country;
+    } cases[] = {{6.13, 49.61, "Luxembourg"}, {4.35, 50.85, "Belgium"}, {16.37, 48.21, "Austria"},
+                 {17.11, 48.15, "Slovakia"},  {7.75, 48.58, "France"},   {14.42, 50.09, "Czechia"},
+                 {-58.38, -34.60, "Argentina"}};
+    for (const auto& c : cases) EXPECT_EQ(picked(c.lon, c.lat), c.country) << c.lon << " " << c.lat;
+
+    // A country inside another's outline (an enclave drawn over it) is the smaller ring: Lesotho.
+    EXPECT_EQ(picked(27.48, -29.31), "Lesotho");
+    // Out at sea, the nearest coast is picked as before.
+    EXPECT_FALSE(picked(-30.0, 50.0).empty());
+
+    // The points selected inside the pick are those of that country only.
+    Map::BackgroundGraphics list;
+    list.Add(std::move(f));
+    Map::GraphicsOutline outline;
+    ASSERT_TRUE(list.NearestOutline(6.13, 49.61, outline));
+    EXPECT_TRUE(outline.Contains(6.13, 49.61));
+    EXPECT_FALSE(outline.Contains(4.35, 50.85));
+}
+
+TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOtherDatums) {
+    // A stand-in projection: grid = degrees x 1000.
+    Map::ProjectCRS project;
+    project.code = 32631;
+    project.name = "WGS 84 / UTM zone 31N";
+    project.geographicCode = 4326;
+    project.geographicName = "WGS 84";
+    project.toGrid = [](double lat, double lon, double& e, double& n) {
+        if (std::fabs(lat) > 1.5) return false;
+        e = lon * 180 / M_PI * 1000;
+        n = lat * 180 / M_PI * 1000;
+        return true;
+    };
+    const std::string wgs84 = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                              "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+    const std::string ed50 = "GEOGCS[\"ED50\",DATUM[\"European_Datum_1950\",SPHEROID[\"International 1924\","
+                             "6378388,297]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+    const std::string otherUtm = "PROJCS[\"ED50 / UTM zone 31N\",GEOGCS[\"ED50\",DATUM[\"European_Datum_1950\",SPHEROID["
+                                 "\"International 1924\",6378388,297]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
+                                 "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"central_meridian\",3],UNIT[\"metre\",1],"
+                                 "AUTHORITY[\"EPSG\",\"23031\"]]";
+    const struct {
+        const char* what;
+        std::string prj;  // empty: no .prj beside the file
+        bool projectHasCRS;
+        double x;  // the square's first vertex after the read; NAN: refused
+        const char* reason;
+    } cases[] = {
+        {"no .prj: as read", "", true, 2.0, ""},
+        {"no project CRS: as read", wgs84, false, 2.0, ""},
+        {"WGS 84 degrees into the project grid", wgs84, true, 2000.0, ""},
+        {"another datum", ed50, true, NAN, "no datum transformation"},
+        {"another projected CRS", otherUtm, true, NAN, "ED50 / UTM zone 31N"},
+        {"a datum not known", "GEOGCS[\"Local\",DATUM[\"D_Local_1999\",SPHEROID[\"GRS_1980\",6378137,298.257222101]],"
+                              "PRIMEM[\"Greenwich\",0],UNIT[\"Degree\",0.0174532925199433]]", true, NAN, "D_Local_1999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir dir;
+        MapTest::Shape shape;
+        MapTest::AddSquare(shape, 2, 1, 0.5, true);
+        MapTest::WriteShapefile(dir.File("a.shp"), SHPT_POLYGON, {shape});
+        if (!c.prj.empty()) TestSupport::WriteFileBytes(dir.File("a.prj"), c.prj);
+        Map::ProjectCRS crs = project;
+        if (!c.projectHasCRS) crs = Map::ProjectCRS{};
+        Map::BackgroundGraphics list;
+        file_data_struct entry;
+        entry.FileName = dir.File("a.shp");
+        entry.Visible = true;
+        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        ASSERT_EQ(list.Count(), 1u);
+        if (std::isnan(c.x)) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(dir.File("a.shp")), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+            extents_struct e;
+            EXPECT_FALSE(list.Extents(e));  // not drawn where it is not
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+            EXPECT_DOUBLE_EQ(list.File(0).shapeReader->Polygons[0].points[0].x, c.x);
+        }
+    }
+}
+
 TEST(GraphicsFile, DrawsPublicSamples) {
     const std::filesystem::path dir = TestSupport::SharedDir() / "data/public/dxf/ezdxf";
     if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no public DXF samples";

@@ -10,6 +10,8 @@
 #include "SurveyFixture.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
+#include "map/MapController.h"
+#include "project/ProjectParms.h"
 #include "map/PixelMath.h"
 #include "support/TestSupport.h"
 
@@ -92,6 +94,38 @@ TEST(MapView, ExtentsCoverSurveyAndEveryOverlay) {
     v.ComputeExtents(s.files, g);
     EXPECT_EQ(v.MinX, 0);
     EXPECT_EQ(v.MaxY, 2000);
+}
+
+TEST(MapView, ExtentsLeaveOutPointsWithoutCoordinates) {
+    MapTest::Survey s;
+    auto& line = MapTest::Survey::AddLine(s.AddFile(Map::CAT_SOURCE, 0xFF), 1);
+    MapTest::Survey::AddPoint(line, 1, 440000, 6200000);
+    MapTest::Survey::AddPoint(line, 2, 0, 0);
+    MapTest::Survey::AddPoint(line, 3, 441000, 6201000);
+    MapTest::Survey::AddPoint(line, 4, 0, 0);
+    MapTest::Survey::AddPoint(line, 5, 0, 6200500);  // one coordinate is a coordinate
+    proj_parms_struct parms;
+    Map::MapController map(parms);
+    std::string status;
+    map.onStatus = [&](int panel, const std::string& text) {
+        if (panel == 2) status = text;
+    };
+    map.SetFiles(s.files);
+    map.Redraw(400, 300);
+    EXPECT_EQ(map.view.MinX, 0);
+    EXPECT_EQ(map.view.MaxX, 441000);
+    EXPECT_EQ(map.view.MinY, 6200000);
+    EXPECT_EQ(map.view.MaxY, 6201000);
+    EXPECT_EQ(map.view.LeftOutOfExtents, 2);
+    EXPECT_NE(status.find("2 points without coordinates"), std::string::npos) << status;
+
+    // Nothing but points without coordinates: a small window about the origin, nothing said wrong.
+    line.points.erase(line.points.begin() + 2, line.points.end());
+    line.points.erase(line.points.begin());
+    map.ZoomExtents();
+    EXPECT_EQ(map.view.MinX, -10);
+    EXPECT_EQ(map.view.MaxY, 10);
+    EXPECT_NE(status.find("1 point without"), std::string::npos) << status;
 }
 
 TEST(MapView, ZoomSteps) {

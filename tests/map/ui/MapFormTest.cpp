@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 
 #include "domain/SPSFileData.h"
+#include "gui/canvas/Canvas.h"
 #include "domain/SPSLineData.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "map/PointInfo.h"
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
@@ -141,6 +144,107 @@ TEST_F(MapFormTest, ListedBackgroundGraphicsAreReadAndWidenTheMap) {
     // Drawn in its colour under the survey.
     const int y = map.view.PixelY(6199000);
     EXPECT_EQ(map.Image().pixel(map.view.PixelX(446000), y), qRgb(255, 255, 0));
+}
+
+// The page of a map printed to PDF, as pdftoppm renders it at 100 dpi; null when it cannot.
+QImage PrintedPage(TMap& form, const std::string& pdf) {
+    if (!form.PrintToPdf(pdf, "Demo")) return {};
+    const std::string png = pdf + "-page";
+    const std::string command = "pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + png + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return QImage(QString::fromStdString(png + ".png"));
+}
+
+// The box of the strongly coloured pixels (the survey's red and green), and the near-black pixels in it.
+struct Ink {
+    QRect box;
+    int dark = 0;
+};
+Ink SurveyInk(const QImage& page) {
+    Ink ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.hsvSaturation() > 150 && c.value() > 100) ink.box |= QRect(x, y, 1, 1);
+        }
+    for (int y = ink.box.top() + 3; y < ink.box.bottom() - 3; ++y)
+        for (int x = ink.box.left() + 3; x < ink.box.right() - 3; ++x) ink.dark += page.pixelColor(x, y).value() < 60;
+    return ink;
+}
+
+TEST_F(MapFormTest, PrintedPageFitsTheSurveyInScreenColoursThatShowOnWhite) {
+    TestSupport::TempDir dir;
+    const QImage page = PrintedPage(*form, dir.File("map.pdf"));
+    if (page.isNull()) GTEST_SKIP() << "pdftoppm is not there";
+    page.save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_printed.png").string()));
+    // The window is wider than tall: so is the page, and the survey fills it in one direction.
+    EXPECT_GT(page.width(), page.height());
+    const Ink plain = SurveyInk(page);
+    EXPECT_GT(std::max(plain.box.width() / double(page.width()), plain.box.height() / double(page.height())), 0.6)
+        << plain.box.x() << "," << plain.box.y() << " " << plain.box.width() << "x" << plain.box.height();
+    // Centred: as much room left as right, give or take the key panel and the labels.
+    const int left = plain.box.left(), right = page.width() - plain.box.right();
+    EXPECT_LT(std::abs(left - right), page.width() / 4) << left << " " << right;
+
+    // Related receivers are white on the screen: on paper they must still show (dark).
+    Map::MapController& map = form->Controller();
+    form->Button("RelationalBtn")->click();
+    const auto& shot = map.files.sources[0]->lines[1].points[10];
+    auto* image = form->findChild<TMapImage*>("Image");
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight));
+    ASSERT_GT(map.drawer.relation.relatedReceiverCount, 0);
+    const QImage related = PrintedPage(*form, dir.File("related.pdf"));
+    ASSERT_FALSE(related.isNull());
+    related.save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_printed_related.png").string()));
+    EXPECT_GT(SurveyInk(related).dark, plain.dark + map.drawer.relation.relatedReceiverCount);
+}
+
+TEST(ColourOnWhite, LightColoursDarkenOthersStay) {
+    const struct {
+        Gui::Colour in, out;
+    } cases[] = {{0xFFFFFF, 0x000000}, {0xE0E0E0, 0x000000}, {0x0000FF, 0x0000FF}, {0x00FF00, 0x00FF00},
+                 {0x808080, 0x808080}, {0x000000, 0x000000}};
+    for (const auto& c : cases) EXPECT_EQ(Gui::ColourOnWhite(c.in), c.out) << std::hex << c.in;
+    // Yellow keeps its hue but darkens.
+    const Gui::Colour yellow = Gui::ColourOnWhite(0x00FFFF);
+    EXPECT_EQ(Gui::BlueOf(yellow), 0);
+    EXPECT_EQ(Gui::RedOf(yellow), Gui::GreenOf(yellow));
+    EXPECT_LT(Gui::RedOf(yellow), 160);
+}
+
+TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
+    Map::MapController& map = form->Controller();
+    auto& selected = App::ProjectState().ProjParms.Map_Info_Selected;
+    const auto saved = selected;
+    selected.fill(false);
+    selected[0] = selected[3] = true;  // Code, Easting
+    form->ShowSurvey();
+    const auto& line = map.files.sources[0]->lines[1];
+    const auto& shot = line.points[10];
+    auto* image = form->findChild<TMapImage*>("Image");
+    QTest::mouseMove(image, QPoint(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight));
+    auto text = [&](const char* name) {
+        auto* l = form->findChild<QLabel*>(name);
+        return l ? l->text().toStdString() : std::string("(none)");
+    };
+    char id[32];
+    std::snprintf(id, sizeof id, "%.2f", shot.pointNumber);
+    EXPECT_EQ(text("SID"), id);
+    EXPECT_EQ(text("NumS"), std::to_string(line.RecordCount()));
+    EXPECT_EQ(text("NumActiveS"), "0");
+    EXPECT_EQ(text("SLine"), line.name);
+    EXPECT_NE(text("NumActiveR"), "(none)");
+    bool captions = false;
+    for (QLabel* l : form->findChildren<QLabel*>()) captions = captions || l->text() == "Num Active Rx:";
+    EXPECT_TRUE(captions);
+    // The hint names the same station and the same attribute values as the panel.
+    const Map::PointInfo info = Map::FindPointInfo(map, shot.mapX, shot.mapY);
+    EXPECT_NE(info.hint.find(std::string("ID: ") + id), std::string::npos) << info.hint;
+    EXPECT_NE(info.hint.find("E: " + info.values[0][1]), std::string::npos) << info.hint;
+    EXPECT_NE(info.hint.find("Code: " + info.values[0][0]), std::string::npos) << info.hint;
+    EXPECT_EQ(info.panel[0][Map::PointInfo::StationID], id);
+    EXPECT_EQ(text("SID"), info.panel[0][Map::PointInfo::StationID]);
+    selected = saved;
 }
 
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {

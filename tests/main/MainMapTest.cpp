@@ -1,0 +1,242 @@
+// The map as the main window opens it: background graphics listed on Setup's Graphics page are
+// read, drawn under the survey and counted in the extents, after an apply, a reopen of the map
+// and a reopen of the project; a file that cannot be read is named once.
+#include "domain/SPSFileData.h"
+#include "main/MainTestSupport.h"
+#include "map/MapTestUtils.h"
+#include "map/ui/MapForm.h"
+#include "project/OpenProjectState.h"
+#include "project/ui/SetupForm.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MapFixture : MainTest::MainFixture {
+    std::unique_ptr<TSetup> setup = std::make_unique<TSetup>();
+    std::unique_ptr<TMap> map = std::make_unique<TMap>();
+    MapFixture() {
+        SetupForm = setup.get();
+        MapForm = map.get();
+        main->WireOtherForms();
+        StartDemo();
+    }
+    ~MapFixture() {
+        main.reset();
+        map.reset();
+        MapForm = nullptr;
+        setup.reset();
+        SetupForm = nullptr;
+    }
+    Map::MapController& Map() { return map->Controller(); }
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> texts;
+        for (const auto& q : recorder.Asked())
+            if (q.Icon == "Warning") texts.push_back(q.Text);
+        return texts;
+    }
+};
+
+TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) {
+    MapFixture f;
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+    ASSERT_EQ(f.Map().graphics.Count(), 0u);
+    const double minX = f.Map().view.MinX, maxX = f.Map().view.MaxX;
+    const double minY = f.Map().view.MinY, maxY = f.Map().view.MaxY;
+
+    // A shapefile square south-west of the survey, a DXF line north-east of it, and a file that
+    // is no shapefile at all.
+    const std::string shp = (f.dir.Path() / "block.shp").string();
+    MapTest::Shape square;
+    MapTest::AddSquare(square, minX - 3000, minY - 3000, 1000, true);
+    MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
+    const std::string dxf = (f.dir.Path() / "cable.dxf").string();
+    TestSupport::WriteFileBytes(dxf, MapTest::Dxf({{0, "LINE"},
+                                                   {10, std::to_string(maxX + 2000)},
+                                                   {20, std::to_string(maxY + 2000)},
+                                                   {11, std::to_string(maxX + 4000)},
+                                                   {21, std::to_string(maxY + 4000)},
+                                                   {0, "EOF"}}));
+    const std::string broken = (f.dir.Path() / "broken.shp").string();
+    TestSupport::WriteFileBytes(broken, "not a shapefile");
+
+    f.recorder.Queue(Gui::ModalAnswer{1, shp + "\n" + dxf + "\n" + broken, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(f.Map().graphics.Count(), 3u);
+    const Map::MapView& view = f.Map().view;
+    EXPECT_LE(view.MinX, minX - 3000);
+    EXPECT_LE(view.MinY, minY - 3000);
+    EXPECT_GE(view.MaxX, maxX + 4000);
+    EXPECT_GE(view.MaxY, maxY + 4000);
+    // The square is filled in its line colour (white, as Setup adds it) and the shots still lie on top.
+    const QImage& image = f.Map().Image();
+    EXPECT_EQ(image.pixel(view.PixelX(minX - 2500), view.PixelY(minY - 2500)), qRgb(255, 255, 255));
+    const auto& shot = f.Map().files.sources[0]->lines[0].points[0];
+    EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+    // The unreadable file is named, with its reason, once.
+    auto named = [&] {
+        int n = 0;
+        for (const auto& w : f.Warnings()) n += w.find(broken) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(named(), 1);
+    EXPECT_TRUE(f.map->grab().save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_graphics.png").string())));
+
+    // Closed and opened again: still there, and not named again.
+    f.map->close();
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Map().graphics.Count(), 3u);
+    EXPECT_LE(f.Map().view.MinX, minX - 3000);
+    EXPECT_EQ(named(), 1);
+
+    // The project opened again from the File menu reads them anew from its saved list.
+    ASSERT_TRUE(f.main->OpenRecentProject(f.prj));
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Map().graphics.Count(), 3u);
+    EXPECT_GE(f.Map().view.MaxX, maxX + 4000);
+    EXPECT_EQ(named(), 2);
+}
+
+// A CUPS scheduler of its own, configured and spooling in a temporary folder, with one CUPS-PDF
+// queue. The program's print dialog reaches it through CUPS_SERVER, as it would the system's.
+class ScratchCups {
+public:
+    static constexpr const char* QUEUE = "VelmorPDF";
+
+    explicit ScratchCups(const TestSupport::TempDir& dir) : root_(dir.Path() / "cups") {
+        const char* ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+        if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf") || !fs::exists(ppd)) {
+            why = "cups or printer-driver-cups-pdf is not installed";
+            return;
+        }
+        for (const char* sub : {"spool", "tmp", "cache", "state", "log"}) fs::create_directories(root_ / sub);
+        // The filters run as another user: they must reach the spool and temporary folders.
+        for (const fs::path& d : {dir.Path(), root_})
+            fs::permissions(d, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(root_ / "tmp", fs::perms::all);
+        const std::string r = root_.string();
+        TestSupport::WriteFileBytes((root_ / "cupsd.conf").string(),
+                                    "Listen " + r + "/cups.sock\nLogLevel warn\nBrowsing Off\nDefaultAuthType None\n"
+                                    "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                    "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n");
+        TestSupport::WriteFileBytes((root_ / "cups-files.conf").string(),
+                                    "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r + "/tmp\nCacheDir " + r +
+                                        "/cache\nStateDir " + r + "/state\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
+                                        "/log/access_log\nPageLog " + r + "/log/page_log\nServerBin /usr/lib/cups\n"
+                                        "DataDir /usr/share/cups\nSandboxing Relaxed\n");
+        cupsd_.start("/usr/sbin/cupsd", {"-f", "-c", QString::fromStdString(r + "/cupsd.conf"), "-s",
+                                         QString::fromStdString(r + "/cups-files.conf")});
+        const std::string socket = r + "/cups.sock";
+        QDeadlineTimer deadline(5000);
+        while (!fs::exists(socket) && !deadline.hasExpired() && cupsd_.state() != QProcess::NotRunning) QThread::msleep(50);
+        if (!fs::exists(socket)) {
+            why = "cupsd could not start here: " + cupsd_.readAllStandardError().toStdString();
+            return;
+        }
+        setenv("CUPS_SERVER", socket.c_str(), 1);
+        QProcess admin;
+        admin.start("/usr/sbin/lpadmin", {"-p", QUEUE, "-E", "-v", "cups-pdf:/", "-P", ppd});
+        if (!admin.waitForFinished(10000) || admin.exitCode() != 0) {
+            why = "lpadmin could not add the queue: " + admin.readAllStandardError().toStdString();
+            return;
+        }
+        ok = true;
+    }
+    ~ScratchCups() {
+        if (cupsd_.state() != QProcess::NotRunning) {
+            cupsd_.terminate();
+            if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
+            cupsd_.waitForFinished(2000);
+        }
+        unsetenv("CUPS_SERVER");
+    }
+    ScratchCups(const ScratchCups&) = delete;
+    ScratchCups& operator=(const ScratchCups&) = delete;
+
+    bool ok = false;
+    std::string why;
+    std::string Log() const { return TestSupport::ReadFileBytes(root_ / "log/error_log"); }
+
+private:
+    fs::path root_;
+    QProcess cupsd_;
+};
+
+// Where CUPS-PDF puts the jobs of this user.
+fs::path CupsPdfFolder() {
+    const passwd* pw = getpwuid(getuid());
+    return fs::path(pw && pw->pw_dir ? pw->pw_dir : "/root") / "PDF";
+}
+
+TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
+    TestSupport::TempDir spool;
+    ScratchCups cups(spool);
+    if (!cups.ok) GTEST_SKIP() << cups.why;
+    MapFixture f;
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+    const std::string title = "velmor-map-" + std::to_string(getpid());
+    // CUPS-PDF names its files after the job's user: the one this job adds is the new one.
+    const fs::path folder = CupsPdfFolder();
+    const bool folderThere = fs::exists(folder);
+    std::set<fs::path> before;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) before.insert(e.path());
+    // The title, then the list of destinations: PDF file first, then the printers.
+    f.recorder.Queue(Gui::ModalAnswer{1, {}, {}, {title}});
+    f.recorder.Queue(Gui::ModalAnswer{1, {}, {1}});
+    f.map->Button("PrintBtn")->click();
+    const auto& asked = f.recorder.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Buttons, (std::vector<std::string>{"PDF file", ScratchCups::QUEUE}));
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
+
+    fs::path printed;
+    QDeadlineTimer deadline(30000);
+    while (printed.empty() && !deadline.hasExpired()) {
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (!before.count(e.path()) && e.path().extension() == ".pdf") printed = e.path();
+        if (printed.empty()) QThread::msleep(200);
+    }
+    // The backend writes the file after making it: wait until it stops growing.
+    for (std::uintmax_t last = 0, size = 0; !printed.empty() && !deadline.hasExpired(); last = size) {
+        QThread::msleep(300);
+        size = fs::file_size(printed, ec);
+        if (size > 0 && size == last) break;
+    }
+    ASSERT_FALSE(printed.empty()) << "nothing in " << CupsPdfFolder() << "\n" << cups.Log();
+    EXPECT_EQ(TestSupport::ReadFileBytes(printed.string()).substr(0, 5), "%PDF-");
+    const std::string png = (spool.Path() / "page").string();
+    if (std::system(("pdftoppm -r 30 -png -singlefile '" + printed.string() + "' '" + png + "' 2>/dev/null").c_str()) == 0) {
+        const QImage page(QString::fromStdString(png + ".png"));
+        EXPECT_FALSE(page.isNull());
+    }
+    fs::remove(printed, ec);
+    if (!folderThere) fs::remove(folder, ec);
+}
+
+}  // namespace
