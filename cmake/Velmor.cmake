@@ -1,3 +1,14 @@
+# A faster linker where the system has one: linking the sanitized test executables is a large share
+# of a clean build.
+include(CheckLinkerFlag)
+foreach(_linker mold lld)
+  check_linker_flag(CXX "-fuse-ld=${_linker}" VELMOR_HAVE_LD_${_linker})
+  if(VELMOR_HAVE_LD_${_linker})
+    add_link_options("-fuse-ld=${_linker}")
+    break()
+  endif()
+endforeach()
+
 # One static library per source folder. Sources are picked up from the folder itself (not its
 # subfolders, which are libraries of their own), so adding a unit needs no CMake edit.
 function(velmor_library name)
@@ -43,6 +54,7 @@ function(velmor_test name)
     return()
   endif()
   add_executable(test_${name} ${_sources})
+  velmor_test_unit_options(test_${name})
   target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} velmor_test_support GTest::gmock)
   if(ARG_QT)
     target_link_libraries(test_${name} PRIVATE velmor_test_qtmain Qt6::Test)
@@ -56,4 +68,13 @@ function(velmor_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
                TIMEOUT 600)
+endfunction()
+
+# In the sanitized test build the test (and benchmark) units themselves are compiled without optimisation: they are
+# thin code around the libraries under test, which keep their level, and optimising the many
+# assertion expansions costs more than half of the tests' compile time.
+function(velmor_test_unit_options target)
+  if(VELMOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
