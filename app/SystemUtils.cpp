@@ -2,6 +2,7 @@
 
 #include "app/StringUtils.h"
 #include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "app/VectorUtils.h"
 
 #include <cstdlib>
@@ -66,9 +67,8 @@ void OpenUrl(const std::string& target) { ShellOpen(target, std::string()); }
 void SetShellLauncher(ShellLauncher launcher) { Launcher() = launcher ? std::move(launcher) : SpawnDetached; }
 
 std::string GetDesktopFolder() {
-    const char* homeText = std::getenv("HOME");
-    if (!homeText || !*homeText) return std::string();
-    const std::string home = homeText;
+    const std::string home = GetHomeFolder();
+    if (home.empty()) return std::string();
     std::vector<std::string> lines;
     if (ReadLinesFromFile(CombinePath(GetUserDataRoot(), "user-dirs.dirs"), lines)) {
         for (const std::string& line : lines) {

@@ -11,6 +11,24 @@
 
 namespace TestSupport {
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
 std::filesystem::path FixturesDir() { return VELMOR_FIXTURES_DIR; }
 
 std::filesystem::path SharedDir() { return VELMOR_SHARED_DIR; }

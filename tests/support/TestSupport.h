@@ -28,6 +28,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Sets (or, given nullptr, unsets) an environment variable for one scope and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);
 
