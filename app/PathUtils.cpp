@@ -157,6 +157,5 @@ std::string GetProgramFolder() { return ExtractDirectory(GetProgramPath()); }
 
 std::string GetUserDataRoot() { return GetConfigHome(); }
 
-std::string GetMakerDataPath(const std::string& name) { return GetUserDataRoot() + "/Nolt/" + name; }
 
 }  // namespace Utils

@@ -79,4 +79,24 @@ bool AdoptOldFile(const std::string& oldPath, const std::string& newPath, std::s
     return true;
 }
 
+std::vector<std::string> AdoptFilesOfOlderVersions() {
+    std::vector<std::string> failures;
+    const std::string programFolder = GetProgramFolder();
+    const std::string config = GetUserConfigFolder();
+    const std::string data = GetUserDataFolder();
+    if (programFolder.empty() || config.empty() || data.empty()) return failures;
+    auto adopt = [&](const std::string& oldPath, const std::string& newPath) {
+        std::string error;
+        if (!AdoptOldFile(oldPath, newPath, &error) && !error.empty()) failures.push_back(error);
+    };
+    const std::string settings = GetProgramName() + ".ini";
+    // The settings folder of the versions that kept it under the maker's name.
+    adopt(CombinePath(CombinePath(GetConfigHome(), "Nolt/" + GetProgramName()), settings), CombinePath(config, settings));
+    adopt(CombinePath(programFolder, settings), CombinePath(config, settings));
+    adopt(CombinePath(programFolder, "spsedit.prm"), CombinePath(config, "spsedit.prm"));
+    for (const char* name : {"uselog.dat", "multiplt.prm", "multiplotwinparms.ini", "multiplotparms.ini"})
+        adopt(CombinePath(programFolder, name), CombinePath(data, name));
+    return failures;
+}
+
 }  // namespace Utils

@@ -2,6 +2,7 @@
 // Where the program keeps what it writes for itself, and where it finds what it ships with. Writable
 // files live only in the user's folders (XDG base directories); the program's own folder is read-only.
 #include <string>
+#include <vector>
 
 namespace Utils {
 
@@ -30,5 +31,10 @@ std::string FindResource(const std::string& relativePath);
 // in place when its folder is read-only, since the copy is what is read from then on). True when
 // newPath exists afterwards; on failure errorText (when given) names both files and the reason.
 bool AdoptOldFile(const std::string& oldPath, const std::string& newPath, std::string* errorText = nullptr);
+
+// Takes over what an older version wrote beside the executable (settings, usage log, multiplot
+// settings) or in its former settings folder, once, at start-up. One line per file that could not be
+// taken over.
+std::vector<std::string> AdoptFilesOfOlderVersions();
 
 }  // namespace Utils

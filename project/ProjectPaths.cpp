@@ -43,10 +43,10 @@ std::string ResolveProjectPath(const std::string& projectFilePath, const std::st
     return Utils::CombinePath(Utils::ExtractDirectory(Utils::GetFullPath(projectFilePath)), path);
 }
 
-std::string ProjectsFolder(const std::string& programFolder) { return Utils::CombinePath(programFolder, "Project"); }
+std::string ProjectsFolder(const std::string& dataFolder) { return Utils::CombinePath(dataFolder, "Project"); }
 
-std::string DefaultProjectPath(const std::string& programFolder) {
-    return ProjectFilePath(ProjectsFolder(programFolder), DEFAULT_PROJECT_NAME);
+std::string DefaultProjectPath(const std::string& dataFolder) {
+    return ProjectFilePath(ProjectsFolder(dataFolder), DEFAULT_PROJECT_NAME);
 }
 
 bool CreateDefaultProject(const std::string& path) {

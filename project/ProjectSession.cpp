@@ -42,10 +42,10 @@ std::string FolderOf(const std::string& path) { return Utils::ExtractDirectory(U
 
 }  // namespace
 
-ProjectSession::ProjectSession(OpenProjectState& state, IProjectHost& host, std::string programFolder)
-    : state_(state), host_(host), programFolder_(std::move(programFolder)) {}
+ProjectSession::ProjectSession(OpenProjectState& state, IProjectHost& host, std::string dataFolder)
+    : state_(state), host_(host), dataFolder_(std::move(dataFolder)) {}
 
-std::string ProjectSession::GetProjectsFolder() const { return ProjectsFolder(programFolder_); }
+std::string ProjectSession::GetProjectsFolder() const { return ProjectsFolder(dataFolder_); }
 
 void ProjectSession::SettleGeodeticDatabase(const std::string& projectFile) {
     // Built once DIR and NAME are final, so the database never lands in a folder the project
@@ -131,8 +131,10 @@ void ProjectSession::ClearStore() {
 
 bool ProjectSession::OpenProjectFile(const std::string& path) {
     proj_parms_struct probe;
-    if (path.empty() || !VelmorProjectFile(Utils::GetFullPath(path)).Load(probe)) {
-        host_.ShowWarning("Errors reading project file\n\n    " + path);
+    VelmorProjectFile file(Utils::GetFullPath(path));
+    if (path.empty() || !file.Load(probe)) {
+        host_.ShowWarning("Errors reading project file\n\n    " + Utils::GetFullPath(path) +
+                          (file.GetErrorText().empty() ? std::string() : "\n\n" + file.GetErrorText()));
         return false;
     }
     ClearStore();

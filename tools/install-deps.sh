@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev libsqlite3-dev libshp-dev libminizip-dev zlib1g-dev libqpdf-dev
   fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev locales-all
   sqlite3 unzip python3 qpdf poppler-utils gdal-bin proj-bin proj-data geographiclib-tools
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

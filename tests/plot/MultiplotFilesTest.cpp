@@ -38,6 +38,20 @@ TEST(MultiplotSettings, DefaultsAndGoldenFile) {
               "AuxPanelAlign=2\r\nAuxPanelHeight=200\r\nAuxPanelWidth=200\r\n\r\n");
 }
 
+TEST(MultiplotSettings, HotKeysSurviveASaveAndReload) {
+    for (const char* keys : {" az ", "\tqa\x01", "q z\x7F"}) {
+        TestSupport::TempDir dir;
+        multiplot_parms_struct parms;
+        parms.SettingsFile = dir.File("s.ini");
+        std::memcpy(parms.HotKeys.data(), keys, 5);
+        MultiplotParms::SaveWindowSettings(parms);
+        multiplot_parms_struct back;
+        back.SettingsFile = parms.SettingsFile;
+        MultiplotParms::LoadWindowSettings(back, AREA);
+        EXPECT_EQ(back.HotKeysText(), parms.HotKeysText()) << keys;
+    }
+}
+
 TEST(MultiplotSettings, RepairsOnLoad) {
     struct Case {
         const char* lines;
@@ -66,8 +80,11 @@ TEST(MultiplotSettings, RepairsOnLoad) {
     }
 }
 
-TEST(MultiplotSettings, EmptyNameUsesTheDefaultFile) {
-    EXPECT_EQ(std::filesystem::path(MultiplotParms::DefaultSettingsPath()).filename(), "multiplt.prm");
+TEST(MultiplotSettings, TheStandardFilesAreInTheUsersDataFolder) {
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(MultiplotParms::DefaultSettingsPath(), "/data/velmor/multiplt.prm");
+    EXPECT_EQ(MultiplotParms::StandardSettingsPath(), "/data/velmor/multiplotwinparms.ini");
+    EXPECT_EQ(MultiplotParms::StandardAttributePath(), "/data/velmor/multiplotparms.ini");
 }
 
 // ---- attribute store ----
