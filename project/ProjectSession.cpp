@@ -1,5 +1,7 @@
 #include "project/ProjectSession.h"
 
+#include "shapefiles/ShapeSetSwap.h"
+
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -100,6 +102,10 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
         p.NAME = Utils::ExtractFileBaseName(folder.empty() ? path : folder);
     }
     SettleGeodeticDatabase(path);
+    // Shapefile sets a killed export left half swapped, and staging whose writer is gone.
+    if (const std::string folder = state_.ResolvedProjectFolder(); !folder.empty())
+        for (const char* sub : PROJECT_SUBFOLDERS)
+            App::Shapefiles::ShapeSetSwap::RecoverFolder(Utils::CombinePath(folder, sub), 3600);
     OpenModuleData();
     state_.TakeDrawingColours();
     state_.RebuildRevisionMap();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "plot/MultiplotParms.h"
 #include "plot/PlotAttributesManager.h"
@@ -197,6 +198,46 @@ TEST(PlotAttributes, ApplyDefaultsCapsTruncationAndTrim) {
         EXPECT_EQ(few.Overlays[0], std::vector<std::int32_t>{2});
         EXPECT_EQ(few.Plots[0].Attributes.ScaleBy, 1);
     }
+}
+
+TEST(PlotAttributes, AKeyAndItsPrefixKeepTheirOwnEntries) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("a.ini");
+    const std::vector<std::string> names = {"1 " + std::string(64, 'k'), "2 " + std::string(63, 'k'),
+                                            "3 " + std::string(200, 'k'), "4 " + std::string(62, 'k') + "\xC3\xA9"};
+    {
+        MultiplotData data = MakeData(names);
+        PlotAttributesManager manager(data);
+        manager.LoadAttributes(file, 4, 5);
+        for (int i = 0; i < 4; ++i) data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy = i + 1;
+        ASSERT_TRUE(manager.SaveAttributes(file, 4));
+    }
+    MultiplotData data = MakeData(names);
+    PlotAttributesManager(data).LoadAttributes(file, 4, 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy, i + 1) << i;
+    PlotAttributesManager::AttributeMap map;
+    ASSERT_TRUE(PlotAttributesManager::ReadFile(file, map));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_TRUE(map.count(std::string(63, 'k'))) << "a key that fits is stored as it is";
+}
+
+TEST(PlotAttributes, AFullDiskIsToldWithTheFileAndTheReason) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("a.ini");
+    MultiplotData data = MakeData({"1 Gun depth", "2 Gun pressure"});
+    PlotAttributesManager manager(data);
+    manager.LoadAttributes(file, 2, 2);
+    multiplot_parms_struct parms;
+    parms.SettingsFile = dir.File("s.ini");
+    std::string attributesError, settingsError;
+    {
+        TestSupport::ScopedFileSizeLimit full(16);
+        EXPECT_FALSE(manager.SaveAttributes(file, 2, &attributesError));
+        EXPECT_FALSE(MultiplotParms::SaveWindowSettings(parms, &settingsError));
+    }
+    EXPECT_EQ(attributesError, "cannot write " + file + ": File too large");
+    EXPECT_EQ(settingsError.rfind("cannot write " + parms.SettingsFile + ": File too large", 0), 0u) << settingsError;
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(PlotAttributes, LongKeysAreCutSoTheFileDoesNotGrow) {

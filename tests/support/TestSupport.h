@@ -42,6 +42,20 @@ private:
     bool had_ = false;
 };
 
+// Writes past the given file size fail (EFBIG) for one scope, as on a full disk: a stand-in for a
+// small file system that needs no mount.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(unsigned long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    unsigned long oldSoft_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);
 
