@@ -1,5 +1,6 @@
 #include "app/UserFolders.h"
 
+#include "app/AppInfo.h"
 #include "app/PathUtils.h"
 
 #include <cerrno>
@@ -44,7 +45,7 @@ std::string GetUserConfigFolder() { return InFolder(GetConfigHome()); }
 std::string GetUserDataFolder() { return InFolder(GetDataHome()); }
 
 std::string FindResource(const std::string& relativePath) {
-    const fs::path program = GetProgramFolder();
+    const fs::path program = GetApplicationFolder();
     const fs::path beside = program / relativePath;
     const fs::path shared = program.parent_path() / "share" / USER_FOLDER_NAME / relativePath;
     std::error_code error;
@@ -81,7 +82,7 @@ bool AdoptOldFile(const std::string& oldPath, const std::string& newPath, std::s
 
 std::vector<std::string> AdoptFilesOfOlderVersions() {
     std::vector<std::string> failures;
-    const std::string programFolder = GetProgramFolder();
+    const std::string programFolder = GetApplicationFolder();
     const std::string config = GetUserConfigFolder();
     const std::string data = GetUserDataFolder();
     if (programFolder.empty() || config.empty() || data.empty()) return failures;

@@ -28,7 +28,7 @@ std::string DefaultProjectPath(const std::string& dataFolder);
 inline constexpr const char* DEFAULT_PROJECT_NAME = "Default";
 // Writes the default project ("Default", today's date as dd/mm/yyyy, the running version) to the
 // path, creating its folder. False when it cannot be written.
-bool CreateDefaultProject(const std::string& path);
+bool CreateDefaultProject(const std::string& path, std::string* errorText = nullptr);
 
 // The sub-folders of a project folder, in the order they are made.
 inline constexpr const char* PROJECT_SUBFOLDERS[] = {"Configs", "SPSFiles", "Database", "Reports"};

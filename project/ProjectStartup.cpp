@@ -60,7 +60,9 @@ std::string ChooseStartupProject(const std::string& dataFolder, const std::vecto
     if (!IsFile(settings.GetCurrentProject())) {
         const std::string path = DefaultProjectPath(dataFolder);
         settings.SetCurrentProject(path);
-        if (!IsFile(path) && !CreateDefaultProject(path)) host.ShowError("Unable to write project parms\n\n    " + path);
+        std::string error;
+        if (!IsFile(path) && !CreateDefaultProject(path, &error))
+            host.ShowError("Unable to write project parms\n\n    " + path + "\n\n" + error);
     }
     if (arguments.empty()) return std::string();
     if (IsFile(arguments.front())) return Utils::GetFullPath(arguments.front());

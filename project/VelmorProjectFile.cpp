@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <utility>
 
@@ -444,7 +445,9 @@ bool VelmorProjectFile::Save(const proj_parms_struct& parms) {
     errorText_.clear();
     const std::string folder = Utils::ExtractDirectory(path_);
     if (!folder.empty() && !Utils::ForceDirectory(folder)) {
-        errorText_ = "Cannot create folder " + folder + " for " + path_;
+        std::error_code why;
+        std::filesystem::create_directories(folder, why);
+        errorText_ = "Cannot create folder " + folder + " for " + path_ + (why ? ": " + why.message() : std::string());
         return false;
     }
     // The new content goes to a fresh file, so nothing of the old file (keys of other versions or

@@ -40,5 +40,11 @@ if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
   [ "$(type_of "$prefix/Survey.prj")" = "application/x-velmor-project" ] || { echo "a project file is $(type_of "$prefix/Survey.prj")"; exit 1; }
   [ "$(type_of "$prefix/coast.prj")" != "application/x-velmor-project" ] || { echo "a projection file is taken for a project"; exit 1; }
 fi
+# The installed tool finds the databases folder in $HOME, not in the account's entry.
+home="$prefix/home"
+mkdir -p "$home/Nolt/Databases/EPSG"
+touch "$home/Nolt/Databases/EPSG/epsg.db"
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "$prefix/bin/velmor-refdb" --if-missing --from /nonexistent/proj.db ||
+  { echo "velmor-refdb did not find the database under \$HOME"; exit 1; }
 rm -rf "$prefix"
 echo "install tree ok"

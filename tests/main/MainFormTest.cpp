@@ -225,8 +225,9 @@ TEST(MainForm, RunAtStartupWritesAndRemovesTheAutostartEntry) {
     ASSERT_TRUE(fs::is_regular_file(entry));
     const std::string text = ReadFileBytes(entry);
     EXPECT_NE(text.find("Exec=\"" + Utils::GetProgramPath() + "\"\n"), std::string::npos) << text;
-    if (!TestSupport::CommandOutput("command -v desktop-file-validate").empty())
+    if (!TestSupport::CommandOutput("command -v desktop-file-validate").empty()) {
         EXPECT_EQ(TestSupport::CommandOutput("desktop-file-validate '" + entry + "' 2>&1"), "");
+    }
 
     // The box shows the entry; unticked, the entry goes.
     f.recorder.Queue({1, {}, {0, 0}, {f.dir.Path().string()}});

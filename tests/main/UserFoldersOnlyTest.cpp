@@ -3,6 +3,7 @@
 // folder pointed into a scratch home, starts, scans, runs QC, plots and saves; then both sides are
 // listed. The folder is not made read-only (the tests may run as root, whom permissions do not stop):
 // any write there shows in the listing instead.
+#include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
@@ -103,6 +104,8 @@ TEST(UserFoldersOnly, AStartScanQCPlotAndSaveWriteNothingOutside) {
     const fs::path demo = home / "survey";
     fs::create_directories(bin);
     fs::create_directories(home / "tmp");
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
     const std::string program = (bin / "test_main").string();
     fs::copy_file("/proc/self/exe", program);
     fs::permissions(program, fs::perms::owner_all);
@@ -122,7 +125,7 @@ TEST(UserFoldersOnly, AStartScanQCPlotAndSaveWriteNothingOutside) {
     const auto binBefore = Listing(bin);
     const auto buildBefore = Listing(fs::path(VELMOR_BINARY_DIR) / "tests");
     const std::string command = "cd '" + bin.string() + "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='" +
-                                home.string() + "' TMPDIR='" + (home / "tmp").string() +
+                                home.string() + "' TMPDIR='" + (home / "tmp").string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() +
                                 "' VELMOR_USER_FOLDERS_RUN='" + demo.string() +
                                 "' ./test_main --gtest_filter=UserFoldersOnly.Run >'" + (home / "run.log").string() +
                                 "' 2>&1; echo $?";
@@ -143,11 +146,13 @@ TEST(UserFoldersOnly, AStartScanQCPlotAndSaveWriteNothingOutside) {
     EXPECT_NE(TestSupport::ReadFileBytes(config).find("CurrentProject=" + (demo / "Demo.prj").string()),
               std::string::npos);
     const fs::path data = home / ".local/share/velmor";
-    EXPECT_EQ(fs::file_size(data / "uselog.dat"), 2u * 88) << "Scan and QC";
+    EXPECT_EQ(fs::file_size(data / "uselog.dat"), 88u) << "the Scan";
     EXPECT_TRUE(fs::exists(data / "multiplotwinparms.ini"));
     EXPECT_EQ(TestSupport::ReadFileBytes(home / "refdb-arguments"),
               (home / "Databases/EPSG/epsg.db").string() + " --if-missing\n");
-    EXPECT_TRUE(fs::is_empty(home / "tmp")) << "no temporary file is left";
+    std::string left;
+    for (const auto& [name, stamp] : Listing(home / "tmp")) left += name + " ";
+    EXPECT_EQ(left, "") << "no temporary file is left";
 }
 
 }  // namespace

@@ -208,12 +208,12 @@ TEST(PlotAttributes, AKeyAndItsPrefixKeepTheirOwnEntries) {
     {
         MultiplotData data = MakeData(names);
         PlotAttributesManager manager(data);
-        manager.LoadAttributes(file, 4, 5);
+        manager.LoadAttributes(file, 4, 1);
         for (int i = 0; i < 4; ++i) data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy = i + 1;
         ASSERT_TRUE(manager.SaveAttributes(file, 4));
     }
     MultiplotData data = MakeData(names);
-    PlotAttributesManager(data).LoadAttributes(file, 4, 5);
+    PlotAttributesManager(data).LoadAttributes(file, 4, 1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy, i + 1) << i;
     PlotAttributesManager::AttributeMap map;
     ASSERT_TRUE(PlotAttributesManager::ReadFile(file, map));

@@ -122,6 +122,10 @@ TEST(ProjectSession, ANewProjectThatCannotBeWrittenKeepsTheOpenOne) {
     EXPECT_FALSE(f.session.NewProject(dialog));
     ASSERT_EQ(f.host.errors.size(), 1u);
     EXPECT_EQ(f.host.errors[0].rfind("Unable to write project parms", 0), 0u);
+    // The whole path of the file and the system's reason.
+    EXPECT_NE(f.host.errors[0].find(f.programFolder + "/Project for " + f.programFolder + "/Project/Fresh.prj: Not a directory"),
+              std::string::npos)
+        << f.host.errors[0];
     EXPECT_EQ(f.state.ProjParms.NAME, "Demo");
     EXPECT_EQ(Settings().GetCurrentProject(), prj);
 }
