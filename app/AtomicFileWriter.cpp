@@ -36,32 +36,40 @@ std::string TempPrefix(const std::string& targetName) {
     return "." + targetName.substr(0, kMaxNamePart) + ".";
 }
 
-// The process id in a temporary name "<prefix><pid>-XXXXXX.tmp"; 0 when the name is not one.
-pid_t OwnerOf(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || !name.ends_with(kTempSuffix))
+// The process id in a temporary name ".<inner>.<pid>-XXXXXX.tmp" of the target, where <inner> is the
+// target's name (cut as TempPrefix cuts it) or, left by versions that wrote a temporary file through
+// another writer, a temporary name of the target itself; 0 when the name is not one.
+pid_t OwnerOf(std::string_view name, std::string_view targetName) {
+    if (!name.starts_with(".") || !name.ends_with(kTempSuffix))
         return 0;
-    name.remove_prefix(prefix.size());
-    name.remove_suffix(kTempSuffix.size());
-    if (name.size() < kRandomLength + 2 || name[name.size() - kRandomLength - 1] != '-')
+    std::string_view rest = name.substr(1, name.size() - 1 - kTempSuffix.size());
+    if (rest.size() < kRandomLength + 3 || rest[rest.size() - kRandomLength - 1] != '-')
         return 0;
-    name.remove_suffix(kRandomLength + 1);
-    if (name.size() > 9 || name.find_first_not_of("0123456789") != std::string_view::npos)
+    rest.remove_suffix(kRandomLength + 1);
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos)
+        return 0;
+    const std::string_view digits = rest.substr(dot + 1);
+    const std::string_view inner = rest.substr(0, dot);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    if (inner != targetName.substr(0, kMaxNamePart) && OwnerOf(inner, targetName) == 0)
         return 0;
     pid_t pid = 0;
-    for (const char c : name)
+    for (const char c : digits)
         pid = pid * 10 + (c - '0');
     return pid;
 }
 
 // Called with liveMutex held.
-void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) {
+void RemoveStaleTempFiles(const std::string& folder, const std::string& targetName) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     const pid_t self = ::getpid();
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = OwnerOf(entry->d_name, prefix);
+        const pid_t owner = OwnerOf(entry->d_name, targetName);
         if (owner <= 0)
             continue;
         const std::string path = Utils::CombinePath(folder, entry->d_name);
@@ -86,13 +94,13 @@ AtomicFileWriter::~AtomicFileWriter() {
         std::fclose(stream_);
     else if (fd_ >= 0)
         ::close(fd_);
-    if (!committed_ && !tempPath_.empty())
+    if (!committed_ && !tempPath_.empty() && !inPlace_)
         ::unlink(tempPath_.c_str());
     Release();
 }
 
 void AtomicFileWriter::Release() {
-    if (tempPath_.empty())
+    if (tempPath_.empty() || inPlace_)
         return;
     const std::lock_guard<std::mutex> lock(liveMutex);
     liveTempFiles.erase(tempPath_);
@@ -110,6 +118,8 @@ bool AtomicFileWriter::Create() {
         if (!ec)
             target_ = resolved.string();
     }
+    // Absolute, so that a writer given this temporary file by another name still finds it live.
+    target_ = Utils::GetFullPath(target_);
     std::string folder = Utils::ExtractDirectory(target_);
     if (folder.empty())
         folder = ".";
@@ -118,7 +128,17 @@ bool AtomicFileWriter::Create() {
                                                       std::string(kRandomLength, 'X') + std::string(kTempSuffix));
     {
         const std::lock_guard<std::mutex> lock(liveMutex);
-        RemoveStaleTempFiles(folder, prefix);
+        // The temporary file of another writer of this process is private to it: written in place,
+        // it needs no temporary file of its own.
+        if (liveTempFiles.count(target_)) {
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd_ < 0)
+                return false;
+            tempPath_ = target_;
+            inPlace_ = true;
+            return true;
+        }
+        RemoveStaleTempFiles(folder, Utils::ExtractFileName(target_));
         fd_ = ::mkostemps(name.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
         if (fd_ < 0)
             return false;
@@ -166,7 +186,7 @@ bool AtomicFileWriter::Commit() {
         if (fd >= 0)
             ::close(fd);
     }
-    if (!ok || ::rename(tempPath_.c_str(), target_.c_str()) != 0)
+    if (!ok || (!inPlace_ && ::rename(tempPath_.c_str(), target_.c_str()) != 0))
         return false;
     committed_ = true;
     return true;

@@ -2,10 +2,11 @@
 // Writes a file under a temporary name in the target's folder and renames it over the target only
 // when the caller commits, so a failed write never replaces or truncates a good file.
 //
-// Temporary files are named ".<target name>.<process id>-<6 characters>.tmp". A writer that was
-// killed leaves its file behind; the next writer of the same target removes such files when their
-// process is gone, when they are over an hour old, or when they carry this process's id and no
-// writer of this process holds them.
+// Temporary files are named ".<target name>.<process id>-<6 characters>.tmp", for every atomic write
+// of the program. A writer that was killed leaves its file behind; the next writer of the same target
+// removes such files (and the nested ones older versions left) when their process is gone, when they
+// are over an hour old, or when they carry this process's id and no writer of this process holds
+// them. A writer whose target is another writer's unfinished temporary file writes it in place.
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,7 @@ private:
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
     bool committed_ = false;
+    bool inPlace_ = false;
 };
 
 }  // namespace App

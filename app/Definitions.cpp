@@ -1,17 +1,17 @@
 #include "app/Definitions.h"
 
+#include "app/UserFolders.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
 std::string HomeFolder() {
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
+    const std::string home = Utils::GetHomeFolder();
+    return home.empty() ? "/tmp" : home;
 }
 
 // Extension without its dot, upper-cased; "" when the name has none.

@@ -1,5 +1,7 @@
 #include "app/IniSettings.h"
 
+#include "app/UserFolders.h"
+
 #include "app/DateUtils.h"
 #include "app/StringUtils.h"
 #include "app/FileUtils.h"
@@ -25,24 +27,47 @@ using Utils::Trim;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Line breaks in a value would end its line and start others, so they are written as two-byte
-// escapes behind 0xFF, a byte that never occurs in UTF-8 text: every value without that byte or a
-// line break, which is every value earlier versions and other programs write, is stored as it is.
+// Line breaks in a value would end its line and start others, and blanks and control bytes at
+// either end would be trimmed when the file is read, so they are written as escapes behind 0xFF, a
+// byte that never occurs in UTF-8 text ("r", "n", "e" for 0xFF itself, "x" and two hex digits for
+// the others). Every value without that byte, a line break or a blank at its ends, which is every
+// value earlier versions and other programs write, is stored as it is.
 constexpr char kValueEscape = '\xFF';
 
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
 std::string EncodeValue(const std::string& value) {
-    if (value.find_first_of(std::string_view("\r\n\xFF", 3)) == std::string::npos) return value;
+    std::size_t lead = 0, trail = value.size();
+    while (lead < trail && IsTrimmed(value[lead])) ++lead;
+    while (trail > lead && IsTrimmed(value[trail - 1])) --trail;
+    if (lead == 0 && trail == value.size() &&
+        value.find_first_of(std::string_view("\r\n\xFF", 3)) == std::string::npos)
+        return value;
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size() + 8);
-    for (const char c : value) {
-        switch (c) {
-        case '\r': out += kValueEscape, out += 'r'; break;
-        case '\n': out += kValueEscape, out += 'n'; break;
-        case kValueEscape: out += kValueEscape, out += 'e'; break;
-        default: out += c;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r') {
+            out += kValueEscape, out += 'r';
+        } else if (c == '\n') {
+            out += kValueEscape, out += 'n';
+        } else if (c == kValueEscape) {
+            out += kValueEscape, out += 'e';
+        } else if (i < lead || i >= trail) {
+            const auto byte = static_cast<unsigned char>(c);
+            out += kValueEscape, out += 'x', out += hex[byte >> 4], out += hex[byte & 15];
+        } else {
+            out += c;
         }
     }
     return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 std::string DecodeValue(std::string value) {
@@ -51,7 +76,11 @@ std::string DecodeValue(std::string value) {
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char next = i + 1 < value.size() ? value[i + 1] : '\0';
-        if (value[i] == kValueEscape && (next == 'r' || next == 'n' || next == 'e')) {
+        if (value[i] == kValueEscape && next == 'x' && i + 3 < value.size() && HexDigit(value[i + 2]) >= 0 &&
+            HexDigit(value[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(value[i + 2]) * 16 + HexDigit(value[i + 3]));
+            i += 3;
+        } else if (value[i] == kValueEscape && (next == 'r' || next == 'n' || next == 'e')) {
             out += next == 'r' ? '\r' : next == 'n' ? '\n' : kValueEscape;
             ++i;
         } else {
@@ -156,6 +185,11 @@ public:
         sections_[it->second].removed = true;
         index_.erase(it);
         return true;
+    }
+
+    std::size_t KeyCount(const std::string& section) const {
+        const Section* s = FindSection(section);
+        return s ? s->index.size() : 0;
     }
 
     // The entries KEY<sep><n> of a section by ascending n (decimal without leading zeros).
@@ -489,15 +523,12 @@ void IniSettings::EraseSection(const std::string& section) {
 
 std::string IniSettings::GetDefaultFileName() { return Utils::GetProgramName() + ".ini"; }
 
-std::string IniSettings::GetDefaultFolder() {
-    const std::string program = Utils::GetProgramName();
-    const std::string userFolder = Utils::GetMakerDataPath(program);
-    struct stat st {};
-    if (::stat(Utils::CombinePath(userFolder, program + ".ini").c_str(), &st) == 0) return userFolder;
-    return Utils::GetProgramFolder();
-}
+std::string IniSettings::GetDefaultFolder() { return Utils::GetUserConfigFolder(); }
 
-std::string IniSettings::GetDefaultPath() { return Utils::CombinePath(GetDefaultFolder(), GetDefaultFileName()); }
+std::string IniSettings::GetDefaultPath() {
+    const std::string folder = GetDefaultFolder();
+    return folder.empty() ? std::string() : Utils::CombinePath(folder, GetDefaultFileName());
+}
 
 const std::string* IniSettings::Find(const std::string& section, const std::string& key) const {
     return store_ ? store_->doc.Find(section, key) : nullptr;
@@ -631,6 +662,26 @@ std::vector<T> IniSettings::ReadList(const std::string& section, const std::stri
         values.push_back(read(*store_->doc.Find(section, entryKey)));
     }
     return values;
+}
+
+bool IniSettings::ReadCount(const std::string& section, const std::string& key, std::int32_t& count,
+                            std::string& error) const {
+    count = 0;
+    const std::string* text = Find(section, key);
+    if (!text) return true;
+    const std::string value = Trim(*text);
+    auto fail = [&](const std::string& why) {
+        error = "[" + section + "] " + key + "=" + value + ": " + why;
+        return false;
+    };
+    if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos)
+        return fail("the count is not a decimal number");
+    const std::int64_t n = std::stoll(value);
+    // Every entry of a list takes at least one key of the same section.
+    if (n > static_cast<std::int64_t>(store_->doc.KeyCount(section)))
+        return fail("the section holds fewer entries");
+    count = static_cast<std::int32_t>(n);
+    return true;
 }
 
 void IniSettings::EraseListKeys(const std::string& section, const std::string& key, bool separator) {

@@ -91,6 +91,9 @@ public:
     void WriteBoolList(const std::string& section, const std::string& key, const std::vector<bool>& values);
     std::vector<bool> ReadBoolList(const std::string& section, const std::string& key) const;
     static std::string CountKeyName(const std::string& key) { return key + "_Count"; }
+    // The count a file gives for a list of its own entries: 0 when the key is missing; false (count
+    // 0, error naming the key) when it is not a plain decimal or is more than the section's keys.
+    bool ReadCount(const std::string& section, const std::string& key, std::int32_t& count, std::string& error) const;
     void EraseListKeys(const std::string& section, const std::string& key, bool separator = true);
 
     void WriteWindowPlacement(const std::string& section, const std::string& name, const win_parms_struct& placement);

@@ -1,6 +1,7 @@
 #include "app/PathUtils.h"
 
 #include "app/StringUtils.h"
+#include "app/UserFolders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,12 +155,7 @@ std::string GetProgramName() { return ExtractFileBaseName(GetProgramPath()); }
 
 std::string GetProgramFolder() { return ExtractDirectory(GetProgramPath()); }
 
-std::string GetUserDataRoot() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return config;
-    if (const char* home = std::getenv("HOME"); home && *home) return CombinePath(home, ".config");
-    return std::string();
-}
+std::string GetUserDataRoot() { return GetConfigHome(); }
 
-std::string GetMakerDataPath(const std::string& name) { return GetUserDataRoot() + "/Nolt/" + name; }
 
 }  // namespace Utils

@@ -42,7 +42,5 @@ std::string GetProgramName();
 std::string GetProgramFolder();
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config; empty when neither is known.
 std::string GetUserDataRoot();
-// GetUserDataRoot() + "/Nolt/" + name.
-std::string GetMakerDataPath(const std::string& name);
 
 }  // namespace Utils

@@ -2,8 +2,10 @@
 
 #include "app/StringUtils.h"
 #include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "app/VectorUtils.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -63,12 +65,24 @@ void OpenDocument(const std::string& target) { ShellOpen(target, std::string());
 
 void OpenUrl(const std::string& target) { ShellOpen(target, std::string()); }
 
+int RunProgram(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return -1;
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void SetShellLauncher(ShellLauncher launcher) { Launcher() = launcher ? std::move(launcher) : SpawnDetached; }
 
 std::string GetDesktopFolder() {
-    const char* homeText = std::getenv("HOME");
-    if (!homeText || !*homeText) return std::string();
-    const std::string home = homeText;
+    const std::string home = GetHomeFolder();
+    if (home.empty()) return std::string();
     std::vector<std::string> lines;
     if (ReadLinesFromFile(CombinePath(GetUserDataRoot(), "user-dirs.dirs"), lines)) {
         for (const std::string& line : lines) {

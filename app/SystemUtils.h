@@ -22,6 +22,10 @@ void OpenUrl(const std::string& target);
 using ShellLauncher = std::function<bool(const std::vector<std::string>& arguments)>;
 void SetShellLauncher(ShellLauncher launcher);
 
+// Runs a program with an argument vector and waits for it: its exit status, or -1 when it could not be
+// started or did not end normally.
+int RunProgram(const std::vector<std::string>& arguments);
+
 // XDG_DESKTOP_DIR of the user's folder settings, else ~/Desktop; empty without a home folder.
 std::string GetDesktopFolder();
 

@@ -1,6 +1,7 @@
 #include "app/UseLog.h"
 
-#include "app/AppInfo.h"
+#include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "app/DateUtils.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ void PutLE32(unsigned char* out, std::int32_t value) {
 }  // namespace
 
 bool WriteUseLog(const std::string& productCode, const std::string& feature) {
-    return WriteUseLogIn(Utils::GetApplicationFolder(), productCode, feature);
+    const std::string folder = Utils::GetUserDataFolder();
+    return Utils::ForceDirectory(folder) && WriteUseLogIn(folder, productCode, feature);
 }
 
 bool WriteUseLogIn(const std::string& folder, const std::string& productCode, const std::string& feature) {

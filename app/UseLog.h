@@ -1,5 +1,5 @@
 #pragma once
-// Appends one 88-byte record per started tool to "uselog.dat" in the program's folder.
+// Appends one 88-byte record per started tool to "uselog.dat" in the user's data folder.
 #include <string>
 
 namespace App {

@@ -66,7 +66,7 @@ function(velmor_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
                TIMEOUT 600)
 endfunction()
 

@@ -233,9 +233,10 @@ bool CurrentData::ParseProfilerRecord(const std::vector<std::string>& fields, in
     auto takeTime = [&](const std::string& text) {
         const auto parts = Utils::SplitText(text, ':', true);
         double s = 0.0;
+        // The seconds are range-checked before they become an integer: a huge value has no int.
         hasTime = parts.size() >= 3 && WholeNumber(parts[0], hour) && WholeNumber(parts[1], minute) &&
-                  Utils::TryParseDouble(parts[2], s);
-        second = static_cast<int>(std::trunc(s));
+                  Utils::TryParseDouble(parts[2], s) && s >= 0.0 && s < 60.0;
+        second = hasTime ? static_cast<int>(std::trunc(s)) : 0;
     };
     if (col_date >= 0 && col_date < n) takeDate(fields[static_cast<std::size_t>(col_date)]);
     if (col_time >= 0 && col_time < n) takeTime(fields[static_cast<std::size_t>(col_time)]);
@@ -380,8 +381,10 @@ bool CurrentData::ParseCsvRecord(const std::vector<std::string>& fields, current
             !WholeNumber(date[2], day) || !WholeNumber(time[0], hour) || !WholeNumber(time[1], minute) ||
             !Utils::TryParseDouble(time[2], s))
             throw std::invalid_argument("the date-time is not a number");
-        second = static_cast<int>(std::floor(s + 0.5));
-        valid = year >= 1 && year <= 9999 && hour < 24 && minute < 60 && second < 60 &&
+        // Out of range before it becomes an integer; 59.5 and above round to 60, which is refused too.
+        valid = s >= 0.0 && s < 59.5;
+        second = valid ? static_cast<int>(std::floor(s + 0.5)) : 0;
+        valid = valid && year >= 1 && year <= 9999 && hour < 24 && minute < 60 && second < 60 &&
                 Utils::TryEncodeDateTime(year, month, day, hour, minute, second, 0, record.date_time);
     }
     if (!valid) {

@@ -1,5 +1,6 @@
 #include "gui/ApplicationSettingsForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ bool TApplicationSettingsForm::Execute() {
     RunModalDialog(*this, question, [this](const ModalAnswer& answer) {
         if (!answer.Texts.empty()) Frame->DatabasesPath->setText(QString::fromStdString(answer.Texts[0]));
         if (!answer.Values.empty()) Frame->UpdateCheckFrequencySelection->setCurrentIndex(answer.Values[0]);
+        if (answer.Values.size() > 1) Frame->RunApplicationAtWindowsStartup->setChecked(answer.Values[1] != 0);
         // No window is up to stay open after a failed check: it ends as cancelled.
         if (answer.Result == 1) {
             ok_ = true;

@@ -78,6 +78,11 @@ TApplicationSettingsFrame::TApplicationSettingsFrame(QWidget* owner, QWidget* pa
     row->addWidget(UseAppDataPath);
     row->addStretch();
 
+    LaunchOnStartupPanel = MakeRow(OptionsGroup, row);
+    RunApplicationAtWindowsStartup = new QCheckBox(QStringLiteral("Run at startup"), LaunchOnStartupPanel);
+    row->addWidget(RunApplicationAtWindowsStartup);
+    row->addStretch();
+
     DiskUsagePanel = MakeRow(OptionsGroup, row);
     DiskSpaceWarningActive = new QCheckBox(QStringLiteral("Monitor hard disk usage"), DiskUsagePanel);
     row->addWidget(DiskSpaceWarningActive);
@@ -89,7 +94,8 @@ TApplicationSettingsFrame::TApplicationSettingsFrame(QWidget* owner, QWidget* pa
     DiskSpaceWarningThresholdLabel->setBuddy(DiskSpaceWarningThreshold);
     row->addWidget(DiskSpaceWarningThreshold);
 
-    for (QWidget* panel : {UpdatesPanel, DatabasesPanel, AppDataPanel, DiskUsagePanel}) rows->addWidget(panel);
+    for (QWidget* panel : {UpdatesPanel, DatabasesPanel, AppDataPanel, LaunchOnStartupPanel, DiskUsagePanel})
+        rows->addWidget(panel);
     rows->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,10 +110,12 @@ TApplicationSettingsFrame::TApplicationSettingsFrame(QWidget* owner, QWidget* pa
 
     DatabasesPanel->setVisible(settings.DatabasesPanelVisible);
     AppDataPanel->setVisible(settings.AppDataPanelVisible);
+    LaunchOnStartupPanel->setVisible(settings.LaunchOnStartupPanelVisible);
     DiskUsagePanel->setVisible(settings.DiskUsagePanelVisible);
     frequency_->SelectByTag(settings.UpdateCheckFrequency, 0);
     DatabasesPath->setText(QString::fromStdString(settings.DatabasesFolder));
     UseAppDataPath->setChecked(settings.UseAppDataPath);
+    RunApplicationAtWindowsStartup->setChecked(settings.RunApplicationAtWindowsStartup);
     DiskSpaceWarningActive->setChecked(settings.DiskSpaceWarningActive);
     DiskSpaceWarningThreshold->setText(QString::number(settings.DiskSpaceWarningThreshold));
     UpdateThresholdVisibility();
@@ -130,6 +138,7 @@ App::ApplicationSettings TApplicationSettingsFrame::GetSettings() const {
     out.DatabasesFolder = Utils::GetControlText(DatabasesPath);
     out.UpdateCheckFrequency = frequency_->GetSelectedTag();
     if (settings_.AppDataPanelVisible) out.UseAppDataPath = UseAppDataPath->isChecked();
+    if (settings_.LaunchOnStartupPanelVisible) out.RunApplicationAtWindowsStartup = RunApplicationAtWindowsStartup->isChecked();
     if (settings_.DiskUsagePanelVisible) {
         out.DiskSpaceWarningActive = DiskSpaceWarningActive->isChecked();
         out.DiskSpaceWarningThreshold = Utils::GetControlInt(DiskSpaceWarningThreshold, 0);

@@ -38,6 +38,8 @@ public:
     QPushButton* BrowseDatabasesFolder;
     QWidget* AppDataPanel;
     QCheckBox* UseAppDataPath;
+    QWidget* LaunchOnStartupPanel;
+    QCheckBox* RunApplicationAtWindowsStartup;
     QWidget* DiskUsagePanel;
     QCheckBox* DiskSpaceWarningActive;
     QLabel* DiskSpaceWarningThresholdLabel;

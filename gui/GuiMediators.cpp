@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/AppInfo.h"
+#include "app/UserFolders.h"
 #include "gui/DesktopOpen.h"
 #include "gui/MessageBoxes.h"
 
@@ -73,7 +74,7 @@ void HelpMenuMediator::ItemClick(int tag) {
 }
 
 void HelpMenuMediator::OpenHelpFile(const std::string& relativePath) {
-    const std::string path = Utils::GetApplicationFolder() + "/" + relativePath;
+    const std::string path = Utils::FindResource(relativePath);
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec))
         OpenWithDesktop(path);

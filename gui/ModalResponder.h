@@ -37,7 +37,8 @@ struct ModalAnswer {
     // File dialogs: the chosen path.
     std::string Path;
     // Range: from, to; SPS revision: revision, do-not-ask (0 or 1); list: the chosen index;
-    // prompt: check state (0 or 1), combo index; colour: the colour as 0x00BBGGRR.
+    // prompt: check state (0 or 1), combo index; colour: the colour as 0x00BBGGRR; options: the
+    // update-check index, "Run at startup" (0 or 1).
     std::vector<int> Values;
     // Prompt: the texts typed into its first and second edit.
     std::vector<std::string> Texts = {};

@@ -8,6 +8,7 @@
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "currents/CurrentStore.h"
 #include "currents/ui/CurrentPlot.h"
 #include "currents/ui/CurrentUtilsForm.h"
@@ -21,6 +22,7 @@
 #include "project/Settings.h"
 #include "project/ui/SetupForm.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -58,9 +60,10 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QString::fromStdString(Utils::MakeApplicationCaption()));
     Utils::KeepVersionedProgramCopy("Velmor", Utils::GetVersionText());
+    for (const std::string& failure : Utils::AdoptFilesOfOlderVersions()) std::fprintf(stderr, "velmor: %s\n", failure.c_str());
     App::OpenProjectState& state = App::ProjectState();
     if (!state.SFileData.IsAllocated()) state.AllocateSlots();
-    session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetApplicationFolder());
+    session_ = std::make_unique<App::ProjectSession>(state, *this, Utils::GetUserDataFolder());
     session_->SetEditor(this);
     BuildControls();
     BuildMenus();

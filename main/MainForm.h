@@ -116,6 +116,9 @@ public:
     void SetCurrentTool(std::function<void()> open);
     // The printer of Printer Setup, kept by name in the settings.
     void RestorePrinter();
+    // An installed program has no reference EPSG database until velmor-refdb, installed beside it,
+    // builds one; the first start runs it as run.sh does.
+    void BuildReferenceDatabaseIfMissing();
     void StorePrinter();
     const std::string& PrinterName() const { return printerName_; }
     void MainMenuToolsOptionsClick();

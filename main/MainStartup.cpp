@@ -10,6 +10,11 @@
 #include "map/ui/MapForm.h"
 
 #include "app/AppInfo.h"
+#include "app/UserFolders.h"
+#include "app/PathUtils.h"
+#include "app/SystemUtils.h"
+#include "epsg/EPSGPaths.h"
+#include "epsg/db/ReferenceDBBuilder.h"
 #include "gui/BusyCursor.h"
 #include "gui/LogViewForm.h"
 #include "epsg/CoordRefSys.h"
@@ -27,9 +32,11 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
+#include <unistd.h>
 
 void TMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -90,6 +97,7 @@ void TMain::WireOtherForms() {
 }
 
 void TMain::FormShow() {
+    BuildReferenceDatabaseIfMissing();
     WireOtherForms();
     RestorePrinter();
     std::vector<std::string> arguments;
@@ -99,6 +107,19 @@ void TMain::FormShow() {
     StartProject(arguments, std::filesystem::current_path(error).string());
     // Once the window is up and the project open.
     QTimer::singleShot(1, this, [this] { RunAutomaticUpdateCheck(); });
+}
+
+void TMain::BuildReferenceDatabaseIfMissing() {
+    const std::string tool = Utils::CombinePath(Utils::GetProgramFolder(), Domain::EPSG::REFERENCE_DB_TOOL);
+    if (::access(tool.c_str(), X_OK) != 0) return;
+    const std::string target = Domain::EPSG::GetReferenceDBPath(Settings().GetDatabasesFolder());
+    std::error_code error;
+    if (std::filesystem::exists(target, error)) return;
+    Gui::BusyCursor busy;
+    statusBar()->showMessage(QStringLiteral("Building the reference EPSG database ") + QString::fromStdString(target));
+    // A failure is told where the database is first needed, with the command to run.
+    Utils::RunProgram({tool, target, "--if-missing"});
+    statusBar()->clearMessage();
 }
 
 void TMain::StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder) {
@@ -115,7 +136,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
         log->setWindowFlag(Qt::WindowStaysOnTopHint);
         log->show();
     }
-    const std::string path = App::ChooseStartupProject(Utils::GetApplicationFolder(), arguments, *this);
+    const std::string path = App::ChooseStartupProject(Utils::GetUserDataFolder(), arguments, *this);
     if (!OpenProject(path)) {
         ShowWarning("Errors reading project file");
         ProjectFileName->setText(QStringLiteral("<No Project>"));

@@ -5,6 +5,7 @@
 #include "app/PathUtils.h"
 #include "app/DateUtils.h"
 #include "app/UseLog.h"
+#include "app/Autostart.h"
 #include "database/ui/DatabaseForm.h"
 #include "gui/AboutBox.h"
 #include "gui/ApplicationSettingsForm.h"
@@ -174,6 +175,9 @@ void TMain::ScanBtnClick() {
 void TMain::MainMenuToolsOptionsClick() {
     App::ApplicationSettings options;
     options.DatabasesPanelVisible = true;
+    // Starting with the desktop session is the autostart entry itself, not a stored setting.
+    options.LaunchOnStartupPanelVisible = true;
+    options.RunApplicationAtWindowsStartup = Utils::RunsAtStartup();
     {
         Settings settings;
         options.UpdateCheckFrequency = settings.GetUpdateCheckFrequency();
@@ -185,6 +189,10 @@ void TMain::MainMenuToolsOptionsClick() {
     Settings settings;
     settings.SetUpdateCheckFrequency(chosen.UpdateCheckFrequency);
     settings.SetDatabasesFolder(chosen.DatabasesFolder);
+    std::string error;
+    if (chosen.RunApplicationAtWindowsStartup != options.RunApplicationAtWindowsStartup &&
+        !Utils::SetRunAtStartup(chosen.RunApplicationAtWindowsStartup, &error))
+        ShowError(error);
 }
 
 void TMain::RestorePrinter() {

@@ -1,5 +1,7 @@
 #include "plot/MultiplotExport.h"
 
+#include "app/UserFolders.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -89,10 +91,15 @@ std::string ProposedCsvPath(const std::string& lastExportFolder, const std::stri
         }
     }
     if (folder.empty()) {
-        const char* home = std::getenv("HOME");
-        folder = home && *home ? home : ".";
+        const std::string home = Utils::GetHomeFolder();
+        folder = home.empty() ? "." : home;
     }
-    std::string name = Utils::Trim(Utils::MakeValidFileName(caption, " "));
+    // A line name may carry any byte; a NUL would cut the path short and control bytes make names
+    // nobody can type.
+    std::string name = Utils::MakeValidFileName(caption, " ");
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    name = Utils::Trim(name);
     if (name.empty()) name = "Plots";
     return (folder / (name + ".csv")).string();
 }

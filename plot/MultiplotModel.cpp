@@ -188,14 +188,14 @@ void MultiplotModel::SetUp(const multiplot_parms_struct& owner, int plotBoxWidth
     plots_.resize(static_cast<std::size_t>(plotCount_));
 }
 
-void MultiplotModel::SaveSettings() {
+bool MultiplotModel::SaveSettings(std::string* errorText) {
     parms_.NumVizPlots = visiblePlotCount_;
-    MultiplotParms::SaveWindowSettings(parms_);
+    return MultiplotParms::SaveWindowSettings(parms_, errorText);
 }
 
-void MultiplotModel::SaveAttributes() {
-    if (parms_.AttributeFile.empty()) return;
-    PlotAttributesManager(data_).SaveAttributes(parms_.AttributeFile, plotCount_);
+bool MultiplotModel::SaveAttributes(std::string* errorText) {
+    if (parms_.AttributeFile.empty()) return true;
+    return PlotAttributesManager(data_).SaveAttributes(parms_.AttributeFile, plotCount_, errorText);
 }
 
 // ---- navigation ----

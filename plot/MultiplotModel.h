@@ -30,8 +30,9 @@ public:
     // plotBoxWidth and plotBoxHeight are the size of the area the plots stack in.
     void SetUp(const multiplot_parms_struct& owner, int plotBoxWidth, int plotBoxHeight, bool plotNamesShown = true);
     // Writes the window's settings (the caller has put the placement into Parms().Window).
-    void SaveSettings();
-    void SaveAttributes();
+    // False when the file could not be written, with errorText naming it and the reason.
+    bool SaveSettings(std::string* errorText = nullptr);
+    bool SaveAttributes(std::string* errorText = nullptr);
 
     multiplot_parms_struct& Parms() { return parms_; }
     const multiplot_parms_struct& Parms() const { return parms_; }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/AppInfo.h"
+#include "app/UserFolders.h"
 #include "app/IniSettings.h"
 
 namespace MultiplotParms {
@@ -17,8 +17,9 @@ namespace {
 const char* const SECTION = "MULTIPLOT";
 const char* const DEFAULT_HOT_KEYS = "qazu";
 
-std::string InProgramFolder(const char* name) {
-    return (std::filesystem::path(Utils::GetApplicationFolder()) / name).string();
+// The multiplot's settings are the user's, kept with the program's other data.
+std::string InUserDataFolder(const char* name) {
+    return (std::filesystem::path(Utils::GetUserDataFolder()) / name).string();
 }
 
 void ClampIntoWorkArea(win_parms_struct& w, const WorkArea& a) {
@@ -58,9 +59,9 @@ WorkArea CurrentWorkArea() {
     return area;
 }
 
-std::string DefaultSettingsPath() { return InProgramFolder("multiplt.prm"); }
-std::string StandardSettingsPath() { return InProgramFolder("multiplotwinparms.ini"); }
-std::string StandardAttributePath() { return InProgramFolder("multiplotparms.ini"); }
+std::string DefaultSettingsPath() { return InUserDataFolder("multiplt.prm"); }
+std::string StandardSettingsPath() { return InUserDataFolder("multiplotwinparms.ini"); }
+std::string StandardAttributePath() { return InUserDataFolder("multiplotparms.ini"); }
 
 void LoadWindowSettings(multiplot_parms_struct& parms) { LoadWindowSettings(parms, CurrentWorkArea()); }
 
@@ -93,7 +94,7 @@ void LoadWindowSettings(multiplot_parms_struct& parms, const WorkArea& area) {
     ini.UpdateFile();
 }
 
-void SaveWindowSettings(const multiplot_parms_struct& parms) {
+bool SaveWindowSettings(const multiplot_parms_struct& parms, std::string* errorText) {
     App::IniSettings ini(parms.SettingsFile, 100);
     ini.WriteWindowPlacement(SECTION, "Window", parms.Window);
     ini.WriteWindowPlacement(SECTION, "PlotListWindow", parms.PlotListWindow);
@@ -109,6 +110,8 @@ void SaveWindowSettings(const multiplot_parms_struct& parms) {
     ini.WriteInteger(SECTION, "AuxPanelHeight", parms.AuxPanelHeight);
     ini.WriteInteger(SECTION, "AuxPanelWidth", parms.AuxPanelWidth);
     ini.UpdateFile();
+    if (!ini.IsOk() && errorText) *errorText = ini.GetErrorText();
+    return ini.IsOk();
 }
 
 }  // namespace MultiplotParms

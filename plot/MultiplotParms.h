@@ -27,6 +27,7 @@ std::string StandardAttributePath();
 
 void LoadWindowSettings(multiplot_parms_struct& parms);
 void LoadWindowSettings(multiplot_parms_struct& parms, const WorkArea& area);
-void SaveWindowSettings(const multiplot_parms_struct& parms);
+// False when the file could not be written, with errorText naming it and the system's reason.
+bool SaveWindowSettings(const multiplot_parms_struct& parms, std::string* errorText = nullptr);
 
 }  // namespace MultiplotParms

@@ -15,11 +15,24 @@
 namespace {
 
 // Cuts at a UTF-8 character boundary so that a cut key stays valid text.
-std::string CutKey(const std::string& key) {
-    if (key.size() <= PlotAttributesManager::MAX_KEY_BYTES) return key;
-    std::size_t end = PlotAttributesManager::MAX_KEY_BYTES;
+std::string CutKey(const std::string& key, std::size_t bytes = PlotAttributesManager::MAX_KEY_BYTES) {
+    if (key.size() <= bytes) return key;
+    std::size_t end = bytes;
     while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;
     return key.substr(0, end);
+}
+
+// A key longer than the file's field is stored as its start, a unit separator and a 64-bit FNV-1a
+// hash of the whole key: two keys that share their first 63 bytes stay two entries, and the field
+// keeps its size for every version that reads the file.
+std::string StoredKey(const std::string& key) {
+    if (key.size() <= PlotAttributesManager::MAX_KEY_BYTES) return key;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string digits(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) digits[static_cast<std::size_t>(i)] = hex[hash & 15];
+    return CutKey(key, PlotAttributesManager::MAX_KEY_BYTES - 17) + '\x1F' + digits;
 }
 
 class Reader {
@@ -72,7 +85,7 @@ std::string PlotAttributesManager::PlotKey(const std::string& plotName) {
     std::string rest;
     Utils::SplitAtFirst(plotName, first, rest, ' ', true);
     if (plotName.find(' ') == std::string::npos) rest.clear();
-    return CutKey(rest);
+    return StoredKey(rest);
 }
 
 void PlotAttributesManager::SetDefaults(int row, int seriesCount) {
@@ -118,7 +131,7 @@ bool PlotAttributesManager::LoadAttributes(const std::string& fileName, int plot
     return true;
 }
 
-void PlotAttributesManager::SaveAttributes(const std::string& fileName, int plotCount) {
+bool PlotAttributesManager::SaveAttributes(const std::string& fileName, int plotCount, std::string* errorText) {
     AttributeMap map;
     ReadFile(fileName, map);
     for (int i = 0; i < plotCount; ++i) {
@@ -127,7 +140,7 @@ void PlotAttributesManager::SaveAttributes(const std::string& fileName, int plot
         attributes.SyncCounts();
         CopyStored(attributes, map[PlotKey(data_.PlotNames[static_cast<std::size_t>(i)])]);
     }
-    WriteFile(fileName, map);
+    return WriteFile(fileName, map, errorText);
 }
 
 bool PlotAttributesManager::ReadFile(const std::string& fileName, AttributeMap& map) {
@@ -177,7 +190,7 @@ bool PlotAttributesManager::ReadFile(const std::string& fileName, AttributeMap& 
     return true;
 }
 
-bool PlotAttributesManager::WriteFile(const std::string& fileName, const AttributeMap& map) {
+bool PlotAttributesManager::WriteFile(const std::string& fileName, const AttributeMap& map, std::string* errorText) {
     std::string out;
     for (const auto& [key, stored] : map) {
         single_plot_attribute_struct a = stored;
@@ -199,5 +212,5 @@ bool PlotAttributesManager::WriteFile(const std::string& fileName, const Attribu
         for (std::int32_t v : a.ShownSeries) PutU32(out, static_cast<std::uint32_t>(v));
         for (std::int32_t v : a.Overlays) PutU32(out, static_cast<std::uint32_t>(v));
     }
-    return Utils::WriteFileAtomically(fileName, out);
+    return Utils::WriteFileAtomically(fileName, out, errorText);
 }

@@ -18,15 +18,17 @@ public:
 
     // True when the file existed and could be read; plots without a stored entry get the defaults.
     bool LoadAttributes(const std::string& fileName, int plotCount, int seriesCount);
-    void SaveAttributes(const std::string& fileName, int plotCount);
+    // False when the file could not be written, with errorText naming it and the system's reason.
+    bool SaveAttributes(const std::string& fileName, int plotCount, std::string* errorText = nullptr);
 
     // Entries cut short by the end of the file, and everything after them, are not taken.
     static bool ReadFile(const std::string& fileName, AttributeMap& map);
     // Written through a temporary file renamed over the old one; false when that failed.
-    static bool WriteFile(const std::string& fileName, const AttributeMap& map);
+    static bool WriteFile(const std::string& fileName, const AttributeMap& map, std::string* errorText = nullptr);
 
     void SetDefaults(int row, int seriesCount);
-    // The name after its first word, trimmed, and cut as the file stores it.
+    // The name after its first word, trimmed, as the file stores it: a key too long for the file's
+    // field becomes its start and a hash of the whole key.
     static std::string PlotKey(const std::string& plotName);
     // Drops series and overlay rows the window lacks; a changed series count also resets the scale
     // to "Fit".

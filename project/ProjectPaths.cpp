@@ -43,19 +43,21 @@ std::string ResolveProjectPath(const std::string& projectFilePath, const std::st
     return Utils::CombinePath(Utils::ExtractDirectory(Utils::GetFullPath(projectFilePath)), path);
 }
 
-std::string ProjectsFolder(const std::string& programFolder) { return Utils::CombinePath(programFolder, "Project"); }
+std::string ProjectsFolder(const std::string& dataFolder) { return Utils::CombinePath(dataFolder, "Project"); }
 
-std::string DefaultProjectPath(const std::string& programFolder) {
-    return ProjectFilePath(ProjectsFolder(programFolder), DEFAULT_PROJECT_NAME);
+std::string DefaultProjectPath(const std::string& dataFolder) {
+    return ProjectFilePath(ProjectsFolder(dataFolder), DEFAULT_PROJECT_NAME);
 }
 
-bool CreateDefaultProject(const std::string& path) {
+bool CreateDefaultProject(const std::string& path, std::string* errorText) {
     int year = 0, month = 0, day = 0;
     Utils::DecodeDate(Utils::LocalNow(), year, month, day);
     char today[16];
     std::snprintf(today, sizeof today, "%02d/%02d/%04d", day, month, year);
     VelmorProjectFile file(path);
-    return file.CreateDefault(Utils::GetVersionNumber(), DEFAULT_PROJECT_NAME, today);
+    if (file.CreateDefault(Utils::GetVersionNumber(), DEFAULT_PROJECT_NAME, today)) return true;
+    if (errorText) *errorText = file.GetErrorText();
+    return false;
 }
 
 bool CreateProjectFolders(const std::string& projectFolder) {

@@ -22,13 +22,13 @@ std::string ProjectGeodeticDatabasePath(const proj_parms_struct& parms);
 // so it is never joined to the project folder.
 std::string ResolveProjectPath(const std::string& projectFilePath, const std::string& storedPath);
 
-// The "Project" folder beside the program, which holds Default.prj and the projects made by New.
-std::string ProjectsFolder(const std::string& programFolder);
-std::string DefaultProjectPath(const std::string& programFolder);
+// The "Project" folder of the user's data folder, which holds Default.prj and the projects made by New.
+std::string ProjectsFolder(const std::string& dataFolder);
+std::string DefaultProjectPath(const std::string& dataFolder);
 inline constexpr const char* DEFAULT_PROJECT_NAME = "Default";
 // Writes the default project ("Default", today's date as dd/mm/yyyy, the running version) to the
 // path, creating its folder. False when it cannot be written.
-bool CreateDefaultProject(const std::string& path);
+bool CreateDefaultProject(const std::string& path, std::string* errorText = nullptr);
 
 // The sub-folders of a project folder, in the order they are made.
 inline constexpr const char* PROJECT_SUBFOLDERS[] = {"Configs", "SPSFiles", "Database", "Reports"};

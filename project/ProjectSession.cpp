@@ -1,5 +1,7 @@
 #include "project/ProjectSession.h"
 
+#include "shapefiles/ShapeSetSwap.h"
+
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -42,10 +44,10 @@ std::string FolderOf(const std::string& path) { return Utils::ExtractDirectory(U
 
 }  // namespace
 
-ProjectSession::ProjectSession(OpenProjectState& state, IProjectHost& host, std::string programFolder)
-    : state_(state), host_(host), programFolder_(std::move(programFolder)) {}
+ProjectSession::ProjectSession(OpenProjectState& state, IProjectHost& host, std::string dataFolder)
+    : state_(state), host_(host), dataFolder_(std::move(dataFolder)) {}
 
-std::string ProjectSession::GetProjectsFolder() const { return ProjectsFolder(programFolder_); }
+std::string ProjectSession::GetProjectsFolder() const { return ProjectsFolder(dataFolder_); }
 
 void ProjectSession::SettleGeodeticDatabase(const std::string& projectFile) {
     // Built once DIR and NAME are final, so the database never lands in a folder the project
@@ -102,6 +104,10 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
         p.NAME = Utils::ExtractFileBaseName(folder.empty() ? path : folder);
     }
     SettleGeodeticDatabase(path);
+    // Shapefile sets a killed export left half swapped, and staging whose writer is gone.
+    if (const std::string folder = state_.ResolvedProjectFolder(); !folder.empty())
+        for (const char* sub : PROJECT_SUBFOLDERS)
+            App::Shapefiles::ShapeSetSwap::RecoverFolder(Utils::CombinePath(folder, sub), 3600);
     OpenModuleData();
     state_.TakeDrawingColours();
     state_.RebuildRevisionMap();
@@ -133,8 +139,10 @@ void ProjectSession::ClearStore() {
 
 bool ProjectSession::OpenProjectFile(const std::string& path) {
     proj_parms_struct probe;
-    if (path.empty() || !VelmorProjectFile(Utils::GetFullPath(path)).Load(probe)) {
-        host_.ShowWarning("Errors reading project file\n\n    " + path);
+    VelmorProjectFile file(Utils::GetFullPath(path));
+    if (path.empty() || !file.Load(probe)) {
+        host_.ShowWarning("Errors reading project file\n\n    " + Utils::GetFullPath(path) +
+                          (file.GetErrorText().empty() ? std::string() : "\n\n" + file.GetErrorText()));
         return false;
     }
     ClearStore();

@@ -15,8 +15,8 @@ namespace App {
 
 class ProjectSession {
 public:
-    // programFolder holds the "Project" folder of New and Edit.
-    ProjectSession(OpenProjectState& state, IProjectHost& host, std::string programFolder);
+    // dataFolder (the user's data folder) holds the "Project" folder of New and Edit.
+    ProjectSession(OpenProjectState& state, IProjectHost& host, std::string dataFolder);
 
     std::string GetProjectsFolder() const;
     // The editor that shows each opened project and whose values each save collects; none: the
@@ -72,7 +72,7 @@ private:
     OpenProjectState& state_;
     IProjectHost& host_;
     IProjectEditor* editor_ = nullptr;
-    std::string programFolder_;
+    std::string dataFolder_;
     std::string projectPath_;
     file_headers headers_;
     Domain::ModuleData moduleData_;

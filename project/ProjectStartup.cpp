@@ -30,13 +30,15 @@ std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, con
     std::vector<std::string> lines;
     const fs::path projects = fs::path(workingFolder) / "Project";
     std::error_code error;
-    fs::create_directories(projects, error);
     std::vector<fs::path> found;
     for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error))
         if (it->path().extension() == ".prj" && it->is_regular_file(error)) found.push_back(it->path());
     std::sort(found.begin(), found.end());
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const fs::path& file) { return SameFile(file, keepPath); }),
+                found.end());
+    // A start in a folder without stray projects leaves that folder as it is.
+    if (!found.empty()) fs::create_directories(projects, error);
     for (const fs::path& file : found) {
-        if (SameFile(file, keepPath)) continue;
         const fs::path target = projects / file.filename();
         std::error_code moveError;
         if (fs::exists(target, moveError))
@@ -44,21 +46,23 @@ std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, con
         else
             fs::rename(file, target, moveError);
         if (moveError)
-            lines.push_back("Unable to move file " + file.filename().string() + " to " + projects.string() + "/: " +
+            lines.push_back("Unable to move file " + file.string() + " to " + projects.string() + "/: " +
                             moveError.message());
         else
-            lines.push_back("Moved file " + file.filename().string() + " to " + projects.string() + "/");
+            lines.push_back("Moved file " + file.string() + " to " + projects.string() + "/");
     }
     return lines;
 }
 
-std::string ChooseStartupProject(const std::string& programFolder, const std::vector<std::string>& arguments,
+std::string ChooseStartupProject(const std::string& dataFolder, const std::vector<std::string>& arguments,
                                  IProjectHost& host) {
     Settings settings;
     if (!IsFile(settings.GetCurrentProject())) {
-        const std::string path = DefaultProjectPath(programFolder);
+        const std::string path = DefaultProjectPath(dataFolder);
         settings.SetCurrentProject(path);
-        if (!IsFile(path) && !CreateDefaultProject(path)) host.ShowError("Unable to write project parms\n\n    " + path);
+        std::string error;
+        if (!IsFile(path) && !CreateDefaultProject(path, &error))
+            host.ShowError("Unable to write project parms\n\n    " + path + "\n\n" + error);
     }
     if (arguments.empty()) return std::string();
     if (IsFile(arguments.front())) return Utils::GetFullPath(arguments.front());

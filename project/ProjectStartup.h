@@ -9,15 +9,15 @@
 
 namespace App {
 
-// Moves every "*.prj" of the working folder into "<working folder>/Project" (created when missing),
+// Moves every "*.prj" of the working folder into "<working folder>/Project" (created when there is one),
 // except the file keepPath names (the project given on the command line, which is opened where it
 // lies). Returns one line per file; a move that fails says why.
 std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, const std::string& keepPath);
 
 // The project path to open: the first argument when it names a file (else the warning "Unable to
 // find project file:" and an empty path). Before that, a current-project setting that names no file
-// becomes "<program folder>/Project/Default.prj", written with the defaults.
-std::string ChooseStartupProject(const std::string& programFolder, const std::vector<std::string>& arguments,
+// becomes "<data folder>/Project/Default.prj", written with the defaults.
+std::string ChooseStartupProject(const std::string& dataFolder, const std::vector<std::string>& arguments,
                                  IProjectHost& host);
 
 }  // namespace App

@@ -2,6 +2,7 @@
 
 #include "app/DateUtils.h"
 #include "app/PathUtils.h"
+#include "app/UserFolders.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ std::string Settings::DefaultFilePath() {
 }
 
 std::string Settings::DefaultFilePathOf(const std::string& program) {
-    // Without a home folder the store falls back to its own default beside the program.
-    if (Utils::GetUserDataRoot().empty()) return std::string();
-    return Utils::CombinePath(Utils::GetMakerDataPath(program), program + ".ini");
+    const std::string folder = Utils::GetUserConfigFolder();
+    if (folder.empty()) return std::string();
+    return Utils::CombinePath(folder, program + ".ini");
 }
 
 void Settings::SetDefaultFilePath(const std::string& path) { DefaultPathOverride() = path; }

@@ -17,7 +17,7 @@ public:
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    // The user's configuration folder: $XDG_CONFIG_HOME (else ~/.config) + "/Nolt/<program>/<program>.ini".
+    // The user's configuration folder: $XDG_CONFIG_HOME (else ~/.config) + "/velmor/<program>.ini".
     // Tests and tools point it elsewhere with SetDefaultFilePath (an empty text restores it).
     static std::string DefaultFilePath();
     // The same file of the named program (a tool finds the program's settings with "velmor").

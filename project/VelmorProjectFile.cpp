@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <utility>
 
@@ -167,7 +168,7 @@ qc_parms_struct ReadQCCategory(const VelmorProjectFileIniSettings& ini, const st
     qc.Fail_Code_Precedence = ini.ReadText(S_QC, key("Fail_Code_Precedence"), "");
     qc.Fail_Code_SPS_Folder = ini.ReadText(S_QC, key("Fail_Code_SPS_Folder"), "");
 
-    const std::int32_t items = ini.ReadInteger(S_QC, p + "Parms_Count", 0);
+    const std::int32_t items = ini.ReadListCount(S_QC, p + "Parms_Count");
     for (std::int32_t i = 0; i < items; ++i) {
         std::vector<std::string> list = ini.ReadTextList(S_QC, p + "Parms_" + std::to_string(i));
         // Items written before the last parameters existed get them; position 19 defaults to "1".
@@ -177,11 +178,11 @@ qc_parms_struct ReadQCCategory(const VelmorProjectFileIniSettings& ini, const st
     for (std::int32_t i = 0; i < items; ++i) {
         const std::string item = std::to_string(i);
         std::vector<std::vector<std::vector<std::string>>> series;
-        const std::int32_t seriesCount = ini.ReadInteger(S_QC, p + "Test_Parms_Count_" + item, 0);
+        const std::int32_t seriesCount = ini.ReadListCount(S_QC, p + "Test_Parms_Count_" + item);
         for (std::int32_t s = 0; s < seriesCount; ++s) {
             const std::string itemSeries = item + "_" + std::to_string(s);
             std::vector<std::vector<std::string>> tests;
-            const std::int32_t testCount = ini.ReadInteger(S_QC, p + "Test_Parms_Count_" + itemSeries, 0);
+            const std::int32_t testCount = ini.ReadListCount(S_QC, p + "Test_Parms_Count_" + itemSeries);
             for (std::int32_t t = 0; t < testCount; ++t) {
                 std::vector<std::string> list =
                     ini.ReadTextList(S_QC, p + "Test_Parms_" + itemSeries + "_" + std::to_string(t));
@@ -304,7 +305,7 @@ void ReadAll(VelmorProjectFileIniSettings& ini, proj_parms_struct& p) {
 
     current_parms_struct& c = p.Current;
     c.Files.clear();
-    const std::int32_t files = ini.ReadInteger(S_CURRENT, "NumFiles", 0);
+    const std::int32_t files = ini.ReadListCount(S_CURRENT, "NumFiles");
     for (std::int32_t n = 0; n < files; ++n) {
         const std::string i = std::to_string(n);
         Domain::current_file_struct file;
@@ -424,7 +425,8 @@ std::uint32_t RampColour(int step) {
 
 VelmorProjectFile::VelmorProjectFile(std::string path) : path_(std::move(path)) {}
 
-bool VelmorProjectFile::Load(proj_parms_struct& parms) const {
+bool VelmorProjectFile::Load(proj_parms_struct& parms) {
+    errorText_.clear();
     struct stat st {};
     if (path_.empty() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     VelmorProjectFileIniSettings ini(path_, true);
@@ -433,6 +435,10 @@ bool VelmorProjectFile::Load(proj_parms_struct& parms) const {
     // counts beyond the stored list) keep the caller's values.
     proj_parms_struct read = parms;
     ReadAll(ini, read);
+    if (!ini.CountErrors().empty()) {
+        errorText_ = path_ + ": " + ini.CountErrors().front();
+        return false;
+    }
     parms = std::move(read);
     return true;
 }
@@ -441,7 +447,9 @@ bool VelmorProjectFile::Save(const proj_parms_struct& parms) {
     errorText_.clear();
     const std::string folder = Utils::ExtractDirectory(path_);
     if (!folder.empty() && !Utils::ForceDirectory(folder)) {
-        errorText_ = "Cannot create folder " + folder + " for " + path_;
+        std::error_code why;
+        std::filesystem::create_directories(folder, why);
+        errorText_ = "Cannot create folder " + folder + " for " + path_ + (why ? ": " + why.message() : std::string());
         return false;
     }
     // The new content goes to a fresh file, so nothing of the old file (keys of other versions or

@@ -14,9 +14,10 @@ public:
 
     const std::string& GetPath() const { return path_; }
 
-    // False, with the record untouched, when the file is missing or cannot be read as INI text.
+    // False, with the record untouched, when the file is missing or cannot be read as INI text, or
+    // (with GetErrorText naming the file and the key) when a list count is not one the file can hold.
     // Reading never writes the file.
-    bool Load(proj_parms_struct& parms) const;
+    bool Load(proj_parms_struct& parms);
     // The record becomes the whole content of the file, written to a temporary file and renamed over
     // the old one, so a failed save keeps the old file. False on failure, with GetErrorText telling why.
     bool Save(const proj_parms_struct& parms);

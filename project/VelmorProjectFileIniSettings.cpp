@@ -60,6 +60,13 @@ std::vector<std::string> VelmorProjectFileIniSettings::ReadTextList(const std::s
     return values;
 }
 
+std::int32_t VelmorProjectFileIniSettings::ReadListCount(const std::string& section, const std::string& key) const {
+    std::int32_t count = 0;
+    std::string error;
+    if (!ReadCount(section, key, count, error)) countErrors_.push_back(error);
+    return count;
+}
+
 void VelmorProjectFileIniSettings::WriteFileList(const std::string& section, const std::string& key,
                                                  const std::vector<file_data_struct>& files) {
     WriteInteger(section, CountKeyName(key), static_cast<std::int32_t>(files.size()));
@@ -73,7 +80,7 @@ void VelmorProjectFileIniSettings::WriteFileList(const std::string& section, con
 void VelmorProjectFileIniSettings::ReadFileList(const std::string& section, const std::string& key,
                                                 std::vector<file_data_struct>& files) const {
     files.clear();
-    const std::int32_t count = ReadInteger(section, CountKeyName(key), 0);
+    const std::int32_t count = ReadListCount(section, CountKeyName(key));
     for (std::int32_t n = 0; n < count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         file_data_struct file;

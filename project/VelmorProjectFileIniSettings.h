@@ -24,6 +24,10 @@ public:
     void WriteTextList(const std::string& section, const std::string& key, const std::vector<std::string>& values);
     std::vector<std::string> ReadTextList(const std::string& section, const std::string& key) const;
 
+    // A list count of the file (IniSettings::ReadCount); a bad one counts 0 and is kept for CountErrors.
+    std::int32_t ReadListCount(const std::string& section, const std::string& key) const;
+    const std::vector<std::string>& CountErrors() const { return countErrors_; }
+
     void WriteFileList(const std::string& section, const std::string& key, const std::vector<file_data_struct>& files);
     // Without a count key the list is empty, whatever numbered entries the file holds.
     void ReadFileList(const std::string& section, const std::string& key, std::vector<file_data_struct>& files) const;
@@ -72,6 +76,9 @@ public:
     void ReadMapWindow(const std::string& section, const std::string& key, map_win_parms_struct& parms) const;
 
     static constexpr std::uint32_t DEFAULT_FILE_COLOUR = 0x00FFFFFF;
+
+private:
+    mutable std::vector<std::string> countErrors_;
 };
 
 }  // namespace App

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
+#include <cstring>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -133,10 +136,11 @@ ShapeFileWriter::ShapeFileWriter(const std::string& fileName, std::int32_t shape
         parent = ".";
     std::string pattern = (parent / ("." + target.stem().string() + ".XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
-        AddError("Unable to open shapefile " + fileName);
+        AddError("Unable to open shapefile " + fileName + ": " + std::strerror(errno));
         return;
     }
     stagingDir_ = pattern;
+    stagingLock_ = ShapeSetSwap::LockStaging(stagingDir_);
     wrapper_ = std::make_unique<ShapeLibWrapper>((fs::path(stagingDir_) / target.filename()).string());
     if (!wrapper_->CreateSHP(shapeKind, dimension))
         AddError("Unable to open shapefile " + fileName);
@@ -408,6 +412,9 @@ void ShapeFileWriter::Discard()
     std::error_code ec;
     fs::remove_all(stagingDir_, ec);
     stagingDir_.clear();
+    if (stagingLock_ >= 0)
+        ::close(stagingLock_);
+    stagingLock_ = -1;
 }
 
 bool ShapeFileWriter::Close()
@@ -422,8 +429,14 @@ bool ShapeFileWriter::Close()
         wrapper_->CloseSHP();
         wrapper_->CloseDBF();
         if (wrapper_->WriteFailed()) {
-            std::string why = wrapper_->LastLibraryMessage();
+            // The system's reason (a full disk) explains every field that could not be written, so
+            // it comes first.
+            std::string why = wrapper_->WriteFailureReason();
+            if (why.empty()) why = wrapper_->LastLibraryMessage();
+            const std::vector<std::string> later = GetErrors();
+            ClearErrors();
             AddError("Unable to write shapefile " + fileName_ + (why.empty() ? "" : ": " + why));
+            AppendErrors(later);
         }
         wrapper_.reset();
     }

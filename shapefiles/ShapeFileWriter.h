@@ -64,6 +64,7 @@ private:
 
     std::string fileName_;  // the set's final name
     std::string stagingDir_;  // the private folder the set is built in; empty when there is none
+    int stagingLock_ = -1;    // held while this writer lives, so others know the folder is in use
     bool prjWritten_ = false;
     bool closed_ = false;
     bool closeResult_ = false;

@@ -2,6 +2,8 @@
 // The one place that calls shapelib: one object per shapefile set (".shp", ".shx", ".dbf").
 // Nothing here throws or reports; results show in flags, counts, indexes and objects.
 #include <cstdint>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +72,13 @@ public:
     const std::string& LastLibraryMessage() const { return libraryMessage_; }
 
     // Used by the file hooks.
-    void NoteWriteFailure() { writeFailed_ = true; }
+    // Keeps the system's reason of the first failed write (errno as the failing call left it).
+    void NoteWriteFailure() {
+        if (!writeFailed_ || writeErrno_ == 0) writeErrno_ = errno;
+        writeFailed_ = true;
+    }
+    // The system's text for the first failed write; empty when none had a reason.
+    std::string WriteFailureReason() const { return writeErrno_ ? std::strerror(writeErrno_) : std::string(); }
     void NoteLibraryMessage(const char* message);
 
 private:
@@ -86,6 +94,7 @@ private:
     std::int32_t shapeCount_ = 0;
     bool writing_ = false;
     bool writeFailed_ = false;
+    int writeErrno_ = 0;
     bool utf8_ = false;  // the table declares UTF-8
     std::string libraryMessage_;
 };

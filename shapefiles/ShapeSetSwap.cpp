@@ -1,6 +1,8 @@
 #include "shapefiles/ShapeSetSwap.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <sys/file.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,8 @@ namespace App::Shapefiles {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* LOCK_NAME = ".lock";
 
 int stopAfterRenames = -1;
 
@@ -195,6 +199,19 @@ bool CarryOut(const Plan& plan, const fs::path& marker, std::string& error)
     return true;
 }
 
+// Whether the writer of a staging folder is gone: 1 when its lock can be taken, 0 when the folder has
+// no lock (an older version's, or one being set up), -1 while its writer holds it.
+int WriterGone(const fs::path& staging)
+{
+    const std::string path = (staging / LOCK_NAME).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free ? 1 : -1;
+}
+
 }  // namespace
 
 ShapeSetSwap::ShapeSetSwap(const std::string& setName, const std::string& stagingDir)
@@ -224,6 +241,14 @@ void ShapeSetSwap::DropAbandoned(const std::string& setName, long idleSeconds)
         const bool staging = temporary(name, "." + stem + ".") && it->is_directory(ec);
         if (!staging && !(temporary(name, markerTemp) && it->is_regular_file(ec)))
             continue;
+        if (staging) {
+            const int free = WriterGone(it->path());
+            if (free != 0) {
+                if (free > 0)
+                    abandoned.push_back(it->path());
+                continue;
+            }
+        }
         bool idle = it->last_write_time(ec) < limit && !ec;
         if (staging)
             for (fs::directory_iterator f(it->path(), ec); idle && !ec && f != end; f.increment(ec))
@@ -233,6 +258,45 @@ void ShapeSetSwap::DropAbandoned(const std::string& setName, long idleSeconds)
     }
     for (const fs::path& path : abandoned)
         fs::remove_all(path, ec);
+}
+
+int ShapeSetSwap::LockStaging(const std::string& stagingDir)
+{
+    // Locked before it gets its name, so no other process ever sees the lock free while we live.
+    const std::string path = (fs::path(stagingDir) / LOCK_NAME).string();
+    const std::string unnamed = path + ".new";
+    const int fd = ::open(unnamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(unnamed.c_str(), path.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(unnamed.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+void ShapeSetSwap::RecoverFolder(const std::string& folder, long idleSeconds)
+{
+    std::error_code ec;
+    std::vector<std::string> sets;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // ".<stem>.swap" markers and ".<stem>.XXXXXX" staging folders name the sets they belong to.
+        if (name.size() < 3 || name[0] != '.')
+            continue;
+        const std::size_t dot = name.rfind('.');
+        if (dot == 0)
+            continue;
+        const std::string set = (fs::path(folder) / (name.substr(1, dot - 1) + ".shp")).string();
+        if (std::find(sets.begin(), sets.end(), set) == sets.end())
+            sets.push_back(set);
+    }
+    for (const std::string& set : sets) {
+        std::string error;
+        Recover(set, error);
+        DropAbandoned(set, idleSeconds);
+    }
 }
 
 void ShapeSetSwap::StopAfterRenamesForTests(int renames) { stopAfterRenames = renames; }

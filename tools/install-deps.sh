@@ -7,6 +7,7 @@ packages=(
   fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev locales-all
   sqlite3 unzip python3 qpdf poppler-utils gdal-bin proj-bin proj-data geographiclib-tools
   cups printer-driver-cups-pdf
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "currents/CurrentData.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "plot/MultiplotParms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,8 @@ multiplot_parms_struct CurrentPlot::BuildParms() {
     multiplot_parms_struct parms = builder.Build();
     parms.ShotSummaries = std::move(summaries);
     parms.XSpan = span;
-    parms.AttributeFile = Utils::CombinePath(Utils::GetApplicationFolder(), "multiplotparms.ini");
-    parms.SettingsFile = Utils::CombinePath(Utils::GetApplicationFolder(), "multiplotwinparms.ini");
+    parms.AttributeFile = MultiplotParms::StandardAttributePath();
+    parms.SettingsFile = MultiplotParms::StandardSettingsPath();
     return parms;
 }
 

@@ -23,6 +23,7 @@
 #include "app/AppInfo.h"
 #include "app/Definitions.h"
 #include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGFilters.h"
@@ -39,6 +40,7 @@
 #include "epsg/gui/ParmGridMediator.h"
 #include "epsg/manager/CRSManager.h"
 #include "epsg/manager/IntegrityChecker.h"
+#include "project/ProjectPaths.h"
 #include "gui/BusyCursor.h"
 #include "gui/ComboMediators.h"
 #include "gui/DialogUtils.h"
@@ -834,7 +836,7 @@ void TCRSManagerForm::ImportGeoOpenFileButtonClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(ToNameFilters(std::string(FILTER_GEO) + FILTER_ALL));
     SetFileDialogFolder(dialog, ImportGeoPath->text().toStdString(),
-                        (std::filesystem::path(Utils::GetApplicationFolder()) / "Project").string());
+                        App::ProjectsFolder(Utils::GetUserDataFolder()));
     std::string chosen;
     if (!RunFileDialog(dialog, chosen))
         return;

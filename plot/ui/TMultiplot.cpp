@@ -146,6 +146,11 @@ TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMultiplot::~TMultiplot() {
+    if (!settingsSaved_) StoreSettings();
+}
+
+std::string TMultiplot::StoreSettings() {
+    settingsSaved_ = true;
     multiplot_parms_struct& p = model_.Parms();
     // A maximised window keeps the bounds the resize handler last recorded.
     p.Window.State = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
@@ -162,8 +167,12 @@ TMultiplot::~TMultiplot() {
     }
     p.DPolyOrder = DPolyOrderUpDown->value();
     p.LastExportFolder = LastExportFolder;
-    if (!attributesSaved_) model_.SaveAttributes();
-    model_.SaveSettings();
+    std::string error;
+    if (!attributesSaved_) model_.SaveAttributes(&error);
+    attributesSaved_ = true;
+    std::string settingsError;
+    if (!model_.SaveSettings(&settingsError) && error.empty()) error = settingsError;
+    return error;
 }
 
 TMultiplot* TMultiplot::Open(const multiplot_parms_struct& parms) {
@@ -569,8 +578,9 @@ void TMultiplot::resizeEvent(QResizeEvent* event) {
 }
 
 void TMultiplot::closeEvent(QCloseEvent* event) {
-    model_.SaveAttributes();
-    attributesSaved_ = true;
+    // Saved here rather than when the window goes, so that a failure can still be told.
+    const std::string error = StoreSettings();
+    if (!error.empty()) Gui::ShowErrorMessage("Unable to save the plot settings:\n\n" + error);
     event->accept();
 }
 

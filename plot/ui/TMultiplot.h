@@ -163,6 +163,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Writes the window's settings and the plot attributes once; the first failure, or empty.
+    std::string StoreSettings();
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -181,6 +183,7 @@ private:
     MultiplotModel model_;
     bool settingUp_ = false;
     bool attributesSaved_ = false;
+    bool settingsSaved_ = false;
     QTimer clock_;
     std::vector<QImage> images_;
     std::vector<QImage> ordinates_;

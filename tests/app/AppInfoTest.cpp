@@ -84,4 +84,12 @@ TEST(UseLog, AppendsFixedRecordsWithTheWordReversedAndOffset) {
     EXPECT_EQ(TestSupport::ReadFileBytes(file).size(), 88u * 4);
 }
 
+TEST(UseLog, TheProgramsLogIsInTheUsersDataFolder) {
+    TestSupport::TempDir dir;
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", dir.Path().c_str());
+    ASSERT_TRUE(App::WriteUseLog("VELMOR", "SCAN"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("velmor/uselog.dat")).size(), 88u);
+    EXPECT_FALSE(std::filesystem::exists(Utils::GetApplicationFolder() + "/uselog.dat"));
+}
+
 }  // namespace

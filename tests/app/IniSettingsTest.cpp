@@ -43,7 +43,7 @@ TEST(IniSettings, TypedValuesAreStoredAsTheirExactText) {
     }
     const std::string text = ReadFileBytes(file);
     for (const char* line :
-         {"[S]\r\n", "Text=  padded  \r\n", "Quoted=<<a b>>\r\n", "Int=-2147483648\r\n", "True=1\r\n", "False=0\r\n",
+         {"[S]\r\n", "Text=\xFFx20\xFFx20padded\xFFx20\xFFx20\r\n", "Quoted=<<a b>>\r\n", "Int=-2147483648\r\n", "True=1\r\n", "False=0\r\n",
           "Blue=0x00FF0000\r\n", "High=0x80000001\r\n", "D3=2.500\r\n", "Half=0.13\r\n", "NegZero=0.00\r\n",
           "Big=-1234567.9\r\n", "F1=1.3\r\n", "When=2023-12-14T10:05:07.250Z\r\n", "Never=\r\n",
           "Old=1899-12-29T06:00:00.000Z\r\n", "Main_Top=1\r\n",
@@ -51,7 +51,7 @@ TEST(IniSettings, TypedValuesAreStoredAsTheirExactText) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     IniSettings ini(file, 100);
-    EXPECT_EQ(ini.ReadString("s", "TEXT", "x"), "padded");  // blanks around a value are not kept in the file
+    EXPECT_EQ(ini.ReadString("s", "TEXT", "x"), "  padded  ");  // blanks around a value are kept
     EXPECT_EQ(ini.ReadString("S", "Quoted", "", true), "a b");
     EXPECT_EQ(ini.ReadString("S", "Quoted", ""), "<<a b>>");
     EXPECT_EQ(ini.ReadInteger("S", "Int", 0), -2147483647 - 1);
@@ -71,7 +71,7 @@ TEST(IniSettings, TypedValuesAreStoredAsTheirExactText) {
     EXPECT_FALSE(w.Visible);
     char buffer[4];
     ini.ReadAnsiString("S", "Text", "", buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "pad");
+    EXPECT_STREQ(buffer, "  p");
 }
 
 TEST(IniSettings, EmptyMissingAndUnreadableValues) {
@@ -245,20 +245,38 @@ TEST(IniSettings, FailedWriteKeepsTheFileAndTheValues) {
     EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=old\r\n");
 }
 
-TEST(IniSettings, DefaultFileIsInTheUserFolderOnlyWhenItIsThere) {
+TEST(IniSettings, DefaultFileIsInTheUsersConfigurationFolderNeverBesideTheProgram) {
     TempDir dir;
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
     EXPECT_EQ(IniSettings::GetDefaultFileName(), "test_app.ini");
-    EXPECT_EQ(IniSettings::GetDefaultFolder(), Utils::GetProgramFolder());
-    const std::string userFolder = dir.File("Nolt/test_app");
-    std::filesystem::create_directories(userFolder);
-    WriteFileBytes(userFolder + "/test_app.ini", "[Options]\r\nUpdateCheckFrequency=7\r\n");
+    const std::string userFolder = dir.File("velmor");
+    EXPECT_EQ(IniSettings::GetDefaultFolder(), userFolder);
     EXPECT_EQ(IniSettings::GetDefaultPath(), userFolder + "/test_app.ini");
+    // A new installation gets its file there at once.
+    EXPECT_TRUE(IniSettings().IsOk());
+    EXPECT_TRUE(std::filesystem::is_regular_file(userFolder + "/test_app.ini"));
+    WriteFileBytes(userFolder + "/test_app.ini", "[Options]\r\nUpdateCheckFrequency=7\r\n");
     EXPECT_EQ(IniSettings().ReadInteger("options", "updatecheckfrequency", 3), 7);
-    if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(std::filesystem::exists(Utils::GetProgramFolder() + "/test_app.ini"));
+}
+
+TEST(IniSettings, ValuesKeepTheirBytesThroughASaveAndReload) {
+    TempDir dir;
+    const std::string file = dir.File("bytes.ini");
+    const std::string values[] = {" ",         "\t",        "q a ",        " \x01z",     std::string("a\0b", 3),
+                                  "x\xFF\xFF", "\r\nline", "\xFFx41",     "tail\x1F",   "plain text"};
+    {
+        IniSettings ini(file, 100);
+        for (std::size_t i = 0; i < std::size(values); ++i) ini.WriteString("S", "K" + std::to_string(i), values[i]);
+    }
+    IniSettings ini(file, 100);
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(ini.ReadString("S", "K" + std::to_string(i), "?"), values[i]) << i;
+    // Values that need nothing are written as they are, as other programs write them.
+    EXPECT_NE(ReadFileBytes(file).find("K9=plain text\r\n"), std::string::npos);
+    // An escape that is not one of ours is read as written.
+    WriteFileBytes(file, "[S]\r\nK=\xFFxZZ\xFFq\r\n");
+    EXPECT_EQ(IniSettings(file, true, 100).ReadString("S", "K", ""), "\xFFxZZ\xFFq");
 }
 
 TEST(IniSettings, ReadOnlyStoreNeverWrites) {

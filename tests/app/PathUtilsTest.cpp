@@ -101,14 +101,8 @@ TEST(PathUtils, FoldersOfTheProgramAndTheUser) {
     EXPECT_EQ(Utils::GetProgramName(), "test_app");
     EXPECT_EQ(Utils::CombinePath(Utils::GetProgramFolder(), "test_app"), Utils::GetProgramPath());
 
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(Utils::GetMakerDataPath("Velmor"), "/cfg/Nolt/Velmor");
-    setenv("XDG_CONFIG_HOME", "", 1);
-    EXPECT_EQ(Utils::GetUserDataRoot(), Utils::CombinePath(std::getenv("HOME"), ".config"));
-    if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_EQ(Utils::GetUserDataRoot(), "/cfg");
 }
 
 }  // namespace

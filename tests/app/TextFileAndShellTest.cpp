@@ -1,4 +1,5 @@
 #include "app/SystemUtils.h"
+#include "app/UserFolders.h"
 #include "app/VectorUtils.h"
 
 #include "support/TestSupport.h"
@@ -123,8 +124,9 @@ TEST(Shell, DesktopFolderFromTheUserDirectories) {
     EXPECT_EQ(Utils::GetDesktopFolder(), "/home/surveyor/Desktop");
     WriteFileBytes(dir.File("user-dirs.dirs"), "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     EXPECT_EQ(Utils::GetDesktopFolder(), "/home/surveyor/Schreibtisch");
+    // Without $HOME the account's home folder stands in.
     unsetenv("HOME");
-    EXPECT_EQ(Utils::GetDesktopFolder(), "");
+    EXPECT_EQ(Utils::GetDesktopFolder(), Utils::GetHomeFolder() + "/Schreibtisch");
     if (home) setenv("HOME", keepHome.c_str(), 1);
     if (config) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");

@@ -146,6 +146,10 @@ TEST(ProfilerReader, BadSettingsAndShortRecordsNameTheFileAndLine) {
          "Record 2: invalid date/time"},
         {"not a number", header + "01/02/2020;10:00:00;5;x;100;200;1;180;2;90\n" + good, true,
          "Record 2: Error reading record ("},
+        {"huge seconds", header + "01/02/2020;10:00:1e300;5;90;100;200;1;180;2;90\n" + good, true,
+         "Record 2: invalid date/time"},
+        {"negative seconds", header + "01/02/2020;10:00:-3e9;5;90;100;200;1;180;2;90\n" + good, true,
+         "Record 2: invalid date/time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,13 +183,17 @@ TEST(CsvReader, ByteOrderMarkCaseAndQuotesAreRead) {
         "2019-03-14T10:22:59.5,x,59.5,2.25,0,1,1.0,90\r\n"
         "2019-03-14T10:23:00,x,,2.25,0,1,1.0,90\r\n"
         "2019-03-14T10:23:01,x,59.5,abc,1,0,1.0,90\r\n"
-        "2019-03-14T10:23:02,x,59.5,2.25,1,0,2.0,270";
+        "2019-03-14T10:23:02,x,59.5,2.25,1,0,2.0,270\r\n"
+        "2019-03-14T10:23:1e300,x,59.5,2.25,1,0,2.0,270\r\n"
+        "2019-03-14T10:23:-1e10,x,59.5,2.25,1,0,2.0,270";
     current_file_struct file = Entry(survey.Write("c.csv", text));
     Domain::CurrentData data({}, nullptr, *survey.state);
     std::vector<std::string> messages;
     ASSERT_TRUE(data.ReadCsvFile(file, messages));
     EXPECT_EQ(messages, (std::vector<std::string>{"Record 3: invalid date/time", "Record 3: Error reading record",
-                                                  "Record 4: Error reading record", "Record 5: Error reading record"}));
+                                                  "Record 4: Error reading record", "Record 5: Error reading record",
+                                                  "Record 7: invalid date/time", "Record 7: Error reading record",
+                                                  "Record 8: invalid date/time", "Record 8: Error reading record"}));
     ASSERT_EQ(file.records.size(), 2u);
     const auto& first = file.records[0];
     int y, mo, d, h, mi, s, ms;

@@ -193,7 +193,10 @@ TEST(HelpMenuMediatorTest, ManualsOpenWhenPresentAndAreReportedWhenMissing) {
     EXPECT_EQ(opened, (Strings{present}));
     ASSERT_EQ(recorder.Asked().size(), 1u);
     EXPECT_EQ(recorder.Last().Title, "Error");
-    EXPECT_EQ(recorder.Last().Text, "Unable to find file:\n\n" + folder + "/Manual/HelpMenuTestDoc_Manual.pdf");
+    // Named where an installed program keeps its manuals.
+    EXPECT_EQ(recorder.Last().Text, "Unable to find file:\n\n" +
+                                         (std::filesystem::path(folder).parent_path() / "share/velmor/Manual/HelpMenuTestDoc_Manual.pdf")
+                                             .string());
     EXPECT_EQ(recorder.Last().Buttons, (Strings{"OK"}));
 }
 

@@ -108,6 +108,17 @@ TEST(OptionsWindowTest, RowsFrequencyAndUntouchedValues) {
     Gui::TApplicationSettingsForm withAppData(nullptr, shown);
     withAppData.Frame->UseAppDataPath->setChecked(true);
     EXPECT_TRUE(withAppData.GetSettings().UseAppDataPath);
+    EXPECT_TRUE(withAppData.Frame->LaunchOnStartupPanel->isHidden());
+
+    // The start-up row, shown, gives its box back; hidden, the value it was given.
+    EXPECT_FALSE(f.LaunchOnStartupPanel->isHidden());
+    EXPECT_TRUE(f.RunApplicationAtWindowsStartup->isChecked());
+    f.RunApplicationAtWindowsStartup->setChecked(false);
+    EXPECT_FALSE(form.GetSettings().RunApplicationAtWindowsStartup);
+    shown.RunApplicationAtWindowsStartup = true;
+    Gui::TApplicationSettingsForm hiddenRow(nullptr, shown);
+    hiddenRow.Frame->RunApplicationAtWindowsStartup->setChecked(false);
+    EXPECT_TRUE(hiddenRow.GetSettings().RunApplicationAtWindowsStartup);
 }
 
 TEST(OptionsWindowTest, ThroughTheResponderAndTheFolderButton) {

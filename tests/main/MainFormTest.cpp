@@ -1,4 +1,6 @@
 #include "app/AppInfo.h"
+#include "app/PathUtils.h"
+#include "app/UserFolders.h"
 #include "domain/SPSFileData.h"
 #include "gui/DesktopOpen.h"
 #include "gui/MessageBoxes.h"
@@ -50,7 +52,7 @@ TEST(MainForm, WithoutSettingsOrArgumentTheDefaultProjectOpens) {
     MainFixture f;
     f.main->StartProject({}, f.dir.Path().string());
     EXPECT_EQ(Label(f.main->ProjectFileName), "Default");
-    EXPECT_EQ(Settings().GetCurrentProject(), App::DefaultProjectPath(Utils::GetApplicationFolder()));
+    EXPECT_EQ(Settings().GetCurrentProject(), App::DefaultProjectPath(Utils::GetUserDataFolder()));
     EXPECT_EQ(Label(f.main->NoSLines), "0 lines in 0 files");
 }
 
@@ -115,7 +117,7 @@ TEST(MainForm, NewProjectAsksBeforeOverwritingAndStartsEmpty) {
     MainFixture f;
     f.StartDemo();
     const std::string name = "MainFormTest-" + std::to_string(::getpid());
-    const std::string projects = App::ProjectsFolder(Utils::GetApplicationFolder());
+    const std::string projects = App::ProjectsFolder(Utils::GetUserDataFolder());
     const std::string path = App::ProjectFilePath(projects, name);
     fs::create_directories(projects);
     TestSupport::WriteFileBytes(path, "[PROJECT]\r\nNAME=old\r\n");
@@ -214,11 +216,41 @@ TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {
     EXPECT_EQ(Settings().GetDatabasesFolder(), f.dir.Path().string());
 }
 
+TEST(MainForm, RunAtStartupWritesAndRemovesTheAutostartEntry) {
+    MainFixture f;
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", f.dir.File("config").c_str());
+    const std::string entry = f.dir.File("config/autostart/velmor.desktop");
+    f.recorder.Queue({1, {}, {0, 1}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    const std::string text = ReadFileBytes(entry);
+    EXPECT_NE(text.find("Exec=\"" + Utils::GetProgramPath() + "\"\n"), std::string::npos) << text;
+    if (!TestSupport::CommandOutput("command -v desktop-file-validate").empty()) {
+        EXPECT_EQ(TestSupport::CommandOutput("desktop-file-validate '" + entry + "' 2>&1"), "");
+    }
+
+    // The box shows the entry; unticked, the entry goes.
+    f.recorder.Queue({1, {}, {0, 0}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    EXPECT_FALSE(fs::exists(entry));
+    ASSERT_GE(f.recorder.Asked().size(), 2u);
+    EXPECT_TRUE(f.Errors().empty());
+
+    // A folder that cannot be written says which file and why.
+    TestSupport::WriteFileBytes(f.dir.File("config/autostart.file"), "");
+    TestSupport::ScopedEnv blocked("XDG_CONFIG_HOME", f.dir.File("config/autostart.file").c_str());
+    f.recorder.Queue({1, {}, {0, 1}, {f.dir.Path().string()}});
+    f.main->MainMenuToolsOptionsClick();
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_NE(f.Errors()[0].find(f.dir.File("config/autostart.file/autostart")), std::string::npos) << f.Errors()[0];
+    EXPECT_NE(f.Errors()[0].find("Not a directory"), std::string::npos) << f.Errors()[0];
+}
+
 TEST(MainForm, EditProjectWritesUnderTheNewNameAndKeepsTheCurrentProject) {
     MainFixture f;
     f.StartDemo();
     const std::string name = "MainFormEdit-" + std::to_string(::getpid());
-    const std::string path = App::ProjectFilePath(App::ProjectsFolder(Utils::GetApplicationFolder()), name);
+    const std::string path = App::ProjectFilePath(App::ProjectsFolder(Utils::GetUserDataFolder()), name);
     f.recorder.Queue({1, {}, {}, {name, f.demo.string(), "02/03/2027"}});
     f.main->EditProject1Click();
     EXPECT_EQ(Label(f.main->ProjectFileName), name);

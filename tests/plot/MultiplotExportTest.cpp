@@ -152,6 +152,11 @@ TEST(MultiplotExport, PagesPalettesSearchAndOverlays) {
     // The CSV proposal never lands at the root.
     EXPECT_EQ(ProposedCsvPath(dir.Path().string(), "", "ROV OR - Line 1/2"), (dir.Path() / "ROV OR - Line 1 2.csv").string());
     EXPECT_NE(std::filesystem::path(ProposedCsvPath("", "", "x")).parent_path(), std::filesystem::path("/"));
+    // Bytes of a line name that no file name should hold.
+    EXPECT_EQ(ProposedCsvPath(dir.Path().string(), "", std::string("Line\0 12\x01\t", 10)),
+              (dir.Path() / "Line  12.csv").string());
+    TestSupport::ScopedEnv home("HOME", dir.Path().c_str());
+    EXPECT_EQ(ProposedCsvPath("", "", "x"), (dir.Path() / "x.csv").string());
 }
 
 }  // namespace

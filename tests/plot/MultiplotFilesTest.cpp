@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "plot/MultiplotParms.h"
 #include "plot/PlotAttributesManager.h"
@@ -38,6 +39,20 @@ TEST(MultiplotSettings, DefaultsAndGoldenFile) {
               "AuxPanelAlign=2\r\nAuxPanelHeight=200\r\nAuxPanelWidth=200\r\n\r\n");
 }
 
+TEST(MultiplotSettings, HotKeysSurviveASaveAndReload) {
+    for (const char* keys : {" az ", "\tqa\x01", "q z\x7F"}) {
+        TestSupport::TempDir dir;
+        multiplot_parms_struct parms;
+        parms.SettingsFile = dir.File("s.ini");
+        std::memcpy(parms.HotKeys.data(), keys, 5);
+        MultiplotParms::SaveWindowSettings(parms);
+        multiplot_parms_struct back;
+        back.SettingsFile = parms.SettingsFile;
+        MultiplotParms::LoadWindowSettings(back, AREA);
+        EXPECT_EQ(back.HotKeysText(), parms.HotKeysText()) << keys;
+    }
+}
+
 TEST(MultiplotSettings, RepairsOnLoad) {
     struct Case {
         const char* lines;
@@ -66,8 +81,11 @@ TEST(MultiplotSettings, RepairsOnLoad) {
     }
 }
 
-TEST(MultiplotSettings, EmptyNameUsesTheDefaultFile) {
-    EXPECT_EQ(std::filesystem::path(MultiplotParms::DefaultSettingsPath()).filename(), "multiplt.prm");
+TEST(MultiplotSettings, TheStandardFilesAreInTheUsersDataFolder) {
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(MultiplotParms::DefaultSettingsPath(), "/data/velmor/multiplt.prm");
+    EXPECT_EQ(MultiplotParms::StandardSettingsPath(), "/data/velmor/multiplotwinparms.ini");
+    EXPECT_EQ(MultiplotParms::StandardAttributePath(), "/data/velmor/multiplotparms.ini");
 }
 
 // ---- attribute store ----
@@ -180,6 +198,46 @@ TEST(PlotAttributes, ApplyDefaultsCapsTruncationAndTrim) {
         EXPECT_EQ(few.Overlays[0], std::vector<std::int32_t>{2});
         EXPECT_EQ(few.Plots[0].Attributes.ScaleBy, 1);
     }
+}
+
+TEST(PlotAttributes, AKeyAndItsPrefixKeepTheirOwnEntries) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("a.ini");
+    const std::vector<std::string> names = {"1 " + std::string(64, 'k'), "2 " + std::string(63, 'k'),
+                                            "3 " + std::string(200, 'k'), "4 " + std::string(62, 'k') + "\xC3\xA9"};
+    {
+        MultiplotData data = MakeData(names);
+        PlotAttributesManager manager(data);
+        manager.LoadAttributes(file, 4, 1);
+        for (int i = 0; i < 4; ++i) data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy = i + 1;
+        ASSERT_TRUE(manager.SaveAttributes(file, 4));
+    }
+    MultiplotData data = MakeData(names);
+    PlotAttributesManager(data).LoadAttributes(file, 4, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(data.Plots[static_cast<std::size_t>(i)].Attributes.ScaleBy, i + 1) << i;
+    PlotAttributesManager::AttributeMap map;
+    ASSERT_TRUE(PlotAttributesManager::ReadFile(file, map));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_TRUE(map.count(std::string(63, 'k'))) << "a key that fits is stored as it is";
+}
+
+TEST(PlotAttributes, AFullDiskIsToldWithTheFileAndTheReason) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("a.ini");
+    MultiplotData data = MakeData({"1 Gun depth", "2 Gun pressure"});
+    PlotAttributesManager manager(data);
+    manager.LoadAttributes(file, 2, 2);
+    multiplot_parms_struct parms;
+    parms.SettingsFile = dir.File("s.ini");
+    std::string attributesError, settingsError;
+    {
+        TestSupport::ScopedFileSizeLimit full(16);
+        EXPECT_FALSE(manager.SaveAttributes(file, 2, &attributesError));
+        EXPECT_FALSE(MultiplotParms::SaveWindowSettings(parms, &settingsError));
+    }
+    EXPECT_EQ(attributesError, "cannot write " + file + ": File too large");
+    EXPECT_EQ(settingsError.rfind("cannot write " + parms.SettingsFile + ": File too large", 0), 0u) << settingsError;
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(PlotAttributes, LongKeysAreCutSoTheFileDoesNotGrow) {

@@ -122,6 +122,10 @@ TEST(ProjectSession, ANewProjectThatCannotBeWrittenKeepsTheOpenOne) {
     EXPECT_FALSE(f.session.NewProject(dialog));
     ASSERT_EQ(f.host.errors.size(), 1u);
     EXPECT_EQ(f.host.errors[0].rfind("Unable to write project parms", 0), 0u);
+    // The whole path of the file and the system's reason.
+    EXPECT_NE(f.host.errors[0].find(f.programFolder + "/Project for " + f.programFolder + "/Project/Fresh.prj: Not a directory"),
+              std::string::npos)
+        << f.host.errors[0];
     EXPECT_EQ(f.state.ProjParms.NAME, "Demo");
     EXPECT_EQ(Settings().GetCurrentProject(), prj);
 }
@@ -194,15 +198,19 @@ TEST(ProjectStartup, NoSettingsMakesTheDefaultProjectAndAnArgumentIsOpenedUnmove
     App::ChooseStartupProject(f.programFolder, {}, f.host);
     EXPECT_EQ(ReadFileBytes(defaultPath), kept);
 
-    // The working folder's stray project files move, the one given on the command line stays.
+    // The working folder's stray project files move, the one given on the command line stays; a
+    // folder with nothing to move is left as it is.
     const fs::path work = f.dir.Path() / "work";
     fs::create_directories(work);
     TestSupport::WriteFileBytes(work / "Given.prj", kept);
+    const std::string givenFirst = (work / "Given.prj").string();
+    EXPECT_TRUE(App::TidyWorkingFolder(work.string(), givenFirst).empty());
+    EXPECT_FALSE(fs::exists(work / "Project"));
     TestSupport::WriteFileBytes(work / "Stray.prj", kept);
     const std::string given = (work / "Given.prj").string();
     EXPECT_EQ(App::ChooseStartupProject(f.programFolder, {given}, f.host), given);
     const auto lines = App::TidyWorkingFolder(work.string(), given);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Moved file Stray.prj to " + (work / "Project").string() + "/"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Moved file " + (work / "Stray.prj").string() + " to " + (work / "Project").string() + "/"}));
     EXPECT_TRUE(fs::exists(given));
     EXPECT_TRUE(fs::exists(work / "Project" / "Stray.prj"));
 
@@ -210,7 +218,8 @@ TEST(ProjectStartup, NoSettingsMakesTheDefaultProjectAndAnArgumentIsOpenedUnmove
     TestSupport::WriteFileBytes(work / "Stray.prj", kept);
     const auto failed = App::TidyWorkingFolder(work.string(), given);
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].rfind("Unable to move file Stray.prj", 0), 0u);
+    EXPECT_EQ(failed[0].rfind("Unable to move file " + (work / "Stray.prj").string() + " to ", 0), 0u) << failed[0];
+    EXPECT_NE(failed[0].find("File exists"), std::string::npos) << failed[0];
     EXPECT_TRUE(fs::exists(work / "Stray.prj"));
 
     // A missing argument is reported and the setting's project is opened.

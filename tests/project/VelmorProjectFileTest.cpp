@@ -4,11 +4,18 @@
 #include "project/VelmorDefinitions.h"
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -506,6 +513,70 @@ TEST(VelmorProjectFile, LoadNeverWritesTheFile) {
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(ReadFileBytes(path), original);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST(VelmorProjectFile, ListCountsTheFileCannotHoldAreRefusedNamingTheKey) {
+    TempDir dir;
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"[FILES]\nGraphics_Files_Count=1000000\n", "[FILES] Graphics_Files_Count=1000000: the section holds fewer entries"},
+        {"[FILES]\nS_Files_Count=0x7fffffff\n0_S_Files_Filename=a\n", "[FILES] S_Files_Count=0x7fffffff: the count is not a decimal number"},
+        {"[FILES]\nR_Files_Count=-3\n", "[FILES] R_Files_Count=-3: the count is not a decimal number"},
+        {"[FILES]\nA_Files_Count=\n", "[FILES] A_Files_Count=: the count is not a decimal number"},
+        {"[QC]\nSrc_Parms_Count=99999999\n", "[QC] Src_Parms_Count=99999999: the section holds fewer entries"},
+        {"[QC]\nSrc_Parms_Count=1\nSrc_Test_Parms_Count_0=2000000000\n", "[QC] Src_Test_Parms_Count_0=2000000000: the section holds fewer entries"},
+        {"[Current]\nNumFiles=12345678901\n", "[Current] NumFiles=12345678901: the count is not a decimal number"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("counts.prj");
+        WriteFileBytes(path, std::string("[APPLICATION]\nVersion=8.70\n") + c.text);
+        proj_parms_struct p;
+        p.NAME = "kept";
+        VelmorProjectFile file(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(file.Load(p)) << c.text;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.text;
+        EXPECT_EQ(file.GetErrorText(), path + ": " + c.message);
+        EXPECT_EQ(p.NAME, "kept");
+    }
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(VelmorProjectFile, KilledSavesLeaveNoTemporaryFileAfterTheNextSave) {
+    TempDir dir;
+    const std::string path = dir.File("p.prj");
+    proj_parms_struct p;
+    VelmorProjectFile::SetDefaults(p, 8.70, "Killed", "01/01/2026");
+    ASSERT_TRUE(VelmorProjectFile(path).Save(p));
+    // What older versions left: a temporary file of the project and one nested in it, of a process
+    // that is gone.
+    WriteFileBytes(dir.File(".p.prj.999999999-abcdef.tmp"), "x");
+    WriteFileBytes(dir.File("..p.prj.999999999-abcdef.tmp.999999999-ghijkl.tmp"), "x");
+    WriteFileBytes(dir.File(".other.prj.999999999-abcdef.tmp"), "kept: another file's");
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) VelmorProjectFile(path).Save(p);
+        }
+        ::usleep(static_cast<useconds_t>(200 + 150 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(VelmorProjectFile(path).Save(p));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{".other.prj.999999999-abcdef.tmp", "p.prj"}));
+    proj_parms_struct back;
+    ASSERT_TRUE(VelmorProjectFile(path).Load(back));
+    EXPECT_EQ(back.NAME, "Killed");
 }
 
 TEST(VelmorProjectFile, MissingOrUnreadableFileLeavesTheRecordAlone) {

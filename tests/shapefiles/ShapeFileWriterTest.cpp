@@ -263,6 +263,20 @@ TEST(ShapeFileWriter, LayoutsAddTheirFields)
     }
 }
 
+TEST(ShapeFileWriter, AFullDiskIsToldFirstWithTheFileAndTheReason)
+{
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("sps.shp");
+    std::vector<std::string> errors;
+    {
+        TestSupport::ScopedFileSizeLimit full(4096);
+        EXPECT_FALSE(WriteSpsSet(path, 400, &errors));
+    }
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "Unable to write shapefile " + path + ": File too large");
+    EXPECT_TRUE(FilesIn(dir.Path()).empty()) << "nothing half written is left";
+}
+
 TEST(ShapeFileWriter, FailuresAreReportedAndLeaveNoFilesWhileAnOlderSetSurvives)
 {
     TestSupport::TempDir dir;
@@ -296,7 +310,7 @@ TEST(ShapeFileWriter, FailuresAreReportedAndLeaveNoFilesWhileAnOlderSetSurvives)
     TestSupport::WriteFileBytes(dir.Path() / "plain", "x");
     const std::string blocked = dir.File("plain/sps.shp");
     ShapeFileWriter writer(blocked, 1, 2);
-    EXPECT_EQ(writer.GetErrors(), std::vector<std::string>{"Unable to open shapefile " + blocked});
+    EXPECT_EQ(writer.GetErrors(), std::vector<std::string>{"Unable to open shapefile " + blocked + ": Not a directory"});
     EXPECT_FALSE(writer.CreateDBF(2, false, false, 0));
     EXPECT_FALSE(writer.WritePoint(0, SpsPoint(0)));
     EXPECT_FALSE(writer.WriteSPSPointRecord(0, SpsRecord(0)));

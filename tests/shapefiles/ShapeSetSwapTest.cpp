@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,50 @@ TEST(ShapeSetSwap, TheNextWriteClearsLongIdleStaging)
     ASSERT_TRUE(WritePoints(dir.File("set.shp"), 1, 0, false));
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{".other.Idle01", ".set.Busy01", ".set.Young1",
                                                               "set.cpg", "set.dbf", "set.shp", "set.shx"}));
+}
+
+// A writer killed in the middle leaves its staging folder; the next write of the set, or the start-up
+// settling of its folder, removes it at once because its lock is free. A live writer's stays.
+TEST(ShapeSetSwap, StagingOfAKilledWriterGoesAtOnceAndALiveWritersStays)
+{
+    TestSupport::TempDir dir;
+    auto writeAndStop = [&](const std::string& path, bool die) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ShapeFileWriter writer(path, 1, 2);
+            writer.CreateDBF(ShapeFileWriter::LayoutSPSPoint, false, false, 0);
+            writer.WritePoint(0, {1, 2, 0, 0});
+            (void)!::write(ready[1], "x", 1);
+            if (die)
+                ::raise(SIGKILL);
+            ::pause();
+            ::_exit(0);
+        }
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return child;
+    };
+    const pid_t killed = writeAndStop(dir.File("set.shp"), true);
+    ::waitpid(killed, nullptr, 0);
+    const pid_t live = writeAndStop(dir.File("live.shp"), false);
+    ASSERT_EQ(FilesIn(dir.Path()).size(), 2u) << "two staging folders";
+
+    ASSERT_TRUE(WritePoints(dir.File("set.shp"), 1, 0, false));
+    std::vector<std::string> files = FilesIn(dir.Path());
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind(".set.", 0) == 0; }), 0);
+
+    ShapeSetSwap::RecoverFolder(dir.Path().string(), 3600);
+    files = FilesIn(dir.Path());
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind(".live.", 0) == 0; }), 1)
+        << "its writer still runs";
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    ShapeSetSwap::RecoverFolder(dir.Path().string(), 3600);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"set.cpg", "set.dbf", "set.shp", "set.shx"}));
 }
 
 // Files of different sets under one name (as one rename at a time left them) are refused by
