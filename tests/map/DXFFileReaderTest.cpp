@@ -208,7 +208,8 @@ TEST(DXFFileReader, ReadsPublicSamples) {
     for (const auto& s : samples) {
         SCOPED_TRACE(s.file);
         const auto path = dir / s.file;
-        if (!std::filesystem::exists(path)) continue;
+        // A sample named here and not there is a fault of the data folder, not a pass.
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
         DXFFileReader r;
         ASSERT_TRUE(r.Read(path.string())) << r.LastError();
         EXPECT_EQ(r.Points.size(), s.points);
