@@ -1,6 +1,7 @@
 // Water depths of 1,000,000 SPS points from 1,000,000 soundings of a bathymetry file (a 1000 x
-// 1000 grid 25 m apart, a search radius of 50 m, so about a dozen soundings per point), and
-// receiver depths from 1,000,000 source depths over the same area.
+// 1000 grid 25 m apart, a search radius of 50 m, so about a dozen soundings per point), without
+// and with the tide of the soundings nearest in time, and receiver depths from 1,000,000 source
+// depths over the same area.
 #include "database/DepthInterpolation.h"
 #include "domain/SPSDefinitions.h"
 
@@ -48,6 +49,39 @@ void BM_BathymetryMillionByMillion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BathymetryMillionByMillion)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same with tide: soundings one second apart in time with a tide each, the points timed at
+// random over twice that span and the limit below one second, so that half the points find their
+// tide between two soundings and half fall outside and find none.
+void BM_BathymetryWithTideMillionByMillion(benchmark::State& state) {
+    auto samples = Soundings();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i].time = static_cast<double>(i);
+        samples[i].tide = 0.5 + 0.001 * static_cast<double>(i % 1000);
+    }
+    auto points = Points();
+    // range(0) points: the walk over every sounding that this replaced took half an hour for all.
+    points.resize(static_cast<std::size_t>(state.range(0)));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> when(0.0, 2.0 * static_cast<double>(samples.size()));
+    for (auto& p : points)
+        p.timeOfYear = when(random);
+    Database::BathymetryParms parms;
+    parms.depthsAreReduced = true;
+    parms.tideLimit = 1.5;
+    for (auto _ : state) {
+        Database::BathymetryInterpolator interpolator(samples, true, 50);
+        int done = 0, untided = 0;
+        for (auto& p : points) {
+            const int result = interpolator.AtPoint(p, parms);
+            done += result == 3;
+            untided += result == 1;
+        }
+        state.counters["interpolated"] = done;
+        state.counters["tide_not_found"] = untided;
+    }
+}
+BENCHMARK(BM_BathymetryWithTideMillionByMillion)->Unit(benchmark::kSecond)->Iterations(1)->Arg(1000)->Arg(1000000);
 
 void BM_ReceiversFromMillionSources(benchmark::State& state) {
     const auto samples = Soundings();

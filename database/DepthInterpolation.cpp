@@ -157,24 +157,29 @@ bool BathymetryInterpolator::Tide(double t, double limit, double& tide) {
     if (n == 0)
         return false;
     const std::size_t start = tideSearchStart < n ? tideSearchStart : 0;
-    std::size_t i = start;
-    do {
+    // The samples are sorted by time, so the walk from the last place found, round the end, stops at
+    // what a binary search finds: the first sample of time t met from the start (the start itself
+    // when it has that time), else the one gap that holds t.
+    const auto earlier = [](const BathySample& s, double time) { return s.time < time; };
+    const auto first = std::lower_bound(samples_.begin(), samples_.end(), t, earlier);
+    if (first != samples_.end() && first->time == t) {
+        std::size_t found = static_cast<std::size_t>(first - samples_.begin());
+        if (start > found && samples_[start].time == t)
+            found = start;
+        tide = samples_[found].tide;
+        tideSearchStart = found;
+        return true;
+    }
+    const std::size_t i = static_cast<std::size_t>(first - samples_.begin());
+    if (i > 0 && i < n) {
         const BathySample& s = samples_[i];
-        if (t == s.time) {
-            tide = s.tide;
+        const BathySample& before = samples_[i - 1];
+        if (std::fabs(s.time - before.time) <= limit && before.time < t && t < s.time) {
+            tide = before.tide + (s.tide - before.tide) * (t - before.time) / (s.time - before.time);
             tideSearchStart = i;
             return true;
         }
-        if (i > 0) {
-            const BathySample& before = samples_[i - 1];
-            if (std::fabs(s.time - before.time) <= limit && before.time < t && t < s.time) {
-                tide = before.tide + (s.tide - before.tide) * (t - before.time) / (s.time - before.time);
-                tideSearchStart = i;
-                return true;
-            }
-        }
-        i = i + 1 < n ? i + 1 : 0;
-    } while (i != start);
+    }
     tideSearchStart = start;
     return false;
 }

@@ -87,33 +87,84 @@ VELMOR_FIELD_INLINE std::int32_t ToInteger(std::string_view field) {
     return static_cast<std::int32_t>(held > 2147483647LL ? 2147483647LL : held);
 }
 
+// The field holds one number and nothing else but blanks: a sign, digits with a decimal point, an
+// exponent. What makes a line a record before its fields are converted (ToReal reads "12AB" as 12).
+VELMOR_FIELD_INLINE bool HoldsNumber(std::string_view field) {
+    const char* p = field.data();
+    const std::size_t n = field.size();
+    bool negative = false;
+    std::size_t i = Detail::SkipBlanksAndSign(p, n, negative);
+    std::size_t digits = 0;
+    for (; i < n && IsDigit(p[i]); ++i)
+        ++digits;
+    if (i < n && p[i] == '.')
+        for (++i; i < n && IsDigit(p[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (p[j] == '-' || p[j] == '+'))
+            ++j;
+        if (j >= n || !IsDigit(p[j]))
+            return false;
+        for (i = j; i < n && IsDigit(p[i]); ++i) {
+        }
+    }
+    while (i < n && IsSpace(p[i]))
+        ++i;
+    return i == n;
+}
+
+namespace Detail {
+
+// ToReal; with Check, whole is cleared unless the field holds a number and blanks only, at the
+// cost of a look at what follows the number.
+template <bool Check>
+VELMOR_FIELD_INLINE double ReadRealField(std::string_view field, bool& whole) {
+    const char* p = field.data();
+    const std::size_t n = field.size();
+    bool negative = false;
+    const std::size_t start = SkipBlanksAndSign(p, n, negative);
+    std::uint64_t mantissa = 0;
+    std::size_t end = ScanDigits(p, start, n, mantissa);
+    std::size_t digits = end - start;
+    std::size_t decimals = 0;
+    if (end < n && p[end] == '.') {
+        const std::size_t first = end + 1;
+        end = ScanDigits(p, first, n, mantissa);
+        decimals = end - first;
+        digits += decimals;
+    }
+    // Neither a digit before the point nor one right after it: no number, whatever follows.
+    if (digits == 0) {
+        if constexpr (Check)
+            whole = false;
+        return 0.0;
+    }
+    if (digits > 15 || (end < n && (p[end] == 'e' || p[end] == 'E'))) {
+        if constexpr (Check)
+            whole = whole && HoldsNumber(field);
+        return ReadReal(field);
+    }
+    if constexpr (Check) {
+        while (end < n && IsSpace(p[end]))
+            ++end;
+        whole = whole && end == n;
+    }
+    const double value = static_cast<double>(static_cast<std::int64_t>(mantissa)) / ExactPowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
+}  // namespace Detail
+
 // Leading white space, a sign, digits with a decimal point and an exponent, up to the first
 // character that does not fit; 0 without a number. Texts such as "INF" or "NAN" are no numbers.
 // A fixed-point number of up to 15 digits is an exact integer divided by an exact power of ten:
 // one correctly rounded division.
 VELMOR_FIELD_INLINE double ToReal(std::string_view field) {
-    const char* p = field.data();
-    const std::size_t n = field.size();
-    bool negative = false;
-    const std::size_t start = Detail::SkipBlanksAndSign(p, n, negative);
-    std::uint64_t mantissa = 0;
-    std::size_t end = Detail::ScanDigits(p, start, n, mantissa);
-    std::size_t digits = end - start;
-    std::size_t decimals = 0;
-    if (end < n && p[end] == '.') {
-        const std::size_t first = end + 1;
-        end = Detail::ScanDigits(p, first, n, mantissa);
-        decimals = end - first;
-        digits += decimals;
-    }
-    // Neither a digit before the point nor one right after it: no number, whatever follows.
-    if (digits == 0)
-        return 0.0;
-    if (digits > 15 || (end < n && (p[end] == 'e' || p[end] == 'E')))
-        return Detail::ReadReal(field);
-    const double value =
-        static_cast<double>(static_cast<std::int64_t>(mantissa)) / Detail::ExactPowersOfTen[decimals];
-    return negative ? -value : value;
+    bool unused = true;
+    return Detail::ReadRealField<false>(field, unused);
 }
 
 VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
@@ -121,6 +172,10 @@ VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, in
 }
 VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) {
     return ToReal(Cut(record, column, width));
+}
+// Real, clearing `whole` when the field is not a number alone (see HoldsNumber).
+VELMOR_FIELD_INLINE double CheckedReal(std::string_view record, int column, int width, bool& whole) {
+    return Detail::ReadRealField<true>(Cut(record, column, width), whole);
 }
 
 // Position in "0-9A-Za-z"; 0 for any other character.

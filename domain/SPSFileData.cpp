@@ -98,12 +98,15 @@ void FormatTimeText(point_struct& point, bool microseconds) {
 // line of that name met before, else a new one that make(name) creates and gives the position of.
 class LineFinder {
 public:
-    // switched: the name differs from the previous record's.
-    template <class Make>
-    int Find(std::string_view name, Make&& make, bool& switched) {
+    // switched: the name differs from the previous record's. -1 when accept(name), asked only where
+    // the name changes, refuses it.
+    template <class Make, class Accept>
+    int Find(std::string_view name, Make&& make, bool& switched, Accept&& accept) {
         switched = current_ < 0 || name != previous_;
         if (!switched)
             return current_;
+        if (!accept(name))
+            return -1;
         previous_.assign(name);
         const auto it = index_.find(previous_);
         if (it != index_.end()) {
@@ -115,6 +118,18 @@ public:
         return current_;
     }
 
+    // The line just made for the name is not kept.
+    void Forget() {
+        index_.erase(previous_);
+        previous_.clear();
+        current_ = -1;
+    }
+    // The position make gave the name, or -1.
+    int PositionOf(const std::string& name) const {
+        const auto it = index_.find(name);
+        return it == index_.end() ? -1 : it->second;
+    }
+
 private:
     std::unordered_map<std::string, int> index_;
     std::string previous_;
@@ -124,14 +139,35 @@ private:
 // The last column of the northing: a point record that ends before it has no position.
 constexpr std::size_t CoordinatesEnd = 65;
 
+// A line is taken as a record only when it looks like one: its line, its point number and its
+// coordinates (a relation's receivers) hold numbers where its revision puts them. Anything else (a
+// binary file, another format, a broken line) would become a point at a made-up place.
+//
+// A line name of revision 1.0, which names lines with text: something besides blanks and no
+// control characters, of which a binary file is full.
+bool HoldsName(std::string_view field) {
+    bool named = false;
+    for (const char c : field) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return false;
+        named = named || c != ' ';
+    }
+    return named;
+}
+
+// The name field of a record's line, checked only where the name changes: the records of one line
+// share it.
+bool HoldsLineName(std::string_view name, bool rev1) { return rev1 ? HoldsName(name) : Fields::HoldsNumber(name); }
+
 // The records of each line name in order of first appearance, so that every line's records are
 // allocated once: growing tens of millions of records costs more in page faults and copies than
-// this quick pass over the names. Records shorter than minLength are left out, as the reader leaves
-// them out.
-std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isRecord)(char), std::size_t minLength,
-                                            int nameColumn, int nameWidth) {
+// this quick pass over the names. It looks at the record type only: a line that the reader refuses
+// later costs room, not a record; `finder` keeps each name's position in the counts.
+template <class IsRecord>
+std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, IsRecord&& isRecord, int nameColumn,
+                                            int nameWidth, LineFinder& finder) {
     std::vector<std::size_t> counts;
-    LineFinder finder;
     bool switched = false;
     const auto newLine = [&counts](const std::string&) {
         counts.push_back(0);
@@ -139,16 +175,15 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, bool (*isR
     };
     std::string_view line;
     while (source.ReadLine(line) > 0) {
-        if (line.size() < std::max<std::size_t>(minLength, 1) || !isRecord(line[0]))
+        line = line.substr(0, std::min<std::size_t>(line.size(), SPSLineWidth));
+        if (line.empty() || !isRecord(line))
             continue;
-        const std::string_view lineName = Fields::Cut(line.substr(0, SPSLineWidth), nameColumn, nameWidth);
-        ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched))];
+        const std::string_view lineName = Fields::Cut(line, nameColumn, nameWidth);
+        ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched, [](std::string_view) { return true; }))];
     }
     source.Rewind();
     return counts;
 }
-
-bool IsRelationType(char c) { return c == 'X'; }
 
 // Each line's reserve is mapped a stretch at a time just before its records are written (see
 // domain/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
@@ -161,6 +196,10 @@ template <class Record>
 class MappedAhead {
 public:
     explicit MappedAhead(std::size_t lines) : mapped_(lines, 0) {}
+    void Forget(std::size_t line) {
+        if (line < mapped_.size())
+            mapped_[line] = 0;
+    }
     // Before the next record of the line is written.
     void Next(std::size_t line, const std::vector<Record>& records) {
         if (line >= mapped_.size() || records.size() < mapped_[line] || mapped_[line] >= records.capacity())
@@ -174,6 +213,17 @@ private:
     static constexpr std::size_t Stretch = std::max<std::size_t>(HugePage / sizeof(Record), 1);
     std::vector<std::size_t> mapped_;
 };
+
+// No line of its own for a record that is not one: the line that the refused record made goes.
+template <class Record>
+void ForgetMadeLine(bool made, int current, std::vector<TLineData>& lines, LineFinder& finder,
+                    MappedAhead<Record>& mapped) {
+    if (!made)
+        return;
+    lines.pop_back();
+    finder.Forget();
+    mapped.Forget(static_cast<std::size_t>(current));
+}
 
 // Empty record lists with room for each line's records, in the order the lines are met.
 template <class Record>
@@ -210,23 +260,26 @@ std::string LineListText(const std::vector<std::int32_t>& shown, std::int32_t co
     return text;
 }
 
-// Point records too short to hold their coordinates: counted, the first of them named.
-class ShortRecords {
+// Records of the type read that were not taken: counted, the first of them named.
+class RefusedRecords {
 public:
+    RefusedRecords(const char* one, const char* many) : one_(one), many_(many) {}
     void Note(std::int32_t lineNumber) {
         if (shown_.size() < 10)
             shown_.push_back(lineNumber);
         ++count_;
     }
+    std::int32_t Count() const { return count_; }
     void Report(const std::string& path) const {
         if (count_ == 0)
             return;
-        GetMessageSink().ShowWarning(path + ": " + Utils::CountText(count_, "record", "records") +
-                                     (count_ == 1 ? " too short to hold its coordinates" : " too short to hold their coordinates") +
-                                     " not read (" + LineListText(shown_, count_) + ")");
+        GetMessageSink().ShowWarning(path + ": " + Utils::CountText(count_, "record", "records") + " " +
+                                     (count_ == 1 ? one_ : many_) + " (" + LineListText(shown_, count_) + ")");
     }
 
 private:
+    const char* one_;
+    const char* many_;
     std::vector<std::int32_t> shown_;
     std::int32_t count_ = 0;
 };
@@ -248,9 +301,12 @@ public:
             ++other_;
         ++count_;
     }
-    // "<path>: no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)".
-    void Report(const std::string& path, const char* kind) const {
-        if (count_ == 0)
+    // "<path>: no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)";
+    // records of the type read that were refused count among them.
+    void Report(const std::string& path, const char* kind, const RefusedRecords& tooShort,
+                const RefusedRecords& malformed) const {
+        const int count = count_ + tooShort.Count() + malformed.Count();
+        if (count == 0)
             return;
         std::string reasons;
         const auto add = [&reasons](int n, const std::string& one, const std::string& many) {
@@ -258,6 +314,8 @@ public:
                 return;
             reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
         };
+        add(malformed.Count(), "does not read as a record", "do not read as records");
+        add(tooShort.Count(), "is too short to hold its coordinates", "are too short to hold their coordinates");
         for (int i = 0; i < 3; ++i) {
             const std::string type(1, "SRX"[i]);
             add(typed_[i], "is an " + type + " record", "are " + type + " records");
@@ -265,7 +323,7 @@ public:
         add(blank_, "begins with a blank", "begin with a blank");
         add(other_, "begins with another character", "begin with another character");
         GetMessageSink().ShowWarning(path + ": no " + kind + " records read; " +
-                                     Utils::CountText(count_, "line", "lines") + " ignored (" + reasons + ")");
+                                     Utils::CountText(count, "line", "lines") + " ignored (" + reasons + ")");
     }
 
 private:
@@ -387,19 +445,32 @@ void TFileData::UpdateColumns() {
     }
 }
 
-bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds) {
+bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds,
+                                 bool* numbers) {
     using namespace Fields;
     point.recordType = record.empty() ? '\0' : record[0];
     const double coordinateScale = hundredthsCoords ? 0.01 : 1.0;
-    point.easting = Real(record, 47, 9) * coordinateScale;
+    // Checked first, so that a refused record neither reads further nor widens the file's extent.
+    if (numbers) {
+        point.easting = CheckedReal(record, 47, 9, *numbers) * coordinateScale;
+        point.northing = CheckedReal(record, 56, 10, *numbers) * coordinateScale;
+        point.pointNumber =
+            revision == Revision10 ? CheckedReal(record, 18, 8, *numbers) : CheckedReal(record, 12, 10, *numbers);
+        if (!*numbers) {
+            timeOfDay = 0.0;
+            return false;
+        }
+    } else {
+        point.easting = Real(record, 47, 9) * coordinateScale;
+        point.northing = Real(record, 56, 10) * coordinateScale;
+        point.pointNumber = revision == Revision10 ? Real(record, 18, 8) : Real(record, 12, 10);
+    }
     maxEasting = std::max(maxEasting, point.easting);
     minEasting = std::min(minEasting, point.easting);
-    point.northing = Real(record, 56, 10) * coordinateScale;
     maxNorthing = std::max(maxNorthing, point.northing);
     minNorthing = std::min(minNorthing, point.northing);
     point.attributes.resize(StoredAttributeCount);
     if (revision == Revision10) {
-        point.pointNumber = Real(record, 18, 8);
         point.pointIndex = std::max(IndexOfChar(At(record, 26)), 1);
         point.pointCode = Cut(record, 27, 2);
         point.attributes[0] = Real(record, 29, 4);
@@ -408,7 +479,6 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
         point.attributes[3] = Real(record, 41, 2);
         point.attributes[4] = Real(record, 43, 4) * depthTideFactor;
     } else {
-        point.pointNumber = Real(record, 12, 10);
         point.indexText = Cut(record, 23, 2);
         point.pointIndex = parms.twoDigitPointIndex ? Integer(record, 23, 2) : IndexOfChar(At(record, 24));
         point.pointCode = Cut(record, 25, 2);
@@ -440,8 +510,11 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
     return valid;
 }
 
-void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record) {
+void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers) {
     using namespace Fields;
+    // Revision 2.1 fields are checked as they are read; revision 1.0 names receiver lines with text
+    // and writes receivers as integers, so its fields are checked on their own.
+    bool whole = true;
     relation.tapeNumber = Cut(record, 2, 6);
     relation.srcLineNumber = Real(record, xSrcLineCol, xSrcLineLen);
     if (revision == Revision10) {
@@ -459,24 +532,35 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         relation.fromReceiver = Integer(record, 64, 8);
         relation.toReceiver = Integer(record, 72, 8);
         relation.rcvIndex = std::max(IndexOfChar(At(record, 80)), 1);
+        if (numbers)
+            whole = HoldsNumber(Cut(record, 30, 8)) && HoldsName(Cut(record, 48, 16)) &&
+                    HoldsNumber(Cut(record, 64, 8)) && HoldsNumber(Cut(record, 72, 8));
     } else {
         const bool twoDigit = parms.twoDigitPointIndex;
         relation.fieldRecord = Integer(record, 8, 8);
         relation.recordIncrement = Integer(record, 16, 1);
         relation.instrumentCode = At(record, 17);
         relation.srcLineName = Cut(record, 18, 10);
-        relation.srcPointNumber = Real(record, 28, twoDigit ? 9 : 10);
+        const int width = twoDigit ? 9 : 10;
+        relation.srcPointNumber = numbers ? CheckedReal(record, 28, width, whole) : Real(record, 28, width);
         relation.srcPointIndex = twoDigit ? Integer(record, 37, 2) : Integer(record, 38, 1);
-        relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
+        if (xRcvLineCol == 50 && xRcvLineLen == 10) {
+            relation.rcvLineNumber = numbers ? CheckedReal(record, 50, 10, whole) : Real(record, 50, 10);
+        } else {
+            relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
+            whole = whole && (!numbers || HoldsNumber(Cut(record, 50, 10)));
+        }
         relation.fromChannel = Integer(record, 39, 5);
         relation.toChannel = Integer(record, 44, 5);
         relation.channelIncrement = Integer(record, 49, 1);
         relation.rcvLineName = Cut(record, 50, 10);
-        relation.fromReceiver = Real(record, 60, twoDigit ? 9 : 10);
-        relation.toReceiver = Real(record, 70, twoDigit ? 9 : 10);
+        relation.fromReceiver = numbers ? CheckedReal(record, 60, width, whole) : Real(record, 60, width);
+        relation.toReceiver = numbers ? CheckedReal(record, 70, width, whole) : Real(record, 70, width);
         relation.rcvIndex = twoDigit ? Integer(record, 79, 2) : std::max(IndexOfChar(At(record, 80)), 1);
     }
     relation.deleteMark = 0;
+    if (numbers)
+        *numbers = whole;
 }
 
 void TFileData::SettleRevision(App::TDataSource& source, int& sequence) {
@@ -594,15 +678,21 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
 
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
+    const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
+    LineFinder counted;
     std::vector<std::vector<point_struct>> reserved =
-        ReserveRecords<point_struct>(CountRecordsByLine(*source, IsPointType, CoordinatesEnd, 2, nameWidth));
+        ReserveRecords<point_struct>(CountRecordsByLine(*source, isRecord, 2, nameWidth, counted));
     lines.reserve(reserved.size());
     MappedAhead<point_struct> mapped(reserved.size());
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
-    ShortRecords shortRecords;
+    RefusedRecords shortRecords("too short to hold its coordinates not read",
+                                "too short to hold their coordinates not read");
+    RefusedRecords malformed("not read: its line, point number or coordinates are not numbers",
+                             "not read: their line, point numbers or coordinates are not numbers");
     IgnoredLines ignored;
+    const auto acceptName = [rev1](std::string_view name) { return HoldsLineName(name, rev1); };
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0])) {
@@ -622,10 +712,12 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         if (micro < 0)
             micro = Fields::At(line, 81) == '.' ? 1 : 0;
+        bool made = false;
         const int current = finder.Find(
             Fields::Cut(line, 2, nameWidth),
             [&](const std::string& name) {
                 const int position = static_cast<int>(lines.size());
+                made = true;
                 TLineData& created = StartLine(name);
                 created.gridUnitFactor = gridUnitFactor;
                 created.preciseSeconds = micro == 1;
@@ -633,11 +725,15 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
                 created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
                 created.sorted = true;
-                if (static_cast<std::size_t>(position) < reserved.size())
-                    created.points = std::move(reserved[static_cast<std::size_t>(position)]);
+                if (const int at = counted.PositionOf(name); at >= 0)
+                    created.points = std::move(reserved[static_cast<std::size_t>(at)]);
                 return position;
             },
-            switched);
+            switched, acceptName);
+        if (current < 0) {
+            malformed.Note(lineCount);
+            return;
+        }
         TLineData& target = lines[static_cast<std::size_t>(current)];
         // Built in place: the points were reserved for every line, so nothing moves.
         std::vector<point_struct>& points = target.points;
@@ -647,8 +743,14 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         point.fileLineNumber = lineCount;
         point.lineNumber = target.lineNumber;
         double timeOfDay = 0.0;
-        if (!ParsePointRecord(point, line, timeOfDay, micro == 1)) {
+        bool numbers = true;
+        if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
             points.pop_back();
+            if (!numbers) {
+                malformed.Note(lineCount);
+                ForgetMadeLine(made, current, lines, finder, mapped);
+                return;
+            }
             if (skippedRecords++ == 0)
                 firstSkippedLine = lineCount;
             return;
@@ -688,9 +790,12 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     if (!FinishRead(*source, cancelled))
         return false;
     source.reset();
-    shortRecords.Report(fullPath);
-    if (RecordsOf(lines) == 0)
-        ignored.Report(fullPath, "source or receiver");
+    if (RecordsOf(lines) == 0) {
+        ignored.Report(fullPath, "source or receiver", shortRecords, malformed);
+    } else {
+        shortRecords.Report(fullPath);
+        malformed.Report(fullPath);
+    }
     // Every line once, also those that were taken up again after another line.
     for (TLineData& line : lines)
         SummariseLine(line);
@@ -717,13 +822,19 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
+    const auto isRecord = [](std::string_view line) { return line[0] == 'X'; };
+    LineFinder counted;
     std::vector<std::vector<relation_struct>> reserved =
-        ReserveRecords<relation_struct>(CountRecordsByLine(*source, IsRelationType, 0, nameColumn, nameWidth));
+        ReserveRecords<relation_struct>(CountRecordsByLine(*source, isRecord, nameColumn, nameWidth, counted));
     lines.reserve(reserved.size());
     MappedAhead<relation_struct> mapped(reserved.size());
     IgnoredLines ignored;
+    const RefusedRecords tooShort("", "");
+    RefusedRecords malformed("not read: its lines, point number or receivers are not numbers",
+                             "not read: their lines, point numbers or receivers are not numbers");
     LineFinder finder;
     bool switched = false;
+    const auto acceptName = [rev1](std::string_view name) { return HoldsLineName(name, rev1); };
     // The previous record's shot; a new shot starts when either differs.
     double previousPoint = -32767.0;
     std::int32_t previousIndex = -32767;
@@ -733,20 +844,26 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             ignored.Note(line);
             return;
         }
+        bool made = false;
         const int current = finder.Find(
             Fields::Cut(line, nameColumn, nameWidth),
             [&](const std::string& name) {
                 const int position = static_cast<int>(lines.size());
+                made = true;
                 TLineData& created = StartLine(name);
                 created.lineNumber = Fields::Real(line, xSrcLineCol, xSrcLineLen);
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;
                 created.shotCount = 0;
-                if (static_cast<std::size_t>(position) < reserved.size())
-                    created.relations = std::move(reserved[static_cast<std::size_t>(position)]);
+                if (const int at = counted.PositionOf(name); at >= 0)
+                    created.relations = std::move(reserved[static_cast<std::size_t>(at)]);
                 return position;
             },
-            switched);
+            switched, acceptName);
+        if (current < 0) {
+            malformed.Note(lineCount);
+            return;
+        }
         if (switched) {
             previousPoint = -32767.0;
             previousIndex = -32767;
@@ -756,7 +873,14 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         relation_struct& relation = target.relations.emplace_back();
         relation.posInLine = static_cast<std::int32_t>(target.relations.size() - 1);
         relation.fileLineNumber = lineCount;
-        ParseRelationRecord(relation, line);
+        bool numbers = true;
+        ParseRelationRecord(relation, line, &numbers);
+        if (!numbers) {
+            target.relations.pop_back();
+            malformed.Note(lineCount);
+            ForgetMadeLine(made, current, lines, finder, mapped);
+            return;
+        }
         // Fractional shot points (151.5) are compared whole, not by their integer part.
         if (relation.srcPointNumber != previousPoint || relation.srcPointIndex != previousIndex)
             ++target.shotCount;
@@ -766,7 +890,9 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     if (!FinishRead(*source, cancelled))
         return false;
     if (RecordsOf(lines) == 0)
-        ignored.Report(fullPath, "relation");
+        ignored.Report(fullPath, "relation", tooShort, malformed);
+    else
+        malformed.Report(fullPath);
     return true;
 }
 

@@ -61,9 +61,13 @@ public:
     void SortLines(int mode);
 
     // Fills a freshly constructed point; timeOfDay gets the record's time as a day fraction. False
-    // (time 0) when the time of day is impossible.
-    bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds);
-    void ParseRelationRecord(relation_struct& relation, std::string_view record);
+    // (time 0) when the time of day is impossible. With `numbers`, the record is first made sure of:
+    // *numbers becomes false, and nothing else is read, unless its point number and coordinates
+    // hold numbers.
+    bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds,
+                          bool* numbers = nullptr);
+    // With `numbers`: false unless its point number, receiver line and receivers hold numbers.
+    void ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers = nullptr);
     // The effective line-number, sequence and relation line columns from parms, kind, category,
     // record type and revision.
     void UpdateColumns();

@@ -119,7 +119,9 @@ public:
         b.Reset();
         const bool rev1 = file_.revision == Revision10;
         const auto attribute = [&p](std::size_t i) { return i < p.attributes.size() ? p.attributes[i] : 0.0; };
-        b.Char(line.recordType);
+        // A source file may hold receiver records too: each is written with the letter it was read
+        // with. Points made in the program carry none and take their line's.
+        b.Char(p.recordType == 'S' || p.recordType == 'R' ? p.recordType : line.recordType);
         if (rev1) {
             b.Text(line.name, 16, true, "line name");
             b.Number("%8.0f", p.pointNumber, 8, "point number");

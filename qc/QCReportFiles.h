@@ -16,8 +16,8 @@ struct ReportFileParts {
     bool IncludeSPSFileName = false;
 };
 
-// One part of a file name: trimmed, control characters and \ / : * ? " < > | replaced by "_", and
-// no ".." left (a part made only of dots becomes underscores).
+// One part of a file name: trimmed, control characters, bytes that are not valid UTF-8 and
+// \ / : * ? " < > | replaced by "_", and no ".." left (a part made only of dots becomes underscores).
 std::string SafeFileNamePart(const std::string& text);
 
 // The file name without folder, e.g. "QC_P1_1001_survey.pdf".

@@ -43,6 +43,41 @@ TEST(DatabaseFiles, SaveWritesEachFileWithItsOwnHeaderToItsOwnPath) {
     EXPECT_EQ(back.lines.size(), receivers.lines.size());
 }
 
+std::vector<std::string> DataRecords(const fs::path& file, char type) {
+    std::vector<std::string> records;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(type)) records.push_back(line);
+    return records;
+}
+
+// A source file that also holds receiver records keeps them as receiver records through a save.
+TEST(DatabaseFiles, SaveKeepsEachRecordsType) {
+    DatabaseTest::LoadedDemo demo;
+    std::vector<std::string> sources = DataRecords(demo.sps / "Demo.s01", 'S');
+    std::vector<std::string> receivers = DataRecords(demo.sps / "Demo.r01", 'R');
+    ASSERT_GE(sources.size(), 20u);
+    ASSERT_GE(receivers.size(), 20u);
+    sources.resize(20);
+    receivers.resize(20);
+    const fs::path mixed = demo.sps / "Mixed.s01";
+    {
+        std::ofstream out(mixed, std::ios::binary);
+        for (const std::string& h : HeaderRecords(demo.sps / "Demo.s01")) out << h << "\n";
+        for (std::size_t i = 0; i < 20; ++i) out << sources[i] << "\n" << receivers[i] << "\n";
+    }
+    Domain::SPS::TFileData file;
+    ASSERT_TRUE(DatabaseTest::ReadSPS('S', mixed, file));
+    ASSERT_TRUE(SaveFile(file, "").ok);
+    // Type, line and point of each record.
+    const auto keys = [](std::vector<std::string> records) {
+        for (std::string& r : records) r = r.substr(0, 21);
+        return records;
+    };
+    EXPECT_EQ(keys(DataRecords(mixed, 'R')), keys(receivers));
+    EXPECT_EQ(DataRecords(mixed, 'S').size(), 20u);
+}
+
 TEST(DatabaseFiles, SaveOfAFileFromAnotherFolderWritesThatFile) {
     DatabaseTest::LoadedDemo demo;
     const fs::path elsewhere = demo.dir.Path() / "elsewhere";

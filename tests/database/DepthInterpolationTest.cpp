@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -78,6 +79,49 @@ TEST(DepthInterpolation, TideFromTheNearestRecordsInTime) {
     EXPECT_EQ(bathy.AtPoint(plain, parms), 3);
     EXPECT_DOUBLE_EQ(plain.attributes[4], 10);
     EXPECT_EQ(plain.attributes[5], 0);
+}
+
+// Records of one time: the one where the last search ended when it has that time, else the first.
+// A point with no tide costs a search, not a walk over every record: 1,000,000 records and 10,000
+// such points are over in well under a second (a walk takes ten thousand million steps).
+TEST(DepthInterpolation, TideSearchByTime) {
+    std::vector<BathySample> samples = {{0, 0, 10, 1.0, 100}, {0, 0, 10, 2.0, 200}, {0, 0, 10, 3.0, 200},
+                                        {0, 0, 10, 4.0, 200}, {0, 0, 10, 5.0, 300}};
+    BathymetryParms parms;
+    parms.tideLimit = 1000;
+    parms.depthsAreReduced = true;
+    BathymetryInterpolator few(samples, true, 5);
+    const struct {
+        std::size_t start;
+        double time;
+        double tide;
+        std::size_t end;
+    } cases[] = {{0, 200, 2.0, 1}, {3, 200, 4.0, 3}, {4, 200, 2.0, 1}, {2, 250, 4.5, 4}, {9, 100, 1.0, 0}};
+    for (const auto& c : cases) {
+        few.tideSearchStart = c.start;
+        point_struct p = At(0, 0, c.time);
+        EXPECT_EQ(few.AtPoint(p, parms), 3) << c.start << " " << c.time;
+        EXPECT_DOUBLE_EQ(p.attributes[4], 10 + c.tide) << c.start << " " << c.time;
+        EXPECT_EQ(few.tideSearchStart, c.end) << c.start << " " << c.time;
+    }
+    few.tideSearchStart = 2;
+    point_struct late = At(0, 0, 400);
+    EXPECT_EQ(few.AtPoint(late, parms), 1);
+    EXPECT_EQ(few.tideSearchStart, 2u);
+
+    samples.clear();
+    for (int i = 0; i < 1000000; ++i)
+        samples.push_back({static_cast<double>(i % 1000), static_cast<double>(i / 1000), 20, 0.5, 10.0 * i});
+    BathymetryInterpolator many(std::move(samples), true, 5);
+    parms.tideLimit = 5;  // no two records close enough in time
+    const auto begin = std::chrono::steady_clock::now();
+    int untided = 0;
+    for (int i = 0; i < 10000; ++i) {
+        point_struct p = At(500, 500, 10.0 * (i * 99) + 5.0);
+        untided += many.AtPoint(p, parms) == 1;
+    }
+    EXPECT_EQ(untided, 10000);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 5.0);
 }
 
 std::unique_ptr<Domain::EPSG::Projection> Utm31North() {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,105 @@ TEST_F(SPSReading, FilesWithoutRecordsOfTheirTypeSayWhy) {
     }
 }
 
+// Bytes of no text file, from a seeded generator; each line begun with `letter` when it is not 0.
+std::string Noise(unsigned seed, char letter, int lines) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+        if (letter)
+            text += letter;
+        while (text.size() % 100 != 99) {
+            const char c = static_cast<char>(random() & 0xff);
+            if (c != '\n' && c != '\r')
+                text += c;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::size_t RecordCount(const TFileData& file) {
+    std::size_t count = 0;
+    for (const auto& line : file.lines)
+        count += static_cast<std::size_t>(line.RecordCount());
+    return count;
+}
+
+// A record with `text` over its columns from `column` on.
+std::string Spoilt(std::string record, int column, const std::string& text) {
+    return record.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+}
+
+TEST_F(SPSReading, RandomBytesGiveNoRecordAndAMessage) {
+    for (const char type : {'S', 'R', 'X'})
+        for (const int revision : {1, 2}) {
+            SCOPED_TRACE(std::string(1, type) + " revision " + std::to_string(revision));
+            SPSTest::FakeResolver resolver(revision);
+            const char* kind = type == 'X' ? "relation" : "source or receiver";
+            // Every line begun with the letter of the type read.
+            const std::string lettered = Write("lettered.bin", Noise(7, type, 20));
+            TFileData file;
+            ASSERT_TRUE(OpenFile(file, lettered, type));
+            EXPECT_EQ(RecordCount(file), 0u);
+            ASSERT_EQ(sink.warnings.size(), 1u);
+            // Noise holds NUL bytes, at which a line ends.
+            EXPECT_TRUE(sink.warnings[0].starts_with(lettered + ": no " + kind + " records read; 20 lines ignored (") &&
+                        sink.warnings[0].find(" do not read as records") != std::string::npos)
+                << sink.warnings[0];
+            sink.warnings.clear();
+            // Plain noise: whatever its lines begin with, nothing becomes a record.
+            const std::string plain = Write("plain.bin", Noise(11, 0, 200));
+            ASSERT_TRUE(OpenFile(file, plain, type));
+            EXPECT_EQ(RecordCount(file), 0u);
+            ASSERT_EQ(sink.warnings.size(), 1u);
+            EXPECT_TRUE(sink.warnings[0].starts_with(plain + ": no " + kind + " records read; ")) << sink.warnings[0];
+            sink.warnings.clear();
+        }
+}
+
+TEST_F(SPSReading, RecordsWhoseFieldsAreNoNumbersAreRefused) {
+    const std::string good = Source21(5, 1, 10, 100000);
+    const std::string relation = Relation21(100, 101, 1, 200, 1, 50);
+    const std::string rev1 = Record({{1, "S"}, {2, "LINE_001"}, {18, "     701"}, {26, "1"}, {47, " 688081.8"},
+                                     {56, " 3838302.1"}});
+    const std::string H00v10 = Record({{1, "H00 SPS format version num."}, {33, "SPS001"}});
+    const struct {
+        const char* what;
+        char type;
+        std::vector<std::string> lines;
+        std::size_t records;
+        const char* warning;
+    } cases[] = {
+        {"letters in the easting, the northing, the line and the point", 'S',
+         {H00v21, good, Spoilt(good, 50, "x"), Spoilt(good, 60, "O"), Spoilt(good, 2, "A"), Spoilt(good, 14, "1-1"),
+          Source21(5, 2, 10, 100010), Spoilt(Source21(7, 1, 10, 100000), 48, "--")},
+         2, ": 5 records not read: their line, point numbers or coordinates are not numbers (lines 3, 4, 5, 6 and 8)"},
+        {"blank coordinates", 'R', {H00v21, good, Spoilt(good, 47, std::string(19, ' '))}, 1,
+         ": 1 record not read: its line, point number or coordinates are not numbers (line 3)"},
+        {"numbers with blanks, signs, decimals and exponents", 'S',
+         {H00v21, Spoilt(good, 47, "-6.0E+05 "), Spoilt(good, 12, "  +101    ")}, 2, ""},
+        {"revision 1.0 names lines with text", 'S', {H00v10, rev1, Spoilt(rev1, 2, "\x01"), Spoilt(rev1, 2, std::string(16, ' '))},
+         1, ": 2 records not read: their line, point numbers or coordinates are not numbers (lines 3 and 4)"},
+        {"relation numbers", 'X',
+         {H00v21, relation, Spoilt(relation, 30, "o"), Spoilt(relation, 75, "?"), relation.substr(0, 60),
+          Spoilt(Relation21(300, 1, 1, 200, 1, 50), 55, "/")},
+         1, ": 4 records not read: their lines, point numbers or receivers are not numbers (lines 3, 4, 5 and 6)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("refused.sps", Lines(c.lines));
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, path, c.type));
+        EXPECT_EQ(RecordCount(file), c.records);
+        // A refused record makes no line of its own and widens no extent.
+        EXPECT_EQ(file.lines.size(), 1u);
+        if (c.type != 'X' && c.records < c.lines.size() - 1) {
+            EXPECT_GE(file.minEasting, 600000.0);
+        }
+        ExpectWarnings(*c.warning ? std::vector<std::string>{path + c.warning} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
     const std::string path =
         Write("aba.rps", Lines({H00v21, Source21(10, 103, 5, 120000), Source21(10, 104, 5, 120100),
@@ -306,7 +406,7 @@ TEST_F(SPSReading, RelationLinesCountShots) {
 
 TEST_F(SPSReading, RevisionSettledByMemoryOrByAsking) {
     // Revision 1.0 layout, no header: the file does not say.
-    const std::string rev1 = Record({{1, "S"}, {2, "L1"}, {18, "     101"}, {26, "1"}, {47, "    500.0"}});
+    const std::string rev1 = Record({{1, "S"}, {2, "L1"}, {18, "     101"}, {26, "1"}, {47, "    500.0"}, {56, " 6500000.0"}});
     const std::string a = Write("a.sps", Lines({rev1}));
     const std::string b = Write("b.sps", Lines({rev1}));
     SPSTest::FakeResolver resolver(1, 1);

@@ -31,12 +31,12 @@ struct RecordingHost : App::IProjectHost {
 
 // The readers' messages, recorded for the length of a test.
 struct RecordingSink : Domain::SPS::IMessageSink {
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     Domain::SPS::IMessageSink* previous;
     RecordingSink() : previous(Domain::SPS::SetMessageSink(this)) {}
     ~RecordingSink() override { Domain::SPS::SetMessageSink(previous); }
     void ShowError(const std::string& m) override { errors.push_back(m); }
-    void ShowWarning(const std::string&) override {}
+    void ShowWarning(const std::string& m) override { warnings.push_back(m); }
 };
 
 // Settings in the scratch folder for the length of a test.

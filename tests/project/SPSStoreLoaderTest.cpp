@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 namespace {
 
@@ -110,6 +112,52 @@ TEST(SPSStoreLoader, EditsInMemoryAreReloadedOnlyWhenTheUserSaysSo) {
     demo.Load();
     ASSERT_EQ(demo.host.questions.size(), 1u);
     EXPECT_EQ(demo.host.questions[0], "Re-load existing Source files?\n\nChanges made to database will be discarded");
+}
+
+TEST(SPSStoreLoader, FilesOfRandomBytesGiveNoPointAndSaySo) {
+    LoadedDemo demo;
+    ProjectTest::RecordingSink sink;
+    ASSERT_TRUE(demo.Load());
+    const std::int64_t sourcePoints = demo.state.SourcePointCount;
+    const std::int64_t receiverPoints = demo.state.ReceiverPointCount;
+    // Every line begins with the kind's letter, as the worst of noise would.
+    std::mt19937 random(3);
+    const struct {
+        const char* name;
+        char letter;
+        std::vector<file_data_struct>& list;
+        const char* kind;
+    } kinds[] = {{"Noise.s01", 'S', demo.state.ProjParms.S_Files, "source or receiver"},
+                 {"Noise.r01", 'R', demo.state.ProjParms.R_Files, "source or receiver"},
+                 {"Noise.x01", 'X', demo.state.ProjParms.X_Files, "relation"}};
+    for (const auto& k : kinds) {
+        std::ofstream out(demo.sps / k.name, std::ios::binary);
+        for (int line = 0; line < 30; ++line) {
+            out << k.letter;
+            for (int i = 0; i < 90; ++i) {
+                const char c = static_cast<char>(random() & 0xff);
+                out << (c == '\n' || c == '\r' || c == '\0' ? 'z' : c);
+            }
+            out << '\n';
+        }
+        k.list.push_back(file_data_struct{k.name, 0, 0, 0, true});
+    }
+    std::size_t demoRelations = 0;
+    for (const auto& line : demo.state.XFileData[0].lines)
+        demoRelations += line.relations.size();
+    ASSERT_TRUE(demo.Load());
+    EXPECT_EQ(demo.state.SourcePointCount, sourcePoints);
+    EXPECT_EQ(demo.state.ReceiverPointCount, receiverPoints);
+    for (const auto& k : kinds) {
+        const std::string said = (demo.sps / k.name).string() + ": no " + k.kind + " records read; 30 lines ignored (30 do not read as records)";
+        EXPECT_NE(std::find(sink.warnings.begin(), sink.warnings.end(), said), sink.warnings.end()) << said;
+    }
+    std::size_t relations = 0;
+    for (std::int32_t f = 0; f < demo.state.NumXFiles; ++f)
+        for (const auto& line : demo.state.XFileData[static_cast<std::size_t>(f)].lines)
+            relations += line.relations.size();
+    EXPECT_EQ(demo.state.NumXFiles, 2);
+    EXPECT_EQ(relations, demoRelations);
 }
 
 TEST(SPSStoreLoader, FilesLeavingTheListFreeTheirSlotsAndTheRestMoveDown) {

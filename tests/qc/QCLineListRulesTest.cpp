@@ -146,6 +146,11 @@ TEST(QCLineListRules, ReportFileNamesAreSafeAndStayInTheFolder) {
         {"../up", "../../etc/passwd", "", false, "pdf", "QC___up_____etc_passwd.pdf"},
         {"", std::string("L\x01\x1f") + "9", "", false, "pdf", "QC_L__9.pdf"},
         {"a/b", "x:y", "", false, "pdf", "QC_a_b_x_y.pdf"},
+        // Bytes of 8-bit files that are not UTF-8 (Latin-1, stray, cut, overlong, surrogate) become
+        // "_"; UTF-8 stays.
+        {"", "L\xe9gende \xc3\xa9t\xc3", "/d/s\xff\xfe.s01", true, "pdf", "QC_L_gende \xc3\xa9t__s__.pdf"},
+        {"\xc0\xaf", "\xed\xa0\x80\xe2\x82\xac\xf0\x9f\x8c\x8a\xf4\x90\x80\x80", "", false, "pdf",
+         "QC_______\xe2\x82\xac\xf0\x9f\x8c\x8a____.pdf"},
     };
     for (const Case& c : cases) {
         QC::ReportFileParts parts{"/reports", c.prefix, c.line, c.sps, c.include};

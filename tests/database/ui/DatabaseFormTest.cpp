@@ -3,6 +3,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/ui/PictureSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -261,20 +262,18 @@ TEST(DatabaseForm, NewFileAndRename) {
     EXPECT_EQ(node->text(0), "Second.s01");
 }
 
-// Not a test of behaviour: with VELMOR_DATABASE_GRAB set, a picture of the window over the demo.
+// The window over the demo, on its records page and on its summary page.
 TEST(DatabaseForm, GrabPicture) {
-    const char* target = std::getenv("VELMOR_DATABASE_GRAB");
-    if (!target) GTEST_SKIP() << "VELMOR_DATABASE_GRAB not set";
     DemoWindow w;
     w.window.resize(1100, 650);
     QTreeWidgetItem* line = w.Node("Source", "5002.00");
     w.Select(line);
     w.window.PageControl->setCurrentWidget(w.window.TabSheet2);
     QApplication::processEvents();
-    w.window.grab().save(QString::fromLocal8Bit(target));
+    DatabaseTest::ExpectDrawnWindow(w.window, "");
     w.window.PageControl->setCurrentWidget(w.window.TabSheet1);
     QApplication::processEvents();
-    w.window.grab().save(QString::fromLocal8Bit(target).replace(".png", "-summary.png"));
+    DatabaseTest::ExpectDrawnWindow(w.window, "-summary");
 }
 
 }  // namespace

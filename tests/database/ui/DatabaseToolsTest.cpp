@@ -4,6 +4,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/ui/PictureSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,20 +188,18 @@ TEST(DatabaseTools, BathymetryFileDepthsForReceivers) {
 
 namespace {
 
-// Not a test of behaviour: with VELMOR_DATABASE_GRAB set, pictures of the tool windows.
+// The merge-lines dialog and the bathymetry window as they open.
 TEST(DatabaseTools, GrabPictures) {
-    const char* target = std::getenv("VELMOR_DATABASE_GRAB");
-    if (!target) GTEST_SKIP() << "VELMOR_DATABASE_GRAB not set";
     ToolWindow w;
     w.window.MergeLines1Click();
     w.window.MergeLinesDialog->AllSLines->click();
     w.window.MergeLinesDialog->show();
     QApplication::processEvents();
-    w.window.MergeLinesDialog->grab().save(QString::fromLocal8Bit(target).replace(".png", "-merge.png"));
+    DatabaseTest::ExpectDrawnWindow(*w.window.MergeLinesDialog, "-merge");
     TExternalProcessForm form(&w.window, w.demo.prj, 1);
     form.show();
     QApplication::processEvents();
-    form.grab().save(QString::fromLocal8Bit(target).replace(".png", "-bathy.png"));
+    DatabaseTest::ExpectDrawnWindow(form, "-bathy");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "database/ui/ExternalProcessForm.h"
 #include "gui/ModalResponder.h"
 #include "support/TestSupport.h"
+#include "tests/database/ui/PictureSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,10 +201,8 @@ TEST(ExternalProcessWindow, TideModeShowsTheFrameOnlyForTides) {
     EXPECT_TRUE(form.Execute());
 }
 
-// Not a test of behaviour: with VELMOR_DATABASE_GRAB set, pictures of the windows.
+// The window in each of its modes, a format being typed.
 TEST(ExternalProcessWindow, GrabPictures) {
-    const char* target = std::getenv("VELMOR_DATABASE_GRAB");
-    if (!target) GTEST_SKIP() << "VELMOR_DATABASE_GRAB not set";
     TestSupport::TempDir dir;
     TestSupport::WriteFileBytes(dir.File("tide.txt"), "2001 306 06 24 09.3 294.5\n2001 306 06 34 09.3 294.7\n");
     Domain::ExprocParms p;
@@ -217,7 +216,7 @@ TEST(ExternalProcessWindow, GrabPictures) {
         form.Format->setFocus();
         form.Format->setSelection(20, 5);
         QApplication::processEvents();
-        form.grab().save(QString::fromLocal8Bit(target).replace(".png", QString("-exproc%1.png").arg(mode)));
+        DatabaseTest::ExpectDrawnWindow(form, QString("-exproc%1").arg(mode));
     }
 }
 
