@@ -77,7 +77,9 @@ struct QCRunOutcome {
     bool Succeeded = true;
     // Time spent in the QC database, for the run's figures.
     double StoringSeconds = 0.0;
+    // Line reports written, and those that were not (the line is still processed and stored).
     std::size_t ReportsWritten = 0;
+    std::size_t ReportsFailed = 0;
     bool SummariesWritten = false;
 };
 

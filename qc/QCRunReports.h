@@ -27,7 +27,8 @@ struct QCReportSettings {
 class IQCRunReports {
 public:
     virtual ~IQCRunReports() = default;
-    // The PDF (and, when asked for, text) report of one processed line; false when it has no results.
+    // The PDF (and, when asked for, text) report of one processed line; false when no PDF report was
+    // written (no results, or the writing failed).
     virtual bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                  const QCReportSettings& settings, std::vector<std::string>& errors) = 0;
     // The comparison, attribute and source-separation summaries, in that order, over the processed

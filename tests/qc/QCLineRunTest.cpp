@@ -62,13 +62,15 @@ struct FakeStore : QC::IQCLineStore {
 };
 
 struct FakeReports : QC::IQCRunReports {
+    std::string throwOn, failOn;
     std::vector<std::string> reported;
     std::vector<std::pair<std::string, std::string>> summaryPairs;
     int summaries = 0;
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings&, std::vector<std::string>&) override {
         reported.push_back(line.name);
-        return !results.empty();
+        if (line.name == throwOn) throw std::runtime_error("no space for the plots");
+        return !results.empty() && line.name != failOn;
     }
     void WriteSummaries(const std::vector<qc_line_struct>& lines,
                         const std::vector<std::vector<qc_results_struct>>& results, const std::vector<Domain::QCParmList>&,
@@ -150,6 +152,19 @@ TEST_F(QCLineRunFakes, ALineThatThrowsKeepsTheListsParallelAndTheRunGoesOn) {
     }
     EXPECT_EQ(store.written.size(), 9u);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"about to fail", "Error processing line L4"}));
+}
+
+TEST_F(QCLineRunFakes, AReportThatFailsLeavesTheLineProcessedAndStored) {
+    reports.throwOn = "L2";
+    reports.failOn = "L5";
+    const QC::QCRunOutcome outcome = Run();
+    EXPECT_TRUE(outcome.Succeeded) << "processing and storing went well";
+    EXPECT_EQ(store.written.size(), 10u);
+    EXPECT_EQ(outcome.Lines[1].qc_status, 2);
+    EXPECT_EQ(survey[1].qcStatus, 2);
+    EXPECT_EQ(outcome.ReportsWritten, 8u);
+    EXPECT_EQ(outcome.ReportsFailed, 2u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error writing the report of line L2: no space for the plots"});
 }
 
 TEST_F(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {

@@ -180,7 +180,8 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     LineRun run;
     std::vector<std::string> errors = {"earlier"};
     App::QCRunReports reports("Demo");
-    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.File("plain"), true), errors));
+    EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.File("plain"), true), errors))
+        << "nothing was written";
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "earlier");
     EXPECT_NE(errors[1].find("Line 1001  - Failed to write report"), std::string::npos) << errors[1];
@@ -191,7 +192,7 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     // A report that cannot be replaced is refused; the text report is still written.
     fs::create_directories(dir.File("QC_P5_1001.pdf"));
     errors.clear();
-    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
     EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report - file still open?"});
     EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
     EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));
