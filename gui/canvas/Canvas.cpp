@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
@@ -38,6 +39,9 @@ QColor ToQColor(Colour c) {
 Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
 
 Canvas::Canvas(QPainter& painter) : painter_(painter) {
+    const QPaintEngine* engine = painter_.paintEngine();
+    pixelExact_ = !engine || engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::X11 ||
+                  engine->type() == QPaintEngine::OpenGL2;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
     ApplyBrush();
@@ -56,7 +60,7 @@ void Canvas::LineTo(int x, int y) {
     const bool forward = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
     if (dx == 0 && dy == 0) {
         // nothing: a line to the pen position sets no pixel
-    } else if (forward || penWidth_ > 1 || penStyle_ != PenStyle::Solid) {
+    } else if (forward || penWidth_ > 1 || penStyle_ != PenStyle::Solid || !pixelExact_) {
         // The painter's flat-capped one-pixel line leaves out whichever end lies further along
         // its major axis: the end point exactly when the line runs right or down.
         painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
@@ -64,6 +68,18 @@ void Canvas::LineTo(int x, int y) {
         DrawLineWithoutEnd(x, y);
     }
     MoveTo(x, y);
+}
+
+void Canvas::Polyline(const QPoint* points, int count) {
+    if (count <= 0) return;
+    if (count == 1 || pixelExact_) {
+        // Segment by segment keeps the raster's end-pixel rule; a lone point draws nothing.
+        MoveTo(points[0].x(), points[0].y());
+        for (int i = 1; i < count; ++i) LineTo(points[i].x(), points[i].y());
+        return;
+    }
+    painter_.drawPolyline(points, count);
+    MoveTo(points[count - 1].x(), points[count - 1].y());
 }
 
 void Canvas::DrawLineWithoutEnd(int x, int y) {
