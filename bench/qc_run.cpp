@@ -83,7 +83,9 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         {"0", "1", "5_____________", "", "", "1", "0", "1", "1", "", "0", "", ""},
         {"3", "1", "0_____________", "", "", "1", "0", "2", "0", "", "0", "", ""},
         {"4", "1", "0_____________", "", "", "1", "0", "3", "0", "", "0", "", ""}};
-    const Domain::QCParmList total{"0", "5", "", "10", "15", "D", "1"};
+    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies (which hold every line to the end).
+    const char* failCodes = std::getenv("VELMOR_BENCH_FAIL_CODES");
+    const Domain::QCParmList total{"0", "5", "", "10", "15", "D", failCodes && *failCodes == '0' ? "0" : "1"};
     const Domain::QCParmList window{"3", "2", "20", "10", "15", "", "0"};
     const Domain::QCTestParms tests{{{total, window}}, {{total, window}}, {{total}}, {{total, window}}};
     QC::QCProjectValues project;

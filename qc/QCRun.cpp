@@ -277,9 +277,20 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
             }
             messages.AddAll(reportErrors);
         }
+        if (reports) {
+            std::vector<std::string> summaryErrors;
+            try {
+                reports->AddToSummaries(qcLine, results, settings_.Items, ReportSettings, summaryErrors);
+            } catch (...) {
+                summaryErrors.push_back("Error adding line " + qcLine.name + " to the summaries");
+                outcome.Succeeded = false;
+            }
+            messages.AddAll(summaryErrors);
+        }
+        host_.LineDone(i, lines.size(), qcLine, results);
+        // Only the line's record stays: its points and results are in the store and the summaries.
+        qcLine.points = {};
         outcome.Lines.push_back(std::move(qcLine));
-        outcome.Results.push_back(std::move(results));
-        host_.LineDone(i, lines.size(), outcome.Lines.back(), outcome.Results.back());
     }
 
     if (store) {
@@ -295,8 +306,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     if (reports) {
         std::vector<std::string> errors;
         try {
-            reports->WriteSummaries(outcome.Lines, outcome.Results, settings_.Items, settings_.Tests, ReportSettings,
-                                    errors);
+            reports->WriteSummaries(settings_.Items, settings_.Tests, ReportSettings, errors);
             outcome.SummariesWritten = true;
         } catch (...) {
             errors.push_back("Error writing the summaries");
