@@ -130,8 +130,15 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         if (!outcome.Succeeded) state.SkipWithError("the run failed");
         if (withReports && outcome.ReportsWritten != static_cast<std::size_t>(lines))
             state.SkipWithError("a report was not written");
-        for (const auto& entry : std::filesystem::directory_iterator(settings.ReportFolder))
-            if (entry.path().extension() == ".pdf") reportBytes += static_cast<double>(entry.file_size());
+        // VELMOR_BENCH_KEEP_REPORTS names a folder that receives the reports, to be looked at.
+        const char* keep = std::getenv("VELMOR_BENCH_KEEP_REPORTS");
+        for (const auto& entry : std::filesystem::directory_iterator(settings.ReportFolder)) {
+            if (entry.path().extension() != ".pdf") continue;
+            reportBytes += static_cast<double>(entry.file_size());
+            if (keep && *keep)
+                std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
         std::filesystem::remove_all(folder);
     }
     state.counters["lines_per_s"] =

@@ -200,10 +200,19 @@ void ReportPlotter::DrawAxes() {
     const int n = XTickCount(plot_width, ppi, Scatter());
     const double spanX = Span(x_min, x_max);
     const bool bars = parms.plot_mode == MODE_BARS || parms.plot_mode == MODE_BARS_UNIT;
+    std::string previous;
     for (int k = 0; k <= n; ++k) {
-        const double x = x_min + k * spanX / n;
-        const std::string label = Scatter() ? Format(formats.axis, x)
-                                            : data->shot_events.NearestShot(x).ShotNumberText(0);
+        double x = x_min + k * spanX / n;
+        std::string label = Scatter() ? Format(formats.axis, x) : std::string();
+        if (!Scatter()) {
+            // A tick stands at the shot it names, and a shot is named once: a short line or a narrow
+            // range gives fewer ticks, never the same number twice.
+            const Domain::Shot& shot = data->shot_events.NearestShot(x);
+            label = shot.ShotNumberText(0);
+            if (k > 0 && label == previous) continue;
+            if (k > 0 && k < n) x = std::clamp(shot.GetRelativeTime(), x_min, x_max);
+        }
+        previous = label;
         canvas->TextOut(PixelX(x) - canvas->TextWidth(label) / 2, PixelY(y_min) + h / 2, label);
         if (!bars) {
             canvas->SetPenStyle(k == 0 || k == n ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
@@ -221,9 +230,12 @@ void ReportPlotter::DrawAxes() {
         const int m = YTickCount(plot_height, ppi, Scatter(), n);
         const double spanY = Span(y_min, y_max);
         const int xWidth = canvas->TextWidth("X");
+        std::string previous;
         for (int k = 0; k <= m; ++k) {
             const double y = y_min + k * spanY / m;
             const std::string label = Format(formats.axis, y);
+            if (k > 0 && label == previous) continue;
+            previous = label;
             const int raise = k == 0 ? h * 3 / 4 : (k == m ? h / 4 : h / 2);
             canvas->SetFontColour(Gui::COLOUR_BLACK);
             canvas->TextOut(PixelX(x_min) - xWidth - canvas->TextWidth(label), PixelY(y) - raise, label);

@@ -193,6 +193,49 @@ TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
     EXPECT_GT(coloured, 3) << "the spike is drawn";
 }
 
+TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
+    TestSupport::TempDir dir;
+    GnosticePDFWriter writer(dir.File("header.pdf"));
+    writer.SetStyle("Header", "Arial", 12, true, false, 0, 0);
+    writer.SetTopMargin(0.4);
+    writer.SetBottomMargin(0.4);
+    writer.SetOrientation(1);
+    ASSERT_TRUE(writer.BeginDocument());
+    writer.SetHeaderCentre("Header", "ROV OR Report - Project P - Line 1001");
+    writer.SetHeaderLine2("Water Depth - Points 5001-5012");
+    writer.SetHeaderLine3("third header line");
+    writer.NewPage(1);
+    const double bodyTop = writer.BodyTop();
+    EXPECT_GT(bodyTop, 0.4 + 0.3) << "three header lines reach below the top margin";
+    plot_page_layout_struct layout;
+    layout.plots_down = 1;
+    const PlotCellLayout cell = ReportMultiplot::GetCellLayout(writer, false, layout, 0, 0);
+    EXPECT_EQ(cell.cell_y, writer.InchesToPixels(bodyTop)) << "the plot starts below the header";
+    EXPECT_NEAR(cell.cell_y + cell.cell_height, writer.InchesToPixels(writer.GetPageHeight() - 0.4), 2)
+        << "and runs down to the bottom margin";
+
+    // Five shots under many ticks: each shot number once on the axis.
+    TestFactory factory;
+    std::vector<std::unique_ptr<ReportPlot>> owned;
+    owned.push_back(Plot("Short line"));
+    std::vector<ReportPlot*> plots = {owned.back().get()};
+    MultiplotReportParms settings;
+    settings.set_up_document = true;
+    settings.write_csv = false;
+    const std::string path = dir.File("ticks.pdf");
+    GnosticePDFWriter ticks(path);
+    ReportMultiplot multiplot(plots, layout);
+    ASSERT_TRUE(multiplot.Print(settings, &ticks, &factory, Shots(5)));
+    ASSERT_TRUE(ticks.SaveDocument());
+    if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
+    const std::string text = TestSupport::CommandOutput("pdftotext '" + path + "' -");
+    for (const char* shot : {"1001", "1002", "1003", "1004", "1005"}) {
+        const std::size_t first = text.find(shot);
+        ASSERT_NE(first, std::string::npos) << shot << " in " << text;
+        EXPECT_EQ(text.find(shot, first + 1), std::string::npos) << shot << " twice in " << text;
+    }
+}
+
 TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
     TestSupport::TempDir dir;
     {
