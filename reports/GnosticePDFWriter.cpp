@@ -1,5 +1,7 @@
 #include "reports/GnosticePDFWriter.h"
 
+#include "gui/canvas/Canvas.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
@@ -205,7 +207,7 @@ void GnosticePDFWriter::StartPageBody() {
 
 QFont GnosticePDFWriter::FontOf(const std::string& name) {
     const Style style = GetStyle(name);
-    QFont f(Q(style.font_name));
+    QFont f = Gui::PortableFont(style.font_name);
     f.setPointSizeF(style.size);
     f.setBold(style.bold);
     f.setItalic(style.italic);

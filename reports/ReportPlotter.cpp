@@ -87,7 +87,7 @@ void ReportPlotter::Plot(bool hasData, Gui::Canvas& target, int fontSize, int ce
     cell_left = cellLeft;
     cell_top = cellTop;
     drawn = 0;
-    QFont font(QStringLiteral("Arial"));
+    QFont font = Gui::PortableFont("Arial");
     font.setPointSize(font_size);
     canvas->SetFont(font);
     if (hasData && data) {

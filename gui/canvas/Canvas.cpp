@@ -31,6 +31,32 @@ QColor SystemColour(Colour c) {
 
 }  // namespace
 
+QFont PortableFont(const std::string& family) {
+    struct Twin {
+        const char* name;
+        const char* liberation;
+        QFont::StyleHint hint;
+    };
+    static const Twin twins[] = {
+        {"arial", "Liberation Sans", QFont::SansSerif},        {"helvetica", "Liberation Sans", QFont::SansSerif},
+        {"tahoma", "Liberation Sans", QFont::SansSerif},       {"verdana", "Liberation Sans", QFont::SansSerif},
+        {"segoe ui", "Liberation Sans", QFont::SansSerif},     {"ms sans serif", "Liberation Sans", QFont::SansSerif},
+        {"calibri", "Liberation Sans", QFont::SansSerif},      {"times new roman", "Liberation Serif", QFont::Serif},
+        {"times", "Liberation Serif", QFont::Serif},           {"georgia", "Liberation Serif", QFont::Serif},
+        {"cambria", "Liberation Serif", QFont::Serif},         {"consolas", "Liberation Mono", QFont::TypeWriter},
+        {"courier new", "Liberation Mono", QFont::TypeWriter}, {"courier", "Liberation Mono", QFont::TypeWriter},
+        {"lucida console", "Liberation Mono", QFont::TypeWriter},
+    };
+    const QString name = QString::fromStdString(family).trimmed();
+    for (const Twin& twin : twins)
+        if (name.compare(QLatin1String(twin.name), Qt::CaseInsensitive) == 0) {
+            QFont font(QString::fromLatin1(twin.liberation));
+            font.setStyleHint(twin.hint);
+            return font;
+        }
+    return QFont(name);
+}
+
 QColor ToQColor(Colour c) {
     if (IsSystemColour(c)) return SystemColour(c);
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));

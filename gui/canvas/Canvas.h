@@ -27,6 +27,10 @@ inline constexpr Colour MakeColour(int r, int g, int b) {
 }
 
 QColor ToQColor(Colour c);
+// The font of a family name as the styles give it (Arial, Times New Roman, Consolas ...), as the
+// metric-compatible Liberation family that the program installs, so that text measures and prints
+// the same on every machine. Other names are kept, with a style hint for the fallback.
+QFont PortableFont(const std::string& family);
 Colour FromQColor(const QColor& c);
 
 enum class BrushStyle { Solid, Clear };

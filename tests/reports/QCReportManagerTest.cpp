@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,25 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     EXPECT_NE(codes, std::string::npos);
     EXPECT_LT(water, comparison);
     EXPECT_LT(comparison, codes);
+    // Every font is a Liberation family, embedded, whatever fontconfig would pick for the styles' names.
+    if (!TestSupport::CommandOutput("command -v pdffonts").empty()) {
+        std::istringstream fonts(TestSupport::CommandOutput("pdffonts '" + pdf + "'"));
+        std::string row;
+        int count = 0;
+        bool mono = false;
+        for (int n = 0; std::getline(fonts, row); ++n) {
+            if (n < 2 || row.empty()) continue;
+            std::istringstream cells(row);
+            std::vector<std::string> words{std::istream_iterator<std::string>(cells), {}};
+            ASSERT_GE(words.size(), 6u) << row;
+            EXPECT_NE(row.find("Liberation"), std::string::npos) << row;
+            EXPECT_EQ(words[words.size() - 5], "yes") << "embedded: " << row;
+            mono = mono || row.find("LiberationMono") != std::string::npos;
+            ++count;
+        }
+        EXPECT_GT(count, 0);
+        EXPECT_TRUE(mono) << "the fixed-pitch styles print in Liberation Mono";
+    }
     const int pages = std::atoi(TestSupport::CommandOutput("qpdf --show-npages '" + pdf + "'").c_str());
     EXPECT_GE(pages, 5) << "title, attribute plots, comparison plots and scatter, the message page";
 
