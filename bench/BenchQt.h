@@ -1,15 +1,15 @@
 #pragma once
 // The offscreen Qt application that drawing benchmarks need for fonts, made once per process.
 #include <QGuiApplication>
-#include <memory>
 
+// The application is never destroyed: at exit Qt's own globals go first, and an application object
+// destroyed after them crashes the benchmark on its way out.
 inline void EnsureOffscreenApp() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!app) {
+    if (!QGuiApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        new QGuiApplication(argc, argv);
     }
 }

@@ -18,8 +18,9 @@ QApplication& Application() {
     static char name[] = "bench_database_grid";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: destroyed after Qt's own globals at exit, it would crash the benchmark.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 const Domain::SPS::TLineData& MillionPointLine() {

@@ -1,15 +1,21 @@
 // QC of a survey: lines of 1,000 points, each run through four QC items (two attributes, killed and
-// missed stations, each with two tests) and stored in a new QC database, as a QC run does it.
-// VELMOR_BENCH_LINES sets the number of lines (1000 by default). Shown: lines per second and the
-// share of the time spent storing.
+// missed stations, each with two tests) and stored in a new QC database, as a QC run does it; the
+// second benchmark also writes each line's PDF report, as Process All in the QC window does.
+// VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports unless set). Shown:
+// lines per second, the share of the time spent storing, the mean report size and the run's peak
+// memory above what the survey takes (Linux: the high-water mark is reset before the run).
+#include "BenchQt.h"
 #include "domain/SPSLineData.h"
 #include "qc/QCRun.h"
+#include "reports/QCRunReports.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +23,28 @@ namespace {
 
 constexpr int PointsPerLine = 1000;
 
-int LineCount() {
+int LineCount(int fallback) {
     const char* lines = std::getenv("VELMOR_BENCH_LINES");
     const int n = lines ? std::atoi(lines) : 0;
-    return n > 0 ? n : 1000;
+    return n > 0 ? n : fallback;
 }
+
+// A field of /proc/self/status in kB; 0 where there is none.
+double StatusKB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double value = 0;
+    while (status >> name) {
+        if (name == field + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 Domain::SPS::TLineData MakeLine(int number) {
     Domain::SPS::TLineData line;
@@ -52,14 +75,17 @@ Domain::SPS::TLineData MakeLine(int number) {
     return line;
 }
 
-void BM_QCRun(benchmark::State& state) {
-    const int lines = LineCount();
+void RunSurvey(benchmark::State& state, bool withReports) {
+    const int lines = LineCount(withReports ? 50 : 1000);
+    if (withReports) EnsureOffscreenApp();
     const std::vector<Domain::QCParmList> items{
         {"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""},
         {"0", "1", "5_____________", "", "", "1", "0", "1", "1", "", "0", "", ""},
         {"3", "1", "0_____________", "", "", "1", "0", "2", "0", "", "0", "", ""},
         {"4", "1", "0_____________", "", "", "1", "0", "3", "0", "", "0", "", ""}};
-    const Domain::QCParmList total{"0", "5", "", "10", "15", "D", "1"};
+    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies (which hold every line to the end).
+    const char* failCodes = std::getenv("VELMOR_BENCH_FAIL_CODES");
+    const Domain::QCParmList total{"0", "5", "", "10", "15", "D", failCodes && *failCodes == '0' ? "0" : "1"};
     const Domain::QCParmList window{"3", "2", "20", "10", "15", "", "0"};
     const Domain::QCTestParms tests{{{total, window}}, {{total, window}}, {{total}}, {{total, window}}};
     QC::QCProjectValues project;
@@ -73,6 +99,8 @@ void BM_QCRun(benchmark::State& state) {
     QC::IQCRunHost host;
     double storeSeconds = 0.0;
     double totalSeconds = 0.0;
+    double reportBytes = 0.0;
+    double peakMiB = 0.0;
     for (auto _ : state) {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmor-bench-qc";
         std::filesystem::remove_all(folder);
@@ -83,17 +111,47 @@ void BM_QCRun(benchmark::State& state) {
         settings.ReportFolder = (folder / "Reports").string();
         settings.FailCodeFolder = (folder / "FailCodes").string();
         settings.ProjectFolder = folder.string();
+        std::filesystem::create_directories(settings.ReportFolder);
+        App::QCRunReports reports("Bench");
+        QC::QCLineRun run(settings, host);
+        if (withReports) {
+            run.Reports = &reports;
+            run.ReportSettings.ReportFolder = settings.ReportFolder;
+            run.ReportSettings.ReportPrefix = "Bench";
+            run.ReportSettings.PlotsPerPage = 2;
+        }
+        const double before = StatusKB("VmRSS");
+        ResetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
-        const QC::QCRunOutcome outcome = QC::RunQCLines(chosen, settings, host);
+        const QC::QCRunOutcome outcome = run.Run(chosen);
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
         if (!outcome.Succeeded) state.SkipWithError("the run failed");
+        if (withReports && outcome.ReportsWritten != static_cast<std::size_t>(lines))
+            state.SkipWithError("a report was not written");
+        // VELMOR_BENCH_KEEP_REPORTS names a folder that receives the reports, to be looked at.
+        const char* keep = std::getenv("VELMOR_BENCH_KEEP_REPORTS");
+        for (const auto& entry : std::filesystem::directory_iterator(settings.ReportFolder)) {
+            if (entry.path().extension() != ".pdf") continue;
+            reportBytes += static_cast<double>(entry.file_size());
+            if (keep && *keep)
+                std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
         std::filesystem::remove_all(folder);
     }
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()) / totalSeconds);
     state.counters["store_share"] = storeSeconds / totalSeconds;
+    state.counters["run_peak_MiB"] = peakMiB;
+    if (withReports)
+        state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }
+
+void BM_QCRun(benchmark::State& state) { RunSurvey(state, false); }
+void BM_QCRunWithReports(benchmark::State& state) { RunSurvey(state, true); }
 BENCHMARK(BM_QCRun)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_QCRunWithReports)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

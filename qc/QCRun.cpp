@@ -223,6 +223,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         qc_line_struct qcLine;
         MakeQCLine(*line, qcLine, false);
         std::vector<qc_results_struct> results;
+        bool processed = true;
         try {
             std::vector<std::string> errors;
             try {
@@ -232,34 +233,64 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 throw;
             }
             messages.AddAll(errors);
-            if (store) {
-                const Clock::time_point start = Clock::now();
-                std::string pending;
-                std::string error;
-                const bool written = store->Write(qcLine, results, pending, error);
-                outcome.StoringSeconds += SecondsSince(start);
-                if (!pending.empty()) messages.Add("Error when writing to database:\n\n" + pending);
-                if (!written) {
-                    messages.Add("Error writing database for line " + qcLine.name);
-                    outcome.Succeeded = false;
-                }
-            }
-            if (reports) {
-                std::vector<std::string> reportErrors;
-                if (reports->WriteLineReport(qcLine, results, ReportSettings, reportErrors)) ++outcome.ReportsWritten;
-                messages.AddAll(reportErrors);
-            }
         } catch (...) {
             messages.Add("Error processing line " + qcLine.name);
             outcome.Succeeded = false;
+            processed = false;
             // The line keeps its place in both lists, marked as a processing error.
             line->qcStatus = QCProcess::QCStatusError;
             qcLine.qc_status = QCProcess::QCStatusError;
             results.clear();
         }
+        // A line that was processed stays processed: a failed store or report is told as such.
+        if (processed && store) {
+            const Clock::time_point start = Clock::now();
+            std::string pending;
+            std::string error;
+            std::string thrown;
+            bool written = false;
+            try {
+                written = store->Write(qcLine, results, pending, error);
+            } catch (const std::exception& e) {
+                thrown = std::string(":\n\n") + e.what();
+            } catch (...) {
+                thrown = ":\n\nunknown failure";
+            }
+            outcome.StoringSeconds += SecondsSince(start);
+            if (!pending.empty()) messages.Add("Error when writing to database:\n\n" + pending);
+            if (!written) {
+                messages.Add("Error writing database for line " + qcLine.name + thrown);
+                outcome.Succeeded = false;
+            }
+        }
+        if (processed && reports) {
+            std::vector<std::string> reportErrors;
+            try {
+                if (reports->WriteLineReport(qcLine, results, ReportSettings, reportErrors)) ++outcome.ReportsWritten;
+                else ++outcome.ReportsFailed;
+            } catch (const std::exception& e) {
+                reportErrors.push_back("Error writing the report of line " + qcLine.name + ": " + e.what());
+                ++outcome.ReportsFailed;
+            } catch (...) {
+                reportErrors.push_back("Error writing the report of line " + qcLine.name);
+                ++outcome.ReportsFailed;
+            }
+            messages.AddAll(reportErrors);
+        }
+        if (reports) {
+            std::vector<std::string> summaryErrors;
+            try {
+                reports->AddToSummaries(qcLine, results, settings_.Items, ReportSettings, summaryErrors);
+            } catch (...) {
+                summaryErrors.push_back("Error adding line " + qcLine.name + " to the summaries");
+                outcome.Succeeded = false;
+            }
+            messages.AddAll(summaryErrors);
+        }
+        host_.LineDone(i, lines.size(), qcLine, results);
+        // Only the line's record stays: its points and results are in the store and the summaries.
+        qcLine.points = {};
         outcome.Lines.push_back(std::move(qcLine));
-        outcome.Results.push_back(std::move(results));
-        host_.LineDone(i, lines.size(), outcome.Lines.back(), outcome.Results.back());
     }
 
     if (store) {
@@ -275,8 +306,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     if (reports) {
         std::vector<std::string> errors;
         try {
-            reports->WriteSummaries(outcome.Lines, outcome.Results, settings_.Items, settings_.Tests, ReportSettings,
-                                    errors);
+            reports->WriteSummaries(settings_.Items, settings_.Tests, ReportSettings, errors);
             outcome.SummariesWritten = true;
         } catch (...) {
             errors.push_back("Error writing the summaries");

@@ -66,10 +66,9 @@ struct QCRunSettings {
 };
 
 struct QCRunOutcome {
-    // The processed lines in run order, each with its QC status and QC points, and per line its
-    // results: the two lists stay parallel.
+    // The processed lines in run order with their QC status; their points and results went to the
+    // store, the reports and the host as each line was done, and are not kept.
     std::vector<qc_line_struct> Lines;
-    std::vector<std::vector<qc_results_struct>> Results;
     std::vector<std::string> Errors;
     // Ended by the host before its last line.
     bool Stopped = false;
@@ -77,7 +76,9 @@ struct QCRunOutcome {
     bool Succeeded = true;
     // Time spent in the QC database, for the run's figures.
     double StoringSeconds = 0.0;
+    // Line reports written, and those that were not (the line is still processed and stored).
     std::size_t ReportsWritten = 0;
+    std::size_t ReportsFailed = 0;
     bool SummariesWritten = false;
 };
 
@@ -119,10 +120,10 @@ QCRunFolders CheckRunFolders(const QCRunSettings& settings);
 // "QC Test Report.txt" of an earlier run, removed when it is there.
 void RemoveTestReport(const std::string& reportFolder);
 
-// A run over chosen lines: each line processed, stored and reported, in order; the summaries after
-// the last line over the lines processed. Stopping takes effect before the next line. Every line
-// processed gets an entry in both lists of the outcome, also when it threw (then with QC status 1 and
-// no results), so the lists always pair each line with its own results.
+// A run over chosen lines: each line processed, stored, reported and added to the summaries, in
+// order; the summaries written after the last line. Stopping takes effect before the next line. Every
+// line processed gets an entry in the outcome, also when it threw (then with QC status 1, and no
+// results for the summaries).
 class QCLineRun {
 public:
     QCLineRun(const QCRunSettings& settings, IQCRunHost& host);

@@ -27,14 +27,17 @@ struct QCReportSettings {
 class IQCRunReports {
 public:
     virtual ~IQCRunReports() = default;
-    // The PDF (and, when asked for, text) report of one processed line; false when it has no results.
+    // The PDF (and, when asked for, text) report of one processed line; false when no PDF report was
+    // written (no results, or the writing failed).
     virtual bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                  const QCReportSettings& settings, std::vector<std::string>& errors) = 0;
-    // The comparison, attribute and source-separation summaries, in that order, over the processed
-    // lines; results[i] belongs to lines[i].
-    virtual void WriteSummaries(const std::vector<qc_line_struct>& lines,
-                                const std::vector<std::vector<qc_results_struct>>& results,
-                                const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
+    // Each line of the run in order, processed or not, with its results: the summaries keep only what
+    // they need of it, so that a long run does not hold every line's results.
+    virtual void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                                const std::vector<Domain::QCParmList>& items, const QCReportSettings& settings,
+                                std::vector<std::string>& errors) = 0;
+    // After the last line: the comparison, attribute and source-separation summaries of the lines added.
+    virtual void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
                                 const QCReportSettings& settings, std::vector<std::string>& errors) = 0;
 };
 

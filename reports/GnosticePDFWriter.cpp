@@ -1,5 +1,7 @@
 #include "reports/GnosticePDFWriter.h"
 
+#include "gui/canvas/Canvas.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
@@ -205,7 +207,7 @@ void GnosticePDFWriter::StartPageBody() {
 
 QFont GnosticePDFWriter::FontOf(const std::string& name) {
     const Style style = GetStyle(name);
-    QFont f(Q(style.font_name));
+    QFont f = Gui::PortableFont(style.font_name);
     f.setPointSizeF(style.size);
     f.setBold(style.bold);
     f.setItalic(style.italic);
@@ -435,7 +437,27 @@ void GnosticePDFWriter::PlaceBitmap(const QImage& bitmap, double scale, std::int
     if (advance) AdvanceTo(BodyHeight() - top - h);
 }
 
-void GnosticePDFWriter::MoveToPixel(std::int32_t pixels) { AdvanceTo(BodyHeight() - PixelsToInches(pixels)); }
+double GnosticePDFWriter::BodyTop() {
+    // The header band as DrawFurniture lays it out: its image, or up to three lines of the centre style.
+    const double headerTop = 0.25 * top_margin;
+    const double lines = snapshot.header_line3.empty() ? (snapshot.header_line2.empty() ? 1 : 2) : 3;
+    double bottom = headerTop + lines * QFontMetricsF(FontOf(header_centre_style), pdf.get()).height() / SOURCE_DPI;
+    if (has_header_image && !header_image.isNull()) bottom = std::max(bottom, headerTop + 0.4);
+    // A little air between the header and what is drawn below it.
+    return std::max(top_margin, bottom + 0.05);
+}
+
+void GnosticePDFWriter::MoveToPixel(std::int32_t pixels) {
+    // Canvas pixels count from the top of the page, the body from the top margin.
+    const double target = BodyHeight() - (PixelsToInches(pixels) - top_margin);
+    if (target <= LineHeight()) {
+        // At the foot of the body: what comes next starts the next page, and only if there is any.
+        EndLine();
+        space_left = std::min(space_left, std::max(0.0, target));
+        return;
+    }
+    AdvanceTo(target);
+}
 
 void GnosticePDFWriter::DrawRectangle(double x1, double y1, double x2, double y2) {
     if (!painter) return;

@@ -49,6 +49,7 @@ public:
     void DrawBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) override;
     Gui::Canvas* GetCanvas() override { return canvas.get(); }
     void MoveToPixel(std::int32_t pixels) override;
+    double BodyTop() override;
     void DrawRectangle(double x1, double y1, double x2, double y2) override;
     void ApplyStyleFont(const std::string& name) override;
     void AddOutlineEntry(const std::string& text, std::int32_t level) override;

@@ -65,6 +65,5 @@ bool WriteQCReports(const qc_report_parms_struct& parms, const Domain::QCReportO
     const std::vector<std::vector<std::string>> sections = QCReportSections(parms.results, parms.line, parms.errors);
     Domain::QCReportManager manager(parms.results, parms.line, sections, parms.report_folder, parms.report_prefix,
                                     parms.plots_per_page, parms.errors, options);
-    manager.Run();
-    return true;
+    return manager.Run();
 }

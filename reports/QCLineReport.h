@@ -28,5 +28,6 @@ struct qc_report_parms_struct {
 std::vector<std::vector<std::string>> QCReportSections(const std::vector<qc_results_struct>& results,
                                                        const qc_line_struct& line, std::vector<std::string>& errors);
 
-// False, with a message, when the line has no results; the report's own failures go to the errors.
+// True when the line's PDF report was written. False, with a message, when the line has no results
+// or the report could not be written (its failures go to the errors).
 bool WriteQCReports(const qc_report_parms_struct& parms, const Domain::QCReportOptions& options);

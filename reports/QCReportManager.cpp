@@ -59,9 +59,10 @@ QCReportManager::QCReportManager(const std::vector<qc_results_struct>& results, 
 
 QCReportManager::~QCReportManager() = default;
 
-void QCReportManager::Run() {
-    WritePDFReport();
+bool QCReportManager::Run() {
+    const bool written = WritePDFReport();
     if (options.write_text_report) WriteTextReport();
+    return written;
 }
 
 std::string QCReportManager::LineMessage(const std::string& text) const { return "Line " + line->name + " - " + text; }
@@ -94,33 +95,35 @@ QCReportManager::HeaderTexts QCReportManager::ResultHeader(const qc_results_stru
     return header;
 }
 
-void QCReportManager::WritePDFReport() {
+bool QCReportManager::WritePDFReport() {
     fileName = ReportFileName("pdf");
     std::error_code ec;
     if (!std::filesystem::is_directory(*reportFolder, ec)) {
         messages->push_back(LineMessage("Failed to write report") + "\n\nThe report folder is not a folder: " +
                             *reportFolder);
-        return;
+        return false;
     }
     // The new report replaces the old one only once it is complete; a report that cannot be
     // replaced (a folder of that name, a file without write access) is refused first.
     if (std::filesystem::exists(fileName, ec) &&
         (!std::filesystem::is_regular_file(fileName, ec) || ::access(fileName.c_str(), W_OK) != 0)) {
         messages->push_back(LineMessage("Failed to write report - file still open?"));
-        return;
+        return false;
     }
     std::unique_ptr<App::ReportWriter> pdf = App::CreateReportWriter(fileName);
     writer = pdf.get();
+    bool saved = false;
     try {
         if (BeginDocument()) {
             for (std::size_t i = 0; i < results->size(); ++i) WriteResultSection(i);
-            if (!writer->SaveDocument())
-                messages->push_back(LineMessage("Failed to write report") + "\n\n" + writer->LastError());
+            saved = writer->SaveDocument();
+            if (!saved) messages->push_back(LineMessage("Failed to write report") + "\n\n" + writer->LastError());
         }
     } catch (const std::exception& e) {
         messages->push_back(LineMessage("Failed to write report") + "\n\n" + e.what());
     }
     writer = nullptr;
+    return saved;
 }
 
 bool QCReportManager::BeginDocument() {

@@ -34,7 +34,8 @@ public:
     QCReportManager(const QCReportManager&) = delete;
     QCReportManager& operator=(const QCReportManager&) = delete;
 
-    void Run();
+    // True when the PDF report was saved.
+    bool Run();
 
     // The report's path with the extension ("pdf" or "txt").
     std::string ReportFileName(const std::string& extension) const;
@@ -51,7 +52,7 @@ public:
     const std::string& FileName() const { return fileName; }
 
 private:
-    void WritePDFReport();
+    bool WritePDFReport();
     bool BeginDocument();
     void WriteResultSection(std::size_t resultIndex);
     void StartResultPage(const HeaderTexts& header, bool force);

@@ -1,10 +1,13 @@
 #include "reports/QCRunReports.h"
 
-#include "reports/AttributeReport.h"
 #include "reports/QCLineReport.h"
-#include "reports/SourceSeparationReport.h"
+#include "reports/QCSummaryReport.h"
 
 namespace App {
+
+QCRunReports::QCRunReports(std::string projectName) : project_name(std::move(projectName)) {}
+
+QCRunReports::~QCRunReports() = default;
 
 bool QCRunReports::WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                    const QC::QCReportSettings& settings, std::vector<std::string>& errors) {
@@ -14,13 +17,30 @@ bool QCRunReports::WriteLineReport(const qc_line_struct& line, const std::vector
                                                          settings.WriteTestResultsText});
 }
 
-void QCRunReports::WriteSummaries(const std::vector<qc_line_struct>& lines,
-                                  const std::vector<std::vector<qc_results_struct>>& results,
-                                  const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms&,
-                                  const QC::QCReportSettings& settings, std::vector<std::string>& errors) {
-    CompareReport(results, lines, items, settings.IncludeSPSFileName, settings.IncludeEN, errors).Write();
-    AttributeReport(results, lines, items, settings.IncludeSPSFileName, errors).Write();
-    SourceSeparationReport(results, lines, items, settings.IncludeSPSFileName, errors).Write();
+void QCRunReports::AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                                  const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
+                                  std::vector<std::string>& errors) {
+    if (!summaries[0]) {
+        const QCSummaryReport::Kind kinds[3] = {QCSummaryReport::Kind::Compare, QCSummaryReport::Kind::Attribute,
+                                                QCSummaryReport::Kind::SourceSeparation};
+        for (int k = 0; k < 3; ++k)
+            summaries[k] = std::make_unique<QCSummaryReport>(
+                kinds[k], items, QCSummaryOptions{settings.IncludeSPSFileName, k == 0 && settings.IncludeEN},
+                summary_errors);
+    }
+    for (const auto& summary : summaries) summary->AddLine(line, results);
+    errors.insert(errors.end(), summary_errors.begin(), summary_errors.end());
+    summary_errors.clear();
+}
+
+void QCRunReports::WriteSummaries(const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&,
+                                  const QC::QCReportSettings&, std::vector<std::string>& errors) {
+    for (auto& summary : summaries) {
+        if (summary) summary->Finish();
+        summary.reset();
+    }
+    errors.insert(errors.end(), summary_errors.begin(), summary_errors.end());
+    summary_errors.clear();
 }
 
 }  // namespace App

@@ -1,26 +1,34 @@
 #pragma once
 // The reports a QC run writes, over the QC report manager and the summaries: the run knows only
 // QC::IQCRunReports, the QC window hands it this implementation.
+#include <memory>
 #include <string>
 
 #include "qc/QCRunReports.h"
 
 namespace App {
 
+class QCSummaryReport;
+
 class QCRunReports : public QC::IQCRunReports {
 public:
     // The open project's name, shown on the reports.
-    explicit QCRunReports(std::string projectName) : project_name(std::move(projectName)) {}
+    explicit QCRunReports(std::string projectName);
+    ~QCRunReports() override;
 
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override;
-    void WriteSummaries(const std::vector<qc_line_struct>& lines,
-                        const std::vector<std::vector<qc_results_struct>>& results,
-                        const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
+    void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                        const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
+                        std::vector<std::string>& errors) override;
+    void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override;
 
 private:
     std::string project_name;
+    // The summaries of the run, made with its first line: comparison, attribute, source separation.
+    std::unique_ptr<QCSummaryReport> summaries[3];
+    std::vector<std::string> summary_errors;
 };
 
 }  // namespace App

@@ -93,24 +93,52 @@ std::vector<std::string> CsvRowFields(const std::string& row) {
     return fields;
 }
 
+QCSummaryReport::QCSummaryReport(Kind kind, const std::vector<Domain::QCParmList>& items, QCSummaryOptions options,
+                                 std::vector<std::string>& errors)
+    : kind(kind), options(options), errors(errors) {
+    for (const Domain::QCParmList& item : items) {
+        if (Parm(item, QC::ItemEnabled) != "1") continue;
+        // The id is what a result carries of its item: results of items that failed or of a
+        // comparison with several lines do not line up with the item positions.
+        if (Utils::ToInt(Parm(item, QC::ItemType), -1) == static_cast<std::int32_t>(kind))
+            selected.push_back(Selected{item, Utils::ToInt(Parm(item, QC::ItemId), 0), {}, false, {}});
+    }
+}
+
 QCSummaryReport::QCSummaryReport(Kind kind, const std::vector<std::vector<qc_results_struct>>& results,
                                  const std::vector<qc_line_struct>& lines,
                                  const std::vector<Domain::QCParmList>& items, QCSummaryOptions options,
                                  std::vector<std::string>& errors)
-    : kind(kind), results(results), lines(lines), options(options), errors(errors) {
-    std::size_t position = 0;
-    for (const Domain::QCParmList& item : items) {
-        if (Parm(item, QC::ItemEnabled) != "1") continue;
-        if (Utils::ToInt(Parm(item, QC::ItemType), -1) == static_cast<std::int32_t>(kind))
-            selected.push_back(Selected{item, position});
-        ++position;
-    }
+    : QCSummaryReport(kind, items, options, errors) {
+    this->results = &results;
+    this->lines = &lines;
+    if (!results.empty()) NoteLine(results.front());
+}
+
+std::vector<const qc_results_struct*> QCSummaryReport::ResultsOf(const std::vector<qc_results_struct>& lineResults,
+                                                                 std::size_t k) const {
+    std::vector<const qc_results_struct*> found;
+    if (k >= selected.size()) return found;
+    for (const qc_results_struct& result : lineResults)
+        if (result.idx == selected[k].id && result.qc_type == static_cast<std::int32_t>(kind)) found.push_back(&result);
+    return found;
 }
 
 const qc_results_struct* QCSummaryReport::ResultOf(std::size_t line, std::size_t k) const {
-    if (line >= results.size() || k >= selected.size()) return nullptr;
-    const std::size_t j = selected[k].position;
-    return j < results[line].size() ? &results[line][j] : nullptr;
+    if (!results || line >= results->size()) return nullptr;
+    const std::vector<const qc_results_struct*> found = ResultsOf((*results)[line], k);
+    return found.empty() ? nullptr : found.front();
+}
+
+void QCSummaryReport::NoteLine(const std::vector<qc_results_struct>& lineResults) {
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        const std::vector<const qc_results_struct*> found = ResultsOf(lineResults, k);
+        Selected& item = selected[k];
+        if (linesAdded == 0) item.compared = found.empty() ? std::string() : Utils::GetFileBaseName(found.front()->compare_name);
+        if (item.headerSeen || found.empty()) continue;
+        item.headerSeen = true;
+        for (const qc_series_struct& series : found.front()->series) item.headerSeries.push_back(Domain::QCSeriesLabel(series));
+    }
 }
 
 std::string QCSummaryReport::SummaryFileName(std::size_t k, const std::string& folder,
@@ -123,12 +151,10 @@ std::string QCSummaryReport::SummaryFileName(std::size_t k, const std::string& f
     case Kind::Attribute:
         name = "attribute_summary_" + DataSetWord(item) + "_" + codes + "_" + indexes + "_" + series;
         break;
-    case Kind::Compare: {
-        const qc_results_struct* first = ResultOf(0, k);
-        const std::string compared = first ? Utils::GetFileBaseName(first->compare_name) : std::string();
-        name = "compare_summary_" + DataSetWord(item) + "_vs_" + compared + "_" + codes + "_" + indexes + "_" + series;
+    case Kind::Compare:
+        name = "compare_summary_" + DataSetWord(item) + "_vs_" + selected[k].compared + "_" + codes + "_" + indexes +
+               "_" + series;
         break;
-    }
     case Kind::SourceSeparation:
         name = "source_separation_summary__" + codes + "-" + Parm(item, QC::ItemCode2) + "_" + series;
         break;
@@ -136,9 +162,8 @@ std::string QCSummaryReport::SummaryFileName(std::size_t k, const std::string& f
     return Utils::CombinePath(folder, QC::SafeFileNamePart(name) + "." + extension);
 }
 
-std::string QCSummaryReport::LineCsvFileName(std::size_t i, std::size_t k) const {
-    const qc_line_struct& line = lines[i];
-    const qc_results_struct* result = ResultOf(i, k);
+std::string QCSummaryReport::LineCsvFileName(const qc_line_struct& line, const qc_results_struct* result,
+                                             std::size_t k) const {
     std::string name = QC::SafeFileNamePart(line.name);
     if (options.include_sps_file_name) name += "_" + QC::SafeFileNamePart(Utils::GetFileBaseName(line.file_name));
     if (result && !result->code.empty()) name += "_" + QC::SafeFileNamePart(result->code);
@@ -190,19 +215,16 @@ std::vector<std::string> QCSummaryReport::TextBlock(const qc_line_struct& line,
 
 std::vector<std::string> QCSummaryReport::SummaryCsvHeader(std::size_t k) const {
     // The series of the item's result on the first line of the run that has one.
-    const qc_results_struct* result = nullptr;
-    for (std::size_t i = 0; i < lines.size() && !result; ++i) result = ResultOf(i, k);
     std::vector<std::string> top = {"File", "Line", "Seq", "Instr code", "Index", "FSP", "LSP", "Num points"};
     if (kind == Kind::Compare) {
         top[0] = "File1";
         top.insert(top.begin() + 1, "File2");
     }
     std::vector<std::string> second(top.size());
-    if (result)
-        for (const qc_series_struct& series : result->series) {
-            top.insert(top.end(), {Domain::QCSeriesLabel(series), "", ""});
-            second.insert(second.end(), {"Mean", "Min", "Max"});
-        }
+    for (const std::string& label : selected[k].headerSeries) {
+        top.insert(top.end(), {label, "", ""});
+        second.insert(second.end(), {"Mean", "Min", "Max"});
+    }
     top.emplace_back();
     second.emplace_back();
     return {MultiplotExport::CsvLine(top), MultiplotExport::CsvLine(second)};
@@ -345,9 +367,8 @@ void QCSummaryReport::RemoveOldEntries(SummaryDocument& document) const {
     document.lines = std::move(kept);
 }
 
-bool QCSummaryReport::WriteSummary(std::size_t i, std::size_t k, const std::string& path, bool text) {
-    const qc_line_struct& line = lines[i];
-    const qc_results_struct& result = *ResultOf(i, k);
+bool QCSummaryReport::WriteSummary(const qc_line_struct& line, const qc_results_struct& result, std::size_t k,
+                                   const std::string& path, bool text) {
     auto document = pending.find(path);
     if (document == pending.end()) {
         SummaryDocument fresh;
@@ -393,13 +414,19 @@ bool QCSummaryReport::StorePending() {
     return ok;
 }
 
-bool QCSummaryReport::WriteLineCsv(std::size_t i, std::size_t k, const std::string& path) {
-    return Store(path, LineCsv(lines[i], *ResultOf(i, k), SelectedItem(k)));
+bool QCSummaryReport::Write() {
+    if (lines && results)
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            static const std::vector<qc_results_struct> none;
+            AddLine((*lines)[i], i < results->size() ? (*results)[i] : none);
+        }
+    return Finish();
 }
 
-bool QCSummaryReport::Write() {
-    bool ok = true;
-    names = FileNameRegistry();
+bool QCSummaryReport::AddLine(const qc_line_struct& line, const std::vector<qc_results_struct>& lineResults) {
+    NoteLine(lineResults);
+    const std::size_t i = linesAdded++;
+    bool lineOk = true;
     struct Pass {
         ItemParm flag, folder;
         int which;
@@ -407,53 +434,58 @@ bool QCSummaryReport::Write() {
     const Pass passes[] = {{QC::ItemWriteSummaryTXT, QC::ItemSummaryTXTFolder, 0},
                            {QC::ItemWriteSummaryCSV, QC::ItemSummaryCSVFolder, 1},
                            {QC::ItemWriteLineCSV, QC::ItemLineCSVFolder, 2}};
-    std::set<std::pair<std::size_t, std::size_t>> unfit;
-    std::set<std::string> badFolders;
+    std::vector<std::vector<const qc_results_struct*>> found;
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        found.push_back(ResultsOf(lineResults, k));
+        if (found.back().empty()) lineOk = false;
+        auto fits = std::remove_if(found.back().begin(), found.back().end(), [&](const qc_results_struct* result) {
+            if (ResultFitsLine(*result, line)) return false;
+            errors.push_back("Line " + line.name + " - " + result->item_name +
+                             ": the result does not fit the line's points; no summary written");
+            return true;
+        });
+        if (fits != found.back().end()) lineOk = false;
+        found.back().erase(fits, found.back().end());
+    }
     for (const Pass& pass : passes) {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            for (std::size_t k = 0; k < selected.size(); ++k) {
-                const qc_results_struct* result = ResultOf(i, k);
-                if (!result) {
-                    ok = false;
-                    continue;
-                }
-                if (!ResultFitsLine(*result, lines[i])) {
-                    if (unfit.insert({i, k}).second)
-                        errors.push_back("Line " + lines[i].name + " - " + result->item_name +
-                                         ": the result does not fit the line's points; no summary written");
-                    ok = false;
-                    continue;
-                }
-                const Domain::QCParmList& item = SelectedItem(k);
+        for (std::size_t k = 0; k < selected.size(); ++k) {
+            const Domain::QCParmList& item = SelectedItem(k);
+            for (std::size_t j = 0; j < found[k].size(); ++j) {
+                const qc_results_struct* result = found[k][j];
                 if (Parm(item, pass.flag) != "1") continue;
                 const std::string& folder = Parm(item, pass.folder);
                 if (folder.empty() || !Utils::ForceDirectory(folder)) {
                     if (badFolders.insert(folder).second)
                         errors.push_back("Unable to create the summary folder \"" + folder + "\" of " +
                                          Domain::QCItemName(item));
-                    ok = false;
+                    lineOk = false;
                     continue;
                 }
-                const std::string owner = std::to_string(pass.which) + ":" + std::to_string(k) +
-                                          (pass.which == 2 ? ":" + std::to_string(i) : std::string());
+                std::string owner = std::to_string(pass.which) + ":" + std::to_string(k);
+                if (pass.which == 2) owner += ":" + std::to_string(i) + ":" + std::to_string(j);
                 bool written = false;
                 try {
                     if (pass.which == 0)
-                        written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "txt"), owner), true);
+                        written = WriteSummary(line, *result, k, names.Claim(SummaryFileName(k, folder, "txt"), owner), true);
                     else if (pass.which == 1)
-                        written = WriteSummary(i, k, names.Claim(SummaryFileName(k, folder, "csv"), owner), false);
+                        written = WriteSummary(line, *result, k, names.Claim(SummaryFileName(k, folder, "csv"), owner), false);
                     else
-                        written = WriteLineCsv(i, k, names.Claim(LineCsvFileName(i, k), owner));
+                        written = Store(names.Claim(LineCsvFileName(line, result, k), owner), LineCsv(line, *result, item));
                 } catch (const std::exception& e) {
                     // One file that fails (out of memory, say) does not stop the others.
-                    errors.push_back("Line " + lines[i].name + " - " + result->item_name + ": " + e.what());
+                    errors.push_back("Line " + line.name + " - " + result->item_name + ": " + e.what());
                 }
-                ok = ok && written;
+                lineOk = lineOk && written;
             }
         }
-        // A summary is read once and written once per run, whatever the number of lines.
-        ok = StorePending() && ok;
     }
+    ok = ok && lineOk;
+    return lineOk;
+}
+
+bool QCSummaryReport::Finish() {
+    // A summary is read once and written once per run, whatever the number of lines.
+    ok = StorePending() && ok;
     return ok;
 }
 

@@ -60,7 +60,9 @@ PlotCellLayout ReportMultiplot::GetCellLayout(ReportWriter& writer, bool bitmapM
     PlotCellLayout cell;
     const int across = std::max(layout.plots_across, 1), down = std::max(layout.plots_down, 1);
     cell.area_width = writer.InchesToPixels(writer.GetPageWidth() - writer.GetRightMargin() - writer.GetLeftMargin());
-    cell.area_height = writer.InchesToPixels(writer.GetPageHeight() - writer.GetBottomMargin() - writer.GetTopMargin());
+    // On the writer's canvas the cells start below the page header, which may reach past the top margin.
+    const double top = bitmapMode ? writer.GetTopMargin() : writer.BodyTop();
+    cell.area_height = writer.InchesToPixels(writer.GetPageHeight() - writer.GetBottomMargin() - top);
     if (bitmapMode && cell.area_width > 0) {
         cell.scale = cell.area_width / 1500.0;
         cell.area_width = static_cast<int>(cell.area_width / cell.scale);
@@ -69,17 +71,16 @@ PlotCellLayout ReportMultiplot::GetCellLayout(ReportWriter& writer, bool bitmapM
     const int gapAcross = cell.area_width / 50, gapDown = cell.area_height / 50;
     int gapsAcross = across >= 2 ? gapAcross * (across - 1) : 0;
     int gapsDown = down >= 2 ? gapDown * (down - 1) : 0;
-    if (!bitmapMode) {
-        gapsAcross += writer.InchesToPixels(writer.GetLeftMargin() + writer.GetRightMargin());
-        gapsDown += writer.InchesToPixels(writer.GetTopMargin() + writer.GetBottomMargin());
-    }
+    // Across, the margins are kept once more as air beside the plots; down, the area already ends at
+    // the header and the bottom margin, and the plots take the rest of the page's height.
+    if (!bitmapMode) gapsAcross += writer.InchesToPixels(writer.GetLeftMargin() + writer.GetRightMargin());
     cell.cell_width = (cell.area_width - gapsAcross) / across;
     cell.cell_height = (cell.area_height - gapsDown) / down;
     cell.cell_x = column * (cell.cell_width + gapAcross);
     cell.cell_y = row * (cell.cell_height + gapDown);
     if (!bitmapMode) {
         cell.cell_x += writer.InchesToPixels(writer.GetLeftMargin());
-        cell.cell_y += writer.InchesToPixels(writer.GetTopMargin());
+        cell.cell_y += writer.InchesToPixels(top);
     }
     return cell;
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPoint>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,32 @@ int ReportPlotter::PixelY(double y) const {
 
 void ReportPlotter::MoveTo(double x, double y) { canvas->MoveTo(PixelX(x), PixelY(y)); }
 void ReportPlotter::LineTo(double x, double y) { canvas->LineTo(PixelX(x), PixelY(y)); }
+void ReportPlotter::StrokeMove(double x, double y) {
+    const DevicePoint p{PixelX(x), PixelY(y)};
+    // A move to where the stroke stands goes on with the same stroke.
+    if (!stroke.empty() && stroke.back() == p) return;
+    StrokeFlush();
+    stroke.push_back(p);
+}
+
+void ReportPlotter::StrokeLine(double x, double y) {
+    if (stroke.empty()) stroke.push_back(DevicePoint{canvas->PenX(), canvas->PenY()});
+    stroke.push_back(DevicePoint{PixelX(x), PixelY(y)});
+}
+
+void ReportPlotter::StrokeFlush() {
+    if (stroke.size() >= 2) {
+        const std::vector<DevicePoint> reduced = ReduceToDeviceColumns(stroke);
+        std::vector<QPoint> points;
+        points.reserve(reduced.size());
+        for (const DevicePoint& p : reduced) points.emplace_back(p.x, p.y);
+        canvas->Polyline(points.data(), static_cast<int>(points.size()));
+    } else if (stroke.size() == 1) {
+        canvas->MoveTo(stroke.front().x, stroke.front().y);
+    }
+    stroke.clear();
+}
+
 double ReportPlotter::ClampX(double x) const { return std::clamp(x, x_min, std::max(x_min, x_max)); }
 double ReportPlotter::ClampY(double y) const { return std::clamp(y, y_min, std::max(y_min, y_max)); }
 
@@ -60,7 +87,7 @@ void ReportPlotter::Plot(bool hasData, Gui::Canvas& target, int fontSize, int ce
     cell_left = cellLeft;
     cell_top = cellTop;
     drawn = 0;
-    QFont font(QStringLiteral("Arial"));
+    QFont font = Gui::PortableFont("Arial");
     font.setPointSize(font_size);
     canvas->SetFont(font);
     if (hasData && data) {
@@ -173,10 +200,19 @@ void ReportPlotter::DrawAxes() {
     const int n = XTickCount(plot_width, ppi, Scatter());
     const double spanX = Span(x_min, x_max);
     const bool bars = parms.plot_mode == MODE_BARS || parms.plot_mode == MODE_BARS_UNIT;
+    std::string previous;
     for (int k = 0; k <= n; ++k) {
-        const double x = x_min + k * spanX / n;
-        const std::string label = Scatter() ? Format(formats.axis, x)
-                                            : data->shot_events.NearestShot(x).ShotNumberText(0);
+        double x = x_min + k * spanX / n;
+        std::string label = Scatter() ? Format(formats.axis, x) : std::string();
+        if (!Scatter()) {
+            // A tick stands at the shot it names, and a shot is named once: a short line or a narrow
+            // range gives fewer ticks, never the same number twice.
+            const Domain::Shot& shot = data->shot_events.NearestShot(x);
+            label = shot.ShotNumberText(0);
+            if (k > 0 && label == previous) continue;
+            if (k > 0 && k < n) x = std::clamp(shot.GetRelativeTime(), x_min, x_max);
+        }
+        previous = label;
         canvas->TextOut(PixelX(x) - canvas->TextWidth(label) / 2, PixelY(y_min) + h / 2, label);
         if (!bars) {
             canvas->SetPenStyle(k == 0 || k == n ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
@@ -194,9 +230,12 @@ void ReportPlotter::DrawAxes() {
         const int m = YTickCount(plot_height, ppi, Scatter(), n);
         const double spanY = Span(y_min, y_max);
         const int xWidth = canvas->TextWidth("X");
+        std::string previous;
         for (int k = 0; k <= m; ++k) {
             const double y = y_min + k * spanY / m;
             const std::string label = Format(formats.axis, y);
+            if (k > 0 && label == previous) continue;
+            previous = label;
             const int raise = k == 0 ? h * 3 / 4 : (k == m ? h / 4 : h / 2);
             canvas->SetFontColour(Gui::COLOUR_BLACK);
             canvas->TextOut(PixelX(x_min) - xWidth - canvas->TextWidth(label), PixelY(y) - raise, label);
@@ -288,20 +327,21 @@ int ReportPlotter::DrawSeries(const ReportPlotData& d, std::size_t i, Gui::Colou
         for (std::size_t j = 1; j < n; ++j) {
             switch (LineStepAt(j, own, values)) {
             case LineStep::Join:
-                LineTo(ClampX(xs[j]), ClampY(values[j]));
+                StrokeLine(ClampX(xs[j]), ClampY(values[j]));
                 ++count;
                 break;
             case LineStep::Bridge:
-                MoveTo(ClampX(xs[j - 2]), ClampY(values[j - 2]));
-                LineTo(ClampX(xs[j]), ClampY(values[j]));
+                StrokeMove(ClampX(xs[j - 2]), ClampY(values[j - 2]));
+                StrokeLine(ClampX(xs[j]), ClampY(values[j]));
                 ++count;
                 break;
             case LineStep::Start:
-                MoveTo(ClampX(xs[j]), ClampY(values[j]));
+                StrokeMove(ClampX(xs[j]), ClampY(values[j]));
                 break;
             case LineStep::None: break;
             }
         }
+        StrokeFlush();
         // A single usable point still shows.
         if (count == 0)
             for (std::size_t j = 0; j < n; ++j)
@@ -314,7 +354,9 @@ int ReportPlotter::DrawSeries(const ReportPlotData& d, std::size_t i, Gui::Colou
     }
     const std::int32_t number = i < d.series.size() ? d.series[i].series_number : 0;
     if (number == d.event_series_number) {
-        for (std::size_t j = 1; j < n; ++j) LineTo(ClampX(xs[j]), ClampY(values[j]));
+        StrokeMove(ClampX(xs[0]), ClampY(values[0]));
+        for (std::size_t j = 1; j < n; ++j) StrokeLine(ClampX(xs[j]), ClampY(values[j]));
+        StrokeFlush();
         return static_cast<int>(n);
     }
     if (number == 3) {
@@ -323,31 +365,34 @@ int ReportPlotter::DrawSeries(const ReportPlotData& d, std::size_t i, Gui::Colou
             if (!usable(j)) continue;
             const bool join = started && (parms.show_source_number || usable(j - 1));
             if (join) {
-                LineTo(ClampX(xs[j]), ClampY(values[j]));
+                StrokeLine(ClampX(xs[j]), ClampY(values[j]));
                 ++count;
             } else {
-                MoveTo(ClampX(xs[j]), ClampY(values[j]));
+                StrokeMove(ClampX(xs[j]), ClampY(values[j]));
             }
             started = true;
         }
+        StrokeFlush();
         return count;
     }
     for (std::size_t j = 1; j < n; ++j) {
         if (usable(j) && usable(j - 1) && xs[j] - xs[j - 1] <= d.max_x_gap) {
-            LineTo(ClampX(xs[j]), ClampY(values[j]));
+            StrokeLine(ClampX(xs[j]), ClampY(values[j]));
             ++count;
         } else {
-            MoveTo(ClampX(xs[j]), ClampY(values[j]));
+            StrokeMove(ClampX(xs[j]), ClampY(values[j]));
         }
     }
+    StrokeFlush();
     canvas->SetPenColour(PlotHighlightColour(0));
     for (std::size_t j = 1; j < n; ++j) {
         const bool both = j < status.size() && status[j] >= 3 && status[j - 1] >= 3;
         if (both && (status[j] > 3 || status[j - 1] > 3) && xs[j] - xs[j - 1] <= d.max_x_gap) {
-            MoveTo(ClampX(xs[j - 1]), ClampY(values[j - 1]));
-            LineTo(ClampX(xs[j]), ClampY(values[j]));
+            StrokeMove(ClampX(xs[j - 1]), ClampY(values[j - 1]));
+            StrokeLine(ClampX(xs[j]), ClampY(values[j]));
         }
     }
+    StrokeFlush();
     return count;
 }
 

@@ -48,6 +48,10 @@ private:
     int PixelY(double y) const;
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
+    // A series' strokes gathered into polylines, each drawn once reduced to the device's columns.
+    void StrokeMove(double x, double y);
+    void StrokeLine(double x, double y);
+    void StrokeFlush();
     double ClampX(double x) const;
     double ClampY(double y) const;
     std::string Format(const std::string& pattern, double value) const;
@@ -68,6 +72,7 @@ private:
     int drawn = 0;
     PlotFormats formats;
     std::string legend_text;
+    std::vector<DevicePoint> stroke;
 };
 
 }  // namespace App

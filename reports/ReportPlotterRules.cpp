@@ -49,6 +49,25 @@ void FinishYRange(double& yMin, double& yMax, std::int32_t plotMode) {
     }
 }
 
+std::vector<DevicePoint> ReduceToDeviceColumns(const std::vector<DevicePoint>& points) {
+    std::vector<DevicePoint> kept;
+    kept.reserve(std::min<std::size_t>(points.size(), 4096));
+    for (std::size_t start = 0; start < points.size();) {
+        std::size_t end = start + 1;
+        std::size_t low = start, high = start;
+        while (end < points.size() && points[end].x == points[start].x) {
+            if (points[end].y < points[low].y) low = end;
+            if (points[end].y > points[high].y) high = end;
+            ++end;
+        }
+        std::size_t chosen[4] = {start, std::min(low, high), std::max(low, high), end - 1};
+        for (std::size_t c : chosen)
+            if (kept.empty() || !(kept.back() == points[c])) kept.push_back(points[c]);
+        start = end;
+    }
+    return kept;
+}
+
 int XTickCount(double plotWidthPixels, double ppi, bool scatter) {
     const double perInch = scatter ? 1.0 : 2.0;
     return std::max(2, static_cast<int>(Utils::RoundTo(perInch * plotWidthPixels / ppi, 0)));

@@ -13,6 +13,15 @@ namespace App {
 
 class ReportPlotData;
 
+struct DevicePoint {
+    int x = 0, y = 0;
+    bool operator==(const DevicePoint&) const = default;
+};
+// A polyline's vertices as the device can show them: of each run of vertices in one device column
+// only the first, the lowest, the highest and the last stay, in their order, so every spike and the
+// joins to the next column are kept.
+std::vector<DevicePoint> ReduceToDeviceColumns(const std::vector<DevicePoint>& points);
+
 struct PlotFormats {
     int axis_decimals = 1;
     int legend_decimals = 1;

@@ -1,5 +1,7 @@
 #include "reports/ReportWriter.h"
 
+#include "gui/canvas/Canvas.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -24,7 +26,7 @@ QImage ProgramLogo() {
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRectF(4, 4, 92, 86), 12, 12);
     painter.setPen(Qt::white);
-    QFont font(QStringLiteral("Arial"));
+    QFont font = Gui::PortableFont("Arial");
     font.setPixelSize(64);
     font.setBold(true);
     painter.setFont(font);

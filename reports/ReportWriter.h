@@ -54,6 +54,9 @@ public:
     void SetRightMargin(double inches) { right_margin = inches; }
     void SetBottomMargin(double inches) { bottom_margin = inches; }
     double GetTopMargin() const { return top_margin; }
+    // Inches from the top of the page to where drawing clears the page header: at least the top
+    // margin, more when the header band reaches below it.
+    virtual double BodyTop() { return top_margin; }
     double GetLeftMargin() const { return left_margin; }
     double GetRightMargin() const { return right_margin; }
     double GetBottomMargin() const { return bottom_margin; }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
@@ -30,6 +31,32 @@ QColor SystemColour(Colour c) {
 
 }  // namespace
 
+QFont PortableFont(const std::string& family) {
+    struct Twin {
+        const char* name;
+        const char* liberation;
+        QFont::StyleHint hint;
+    };
+    static const Twin twins[] = {
+        {"arial", "Liberation Sans", QFont::SansSerif},        {"helvetica", "Liberation Sans", QFont::SansSerif},
+        {"tahoma", "Liberation Sans", QFont::SansSerif},       {"verdana", "Liberation Sans", QFont::SansSerif},
+        {"segoe ui", "Liberation Sans", QFont::SansSerif},     {"ms sans serif", "Liberation Sans", QFont::SansSerif},
+        {"calibri", "Liberation Sans", QFont::SansSerif},      {"times new roman", "Liberation Serif", QFont::Serif},
+        {"times", "Liberation Serif", QFont::Serif},           {"georgia", "Liberation Serif", QFont::Serif},
+        {"cambria", "Liberation Serif", QFont::Serif},         {"consolas", "Liberation Mono", QFont::TypeWriter},
+        {"courier new", "Liberation Mono", QFont::TypeWriter}, {"courier", "Liberation Mono", QFont::TypeWriter},
+        {"lucida console", "Liberation Mono", QFont::TypeWriter},
+    };
+    const QString name = QString::fromStdString(family).trimmed();
+    for (const Twin& twin : twins)
+        if (name.compare(QLatin1String(twin.name), Qt::CaseInsensitive) == 0) {
+            QFont font(QString::fromLatin1(twin.liberation));
+            font.setStyleHint(twin.hint);
+            return font;
+        }
+    return QFont(name);
+}
+
 QColor ToQColor(Colour c) {
     if (IsSystemColour(c)) return SystemColour(c);
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
@@ -48,6 +75,9 @@ Colour ColourOnWhite(Colour c) {
 }
 
 Canvas::Canvas(QPainter& painter) : painter_(painter) {
+    const QPaintEngine* engine = painter_.paintEngine();
+    pixelExact_ = !engine || engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::X11 ||
+                  engine->type() == QPaintEngine::OpenGL2;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
     ApplyBrush();
@@ -66,7 +96,7 @@ void Canvas::LineTo(int x, int y) {
     const bool forward = std::abs(dx) >= std::abs(dy) ? dx > 0 : dy > 0;
     if (dx == 0 && dy == 0) {
         // nothing: a line to the pen position sets no pixel
-    } else if (forward || penWidth_ > 1 || penStyle_ != PenStyle::Solid) {
+    } else if (forward || penWidth_ > 1 || penStyle_ != PenStyle::Solid || !pixelExact_) {
         // The painter's flat-capped one-pixel line leaves out whichever end lies further along
         // its major axis: the end point exactly when the line runs right or down.
         painter_.drawLine(QPoint(penX_, penY_), QPoint(x, y));
@@ -74,6 +104,18 @@ void Canvas::LineTo(int x, int y) {
         DrawLineWithoutEnd(x, y);
     }
     MoveTo(x, y);
+}
+
+void Canvas::Polyline(const QPoint* points, int count) {
+    if (count <= 0) return;
+    if (count == 1 || pixelExact_) {
+        // Segment by segment keeps the raster's end-pixel rule; a lone point draws nothing.
+        MoveTo(points[0].x(), points[0].y());
+        for (int i = 1; i < count; ++i) LineTo(points[i].x(), points[i].y());
+        return;
+    }
+    painter_.drawPolyline(points, count);
+    MoveTo(points[count - 1].x(), points[count - 1].y());
 }
 
 void Canvas::DrawLineWithoutEnd(int x, int y) {

@@ -8,6 +8,7 @@
 class QColor;
 class QFont;
 class QPainter;
+class QPoint;
 
 namespace Gui {
 
@@ -29,6 +30,10 @@ QColor ToQColor(Colour c);
 // A colour that shows on white paper: light greys and white become black, other light colours are
 // darkened keeping their hue; the rest stay as they are.
 Colour ColourOnWhite(Colour c);
+// The font of a family name as the styles give it (Arial, Times New Roman, Consolas ...), as the
+// metric-compatible Liberation family that the program installs, so that text measures and prints
+// the same on every machine. Other names are kept, with a style hint for the fallback.
+QFont PortableFont(const std::string& family);
 Colour FromQColor(const QColor& c);
 
 enum class BrushStyle { Solid, Clear };
@@ -51,6 +56,12 @@ public:
     // Draws from the pen position to (x, y) without the end pixel, then moves the pen there, so
     // that joined strokes set each corner once.
     void LineTo(int x, int y);
+    // One stroke through the points (on a vector device one path, however many points); the pen
+    // ends at the last point.
+    void Polyline(const QPoint* points, int count);
+    // Raster devices (screen, images) get the exact pixel rules; a vector device such as a PDF gets
+    // plain strokes, since a line drawn as pixels there becomes one path segment per pixel.
+    bool PixelExact() const { return pixelExact_; }
 
     // Outline with the pen, interior with the brush; the right and bottom edges are exclusive.
     void Rectangle(int left, int top, int right, int bottom);
@@ -88,6 +99,7 @@ private:
     void DrawLineWithoutEnd(int x, int y);
 
     QPainter& painter_;
+    bool pixelExact_ = true;
     int penX_ = 0;
     int penY_ = 0;
     Colour penColour_ = COLOUR_BLACK;

@@ -317,7 +317,6 @@ void TQC::RunBtnClick(bool selectedOnly) {
         Gui::ShowWarningMessage("Report file folder: invalid path (Setup QC page)\n\nContinue without report?",
                                 Gui::MB_OKCANCEL) != Gui::IDOK)
         return;
-    results.clear();
     lines.clear();
     if (folders.ReportUsable) QC::RemoveTestReport(report_folder);
     std::vector<int> rows;
@@ -342,7 +341,6 @@ void TQC::RunBtnClick(bool selectedOnly) {
         running = false;
     }
     lines = std::move(outcome.Lines);
-    results = std::move(outcome.Results);
     StatusLabel->setText(QString("%1 of %2 lines processed%3")
                              .arg(lines.size())
                              .arg(chosen.size())

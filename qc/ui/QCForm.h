@@ -87,8 +87,7 @@ public:
     int plots_per_page = 4;
     bool include_en = false;
     std::string fail_code_sps_folder;
-    // The last run: results[i] belongs to lines[i].
-    std::vector<std::vector<qc_results_struct>> results;
+    // The lines of the last run with their QC status (their results are in the QC database).
     std::vector<qc_line_struct> lines;
     QC::TSPSList* line_list = nullptr;
     bool running = false;

@@ -62,21 +62,25 @@ struct FakeStore : QC::IQCLineStore {
 };
 
 struct FakeReports : QC::IQCRunReports {
+    std::string throwOn, failOn;
     std::vector<std::string> reported;
     std::vector<std::pair<std::string, std::string>> summaryPairs;
     int summaries = 0;
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings&, std::vector<std::string>&) override {
         reported.push_back(line.name);
-        return !results.empty();
+        if (line.name == throwOn) throw std::runtime_error("no space for the plots");
+        return !results.empty() && line.name != failOn;
     }
-    void WriteSummaries(const std::vector<qc_line_struct>& lines,
-                        const std::vector<std::vector<qc_results_struct>>& results, const std::vector<Domain::QCParmList>&,
-                        const Domain::QCTestParms&, const QC::QCReportSettings&, std::vector<std::string>&) override {
+    void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                        const std::vector<Domain::QCParmList>&, const QC::QCReportSettings&,
+                        std::vector<std::string>&) override {
+        EXPECT_EQ(summaries, 0) << "every line comes before the summaries are written";
+        summaryPairs.emplace_back(line.name, results.empty() ? "" : results[0].item_name);
+    }
+    void WriteSummaries(const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&, const QC::QCReportSettings&,
+                        std::vector<std::string>&) override {
         ++summaries;
-        EXPECT_EQ(lines.size(), results.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            summaryPairs.emplace_back(lines[i].name, results[i].empty() ? "" : results[i][0].item_name);
     }
 };
 
@@ -127,21 +131,20 @@ TEST_F(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
     EXPECT_EQ(store.written, (std::vector<std::string>{"L1", "L2", "L3"}));
     EXPECT_EQ(reports.reported, (std::vector<std::string>{"L1", "L2", "L3"}));
     EXPECT_EQ(outcome.Lines.size(), 3u);
-    EXPECT_EQ(outcome.Results.size(), 3u);
     EXPECT_EQ(reports.summaries, 1);
     EXPECT_EQ(reports.summaryPairs.size(), 3u);
     EXPECT_TRUE(store.closed);
 }
 
-TEST_F(QCLineRunFakes, ALineThatThrowsKeepsTheListsParallelAndTheRunGoesOn) {
+TEST_F(QCLineRunFakes, ALineThatThrowsKeepsItsPlaceAndTheRunGoesOn) {
     processor.throwOn = "L4";
     const QC::QCRunOutcome outcome = Run();
     ASSERT_EQ(outcome.Lines.size(), 10u);
-    ASSERT_EQ(outcome.Results.size(), 10u);
+    ASSERT_EQ(reports.summaryPairs.size(), 10u);
     EXPECT_FALSE(outcome.Succeeded);
     EXPECT_EQ(outcome.Lines[3].qc_status, 1);
     EXPECT_EQ(survey[3].qcStatus, 1);
-    EXPECT_TRUE(outcome.Results[3].empty());
+    EXPECT_EQ(reports.summaryPairs[3], (std::pair<std::string, std::string>{"L4", ""}));
     // Every summary pair is a line with its own results.
     for (const auto& [line, item] : reports.summaryPairs) {
         if (line != "L4") {
@@ -150,6 +153,19 @@ TEST_F(QCLineRunFakes, ALineThatThrowsKeepsTheListsParallelAndTheRunGoesOn) {
     }
     EXPECT_EQ(store.written.size(), 9u);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"about to fail", "Error processing line L4"}));
+}
+
+TEST_F(QCLineRunFakes, AReportThatFailsLeavesTheLineProcessedAndStored) {
+    reports.throwOn = "L2";
+    reports.failOn = "L5";
+    const QC::QCRunOutcome outcome = Run();
+    EXPECT_TRUE(outcome.Succeeded) << "processing and storing went well";
+    EXPECT_EQ(store.written.size(), 10u);
+    EXPECT_EQ(outcome.Lines[1].qc_status, 2);
+    EXPECT_EQ(survey[1].qcStatus, 2);
+    EXPECT_EQ(outcome.ReportsWritten, 8u);
+    EXPECT_EQ(outcome.ReportsFailed, 2u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error writing the report of line L2: no space for the plots"});
 }
 
 TEST_F(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {

@@ -86,14 +86,18 @@ protected:
 struct RecordingHost : QC::IQCRunHost {
     int results = 0;
     std::vector<std::string> linesDone;
+    std::vector<std::size_t> pointsDone;
+    std::vector<std::vector<qc_results_struct>> resultsDone;
     std::vector<std::string> messages;
     std::size_t stopAfter = 1000;
     void ResultDone() override { ++results; }
     bool StopRequested() override { return linesDone.size() >= stopAfter; }
     void LineDone(std::size_t, std::size_t count, const qc_line_struct& line,
-                  const std::vector<qc_results_struct>&) override {
+                  const std::vector<qc_results_struct>& lineResults) override {
         EXPECT_EQ(count, 2u);
         linesDone.push_back(line.name);
+        pointsDone.push_back(line.points.size());
+        resultsDone.push_back(lineResults);
     }
     void Message(const std::string& text) override { messages.push_back(text); }
 };
@@ -111,19 +115,20 @@ TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
     EXPECT_EQ(outcome.Errors, errors);
     EXPECT_EQ(host.messages, errors);
     ASSERT_EQ(outcome.Lines.size(), 2u);
-    ASSERT_EQ(outcome.Results.size(), 2u);
+    ASSERT_EQ(host.resultsDone.size(), 2u);
     EXPECT_EQ(outcome.Lines[0].qc_status, 3);
     EXPECT_EQ(outcome.Lines[1].qc_status, 1);
     EXPECT_EQ(lines[1]->qcStatus, 1);
     EXPECT_EQ(outcome.Lines[0].file_name, "rcv.r01");
-    EXPECT_EQ(outcome.Lines[0].points.size(), 5u);
+    EXPECT_EQ(host.pointsDone[0], 5u);
+    EXPECT_TRUE(outcome.Lines[0].points.empty()) << "the run keeps no line's points to its end";
 
-    const qc_results_struct& compare = outcome.Results[0][1];
+    const qc_results_struct& compare = host.resultsDone[0][1];
     EXPECT_EQ(compare.compare_name, "aux.a01");
     ASSERT_EQ(compare.series.size(), 1u);
     for (double radial : compare.series[0].values) EXPECT_NEAR(radial, 3.0, 1e-9);
     EXPECT_EQ(compare.failed_points.size(), 5u);
-    EXPECT_TRUE(outcome.Results[1][1].series.empty());
+    EXPECT_TRUE(host.resultsDone[1][1].series.empty());
 
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Reports/SpecFailures/SpecFailures.csv")),
               "Line,QC Item,Series,Min,Max,N_Failures\r\n"
@@ -174,7 +179,6 @@ TEST_F(QCRunLines, StopTakesEffectBeforeTheNextLine) {
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(host.linesDone, std::vector<std::string>{"5001"});
     EXPECT_EQ(outcome.Lines.size(), 1u);
-    EXPECT_EQ(outcome.Results.size(), 1u);
     EXPECT_EQ(lines[1]->qcStatus, 0);
     const std::string copy = TestSupport::ReadFileBytes(dir.File("FailCodes/rcv.fail_codes.r01"));
     EXPECT_NE(copy.find("R5001"), std::string::npos);

@@ -55,9 +55,11 @@ inline qc_series_struct Series(const std::string& name, const std::string& unit,
     return s;
 }
 
-// A result over the first n points of the line.
-inline qc_results_struct Result(std::int32_t type, const std::string& itemName, const qc_line_struct& line, int n) {
+// A result of item itemId over the first n points of the line.
+inline qc_results_struct Result(std::int32_t type, const std::string& itemName, const qc_line_struct& line, int n,
+                                std::int32_t itemId = 0) {
     qc_results_struct r;
+    r.idx = itemId;
     r.qc_type = type;
     r.item_name = itemName;
     r.line_name = line.name;
@@ -79,10 +81,11 @@ inline qc_test_result_struct Test(const std::string& name, std::int32_t outcome,
     return t;
 }
 
-// An item parameter list: type, enabled, series codes, codes, "to" codes, data set, precision,
+// An item parameter list: type, id, enabled, series codes, codes, "to" codes, data set, precision,
 // indexes, and the three summaries with their folders.
 struct Item {
     std::int32_t type = 0;
+    std::int32_t id = 0;
     bool enabled = true;
     std::string series = "01____________";
     std::string code1, code2;
@@ -100,6 +103,7 @@ struct Item {
         p[3] = code1;
         p[4] = code2;
         p[5] = std::to_string(dataSet);
+        p[7] = std::to_string(id);
         p[8] = precision;
         p[9] = indexes;
         p[13] = text ? "1" : "0";

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,25 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     EXPECT_NE(codes, std::string::npos);
     EXPECT_LT(water, comparison);
     EXPECT_LT(comparison, codes);
+    // Every font is a Liberation family, embedded, whatever fontconfig would pick for the styles' names.
+    if (!TestSupport::CommandOutput("command -v pdffonts").empty()) {
+        std::istringstream fonts(TestSupport::CommandOutput("pdffonts '" + pdf + "'"));
+        std::string row;
+        int count = 0;
+        bool mono = false;
+        for (int n = 0; std::getline(fonts, row); ++n) {
+            if (n < 2 || row.empty()) continue;
+            std::istringstream cells(row);
+            std::vector<std::string> words{std::istream_iterator<std::string>(cells), {}};
+            ASSERT_GE(words.size(), 6u) << row;
+            EXPECT_NE(row.find("Liberation"), std::string::npos) << row;
+            EXPECT_EQ(words[words.size() - 5], "yes") << "embedded: " << row;
+            mono = mono || row.find("LiberationMono") != std::string::npos;
+            ++count;
+        }
+        EXPECT_GT(count, 0);
+        EXPECT_TRUE(mono) << "the fixed-pitch styles print in Liberation Mono";
+    }
     const int pages = std::atoi(TestSupport::CommandOutput("qpdf --show-npages '" + pdf + "'").c_str());
     EXPECT_GE(pages, 5) << "title, attribute plots, comparison plots and scatter, the message page";
 
@@ -180,7 +201,8 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     LineRun run;
     std::vector<std::string> errors = {"earlier"};
     App::QCRunReports reports("Demo");
-    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.File("plain"), true), errors));
+    EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.File("plain"), true), errors))
+        << "nothing was written";
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "earlier");
     EXPECT_NE(errors[1].find("Line 1001  - Failed to write report"), std::string::npos) << errors[1];
@@ -191,7 +213,7 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     // A report that cannot be replaced is refused; the text report is still written.
     fs::create_directories(dir.File("QC_P5_1001.pdf"));
     errors.clear();
-    EXPECT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
     EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report - file still open?"});
     EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
     EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));

@@ -120,15 +120,62 @@ TEST(QCSummaryReport, ComparisonLineCsvKeepsItsColumnsWithEastingAndNorthing) {
         << "a file name with a comma stays one field";
 }
 
+TEST(QCSummaryReport, ResultsMeetTheirItemsByIdNotByPosition) {
+    // A comparison with two compared lines gives two results, a failed attribute item none: the
+    // water depth result comes fourth while its item is third.
+    TestSupport::TempDir dir;
+    Item comparison, failed, depth;
+    comparison.type = 1;
+    comparison.id = 4;
+    failed.id = 7;
+    failed.code1 = "F1";
+    depth.id = 2;
+    depth.code1 = "D1";
+    comparison.folder = failed.folder = depth.folder = dir.File("sum");
+    const std::vector<Domain::QCParmList> items = {comparison.Parms(), failed.Parms(), depth.Parms()};
+    std::vector<qc_line_struct> lines = {Line("3001", "/d/s.s", 3)};
+    std::vector<qc_results_struct> lineResults;
+    for (const char* other : {"one.s", "two.s"}) {
+        qc_results_struct r = Result(1, "Comparison", lines[0], 3, 4);
+        r.compare_name = other;
+        r.series = {Series("Radial", "m", 3, 50.0)};
+        lineResults.push_back(r);
+    }
+    qc_results_struct wd = Result(0, "Attributes - Instr. D1", lines[0], 3, 2);
+    wd.code = "D1";
+    wd.series = {Series("Water Depth", "m", 3, 12.0)};
+    lineResults.push_back(wd);
+    const std::vector<std::vector<qc_results_struct>> results = {lineResults};
+    std::vector<std::string> errors;
+
+    AttributeReport attributes(results, lines, items, false, errors);
+    ASSERT_EQ(attributes.ItemCount(), 2);
+    EXPECT_EQ(attributes.ResultOf(0, 0), nullptr) << "the failed item has no result";
+    ASSERT_NE(attributes.ResultOf(0, 1), nullptr);
+    EXPECT_EQ(attributes.ResultOf(0, 1)->item_name, "Attributes - Instr. D1");
+    EXPECT_FALSE(attributes.Write()) << "a missing result is a summary not written";
+    const std::string text = TestSupport::ReadFileBytes(depth.folder + "/attribute_summary_Source_D1__01.txt");
+    EXPECT_NE(text.find("Water Depth (m)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Radial"), std::string::npos) << text;
+
+    EXPECT_TRUE(CompareReport(results, lines, items, false, false, errors).Write());
+    const std::string csv = TestSupport::ReadFileBytes(depth.folder + "/compare_summary_Source_vs_one___01.csv");
+    EXPECT_NE(csv.find("/d/s.s,one.s,3001"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("/d/s.s,two.s,3001"), std::string::npos) << "each compared line has its row: " << csv;
+    EXPECT_TRUE(fs::exists(depth.folder + "/3001 - two.s_Compare.csv"));
+}
+
 TEST(QCSummaryReport, ClashingItemsWriteDistinctFilesAndBadInputIsReported) {
     TestSupport::TempDir dir;
     Item a, b;
     a.folder = b.folder = dir.File("same");
+    b.id = 1;
     b.series = "01";  // the same names as a, written by another item
     std::vector<qc_line_struct> lines = {Line(" 3001\t", "/data/s.s", 4)};
     qc_results_struct r = Result(0, "Attributes", lines[0], 4);
     r.series = {Series("Water Depth", "m", 4, 1.0)};
     qc_results_struct other = r;
+    other.idx = 1;
     other.series[0].values.assign(4, 9.0);
     std::vector<std::vector<qc_results_struct>> results = {{r, other}};
     std::vector<std::string> errors;
@@ -184,6 +231,9 @@ TEST(QCSummaryReport, AFolderThatIsARegularFileFailsWithAMessage) {
 TEST(QCSummaryReport, SourceSeparationItemsMapToTheirResults) {
     // Items: attribute (on), separation A (on), comparison (off), separation B (on).
     Item attribute, a, comparison, b;
+    a.id = 1;
+    comparison.id = 2;
+    b.id = 3;
     a.type = b.type = 2;
     comparison.type = 1;
     comparison.enabled = false;
@@ -193,8 +243,11 @@ TEST(QCSummaryReport, SourceSeparationItemsMapToTheirResults) {
     b.series = "2";
     std::vector<qc_line_struct> lines = {Line("1", "/d/s.s", 3), Line("2", "/d/s.s", 3)};
     std::vector<std::vector<qc_results_struct>> results(2);
-    for (int i = 0; i < 2; ++i)
-        for (const char* name : {"attr", "sepA", "sepB"}) results[i].push_back(Result(2, name, lines[i], 3));
+    for (int i = 0; i < 2; ++i) {
+        results[i].push_back(Result(0, "attr", lines[i], 3, 0));
+        results[i].push_back(Result(2, "sepA", lines[i], 3, 1));
+        results[i].push_back(Result(2, "sepB", lines[i], 3, 3));
+    }
     results[1].pop_back();  // line 2 has no result for B
     std::vector<std::string> errors;
     SourceSeparationReport report(results, lines, {attribute.Parms(), a.Parms(), comparison.Parms(), b.Parms()},

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include "app/VectorUtils.h"
 #include "gui/canvas/Canvas.h"
@@ -147,6 +148,92 @@ TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
         }
     EXPECT_TRUE(red) << "the red no-data message";
     EXPECT_EQ(blank.pixelColor(0, 100), QColor(Qt::black)) << "the cell is outlined";
+}
+
+TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
+    // 2,000 points in a 600-pixel cell, rising and falling, with one spike up at point 1,234.
+    std::vector<double> values(2000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>((i * 37) % 200);
+    values[1234] = 1000.0;
+    class Spiky : public ReportPlotDataFactory {
+    public:
+        explicit Spiky(std::vector<double> v) : values(std::move(v)) {}
+        std::unique_ptr<ReportPlotData> Create(PlotReportParms& parms, const Domain::ShotEventsUsed& shots) override {
+            parms.series_count = 1;
+            return std::make_unique<TestData>(shots, values, std::vector<std::int32_t>(values.size(), STATUS_USABLE));
+        }
+        std::vector<double> values;
+    } factory(values);
+    ReportPlot plot(PLOT_SINGLE, "Depth", 0);
+    plot.shot_events = Shots(2000);
+    plot.data_factory = &factory;
+    ASSERT_TRUE(plot.BuildData());
+    QPicture page;
+    {
+        QPainter painter(&page);
+        Gui::Canvas canvas(painter);
+        plot.Draw(canvas, 8, 600, 300, 0, 0);
+    }
+    EXPECT_EQ(plot.plotter->PointsDrawn(), 1999);
+    EXPECT_LT(page.size(), 40000u) << "one polyline of at most four vertices per column, not a path per pixel";
+
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        page.play(&painter);
+    }
+    // The spike reaches the top of the plot: the series' colour near the top grid line.
+    int coloured = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c != QColor(Qt::white) && !(c.red() == c.green() && c.green() == c.blue())) ++coloured;
+        }
+    EXPECT_GT(coloured, 3) << "the spike is drawn";
+}
+
+TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
+    TestSupport::TempDir dir;
+    GnosticePDFWriter writer(dir.File("header.pdf"));
+    writer.SetStyle("Header", "Arial", 12, true, false, 0, 0);
+    writer.SetTopMargin(0.4);
+    writer.SetBottomMargin(0.4);
+    writer.SetOrientation(1);
+    ASSERT_TRUE(writer.BeginDocument());
+    writer.SetHeaderCentre("Header", "ROV OR Report - Project P - Line 1001");
+    writer.SetHeaderLine2("Water Depth - Points 5001-5012");
+    writer.SetHeaderLine3("third header line");
+    writer.NewPage(1);
+    const double bodyTop = writer.BodyTop();
+    EXPECT_GT(bodyTop, 0.4 + 0.3) << "three header lines reach below the top margin";
+    plot_page_layout_struct layout;
+    layout.plots_down = 1;
+    const PlotCellLayout cell = ReportMultiplot::GetCellLayout(writer, false, layout, 0, 0);
+    EXPECT_EQ(cell.cell_y, writer.InchesToPixels(bodyTop)) << "the plot starts below the header";
+    EXPECT_NEAR(cell.cell_y + cell.cell_height, writer.InchesToPixels(writer.GetPageHeight() - 0.4), 2)
+        << "and runs down to the bottom margin";
+
+    // Five shots under many ticks: each shot number once on the axis.
+    TestFactory factory;
+    std::vector<std::unique_ptr<ReportPlot>> owned;
+    owned.push_back(Plot("Short line"));
+    std::vector<ReportPlot*> plots = {owned.back().get()};
+    MultiplotReportParms settings;
+    settings.set_up_document = true;
+    settings.write_csv = false;
+    const std::string path = dir.File("ticks.pdf");
+    GnosticePDFWriter ticks(path);
+    ReportMultiplot multiplot(plots, layout);
+    ASSERT_TRUE(multiplot.Print(settings, &ticks, &factory, Shots(5)));
+    ASSERT_TRUE(ticks.SaveDocument());
+    if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
+    const std::string text = TestSupport::CommandOutput("pdftotext '" + path + "' -");
+    for (const char* shot : {"1001", "1002", "1003", "1004", "1005"}) {
+        const std::size_t first = text.find(shot);
+        ASSERT_NE(first, std::string::npos) << shot << " in " << text;
+        EXPECT_EQ(text.find(shot, first + 1), std::string::npos) << shot << " twice in " << text;
+    }
 }
 
 TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {

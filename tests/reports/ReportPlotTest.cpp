@@ -178,6 +178,29 @@ TEST(ReportPlotterRules, TicksLinesAndBars) {
     EXPECT_EQ(BarWidth({0, 40, 80}), 20);
 }
 
+TEST(ReportPlotterRules, PolylinesKeepFirstLowestHighestAndLastOfEachColumn) {
+    using P = DevicePoint;
+    struct Case {
+        std::vector<P> in, out;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{1, 5}}, {{1, 5}}},
+        {{{1, 5}, {2, 6}, {3, 7}}, {{1, 5}, {2, 6}, {3, 7}}},
+        // A spike down and one up inside column 4 both stay, in the order they came.
+        {{{3, 0}, {4, 10}, {4, 90}, {4, 50}, {4, 2}, {4, 60}, {5, 1}}, {{3, 0}, {4, 10}, {4, 90}, {4, 2}, {4, 60}, {5, 1}}},
+        {{{4, 10}, {4, 1}, {4, 10}}, {{4, 10}, {4, 1}, {4, 10}}},
+        {{{7, 3}, {7, 3}, {7, 3}}, {{7, 3}}},
+        // A column visited again later is a new run.
+        {{{1, 1}, {2, 2}, {1, 3}}, {{1, 1}, {2, 2}, {1, 3}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReduceToDeviceColumns(c.in), c.out);
+
+    std::vector<P> dense;
+    for (int i = 0; i < 100000; ++i) dense.push_back({i / 1000, (i * 7919) % 500});
+    EXPECT_LE(ReduceToDeviceColumns(dense).size(), 400u) << "at most four vertices per column";
+}
+
 TEST(ReportPlotterRules, ScatterRanges) {
     const SeriesStatValues across{true, 0, -1, 3, 0}, up{true, 0, 0, 2, 0};
     const ScatterRanges plain = MakeScatterRanges(across, up, false);

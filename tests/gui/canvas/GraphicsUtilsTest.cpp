@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <QPoint>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -79,6 +81,51 @@ TEST(CanvasTest, LineToLeavesOutTheEndPixelAndMovesThePen) {
         EXPECT_EQ(penX, c.x1);
         EXPECT_EQ(penY, c.y1);
     }
+}
+
+TEST(CanvasTest, OnAVectorDeviceALineIsOneStrokeWhateverItsDirection) {
+    // Recorded painter commands stand for a PDF page: the pixel rule is for raster devices only.
+    auto recorded = [](const std::function<void(QPainter&)>& draw) {
+        QPicture picture;
+        QPainter painter(&picture);
+        draw(painter);
+        painter.end();
+        return picture.size();
+    };
+    const QPoint polyline[] = {{300, 300}, {20, 10}, {20, 290}, {5, 5}};
+    for (bool up : {false, true}) {
+        const auto canvas = recorded([up](QPainter& painter) {
+            Gui::Canvas c(painter);
+            EXPECT_FALSE(c.PixelExact());
+            c.MoveTo(up ? 300 : 10, up ? 300 : 10);
+            c.LineTo(up ? 10 : 300, up ? 10 : 300);
+            EXPECT_EQ(c.PenX(), up ? 10 : 300);
+        });
+        const auto plain = recorded([](QPainter& painter) {
+            Gui::Canvas c(painter);
+            painter.drawLine(QPoint(10, 10), QPoint(300, 300));
+        });
+        EXPECT_EQ(canvas, plain) << (up ? "up and left" : "down and right");
+    }
+    const auto drawn = recorded([&](QPainter& painter) {
+        Gui::Canvas c(painter);
+        c.Polyline(polyline, 4);
+        EXPECT_EQ(c.PenX(), 5);
+    });
+    const auto plain = recorded([&](QPainter& painter) {
+        Gui::Canvas c(painter);
+        painter.drawPolyline(polyline, 4);
+    });
+    EXPECT_EQ(drawn, plain);
+
+    // On an image the polyline keeps the pixel rule of joined strokes.
+    const Pixels strokes = Draw([](Gui::Canvas& c) {
+        c.MoveTo(30, 30);
+        c.LineTo(2, 30);
+        c.LineTo(2, 2);
+    });
+    const QPoint same[] = {{30, 30}, {2, 30}, {2, 2}};
+    EXPECT_EQ(Draw([&](Gui::Canvas& c) { c.Polyline(same, 3); }), strokes);
 }
 
 TEST(CanvasTest, MarkersLandOnTheirPixelsAndLeaveThePenInPlace) {

@@ -213,8 +213,10 @@ struct FileReports : QC::IQCRunReports {
         std::ofstream(QC::ReportFilePathFor(parts, "pdf")) << "%PDF-1.4\n";
         return !results.empty();
     }
-    void WriteSummaries(const std::vector<qc_line_struct>&, const std::vector<std::vector<qc_results_struct>>&,
-                        const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&,
+    void AddToSummaries(const qc_line_struct&, const std::vector<qc_results_struct>&,
+                        const std::vector<Domain::QCParmList>&, const QC::QCReportSettings&,
+                        std::vector<std::string>&) override {}
+    void WriteSummaries(const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&,
                         const QC::QCReportSettings&, std::vector<std::string>&) override {
         ++*summaries;
     }
@@ -242,7 +244,6 @@ TEST_F(QCWindowDemo, ProcessAllStoresEveryLineWritesItsReportAndPlotsReadThemBac
     EXPECT_TRUE(form.RunAllBtn->isEnabled());
     EXPECT_FALSE(form.StopProcessBtn->isEnabled());
     ASSERT_EQ(form.lines.size(), static_cast<std::size_t>(lines));
-    EXPECT_EQ(form.results.size(), form.lines.size());
     EXPECT_EQ(summaries, 1);
 
     const std::string db = dir.File("Database/QC.DB");
@@ -345,11 +346,13 @@ struct StoppingReports : QC::IQCRunReports {
         if (seen->reported.size() == 2) form->StopProcessBtn->click();
         return true;
     }
-    void WriteSummaries(const std::vector<qc_line_struct>& lines, const std::vector<std::vector<qc_results_struct>>&,
-                        const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&, const QC::QCReportSettings&,
+    void AddToSummaries(const qc_line_struct&, const std::vector<qc_results_struct>&,
+                        const std::vector<Domain::QCParmList>&, const QC::QCReportSettings&,
                         std::vector<std::string>&) override {
-        seen->summaryLines = lines.size();
+        ++seen->summaryLines;
     }
+    void WriteSummaries(const std::vector<Domain::QCParmList>&, const Domain::QCTestParms&, const QC::QCReportSettings&,
+                        std::vector<std::string>&) override {}
 };
 
 TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
@@ -369,7 +372,6 @@ TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
     EXPECT_EQ(seen.reported.size(), 2u);
     EXPECT_EQ(seen.summaryLines, 2u);
     EXPECT_EQ(form.lines.size(), 2u);
-    EXPECT_EQ(form.results.size(), 2u);
     EXPECT_FALSE(form.StopProcessBtn->isEnabled());
     EXPECT_TRUE(form.CategoryList->isEnabled());
     // The third line was neither processed nor stored.
