@@ -584,6 +584,7 @@ void TSetup::FileListPopupMenuEditClick(QTreeWidget* list) {
         "Source Files (*.S*)|*.s*|Receiver Files (*.R*)|*.r*|Relation Files (*.X*)|*.x*|All Files (*.*)|*.*");
     view->SaveDialog.FilterIndex = (kind < 0 ? 0 : kind) + 1;
     view->SaveDialog.DefaultExt.clear();
+    view->OnSavePath = FileSaved;
     view->show();
 }
 
