@@ -359,8 +359,8 @@ void TSetup::BuildStationsPage() {
         auto* item = new QTreeWidgetItem(IndexColourList, {Q(App::IndexCaption(k + 1)), QString()});
         item->setData(1, SetupWidgets::ColourRole, indexColours_[static_cast<std::size_t>(k)]);
     }
-    connect(IndexColourList, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { IndexColourClick(IndexColourList->indexOfTopLevelItem(item)); });
+    // Any mouse button opens the row's colour (see eventFilter).
+    IndexColourList->viewport()->installEventFilter(this);
     indexLayout->addWidget(IndexColourList);
 
     auto* killed = new QGroupBox(QStringLiteral("Killed Stations"), page);
@@ -425,6 +425,13 @@ bool TSetup::eventFilter(QObject* watched, QEvent* event) {
             } else if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
                 list->selectAll();
             }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == IndexColourList->viewport()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (QTreeWidgetItem* item = IndexColourList->itemAt(press->position().toPoint())) {
+            IndexColourClick(IndexColourList->indexOfTopLevelItem(item));
+            return true;
         }
     }
     if (event->type() == QEvent::MouseButtonPress) {

@@ -329,6 +329,40 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     view->close();
 }
 
+TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
+    WiredFixture f;
+    f.main->SetupBtn->click();
+    f.setup->PageControl->setCurrentWidget(f.setup->Page(QStringLiteral("Stations")));
+    // An index colour opens on a right click too, and Apply makes it the project's.
+    QTreeWidget* colours = f.setup->IndexColourList;
+    f.recorder.Queue({1, {}, {0x00112233}});
+    QTest::mouseClick(colours->viewport(), Qt::RightButton, {}, colours->visualItemRect(colours->topLevelItem(2)).center());
+    ASSERT_EQ(f.recorder.Last().Kind, Gui::ModalKind::Colour);
+    f.setup->ApplyBtn->click();
+    EXPECT_EQ(App::ProjectState().ProjParms.Index_Colour[2], 0x00112233u);
+
+    // A folder list offers "Visible" but not "Set Colour"; a project list both.
+    f.setup->PageControl->setCurrentIndex(App::KIND_SOURCE);
+    auto offered = [&](QTreeWidget* list) {
+        f.recorder.QueueResult(2);
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        return f.recorder.Last().Buttons;
+    };
+    const std::vector<std::string> folder = offered(f.setup->FilePages[App::KIND_SOURCE].SrcList);
+    EXPECT_NE(std::find(folder.begin(), folder.end(), "Visible"), folder.end());
+    EXPECT_EQ(std::find(folder.begin(), folder.end(), "Set Colour"), folder.end());
+    const std::vector<std::string> project = offered(f.setup->FilePages[App::KIND_SOURCE].DstList);
+    EXPECT_NE(std::find(project.begin(), project.end(), "Set Colour"), project.end());
+
+    // The project dialog offers its fields in the order the answer fills them: name, folder, date.
+    f.recorder.QueueResult(2);
+    f.main->EditProject1->trigger();
+    ASSERT_EQ(f.recorder.Last().Fields.size(), 3u);
+    EXPECT_EQ(f.recorder.Last().Fields[0], "Demo");
+    EXPECT_EQ(f.recorder.Last().Fields[1], App::ProjectState().ProjParms.DIR);
+    EXPECT_EQ(f.recorder.Last().Fields[2], "15/12/2026");
+}
+
 TEST(MainWiring, ClosingDuringARealIntersectionRunAsksAndStopsIt) {
     WiredFixture f;
     f.main->show();
