@@ -72,8 +72,21 @@ void HelpMenuMediator::ItemClick(int tag) {
     }
 }
 
+namespace {
+
+// Read-only files of the program: beside it, or in the install prefix's share/velmor.
+std::string FindHelpFile(const std::string& relativePath) {
+    const std::filesystem::path folder = Utils::GetApplicationFolder();
+    std::error_code ec;
+    for (const std::filesystem::path& candidate : {folder / relativePath, folder / ".." / "share" / "velmor" / relativePath})
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+    return (folder / relativePath).string();
+}
+
+}  // namespace
+
 void HelpMenuMediator::OpenHelpFile(const std::string& relativePath) {
-    const std::string path = Utils::GetApplicationFolder() + "/" + relativePath;
+    const std::string path = FindHelpFile(relativePath);
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec))
         OpenWithDesktop(path);
