@@ -1,10 +1,13 @@
 #include "gui/FormUtils.h"
 
+#include "project/SetupRules.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace Gui {
@@ -39,6 +42,29 @@ void PlaceFormNear(QWidget* form, const QWidget* reference, int dx, int dy) {
 }
 
 void PlaceFormNearMainForm(QWidget* form, int dx, int dy) { PlaceFormNear(form, GetMainForm(), dx, dy); }
+
+void PlaceWindow(QWidget* form, const win_parms_struct& stored) {
+    if (!form) return;
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(stored.Left, stored.Top));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int frameWidth = std::max(0, form->frameGeometry().width() - form->width());
+    const int frameHeight = std::max(0, form->frameGeometry().height() - form->height());
+    const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+    const win_parms_struct placed = App::FitPlacement(stored, area.left(), area.top(), area.width() - frameWidth,
+                                                      area.height() - frameHeight, least.width(), least.height());
+    form->move(placed.Left, placed.Top);
+    form->resize(placed.Width, placed.Height);
+}
+
+win_parms_struct WindowPlacement(const QWidget* form, const win_parms_struct& stored) {
+    win_parms_struct now = stored;
+    now.Top = form->y();
+    now.Left = form->x();
+    now.Height = form->height();
+    now.Width = form->width();
+    return now;
+}
 
 int GetPixelsPerInch(const QWidget* control) {
     const QScreen* screen = control ? control->window()->screen() : nullptr;

@@ -453,6 +453,7 @@ bool TLogView::WriteTo(const std::string& path, bool richText, std::string& erro
 
 bool TLogView::Save() {
     std::string error;
+    if (OnSavePath) OnSavePath(FileName);
     if (WriteTo(FileName, !PlainText, error)) {
         MainLog->document()->setModified(false);
         return true;
@@ -492,6 +493,7 @@ bool TLogView::SaveAs() {
     SaveDialog.FileName = Utils::ExtractFileName(chosen);
 
     const std::string target = SaveAsTarget(chosen, SaveDialog, SaveExtensions);
+    if (OnSavePath) OnSavePath(target);
     if (PathExists(target) &&
         Gui::ShowWarningMessage(target + "\n\nOverwrite existing file?", Gui::MB_YESNO) != Gui::IDYES)
         return false;

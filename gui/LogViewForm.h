@@ -2,6 +2,7 @@
 // The window in which every tool shows a report, an error list or a file, with find, replace, a line
 // filter, open, save as and print. Shown modeless; it frees itself when closed unless told to hide.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ public:
     bool PlainText = true;
     LogSaveDialogState SaveDialog;
     Gui::TextFileFormat FileFormat;
+    // Told the path once a save has chosen it (the main window reloads or refreshes after it).
+    std::function<void(const std::string& path)> OnSavePath;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

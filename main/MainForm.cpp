@@ -14,6 +14,7 @@
 #include "currents/ui/CurrentUtilsForm.h"
 #include "db/QCDBManager.h"
 #include "plot/ui/TMultiplot.h"
+#include "map/ui/MapForm.h"
 #include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
@@ -220,8 +221,21 @@ void TMain::UpdateDatabaseCounts(bool show) {
         labels[i]->setText(show ? QString::fromStdString(texts[static_cast<std::size_t>(i)]) : QString());
 }
 
+namespace {
+
+// Projects written by versions up to this one hold no usable map placement.
+constexpr double MAP_PLACEMENT_VERSION = 6.29;
+
+}  // namespace
+
 void TMain::ShowProject(const proj_parms_struct& parms) {
     if (SetupForm) SetupForm->LoadFromProject(parms);
+    if (MapForm && parms.Version > MAP_PLACEMENT_VERSION) {
+        const win_parms_struct& place = parms.Map_Window_Parms.Window;
+        // An open map stays where the user put it.
+        if (!MapForm->isVisible() && place.Width > 0 && place.Height > 0) Gui::PlaceWindow(MapForm, place);
+        MapForm->RestoreButtonStates(parms.Map_Window_Parms.ButtonDown);
+    }
     if (CRSSelection) crsChoice_->Bind(session_->GetModuleData());
     if (QCSetupPage) {
         // The page edits the open project's parameters (its option boxes write to them at once).
@@ -232,6 +246,12 @@ void TMain::ShowProject(const proj_parms_struct& parms) {
 
 void TMain::CollectProject(proj_parms_struct& parms) {
     if (SetupForm) SetupForm->StoreToProject(parms);
+    if (MapForm) {
+        // A map never shown (it has no native window yet) keeps the stored placement.
+        if (MapForm->windowHandle())
+            parms.Map_Window_Parms.Window = Gui::WindowPlacement(MapForm, parms.Map_Window_Parms.Window);
+        MapForm->StoreButtonStates(parms.Map_Window_Parms.ButtonDown);
+    }
     if (QCSetupPage) {
         QCSetupPage->SetProject(&parms);
         QCSetupPage->StoreQCParms();

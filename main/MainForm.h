@@ -75,6 +75,17 @@ public:
     void SetupOKBtnClick();
     void SetupCancelBtnClick();
     void ApplyColumnParmsToLoadedFiles();
+    // After a load: the Setup window's code and index lists from the loaded files, then the
+    // switches handed on (MainSetup.cpp).
+    void FillSetupStationLists();
+    // The Stations page's plot switches into the map's filters and the replay's index flags.
+    void ApplyStationSwitches();
+    // "Auto Range": the active key spread over the attribute's range in the loaded data.
+    void AutoKeyRangeClick();
+    // The open project's folders and file lists as the Setup window shows them, applied or not.
+    void ShownProject(App::OpenProjectState& shown) const;
+    // The format page's records from those lists.
+    void ReadShownFileHeaders();
 
     // File menu.
     void MainMenuFileNewProjectClick();
@@ -234,6 +245,8 @@ public:
     // The name of the long computation running on the window thread (it pumps events), empty when
     // none: closing then asks first and waits for it to stop before anything is freed.
     const std::string& RunningWork() const { return runningWork_; }
+    // The user agreed to stop the running work and exit: it stops without asking again.
+    bool ClosePending() const { return closePending_; }
     // Set by Esc; long computations test it.
     bool StopRequested = false;
 

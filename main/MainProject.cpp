@@ -56,6 +56,7 @@ bool TMain::LoadDatabase() {
     const bool ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
+    FillSetupStationLists();
     ProgressBar->hide();
     statusBar()->showMessage(status);
     return ok;

@@ -8,6 +8,9 @@
 #include "main/MapReplayView.h"
 #include "epsg/gui/CRSManagerForm.h"
 #include "map/ui/MapForm.h"
+#include "database/DatabaseContents.h"
+#include "database/ui/DatabaseForm.h"
+#include "domain/SPSFileData.h"
 
 #include "app/AppInfo.h"
 #include "app/UserFolders.h"
@@ -28,6 +31,7 @@
 
 #include <QPushButton>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -72,10 +76,10 @@ void TMain::WireOtherForms() {
             if (SetupForm) SetupForm->hide();
         });
         connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
-        connect(SetupForm, &TSetup::headersRequested, this, [this] {
-            session_->ReadFileHeaders();
-            ShowHeaders();
-        });
+        connect(SetupForm, &TSetup::headersRequested, this, [this] { ReadShownFileHeaders(); });
+        SetupForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
+        connect(SetupForm, &TSetup::stationSwitchesChanged, this, [this] { ApplyStationSwitches(); });
+        SetupForm->SetAutoRangeHandler([this] { AutoKeyRangeClick(); });
         if (!QCSetupPage) {
             QCSetupPage = new TQCSetupPage(SetupForm);
             SetupForm->SetPageContent(QStringLiteral("QC"), QCSetupPage);
@@ -164,11 +168,36 @@ Map::ProjectCRS TMain::ProjectCRS() {
     return crs;
 }
 
+namespace {
+
+// A map or database window closed with "No" to its save question is hidden with its edits kept:
+// it is asked again, or those edits would go without a word.
+bool HoldsEdits(const QWidget* window) {
+    if (MapForm && window == MapForm) return MapForm->Controller().HasUnsavedEdits();
+    if (!DatabaseForm || window != DatabaseForm) return false;
+    if (DatabaseForm->SaveLine->isEnabled()) return true;
+    App::OpenProjectState& state = App::ProjectState();
+    for (int c = 0; c < Database::CategoryCount; ++c)
+        for (int f = 0; f < Database::FileCount(state, c); ++f)
+            if (const Domain::SPS::TFileData* file = Database::FileAt(state, c, f); file && file->readOk && !Database::IsFileSaved(*file))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 bool TMain::CloseOtherForms() {
     bool allClosed = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || !window->isVisible()) continue;
-        allClosed = window->close() && allClosed;
+        if (window == this) continue;
+        if (window->isVisible()) {
+            allClosed = window->close() && allClosed;
+        } else if (HoldsEdits(window)) {
+            // A closed window has no native window left to take close(): it is asked directly.
+            QCloseEvent question;
+            QCoreApplication::sendEvent(window, &question);
+            allClosed = question.isAccepted() && allClosed;
+        }
     }
     return allClosed;
 }

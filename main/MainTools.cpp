@@ -11,6 +11,7 @@
 #include "gui/ApplicationSettingsForm.h"
 #include "gui/BusyCursor.h"
 #include "gui/DesktopOpen.h"
+#include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
@@ -66,6 +67,12 @@ private:
 void TMain::ShowWindow(QWidget* window) {
     if (!window) return;
     window->show();
+    if (!window->property("velmorFitted").toBool()) {
+        // Once its frame is known: a window placed from the project, or of its designed size on a
+        // small screen, is brought wholly inside the screen.
+        window->setProperty("velmorFitted", true);
+        Gui::PlaceWindow(window, Gui::WindowPlacement(window, win_parms_struct{}));
+    }
     window->raise();
     window->activateWindow();
 }

@@ -176,7 +176,8 @@ bool TProjectDialog::Execute() {
     Gui::ModalQuestion question;
     question.Kind = Gui::ModalKind::Prompt;
     question.Title = windowTitle().toStdString();
-    question.Fields = {Text(ProjectName), StartDate->displayText().toStdString(), Text(ProjectDir)};
+    // In the order the answer's texts are read.
+    question.Fields = {Text(ProjectName), Text(ProjectDir), StartDate->displayText().toStdString()};
     bool accepted = false;
     const int result = Gui::RunModalDialog(*this, question, [this, &accepted](const Gui::ModalAnswer& answer) {
         if (answer.Texts.size() > 0) ProjectName->setText(QString::fromStdString(answer.Texts[0]));

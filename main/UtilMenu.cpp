@@ -24,6 +24,7 @@
 #include "main/UtilSplit.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
+#include "project/ui/SetupForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -136,11 +137,13 @@ public:
         if (total > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 1000)));
         QCoreApplication::processEvents();
         if (!main_.StopRequested) return true;
+        if (main_.ClosePending()) return false;
         main_.StopRequested = false;
         return Gui::ShowInformationMessage(question_, Gui::MB_YESNO) != Gui::IDYES;
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &main_ && event->type() == QEvent::Close) {
+        // Named work asks its own question on close (TMain::closeEvent); other runs hold the close off.
+        if (watched == &main_ && event->type() == QEvent::Close && main_.RunningWork().empty()) {
             event->ignore();
             return true;
         }
@@ -215,6 +218,11 @@ void TMain::BuildUtilitiesMenu() {
 
     FileWatcher = new TFileChangeWatcher(this);
     FileWatcher->SetReloadHandler([this] { LoadDatabase(); });
+    // Only the pages' folder lists: the project lists keep what the user chose.
+    FileWatcher->SetRefreshHandler([] {
+        if (!SetupForm) return;
+        for (int kind : {App::KIND_SOURCE, App::KIND_RECEIVER, App::KIND_RELATION}) SetupForm->FillFolderFileList(kind, true);
+    });
 }
 
 void TMain::UtilitiesClick(int tag) {
@@ -245,21 +253,20 @@ bool TMain::ProcessDatabaseFiles(int operation, const std::vector<std::string>* 
     } else if (Gui::ShowWarningMessage(MainUtil::HeaderOperationWarning(operation), Gui::MB_OKCANCEL) != Gui::IDOK) {
         return false;
     }
-    const App::OpenProjectState& state = App::ProjectState();
+    // The files the Setup window lists, applied or not.
+    App::OpenProjectState shown;
+    ShownProject(shown);
     std::vector<MainUtil::ProjectDataFile> files;
     for (int kind : {App::KIND_SOURCE, App::KIND_RECEIVER, App::KIND_RELATION})
-        for (const file_data_struct& f : state.KindFiles(kind))
-            files.push_back({kind, Utils::CombinePath(state.ResolvedFolder(kind), f.FileName)});
+        for (const file_data_struct& f : shown.KindFiles(kind))
+            files.push_back({kind, Utils::CombinePath(shown.ResolvedFolder(kind), f.FileName)});
     MainUtil::HeaderRunResult result;
     {
         UtilRun run(*this, std::string("Stop ") + MainUtil::HeaderOperationName(operation) + "?");
         result = MainUtil::ProcessDatabaseFiles(operation, header, files, &run);
     }
     ShowRunMessages(result);
-    if (operation != MainUtil::UNIX_TO_DOS) {
-        session_->ReadFileHeaders();
-        ShowHeaders();
-    }
+    if (operation != MainUtil::UNIX_TO_DOS) ReadShownFileHeaders();
     Gui::ShowInformationMessage(MainUtil::HeaderRunMessage(operation, result));
     return result.Errors.empty() && !result.Cancelled;
 }

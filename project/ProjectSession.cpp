@@ -120,9 +120,11 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
     return true;
 }
 
-bool ProjectSession::ReadFileHeaders() {
+bool ProjectSession::ReadFileHeaders() { return ReadFileHeaders(state_); }
+
+bool ProjectSession::ReadFileHeaders(const OpenProjectState& shown) {
     headers_ = {};
-    return App::ReadFileHeaders(state_, host_, headers_);
+    return App::ReadFileHeaders(shown, host_, headers_);
 }
 
 void ProjectSession::ClearStore() {

@@ -15,12 +15,13 @@
 
 namespace App {
 
-win_parms_struct ClampSetupPlacement(const win_parms_struct& stored, int screenWidth, int screenHeight) {
+win_parms_struct FitPlacement(const win_parms_struct& stored, int screenLeft, int screenTop, int screenWidth,
+                              int screenHeight, int minWidth, int minHeight) {
     win_parms_struct placed = stored;
-    placed.Top = std::clamp(stored.Top, 0, screenHeight * 3 / 4);
-    placed.Left = std::clamp(stored.Left, 0, screenWidth * 3 / 4);
-    placed.Height = std::clamp(stored.Height, screenHeight / 4, screenHeight);
-    placed.Width = std::clamp(stored.Width, screenWidth / 4, screenWidth);
+    placed.Height = std::max(std::clamp(stored.Height, screenHeight / 4, std::max(screenHeight, 1)), minHeight);
+    placed.Width = std::max(std::clamp(stored.Width, screenWidth / 4, std::max(screenWidth, 1)), minWidth);
+    placed.Top = std::clamp(stored.Top, screenTop, std::max(screenTop, screenTop + screenHeight - placed.Height));
+    placed.Left = std::clamp(stored.Left, screenLeft, std::max(screenLeft, screenLeft + screenWidth - placed.Width));
     return placed;
 }
 
@@ -113,7 +114,13 @@ bool StationCodeList::SwitchOfCode(const std::string& code) const {
 
 bool CollectCodes(const Domain::SPS::TLineData& line, StationCodeList& codes) {
     const bool before = codes.Overflowed();
-    for (const auto& point : line.points) codes.Add(point.pointCode.str());
+    // A line's points mostly share their code: only a change of code is looked up.
+    const Domain::SPS::point_struct* previous = nullptr;
+    for (const auto& point : line.points) {
+        if (previous && previous->pointCode.view() == point.pointCode.view()) continue;
+        codes.Add(point.pointCode.str());
+        previous = &point;
+    }
     return !before && codes.Overflowed();
 }
 

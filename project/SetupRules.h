@@ -23,9 +23,12 @@ namespace App {
 
 // Projects written by versions up to this one hold no usable Setup placement.
 inline constexpr double SETUP_PLACEMENT_VERSION = 6.58;
-// The stored placement brought onto a screen: top 0 to 3/4 of its height, left 0 to 3/4 of its width,
-// height 1/4 to all of its height, width 1/4 to all of its width.
-win_parms_struct ClampSetupPlacement(const win_parms_struct& stored, int screenWidth, int screenHeight);
+// A stored window placement brought wholly inside a screen's available area: height and width 1/4
+// to all of the area's (never below the window's least size), then moved in as far as needed so that
+// no edge lies outside it (a window half off the screen hides its buttons). A window larger than the
+// area keeps its top-left corner in it.
+win_parms_struct FitPlacement(const win_parms_struct& stored, int screenLeft, int screenTop, int screenWidth,
+                              int screenHeight, int minWidth = 0, int minHeight = 0);
 
 // --- Map page ---------------------------------------------------------------------------------------
 

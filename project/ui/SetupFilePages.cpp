@@ -540,13 +540,32 @@ void TSetup::ListColumnClick(QTreeWidget* list, int column) {
 }
 
 void TSetup::ShowPopup(QTreeWidget* list, const QPoint& at) {
+    // Only "Set Colour" depends on the list; "Visible" is always offered.
     const bool colourable = list == GDstList || (IsProjectList(list) && KindOfList(list) != App::KIND_RELATION);
     PopupSetColour->setVisible(colourable);
-    PopupVisible->setVisible(colourable);
     const std::vector<int> selected = SelectedRows(list);
     if (colourable && !selected.empty())
         PopupVisible->setChecked(list->topLevelItem(selected.front())->checkState(0) == Qt::Checked);
-    QAction* chosen = FileListPopupMenu->exec(at);
+    QAction* chosen = nullptr;
+    if (Gui::HasModalResponder()) {
+        // Tests pick a shown item by name instead of a real pop-up loop.
+        std::vector<QAction*> shown;
+        Gui::ModalQuestion question;
+        question.Kind = Gui::ModalKind::List;
+        question.Title = "File list";
+        for (QAction* action : FileListPopupMenu->actions())
+            if (action->isVisible() && !action->isSeparator() && !action->menu()) {
+                shown.push_back(action);
+                question.Buttons.push_back(S(action->text()));
+            }
+        const Gui::ModalAnswer answer = Gui::AskModalResponder(question);
+        if (answer.Result == 1 && !answer.Values.empty() && answer.Values[0] >= 0 &&
+            answer.Values[0] < static_cast<int>(shown.size()))
+            chosen = shown[static_cast<std::size_t>(answer.Values[0])];
+        if (chosen == PopupVisible) PopupVisible->setChecked(!PopupVisible->isChecked());
+    } else {
+        chosen = FileListPopupMenu->exec(at);
+    }
     if (chosen == PopupEdit) FileListPopupMenuEditClick(list);
     else if (chosen == PopupDelete) FileListPopupMenuDeleteClick(list);
     else if (chosen == PopupRefresh) FillFolderFileList(KindOfList(list), true);
@@ -584,6 +603,7 @@ void TSetup::FileListPopupMenuEditClick(QTreeWidget* list) {
         "Source Files (*.S*)|*.s*|Receiver Files (*.R*)|*.r*|Relation Files (*.X*)|*.x*|All Files (*.*)|*.*");
     view->SaveDialog.FilterIndex = (kind < 0 ? 0 : kind) + 1;
     view->SaveDialog.DefaultExt.clear();
+    view->OnSavePath = FileSaved;
     view->show();
 }
 

@@ -6,6 +6,7 @@
 #include "gui/ColourKey.h"
 #include "gui/ControlUtils.h"
 #include "gui/DialogUtils.h"
+#include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
@@ -21,8 +22,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -247,6 +246,8 @@ void TSetup::SetPageContent(const QString& caption, QWidget* content) {
 
 void TSetup::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!shown_) openedAt_ = geometry();  // as the first show laid it out
+    shown_ = true;
     RunPreviews();
 }
 
@@ -358,8 +359,8 @@ void TSetup::BuildStationsPage() {
         auto* item = new QTreeWidgetItem(IndexColourList, {Q(App::IndexCaption(k + 1)), QString()});
         item->setData(1, SetupWidgets::ColourRole, indexColours_[static_cast<std::size_t>(k)]);
     }
-    connect(IndexColourList, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { IndexColourClick(IndexColourList->indexOfTopLevelItem(item)); });
+    // Any mouse button opens the row's colour (see eventFilter).
+    IndexColourList->viewport()->installEventFilter(this);
     indexLayout->addWidget(IndexColourList);
 
     auto* killed = new QGroupBox(QStringLiteral("Killed Stations"), page);
@@ -426,6 +427,13 @@ bool TSetup::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+    if (event->type() == QEvent::MouseButtonPress && watched == IndexColourList->viewport()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (QTreeWidgetItem* item = IndexColourList->itemAt(press->position().toPoint())) {
+            IndexColourClick(IndexColourList->indexOfTopLevelItem(item));
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (std::size_t i = 0; i < StationLists.size(); ++i)
             if (StationLists[i] && watched == StationLists[i]->viewport()) StationListPressed(static_cast<int>(i));
@@ -479,6 +487,7 @@ void TSetup::PlotBtnClick(bool plot) {
     }
     RepaintStationList(lastPressedList_);
     box->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+    emit stationSwitchesChanged();
 }
 
 void TSetup::ClearStationCodes() {
@@ -1077,14 +1086,11 @@ void TSetup::LoadFromProject(const proj_parms_struct& parms) {
 
     LoadFilePages(parms);
 
+    // A window the user has open stays where the user put it (Apply reopens the project).
     const win_parms_struct& place = parms.Setup_Window;
-    if (parms.Version > App::SETUP_PLACEMENT_VERSION && place.Width > 0 && place.Height > 0) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                              : QRect(0, 0, 1920, 1080);
-        const win_parms_struct p = App::ClampSetupPlacement(place, screen.width(), screen.height());
-        move(p.Left, p.Top);
-        resize(p.Width, p.Height);
-    }
+    if (!isVisible() && parms.Version > App::SETUP_PLACEMENT_VERSION && place.Width > 0 && place.Height > 0)
+        Gui::PlaceWindow(this, place);
+    openedAt_ = geometry();
 
     // Map
     SetMapType(std::clamp(parms.Map_Type, 0, 1));
@@ -1170,9 +1176,10 @@ void TSetup::StoreToProject(proj_parms_struct& parms) const {
     const Opened& o = *opened_;
     StoreFilePages(parms);
 
-    // The placement is the main window's to store, as for its other windows (it knows when the
-    // window was shown); the project keeps what it held.
-    parms.Setup_Window = o.Parms.Setup_Window;
+    // Stored once the window was shown and moved or resized since the project was opened; else the
+    // project keeps what it held.
+    const bool moved = shown_ && geometry() != openedAt_;
+    parms.Setup_Window = moved ? Gui::WindowPlacement(this, o.Parms.Setup_Window) : o.Parms.Setup_Window;
 
     parms.Map_Type = MapType->checkedId() < 0 ? 0 : MapType->checkedId();
     parms.Map_Attr = MapAttribute->currentIndex();

@@ -10,6 +10,7 @@
 #include "project/SetupRules.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -79,6 +80,8 @@ public:
     void ExplorerBtnClick(int kind);
     void ListColumnClick(QTreeWidget* list, int column);
     void FileListPopupMenuEditClick(QTreeWidget* list);
+    // Handed to the "Edit" viewer: told each path it saves under.
+    std::function<void(const std::string& path)> FileSaved;
     void FileListPopupMenuDeleteClick(QTreeWidget* list);
     void FileListPopupMenuSetColourClick(QTreeWidget* list);
     void FileListPopupMenuVisibleClick(QTreeWidget* list, bool visible);
@@ -244,6 +247,8 @@ signals:
     // The Stations or Format page became current: the listed files' headers are wanted
     // (ShowFileHeaders) so the format page shows the files as they are now.
     void headersRequested();
+    // "Plot" or "Don't Plot" changed a station switch: what the map and the replay draw changes.
+    void stationSwitchesChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -293,6 +298,9 @@ private:
     std::uint32_t lastSwatchColour_ = 0;
     TColourSwatch* popupSwatch_ = nullptr;
     std::function<void()> autoRange_;
+    // Once shown and moved since the project was opened, the placement the window has is stored.
+    bool shown_ = false;
+    QRect openedAt_;
 
     // What LoadFromProject showed for the members that open adjusted; a control still showing it
     // stores the member's original value, so Open then OK changes nothing.

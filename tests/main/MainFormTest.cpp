@@ -14,7 +14,9 @@
 #include "main/MainTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -201,6 +203,25 @@ TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
     EXPECT_EQ(opened.size(), 1u);
     ASSERT_EQ(f.Errors().size(), 1u);
     Gui::SetDesktopOpener(nullptr);
+}
+
+TEST(MainForm, HelpManualOpensTheShippedGuide) {
+    MainFixture f;
+    std::vector<std::string> opened;
+    Gui::SetDesktopOpener([&](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    QAction* manual = nullptr;
+    for (QAction* action : f.main->HelpMenu->actions())
+        if (action->text() == QStringLiteral("Manual")) manual = action;
+    ASSERT_NE(manual, nullptr);
+    manual->trigger();
+    Gui::SetDesktopOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u) << (f.Errors().empty() ? std::string() : f.Errors().front());
+    EXPECT_TRUE(fs::is_regular_file(opened[0]));
+    EXPECT_EQ(fs::path(opened[0]).filename(), "Velmor_Manual.pdf");
+    EXPECT_EQ(TestSupport::ReadFileBytes(opened[0]).substr(0, 5), "%PDF-");
 }
 
 TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {

@@ -41,23 +41,31 @@ TEST(SetupStationRule, AtMostFourInformationBoxesStayTicked) {
     }
 }
 
-TEST(SetupWindowRules, PlacementClampedToTheScreen) {
+TEST(SetupWindowRules, PlacementKeptWhollyInsideTheScreen) {
     struct Case {
         win_parms_struct stored, placed;
     };
-    // On a 1600 x 1200 screen: top 0..900, left 0..1200, height 300..1200, width 400..1600.
+    // On a 1600 x 1000 area from (0, 40): height 250..1000, width 400..1600, the whole window inside.
     const Case cases[] = {
         {{100, 200, 700, 1000}, {100, 200, 700, 1000}},
-        {{-50, -10, 100, 100}, {0, 0, 300, 400}},
-        {{5000, 5000, 5000, 5000}, {900, 1200, 1200, 1600}},
+        {{-50, -10, 100, 100}, {40, 0, 250, 400}},
+        {{5000, 5000, 5000, 5000}, {40, 0, 1000, 1600}},
+        {{261, 982, 762, 1220}, {261, 380, 762, 1220}},  // right edge at 1600
+        {{700, 100, 762, 600}, {278, 100, 762, 600}},    // bottom edge at 1040
     };
     for (const Case& c : cases) {
-        const win_parms_struct p = App::ClampSetupPlacement(c.stored, 1600, 1200);
+        const win_parms_struct p = App::FitPlacement(c.stored, 0, 40, 1600, 1000);
         EXPECT_EQ(p.Top, c.placed.Top);
         EXPECT_EQ(p.Left, c.placed.Left);
         EXPECT_EQ(p.Height, c.placed.Height);
         EXPECT_EQ(p.Width, c.placed.Width);
     }
+    // A window that cannot be made as small as the area: its least size, at the area's corner.
+    const win_parms_struct big = App::FitPlacement({5000, 5000, 602, 841}, 0, 40, 800, 800, 920, 725);
+    EXPECT_EQ(big.Top, 115);
+    EXPECT_EQ(big.Left, 0);
+    EXPECT_EQ(big.Height, 725);
+    EXPECT_EQ(big.Width, 920);
 }
 
 TEST(SetupColourKeys, CountClampsToTwentyOutsideOneToTwenty) {

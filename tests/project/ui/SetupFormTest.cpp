@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 
@@ -141,8 +143,10 @@ TEST_F(SetupWindow, PlacementOpensClampedToTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     parms_.Setup_Window = {40, 30, 100000, 100000, 0, true};
     setup_->LoadFromProject(parms_);
-    EXPECT_EQ(setup_->width(), screen.width());
-    EXPECT_EQ(setup_->height(), screen.height());
+    // The whole screen, or the window's least size where that is more.
+    EXPECT_EQ(setup_->width(), std::max(screen.width(), setup_->minimumSizeHint().width()));
+    EXPECT_EQ(setup_->height(), std::max(screen.height(), setup_->minimumSizeHint().height()));
+    EXPECT_EQ(setup_->pos(), screen.topLeft());
     const QSize before = setup_->size();
     parms_.Version = 6.5;  // too old to hold a usable placement
     parms_.Setup_Window = {0, 0, 300, 300, 0, true};

@@ -1,0 +1,388 @@
+// The main window with the Setup, map and database windows wired as at start-up: what the Stations
+// and Colour Keys pages take from the loaded survey and hand to the map and the replay, and what
+// quitting asks of the windows that hold edits.
+#include "database/ui/DatabaseForm.h"
+#include "domain/SPSFileData.h"
+#include "gui/ColourKey.h"
+#include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
+#include "main/MainTestSupport.h"
+#include "main/Replay.h"
+#include "map/ui/MapForm.h"
+#include "project/OpenProjectState.h"
+#include "project/VelmorProjectFile.h"
+#include "project/ui/SetupForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first five shots of line 5001 carry index 2 and code E2, two of them the point depths 1.2
+// and 9.7; every other shot index 1, code E1, depth 5.0.
+void MarkFirstShots(const fs::path& sourceFile) {
+    std::ifstream in(sourceFile, std::ios::binary);
+    std::stringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("S   5001.00", 0) == 0) {
+            const int point = std::stoi(line.substr(11, 10));
+            if (point <= 105) {
+                line[23] = '2';
+                line.replace(24, 2, "E2");
+            }
+            if (point == 101) line.replace(30, 4, " 1.2");
+            if (point == 102) line.replace(30, 4, " 9.7");
+        }
+        out << line << '\n';
+    }
+    in.close();
+    TestSupport::WriteFileBytes(sourceFile.string(), out.str());
+}
+
+struct WiredFixture : MainTest::MainFixture {
+    std::unique_ptr<TSetup> setup = std::make_unique<TSetup>();
+    std::unique_ptr<TMap> map = std::make_unique<TMap>();
+    std::unique_ptr<TDatabase> database = std::make_unique<TDatabase>();
+    // prepare changes the scratch project before it is opened.
+    explicit WiredFixture(const std::function<void(WiredFixture&)>& prepare = {}) {
+        SetupForm = setup.get();
+        MapForm = map.get();
+        DatabaseForm = database.get();
+        MarkFirstShots(demo / "SPS" / "Demo.s01");
+        if (prepare) prepare(*this);
+        main->WireOtherForms();
+        StartDemo();
+    }
+    ~WiredFixture() {
+        main->SetReplayView(nullptr);
+        database.reset();
+        map.reset();
+        setup.reset();
+        DatabaseForm = nullptr;
+        MapForm = nullptr;
+        SetupForm = nullptr;
+    }
+    static std::vector<std::string> Items(const QListWidget* list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+        return texts;
+    }
+    // The user clicks a row of a station list and then "Don't Plot".
+    void DontPlot(int list, int row) {
+        QListWidget* box = setup->StationLists[static_cast<std::size_t>(list)];
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(row)).center());
+        ASSERT_TRUE(box->item(row)->isSelected());
+        setup->DontPlotBtn->click();
+    }
+    // The Map button; the map takes the survey once its window is up.
+    void ShowMap() {
+        main->MapBtn->click();
+        QCoreApplication::processEvents();
+    }
+    static int Drawn(const std::vector<Domain::SPS::TFileData*>& files) {
+        int drawn = 0;
+        for (const auto* file : files)
+            for (const auto& line : file->lines)
+                for (const auto& p : line.points) drawn += p.drawn ? 1 : 0;
+        return drawn;
+    }
+    int DrawnSources() const { return Drawn(map->Controller().files.sources); }
+    int DrawnReceivers() const { return Drawn(map->Controller().files.receivers); }
+};
+
+enum StationList { S_CODES = 0, R_CODES = 1, S_INDEXES = 3 };
+
+TEST(MainWiring, TheStationListsShowTheLoadedSurveyAndTheirSwitchesFilterMapAndReplay) {
+    WiredFixture f;
+    EXPECT_EQ(WiredFixture::Items(f.setup->StationLists[S_CODES]), (std::vector<std::string>{"E2", "E1"}));
+    EXPECT_EQ(WiredFixture::Items(f.setup->StationLists[R_CODES]), std::vector<std::string>{"G1"});
+    EXPECT_EQ(WiredFixture::Items(f.setup->StationLists[S_INDEXES]), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(f.setup->StationLists[2]->count(), 0) << "no auxiliary files";
+
+    f.ShowMap();
+    ASSERT_TRUE(f.map->isVisible());
+    EXPECT_EQ(f.DrawnSources(), 61);
+    EXPECT_EQ(f.DrawnReceivers(), 159);
+
+    // Index 2 off: the map draws the other shots and the replay walks past them.
+    f.DontPlot(S_INDEXES, 1);
+    EXPECT_EQ(f.setup->StationLists[S_INDEXES]->item(1)->text().toStdString().back(), 'N');
+    EXPECT_EQ(f.DrawnSources(), 56);
+    EXPECT_TRUE(TReplay::IsPlayed(App::ProjectState(), 1));
+    EXPECT_FALSE(TReplay::IsPlayed(App::ProjectState(), 2));
+    // The receivers' only code off.
+    f.DontPlot(R_CODES, 0);
+    EXPECT_EQ(f.DrawnReceivers(), 0);
+
+    // The switches stay across a reload, and a map shown later draws by them too.
+    f.map->hide();
+    ASSERT_TRUE(f.main->LoadDatabase());
+    f.ShowMap();
+    EXPECT_EQ(f.DrawnSources(), 56);
+    EXPECT_EQ(f.DrawnReceivers(), 0);
+    EXPECT_TRUE(f.Errors().empty());
+}
+
+TEST(MainWiring, AutoRangeFillsTheActiveKeyFromTheLoadedData) {
+    WiredFixture f;
+    ASSERT_TRUE(f.setup->AutoRangeBtn->isEnabled());
+    f.setup->ActiveKey->setCurrentIndex(1);  // Point Depth
+    f.setup->ActiveKeyClick();
+    auto& keys = f.setup->Keys[1];
+
+    // Nothing ticked: nothing to range over.
+    f.setup->AutoRangeBtn->click();
+    EXPECT_EQ(f.recorder.Last().Text, "No valid data found");
+    EXPECT_EQ(keys[0]->Value, 0.0f);
+
+    // The sources' depths 1.2 to 9.7, rounded out to 1 to 10 over keys 1 to 10.
+    f.setup->AutoRangeKinds[0]->setChecked(true);
+    f.recorder.Queue({1, {}, {1, 10}});
+    f.setup->AutoRangeBtn->click();
+    ASSERT_EQ(f.recorder.Last().Kind, Gui::ModalKind::Range);
+    EXPECT_EQ(f.recorder.Last().Fields, (std::vector<std::string>{"From", "1", "To", "20"}));
+    EXPECT_FLOAT_EQ(keys[0]->Value, 1.0f);
+    EXPECT_FLOAT_EQ(keys[1]->Value, 2.0f);
+    EXPECT_FLOAT_EQ(keys[9]->Value, 10.0f);
+    // Applied, the key is the project's and the map's.
+    emit f.setup->applyClicked();
+    EXPECT_FLOAT_EQ(static_cast<float>(App::ProjectState().ProjParms.Colour_Key_Values[1][9].Value), 10.0f);
+
+    // Cancel in the range dialog changes no key.
+    keys[9]->ValueEdit->setText(QStringLiteral("3"));
+    keys[9]->ValueEditChange();
+    f.recorder.QueueResult(2);
+    f.setup->AutoRangeBtn->click();
+    EXPECT_FLOAT_EQ(keys[9]->Value, 3.0f);
+}
+
+TEST(MainWiring, QuittingAsksTheHiddenMapAndDatabaseWindowsThatKeptEdits) {
+    WiredFixture f;
+    f.main->show();
+    // A receiver killed on the map; "No" to the map's question hides it with the edit kept.
+    f.ShowMap();
+    const auto& r = f.map->Controller().files.receivers[0]->lines[0].points[0];
+    ASSERT_TRUE(f.map->Controller().KillPoint(r.mapX, r.mapY));
+    f.recorder.QueueResult(Gui::IDNO);
+    ASSERT_TRUE(f.map->close());
+    ASSERT_TRUE(f.map->isHidden());
+
+    // Quitting asks again; Cancel keeps the program and the data.
+    const std::size_t before = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(f.main->close());
+    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+    EXPECT_NE(f.recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    f.map->Controller().ForgetEdits();
+
+    // The same for a line of the store edited in the database window and not written.
+    f.main->DatabaseBtn->click();
+    App::ProjectState().SFileData[0].lines[0].saved = false;
+    f.recorder.QueueResult(Gui::IDNO);
+    ASSERT_TRUE(f.database->close());
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(f.main->close());
+    EXPECT_EQ(f.recorder.Last().Text.rfind("Save changes to files?", 0), 0u);
+    EXPECT_TRUE(App::ProjectState().SFileData.IsAllocated());
+
+    // Without edits the hidden windows ask nothing.
+    App::ProjectState().SFileData[0].lines[0].saved = true;
+    const std::size_t asked = f.recorder.Asked().size();
+    EXPECT_TRUE(f.main->close());
+    EXPECT_EQ(f.recorder.Asked().size(), asked);
+}
+
+TEST(MainWiring, SetupAndMapPlacementsFitTheScreenAndAreKeptAcrossSaveAndReopen) {
+    // Setup stored right of and below what the screen shows; one map button down besides the plots.
+    WiredFixture f([](WiredFixture& w) {
+        std::string text = TestSupport::ReadFileBytes(w.prj);
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"Setup_Window_Top=261", "Setup_Window_Top=5000"},
+                 {"Setup_Window_Left=982", "Setup_Window_Left=5000"},
+                 {"Map_Window_Parms_Window_Left=866", "Map_Window_Parms_Window_Left=4000"},
+                 {"Map_Window_Parms_ButtonDown_3=0", "Map_Window_Parms_ButtonDown_3=1"}}) {
+            ASSERT_NE(text.find(from), std::string::npos) << from;
+            text.replace(text.find(from), from.size(), to);
+        }
+        TestSupport::WriteFileBytes(w.prj, text);
+    });
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Inside the screen, as far as the window's least size lets it be.
+    auto inside = [&](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        return frame.left() >= screen.left() && frame.top() >= screen.top() &&
+               frame.right() <= std::max(screen.right(), screen.left() + frame.width() - 1) &&
+               frame.bottom() <= std::max(screen.bottom(), screen.top() + frame.height() - 1);
+    };
+    f.main->SetupBtn->click();
+    ASSERT_TRUE(f.setup->isVisible());
+    EXPECT_TRUE(inside(f.setup.get())) << "OK and Apply in view";
+    f.ShowMap();
+    EXPECT_TRUE(inside(f.map.get()));
+    EXPECT_TRUE(f.map->Button("PlotSLabelsBtn")->isChecked());
+    EXPECT_FALSE(f.map->Button("HintBtn")->isChecked());
+
+    // Moved by the user: Apply leaves both where they are, and the save stores it.
+    const QPoint setupAt = screen.topLeft() + QPoint(0, 20);
+    const QPoint mapAt = screen.topLeft() + QPoint(10, 15);
+    f.setup->move(setupAt);
+    const QSize setupSize = f.setup->size();
+    f.map->resize(600, 650);
+    f.map->move(mapAt);
+    f.map->Button("HintBtn")->click();
+    f.setup->ApplyBtn->click();
+    EXPECT_EQ(f.setup->pos(), setupAt);
+    EXPECT_EQ(f.map->pos(), mapAt);
+    proj_parms_struct saved;
+    ASSERT_TRUE(VelmorProjectFile(f.prj).Load(saved));
+    EXPECT_EQ(saved.Setup_Window.Left, setupAt.x());
+    EXPECT_EQ(saved.Setup_Window.Top, setupAt.y());
+    EXPECT_EQ(saved.Setup_Window.Width, setupSize.width());
+    EXPECT_EQ(saved.Setup_Window.Height, setupSize.height());
+    EXPECT_EQ(saved.Map_Window_Parms.Window.Left, mapAt.x());
+    EXPECT_EQ(saved.Map_Window_Parms.Window.Top, mapAt.y());
+    EXPECT_EQ(saved.Map_Window_Parms.Window.Width, 600);
+    EXPECT_TRUE(saved.Map_Window_Parms.ButtonDown[3]);
+    EXPECT_TRUE(saved.Map_Window_Parms.ButtonDown[8]);
+
+    // Reopened with both windows closed: the stored placements and buttons come back.
+    f.setup->hide();
+    f.map->hide();
+    f.setup->move(screen.topLeft() + QPoint(40, 40));
+    f.map->move(screen.topLeft() + QPoint(40, 40));
+    f.map->Button("HintBtn")->click();
+    ASSERT_TRUE(f.main->OpenProjectFile(f.prj));
+    EXPECT_EQ(f.setup->pos(), setupAt);
+    EXPECT_EQ(f.setup->size(), setupSize);
+    EXPECT_EQ(f.map->pos(), mapAt);
+    EXPECT_EQ(f.map->size(), QSize(600, 650));
+    EXPECT_TRUE(f.map->Button("HintBtn")->isChecked());
+}
+
+TEST(MainWiring, TheFormatPageAndTheHeaderUtilitiesTakeTheListsSetupShows) {
+    WiredFixture f;
+    // The source file taken off its Setup list, not applied.
+    TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
+    sources.DstList->topLevelItem(0)->setSelected(true);
+    sources.ExcludeBtn->click();
+    ASSERT_EQ(sources.DstList->topLevelItemCount(), 0);
+    f.setup->PageControl->setCurrentWidget(f.setup->Page(QStringLiteral("Format")));
+    EXPECT_EQ(f.setup->SRecord1->text().toStdString(), "");
+    EXPECT_EQ(f.setup->RRecord1->text().left(8).toStdString(), "R   2001");
+
+    // Remove Headers: the receiver and relation files lose theirs, the source file keeps them.
+    f.recorder.QueueResult(Gui::IDOK);
+    f.main->MainMenuUtilitiesRemoveHeaders->trigger();
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.s01").substr(0, 3), "H00");
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01").substr(0, 1), "R");
+    EXPECT_TRUE(f.Errors().empty());
+}
+
+TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
+    WiredFixture f;
+    TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
+    auto listed = [&](const char* name) {
+        for (int i = 0; i < sources.SrcList->topLevelItemCount(); ++i)
+            if (sources.SrcList->topLevelItem(i)->text(0) == QLatin1String(name)) return true;
+        return false;
+    };
+    sources.DstList->setCurrentItem(sources.DstList->topLevelItem(0));
+    f.setup->FileListPopupMenuEditClick(sources.DstList);
+    TLogView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<TLogView*>(w); v && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    const std::string copy = (f.demo / "SPS" / "Copy.txt").string();
+    f.recorder.Queue({1, copy, {}});
+    const bool savedAs = view->SaveAs();
+    ASSERT_TRUE(savedAs);
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_FALSE(listed("Copy.txt"));
+    // A second later the folder list shows it; the project list is as it was.
+    QElapsedTimer clock;
+    clock.start();
+    while (!listed("Copy.txt") && clock.elapsed() < 5000) QTest::qWait(50);
+    EXPECT_TRUE(listed("Copy.txt"));
+    EXPECT_EQ(sources.DstList->topLevelItemCount(), 1);
+    view->close();
+}
+
+TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
+    WiredFixture f;
+    f.main->SetupBtn->click();
+    f.setup->PageControl->setCurrentWidget(f.setup->Page(QStringLiteral("Stations")));
+    // An index colour opens on a right click too, and Apply makes it the project's.
+    QTreeWidget* colours = f.setup->IndexColourList;
+    f.recorder.Queue({1, {}, {0x00112233}});
+    QTest::mouseClick(colours->viewport(), Qt::RightButton, {}, colours->visualItemRect(colours->topLevelItem(2)).center());
+    ASSERT_EQ(f.recorder.Last().Kind, Gui::ModalKind::Colour);
+    f.setup->ApplyBtn->click();
+    EXPECT_EQ(App::ProjectState().ProjParms.Index_Colour[2], 0x00112233u);
+
+    // A folder list offers "Visible" but not "Set Colour"; a project list both.
+    f.setup->PageControl->setCurrentIndex(App::KIND_SOURCE);
+    auto offered = [&](QTreeWidget* list) {
+        f.recorder.QueueResult(2);
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        return f.recorder.Last().Buttons;
+    };
+    const std::vector<std::string> folder = offered(f.setup->FilePages[App::KIND_SOURCE].SrcList);
+    EXPECT_NE(std::find(folder.begin(), folder.end(), "Visible"), folder.end());
+    EXPECT_EQ(std::find(folder.begin(), folder.end(), "Set Colour"), folder.end());
+    const std::vector<std::string> project = offered(f.setup->FilePages[App::KIND_SOURCE].DstList);
+    EXPECT_NE(std::find(project.begin(), project.end(), "Set Colour"), project.end());
+
+    // The project dialog offers its fields in the order the answer fills them: name, folder, date.
+    f.recorder.QueueResult(2);
+    f.main->EditProject1->trigger();
+    ASSERT_EQ(f.recorder.Last().Fields.size(), 3u);
+    EXPECT_EQ(f.recorder.Last().Fields[0], "Demo");
+    EXPECT_EQ(f.recorder.Last().Fields[1], App::ProjectState().ProjParms.DIR);
+    EXPECT_EQ(f.recorder.Last().Fields[2], "15/12/2026");
+}
+
+TEST(MainWiring, ClosingDuringARealIntersectionRunAsksAndStopsIt) {
+    WiredFixture f;
+    f.main->show();
+    for (int answer : {Gui::IDNO, Gui::IDYES}) {
+        // The user closes the program while the computation reports its progress.
+        QTimer::singleShot(0, f.main.get(), [&] { f.main->close(); });
+        f.recorder.QueueResult(answer);
+        f.main->IntersectBtn->click();
+        const auto& asked = f.recorder.Asked();
+        const bool questionAsked = std::any_of(asked.begin(), asked.end(), [](const Gui::ModalQuestion& q) {
+            return q.Text == "Intersection computation is running.\n\nStop it and exit?";
+        });
+        EXPECT_TRUE(questionAsked);
+        // Yes stops the run without a second question.
+        EXPECT_TRUE(std::none_of(asked.begin(), asked.end(),
+                                 [](const Gui::ModalQuestion& q) { return q.Text == "Abort intersection computation?"; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.main->isVisible(), answer == Gui::IDNO);
+        EXPECT_EQ(App::ProjectState().SFileData.IsAllocated(), answer == Gui::IDNO);
+    }
+}
+
+}  // namespace
