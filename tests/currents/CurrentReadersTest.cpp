@@ -70,7 +70,7 @@ TEST(ProfilerReader, ReadsTheExportOfAPublicDeploymentCellByCell) {
         << "velocityUnits: M/S\r\nrecording delimiter: ;\r\n"
         << "Date;Time;Speed;Course;Easting;Northing";
     for (int k = 1; k <= cells; ++k) {
-        char n[8];
+        char n[12];
         std::snprintf(n, sizeof n, "%03d", k);
         out << ";CSpd" << n << ";CDir" << n << ";RSpd" << n << ";RDir" << n << ";Amp" << n;
     }
