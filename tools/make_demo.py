@@ -229,7 +229,7 @@ def project():
     window = [("Map_Window_Parms_Window_Top", 181), ("Map_Window_Parms_Window_Left", 866),
               ("Map_Window_Parms_Window_Height", 740), ("Map_Window_Parms_Window_Width", 848),
               ("Map_Window_Parms_Window_State", 0), ("Map_Window_Parms_Window_Visible", 1)]
-    window += flags("Map_Window_Parms_ButtonDown", [1, 1, 1] + [0] * 14)
+    window += flags("Map_Window_Parms_ButtonDown", [1, 1, 1, 0, 0, 0, 1, 1, 1] + [0] * 8)
     window += [("Setup_Window_Top", 261), ("Setup_Window_Left", 982), ("Setup_Window_Height", 602),
                ("Setup_Window_Width", 841), ("Setup_Window_State", 0), ("Setup_Window_Visible", 1)]
     section("WINDOW", window)

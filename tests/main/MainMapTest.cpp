@@ -35,6 +35,7 @@ struct MapFixture : MainTest::MainFixture {
         SetupForm = setup.get();
         MapForm = map.get();
         main->WireOtherForms();
+        DropDemoCRS();
         StartDemo();
     }
     ~MapFixture() {
@@ -212,7 +213,8 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
     f.map->Button("PrintBtn")->click();
     const auto& asked = f.recorder.Asked();
     ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(asked[1].Buttons, (std::vector<std::string>{"PDF file", ScratchCups::QUEUE}));
+    EXPECT_EQ(asked[1].Buttons, (std::vector<std::string>{"PDF file", ScratchCups::QUEUE}))
+        << asked[0].Text << " / " << asked[1].Text;
     EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
 
     fs::path printed;

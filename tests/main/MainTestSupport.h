@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,15 @@ struct MainFixture {
         Settings::SetDefaultFilePath(std::string());
     }
     void StartDemo() { main->StartProject({prj}, demo.string()); }
+    // The demo names its CRS, which the scratch installation's databases do not hold: a copy saved
+    // without one, for tests that are not about the CRS.
+    void DropDemoCRS() {
+        std::string text = TestSupport::ReadFileBytes(prj);
+        const std::string crsLine = "ProjectCRSCode=32631\r\n";
+        ASSERT_NE(text.find(crsLine), std::string::npos);
+        text.erase(text.find(crsLine), crsLine.size());
+        TestSupport::WriteFileBytes(prj, text);
+    }
     std::vector<std::string> Errors() const {
         std::vector<std::string> texts;
         for (const auto& q : recorder.Asked())

@@ -242,14 +242,14 @@ TEST(MainWiring, SetupAndMapPlacementsFitTheScreenAndAreKeptAcrossSaveAndReopen)
     f.ShowMap();
     EXPECT_TRUE(inside(f.map.get()));
     EXPECT_TRUE(f.map->Button("PlotSLabelsBtn")->isChecked());
-    EXPECT_FALSE(f.map->Button("HintBtn")->isChecked());
+    const bool hintAtOpen = f.map->Button("HintBtn")->isChecked();
 
     // Moved by the user: Apply leaves both where they are, and the save stores it.
     const QPoint setupAt = screen.topLeft() + QPoint(0, 20);
     const QPoint mapAt = screen.topLeft() + QPoint(10, 15);
     f.setup->move(setupAt);
     const QSize setupSize = f.setup->size();
-    f.map->resize(600, 650);
+    f.map->resize(600, 720);
     f.map->move(mapAt);
     f.map->Button("HintBtn")->click();
     f.setup->ApplyBtn->click();
@@ -265,7 +265,7 @@ TEST(MainWiring, SetupAndMapPlacementsFitTheScreenAndAreKeptAcrossSaveAndReopen)
     EXPECT_EQ(saved.Map_Window_Parms.Window.Top, mapAt.y());
     EXPECT_EQ(saved.Map_Window_Parms.Window.Width, 600);
     EXPECT_TRUE(saved.Map_Window_Parms.ButtonDown[3]);
-    EXPECT_TRUE(saved.Map_Window_Parms.ButtonDown[8]);
+    EXPECT_EQ(saved.Map_Window_Parms.ButtonDown[8], !hintAtOpen);
 
     // Reopened with both windows closed: the stored placements and buttons come back.
     f.setup->hide();
@@ -277,8 +277,8 @@ TEST(MainWiring, SetupAndMapPlacementsFitTheScreenAndAreKeptAcrossSaveAndReopen)
     EXPECT_EQ(f.setup->pos(), setupAt);
     EXPECT_EQ(f.setup->size(), setupSize);
     EXPECT_EQ(f.map->pos(), mapAt);
-    EXPECT_EQ(f.map->size(), QSize(600, 650));
-    EXPECT_TRUE(f.map->Button("HintBtn")->isChecked());
+    EXPECT_EQ(f.map->size(), QSize(600, 720));
+    EXPECT_EQ(f.map->Button("HintBtn")->isChecked(), !hintAtOpen);
 }
 
 TEST(MainWiring, TheFormatPageAndTheHeaderUtilitiesTakeTheListsSetupShows) {

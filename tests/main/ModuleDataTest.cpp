@@ -92,6 +92,7 @@ TEST(ModuleData, StoredResultsAndCurrentDataComeFromTheProjectsQCDatabase) {
 
 TEST(ModuleData, TheMainWindowOpensItWithTheProjectAndSavesNoCRSItDoesNotHave) {
     MainTest::MainFixture f;
+    f.DropDemoCRS();
     f.StartDemo();
     EXPECT_TRUE(fs::exists(f.demo / "Database" / "Demo.gpf"));
     EXPECT_TRUE(f.main->Session().GetModuleData().IsOpen());
