@@ -52,6 +52,10 @@ std::string SPSFileName(const SPS::TFileData& file) {
     return file.name.empty() ? Utils::ExtractFileName(file.fullPath) : file.name;
 }
 
+// Line data are stored under the SPS file's full path, since two files of one name in different
+// folders are different surveys' lines; earlier versions stored them under the name alone.
+std::string SPSFileKey(const SPS::TFileData& file) { return file.fullPath.empty() ? SPSFileName(file) : file.fullPath; }
+
 }  // namespace
 
 CurrentStore::CurrentStore(const std::string& projectFolder) {
@@ -140,14 +144,17 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
         AddError("Unable to open the QC database " + path_);
         return false;
     }
+    const std::string fileKey = SPSFileKey(sps);
     const std::string fileName = SPSFileName(sps);
     DB::SQLite& connection = *db->Connection();
     try {
         DB::SQLiteTransaction transaction(connection);
         for (const SPS::TLineData& line : sps.lines) {
             current_line_data_struct row;
-            const DB::SQLiteFilter key = LineFilter(fileName, line.name);
-            if (db->curLineDataDao->Get(row, key)) {
+            // A line stored under the file's name alone by an earlier version moves to its full path.
+            if (db->curLineDataDao->Get(row, LineFilter(fileKey, line.name)) ||
+                (fileKey != fileName && db->curLineDataDao->Get(row, LineFilter(fileName, line.name)))) {
+                row.file_name = fileKey;
                 row.status = line.currentStatus;
                 if (!db->curLineDataDao->Update(row)) {
                     transaction.Rollback();
@@ -156,7 +163,7 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
                 }
             } else {
                 row.line_name = line.name;
-                row.file_name = fileName;
+                row.file_name = fileKey;
                 row.status = line.currentStatus;
                 if (!db->curLineDataDao->Insert(row, true)) {
                     transaction.Rollback();
@@ -192,12 +199,12 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
             }
         }
         if (!transaction.Commit()) {
-            AddError("Error writing current line data for file " + fileName);
+            AddError("Error writing current line data for file " + fileKey);
             return false;
         }
         return true;
     } catch (const DB::SQLiteException& error) {
-        AddError("Error writing current line data for file " + fileName + ": " + error.what());
+        AddError("Error writing current line data for file " + fileKey + ": " + error.what());
         return false;
     }
 }
@@ -221,14 +228,16 @@ void Apply(const current_line_data_point_struct& r, SPS::point_struct& p) {
 bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
     auto db = Open(path_, 1);
     if (!db) return false;
+    const std::string fileKey = SPSFileKey(sps);
     const std::string fileName = SPSFileName(sps);
     bool ok = true;
     for (SPS::TLineData& line : sps.lines) {
         current_line_data_struct row;
         // Rows of files written before lines were told apart by their SPS file carry no file name;
         // they hold whole lines by the shots' positions in the line.
-        const bool legacy = !db->curLineDataDao->Get(row, LineFilter(fileName, line.name)) &&
-                            db->curLineDataDao->Get(row, LineFilter(std::string(), line.name));
+        const bool found = db->curLineDataDao->Get(row, LineFilter(fileKey, line.name)) ||
+                           (fileKey != fileName && db->curLineDataDao->Get(row, LineFilter(fileName, line.name)));
+        const bool legacy = !found && db->curLineDataDao->Get(row, LineFilter(std::string(), line.name));
         if (!legacy && row.line_name.empty()) {
             line.currentStatus = 0;
             continue;

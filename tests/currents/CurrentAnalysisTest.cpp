@@ -128,6 +128,7 @@ TEST(CurrentMatching, PartlyMatchedLinesAreIncompleteAndStored) {
 
     Domain::SPS::TFileData reread;
     reread.name = "a.s01";
+    reread.fullPath = file.fullPath;
     Survey::Line(reread, "L1", 3, 354, 8, 0);
     Survey::Line(reread, "L2", 3, 354, 8, 0);
     Domain::CurrentStore store(survey.dir.Path().string());

@@ -141,6 +141,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     // currents stay with their shots, and the line is no longer whole.
     Domain::SPS::TFileData reloaded;
     reloaded.name = "one.s01";
+    reloaded.fullPath = one.fullPath;
     Domain::SPS::TLineData& line = Survey::Line(reloaded, "L1", 4, 354, 8, 0);
     Domain::SPS::point_struct extra = line.points[0];
     extra.pointNumber = 100;
@@ -154,6 +155,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
 
     Domain::SPS::TFileData other;
     other.name = "two.s01";
+    other.fullPath = two.fullPath;
     Domain::SPS::TLineData& partial = Survey::Line(other, "L1", 4, 354, 8, 0);
     Domain::SPS::TLineData& never = Survey::Line(other, "L9", 2, 354, 8, 0);
     never.currentStatus = 2;
@@ -190,4 +192,55 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     EXPECT_TRUE(store.ReadCurrentLinesData(twice));
     EXPECT_EQ(dup.points[1].current->a_spd, 2.0);
     EXPECT_EQ(dup.points[2].current->a_spd, 3.0);
+}
+
+TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
+    Survey survey;
+    Domain::SPS::TFileData& first = survey.File(0, "day.s01");
+    Domain::SPS::TFileData& second = survey.File(1, "day.s01");
+    first.fullPath = survey.dir.File("a/day.s01");
+    second.fullPath = survey.dir.File("b/day.s01");
+    for (auto* f : {&first, &second}) {
+        Domain::SPS::TLineData& line = Survey::Line(*f, "L1", 2, 354, 8, 0);
+        line.points[0].current.Edit().has_data = true;
+        line.points[0].current.Edit().a_spd = f == &first ? 1.5 : 7.5;
+        line.currentStatus = f == &first ? 2 : 1;
+    }
+    CurrentStore store(survey.dir.Path().string());
+    ASSERT_TRUE(store.WriteCurrentLinesData(first)) << store.GetErrorText();
+    ASSERT_TRUE(store.WriteCurrentLinesData(second)) << store.GetErrorText();
+
+    for (auto* f : {&first, &second}) {
+        Domain::SPS::TFileData read;
+        read.name = f->name;
+        read.fullPath = f->fullPath;
+        Domain::SPS::TLineData& line = Survey::Line(read, "L1", 2, 354, 8, 0);
+        store.ReadCurrentLinesData(read);
+        SCOPED_TRACE(f->fullPath);
+        ASSERT_TRUE(line.points[0].current.IsSet());
+        EXPECT_EQ(line.points[0].current->a_spd, f == &first ? 1.5 : 7.5);
+        EXPECT_EQ(line.currentStatus, f == &first ? 2 : 1);
+    }
+
+    // A line an earlier version stored under the file's name alone is still found, and a save
+    // moves it to the full path.
+    {
+        DB::SQLite raw(store.Path(), DB::SQLite::ReadWrite);
+        raw.Execute("insert into cur_line_data(line_name, status, file_name) values('L2', 2, 'day.s01')");
+        raw.Execute("insert into cur_line_data_point(line_id, sp_idx, a_spd, point_num, point_index) "
+                    "select last_insert_rowid(), 0, 3.25, point_num, point_index from cur_line_data_point limit 1");
+    }
+    Domain::SPS::TFileData read;
+    read.name = "day.s01";
+    read.fullPath = first.fullPath;
+    Domain::SPS::TLineData& old = Survey::Line(read, "L2", 2, 354, 8, 0);
+    old.points[0].pointNumber = first.lines[0].points[0].pointNumber;
+    old.points[0].pointIndex = first.lines[0].points[0].pointIndex;
+    store.ReadCurrentLinesData(read);
+    ASSERT_TRUE(old.points[0].current.IsSet());
+    EXPECT_EQ(old.points[0].current->a_spd, 3.25);
+    ASSERT_TRUE(store.WriteCurrentLinesData(read)) << store.GetErrorText();
+    if (!TestSupport::CommandOutput("command -v sqlite3").empty()) {
+        EXPECT_EQ(Sql(store.Path(), "select file_name from cur_line_data where line_name = 'L2'"), first.fullPath + "\n");
+    }
 }
