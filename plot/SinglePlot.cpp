@@ -121,7 +121,8 @@ void SinglePlot::ComputeRangeStats(int series) {
         const auto [first, last] = StatsRange(false);
         const double* v = values[series];
         for (int i = std::max(first, 0); i <= last && i < pointCount; ++i)
-            if (series == allPointsSeries || status[i] >= POINT_STATUS_USED) acc.Add(v[i]);
+            // The statistics leave no-value points out: so must the range, or one stretches Fit.
+            if ((series == allPointsSeries || status[i] >= POINT_STATUS_USED) && v[i] != NO_VALUE) acc.Add(v[i]);
     }
     SeriesStatValues stats = acc.GetValues();
     stats.HasData = false;

@@ -10,6 +10,7 @@
 
 #include "app/Definitions.h"
 #include "domain/SharedRecords.h"
+#include "plot/AxisTicks.h"
 #include "gui/canvas/Canvas.h"
 #include "plot/MultiplotRecords.h"
 
@@ -115,6 +116,9 @@ public:
     void DrawMarkers();
     void Highlight(bool active);
     void DrawCursor(int px, int py);
+    // The tick an axis shows near value: where its label's value lies, and the label.
+    AxisTick XTickAt(double value) const;
+    static AxisTick LabelledTick(const std::string& format, double value);
 
     void DrawSeries(int series);
     void DrawLineSeries(int series);
@@ -177,6 +181,9 @@ public:
     QPoint mouseLastPoint;
     bool mouseDragging = false;
     bool cursorDrawn = false;
+    // The ticks the axes last drew, each label once.
+    std::vector<AxisTick> xTicksDrawn;
+    std::vector<AxisTick> yTicksDrawn;
 
     // Derived and comparison arrays.
     std::vector<std::vector<double>> derivedValues;

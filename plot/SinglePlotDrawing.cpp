@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/MathUtils.h"
 #include "domain/ShotEvents.h"
@@ -51,38 +52,58 @@ void SinglePlot::LineAcross(Gui::Canvas& canvas, double wy) {
     canvas.LineTo(scale.leftMargin + scale.xOffset + static_cast<int>(scale.plotWidth), py);
 }
 
+AxisTick SinglePlot::XTickAt(double value) const {
+    AxisTick tick;
+    if (view.XIsShotPoint && !shotSummaries.empty()) {
+        const shot_summary_struct& s =
+            shotSummaries[static_cast<std::size_t>(Domain::NearestShotIndex(shotSummaries, value + shotLookupOffset))];
+        tick.value = s.x - shotLookupOffset;
+        tick.label = s.ShotText(0);
+        return tick;
+    }
+    return LabelledTick("%.0f", value);
+}
+
+AxisTick SinglePlot::LabelledTick(const std::string& format, double value) {
+    AxisTick tick;
+    tick.label = FormatValue(format, value);
+    char* end = nullptr;
+    const double named = std::strtod(tick.label.c_str(), &end);
+    tick.value = end != tick.label.c_str() ? named : value;
+    // "-0.0" and "0.0" name one place.
+    if (tick.value == 0.0 && !tick.label.empty() && tick.label.front() == '-') tick.label.erase(0, 1);
+    return tick;
+}
+
 void SinglePlot::DrawYTicks(Gui::Canvas& canvas, int ny, int g) {
-    const int left = scale.leftMargin;
-    const int right = scale.leftMargin + static_cast<int>(scale.plotWidth);
+    const int left = scale.leftMargin + scale.xOffset;
+    const int right = left + static_cast<int>(scale.plotWidth);
     const int xh = canvas.TextHeight("X");
-    const double range = scale.yMax - scale.yMin;
-    for (int t = 0; t <= ny; ++t) {
-        const double value = t * range / ny + scale.yMin;
-        const int py = WorldToPixel(scale.xMin, value).y();
-        const std::string label = FormatValue(yLabelFormat, value);
+    const int bottom = WorldToPixel(scale.xMin, scale.yMin).y();
+    const int top = WorldToPixel(scale.xMin, scale.yMax).y();
+    canvas.SetPenColour(view.GridColour);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    for (int py : {bottom, top}) {
+        canvas.MoveTo(left, py);
+        canvas.LineTo(right, py);
+    }
+    yTicksDrawn = DistinctTicks(scale.yMin, scale.yMax, ny, [this](double v) { return LabelledTick(yLabelFormat, v); });
+    for (const AxisTick& tick : yTicksDrawn) {
+        const int py = WorldToPixel(scale.xMin, tick.value).y();
         if (!printing) {
             if (ordinateCanvas_) {
                 ordinateCanvas_->SetFontColour(Gui::COLOUR_BLACK);
-                ordinateCanvas_->TextOut(ordinateWidth_ - g - ordinateCanvas_->TextWidth(label), py - xh / 2, label);
+                ordinateCanvas_->TextOut(ordinateWidth_ - g - ordinateCanvas_->TextWidth(tick.label), py - xh / 2, tick.label);
             }
         } else {
-            const int raise = t == 0 ? xh * 3 / 4 : (t == ny ? xh / 4 : xh / 2);
-            canvas.TextOut(left + scale.xOffset - g - canvas.TextWidth(label), py - raise, label);
+            const int raise = py == bottom ? xh * 3 / 4 : (py == top ? xh / 4 : xh / 2);
+            canvas.TextOut(left - g - canvas.TextWidth(tick.label), py - raise, tick.label);
         }
+        if (py == bottom || py == top) continue;
         canvas.SetPenColour(view.GridColour);
-        if (t == 0 || t == ny) {
-            canvas.SetPenStyle(Gui::PenStyle::Solid);
-            canvas.MoveTo(left + scale.xOffset, py);
-            canvas.LineTo(right + scale.xOffset, py);
-        } else if (view.ViewGridLines) {
-            canvas.SetPenStyle(Gui::PenStyle::Dot);
-            canvas.MoveTo(left + scale.xOffset, py);
-            canvas.LineTo(right + scale.xOffset, py);
-        } else {
-            canvas.SetPenStyle(Gui::PenStyle::Solid);
-            canvas.MoveTo(left + scale.xOffset, py);
-            canvas.LineTo(left + scale.xOffset + 5, py);
-        }
+        canvas.SetPenStyle(view.ViewGridLines ? Gui::PenStyle::Dot : Gui::PenStyle::Solid);
+        canvas.MoveTo(left, py);
+        canvas.LineTo(view.ViewGridLines ? right : left + 5, py);
     }
     canvas.SetPenStyle(Gui::PenStyle::Solid);
 }
@@ -112,34 +133,25 @@ void SinglePlot::DrawLineAxes() {
     }
     const bool shotLabels = view.XIsShotPoint && !shotSummaries.empty();
     if (shotLabels && static_cast<int>(shotSummaries.size()) <= nx) nx = std::max(1, static_cast<int>(shotSummaries.size()) - 1);
-    const double xRange = scale.xMax - scale.xMin == 0.0 ? 1.0 : scale.xMax - scale.xMin;
     const int bottom = scale.topMargin + static_cast<int>(scale.plotHeight) + scale.yOffset;
     const int top = scale.topMargin + scale.yOffset;
-    for (int t = 0; t <= nx; ++t) {
-        const double value = t * xRange / nx + scale.xMin;
-        const int px = WorldToPixel(value, scale.yMin).x();
-        std::string label;
-        if (shotLabels)
-            label = shotSummaries[static_cast<std::size_t>(
-                                      Domain::NearestShotIndex(shotSummaries, value + shotLookupOffset))]
-                        .ShotText(0);
-        else
-            label = FormatValue("%.0f", value);
-        canvas.TextOut(px - canvas.TextWidth(label) / 2, bottom + d, label);
+    const int left = WorldToPixel(scale.xMin, scale.yMin).x();
+    const int right = WorldToPixel(scale.xMax, scale.yMin).x();
+    canvas.SetPenColour(view.GridColour);
+    canvas.SetPenStyle(Gui::PenStyle::Solid);
+    for (int px : {left, right}) {
+        canvas.MoveTo(px, bottom);
+        canvas.LineTo(px, top);
+    }
+    xTicksDrawn = DistinctTicks(scale.xMin, scale.xMax, nx, [this](double v) { return XTickAt(v); });
+    for (const AxisTick& tick : xTicksDrawn) {
+        const int px = WorldToPixel(tick.value, scale.yMin).x();
+        canvas.TextOut(px - canvas.TextWidth(tick.label) / 2, bottom + d, tick.label);
+        if (px == left || px == right) continue;
         canvas.SetPenColour(view.GridColour);
-        if (t == 0 || t == nx) {
-            canvas.SetPenStyle(Gui::PenStyle::Solid);
-            canvas.MoveTo(px, bottom);
-            canvas.LineTo(px, top);
-        } else if (view.ViewGridLines) {
-            canvas.SetPenStyle(Gui::PenStyle::Dot);
-            canvas.MoveTo(px, bottom);
-            canvas.LineTo(px, top);
-        } else {
-            canvas.SetPenStyle(Gui::PenStyle::Solid);
-            canvas.MoveTo(px, bottom);
-            canvas.LineTo(px, bottom - 5);
-        }
+        canvas.SetPenStyle(view.ViewGridLines ? Gui::PenStyle::Dot : Gui::PenStyle::Solid);
+        canvas.MoveTo(px, bottom);
+        canvas.LineTo(px, view.ViewGridLines ? top : bottom - 5);
     }
     DrawYTicks(canvas, ny, g);
     if (view.NominalDown && nominal != 0.0) DrawNominalLines();

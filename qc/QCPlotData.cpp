@@ -14,6 +14,11 @@ namespace {
 
 constexpr double NoValue = Domain::SPS::NoValue;
 
+// Files without sequence numbers give every line 0; a trend by sequence would label them all "0".
+bool AnySequence(const std::vector<qc_line_struct>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const qc_line_struct& line) { return line.seq > 0; });
+}
+
 bool IsStationItem(std::int32_t qcType) { return qcType == ItemKilledStations || qcType == ItemMissedStations; }
 
 std::vector<QCPlotSpec> SpecsOf(const qc_series_struct& series) {
@@ -131,11 +136,12 @@ bool QCTrend::DataTrend(QCPlotSet& out) const {
                 plot.States[l] = series.stats.Mean != NoValue ? PointHasValue : PointNoValue;
             }
         }
-    out.XAxisLabel = sortOrder_ == 0 ? "Seq" : "Line";
+    const bool sequenced = AnySequence(lines_);
+    out.XAxisLabel = sortOrder_ == 0 && sequenced ? "Seq" : "Line";
     out.Plots.front().Labels.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const qc_line_struct& line = lines_[i];
-        const bool byNumber = sortOrder_ == 3 || line.type == 'R';
+        const bool byNumber = sortOrder_ == 3 || line.type == 'R' || !sequenced;
         const std::int32_t label = byNumber ? static_cast<std::int32_t>(line.number) : line.seq;
         for (QCPlotRow& plot : out.Plots) plot.Labels.emplace_back(label, static_cast<double>(i));
     }
@@ -175,10 +181,11 @@ bool QCTrend::TestTrend(std::int32_t trendSetting, QCPlotSet& out) const {
                     plot.Values[0][l] = test.result == TestPass ? 1.0 : 0.0;
                     plot.States[l] = PointHasValue;
                 }
-    out.XAxisLabel = trendSetting == 0 ? "Seq" : "Line";
+    const bool bySequence = trendSetting == 0 && AnySequence(lines_);
+    out.XAxisLabel = bySequence ? "Seq" : "Line";
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const qc_line_struct& line = lines_[i];
-        const std::int32_t label = trendSetting == 0 ? line.seq : static_cast<std::int32_t>(line.number);
+        const std::int32_t label = bySequence ? line.seq : static_cast<std::int32_t>(line.number);
         for (QCPlotRow& plot : out.Plots) plot.Labels.emplace_back(label, static_cast<double>(i));
     }
     return true;

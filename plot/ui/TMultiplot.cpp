@@ -950,8 +950,8 @@ void TMultiplot::ShowPlotList(bool show) {
     const win_parms_struct& placement = model_.Parms().PlotListWindow;
     if (placement.IsOnScreen(true))
         Gui::RestoreWindowPlacement(plotList_, placement);
-    else
-        plotList_->move(geometry().topLeft());
+    else  // at the top right, over the plots' far end rather than their value axis
+        plotList_->move(std::max(geometry().left(), geometry().right() - plotList_->frameGeometry().width()), geometry().top());
     plotList_->SetItems(model_.Data().PlotNames, model_.SelectedPlot());
     plotList_->show();
 }

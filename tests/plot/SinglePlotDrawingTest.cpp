@@ -21,7 +21,13 @@ PlotFixture AreaFixture(std::vector<double> values, std::vector<std::int32_t> st
 }
 
 TEST(SinglePlotDrawing, TicksOfA300By120Area) {
-    PlotFixture f = AreaFixture({0, 0, 0, 0, 0});
+    // x 0..5: the five intervals fall on whole values, 60 pixels apart.
+    PlotFixture f({0, 1, 2, 3, 4, 5}, {{0, 0, 0, 0, 0, 0}});
+    f.SetArea(300, 120);
+    f.view.ViewPlotNames = false;
+    f.parms.Attributes.ScaleBy = 2;
+    f.parms.Attributes.ScaleMin = -1.0f;
+    f.parms.Attributes.ScaleMax = 1.0f;
     f.parms.Attributes.ShownSeries.clear();
     const QImage image = DrawPlotImage(f);
     const int bottom = 20 + 120;
@@ -47,6 +53,57 @@ TEST(SinglePlotDrawing, TicksOfA300By120Area) {
     int dots = 0;
     for (int y = 21; y < bottom; ++y) dots += PixelAt(grid, 15 + 120, y) == GRID;
     EXPECT_GT(dots, 30);
+}
+
+std::string Labels(const std::vector<AxisTick>& ticks) {
+    std::string text;
+    for (const AxisTick& t : ticks) text += (text.empty() ? "" : " ") + t.label;
+    return text;
+}
+
+TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
+    struct Case {
+        const char* what;
+        double xMin, xMax, yMin, yMax;
+        bool shots;
+        const char* x;
+        const char* y;
+    };
+    // 300 × 120: 5 x and 4 y intervals; y labels "%.1f" once the y range is fixed.
+    const std::vector<Case> cases = {
+        {"whole", 0, 10, -1, 1, false, "0 2 4 6 8 10", "-1.0 -0.5 0.0 0.5 1.0"},
+        {"zoomed x", 1.2, 3.6, -1, 1, false, "2 3", "-1.0 -0.5 0.0 0.5 1.0"},
+        {"zoomed y", 0, 10, 1.0, 1.2, false, "0 2 4 6 8 10", "1.0 1.1 1.2"},
+        {"zoomed shots", 2.2, 4.9, -1, 1, true, "104 105", "-1.0 -0.5 0.0 0.5 1.0"},
+    };
+    for (const Case& c : cases) {
+        PlotFixture f({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+        f.SetArea(300, 120);
+        f.plot->scale.xFullMax = 10;
+        if (c.shots)
+            for (int i = 0; i <= 10; ++i) f.plot->shotSummaries.emplace_back(101 + i, static_cast<double>(i));
+        f.view.XIsShotPoint = true;
+        f.plot->scale.xMin = c.xMin;
+        f.plot->scale.xMax = c.xMax;
+        f.plot->xZoomed = c.xMin != 0 || c.xMax != 10;
+        f.plot->scale.yMin = c.yMin;
+        f.plot->scale.yMax = c.yMax;
+        f.plot->scale.yRangeValid = true;
+        f.plot->yFixed = true;
+        f.plot->yLabelFormat = "%.1f";
+        QImage image(f.plot->Width(), f.plot->Height(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        f.plot->SetCanvas(&canvas);
+        f.plot->ComputeScale();
+        f.plot->DrawAxes();
+        f.plot->SetCanvas(nullptr);
+        EXPECT_EQ(Labels(f.plot->xTicksDrawn), c.x) << c.what;
+        EXPECT_EQ(Labels(f.plot->yTicksDrawn), c.y) << c.what;
+        // Every label stands at the value it names.
+        for (const AxisTick& t : f.plot->xTicksDrawn)
+            EXPECT_DOUBLE_EQ(t.value, c.shots ? std::stoi(t.label) - 101 : std::stod(t.label)) << c.what;
+    }
 }
 
 TEST(SinglePlotDrawing, UnusedPointsBreakTheLine) {

@@ -72,6 +72,26 @@ TEST(SinglePlotScale, RangeWideningRules) {
     EXPECT_NEAR(tiny.plot->scale.yMax, 2.0 + 5e-9, 1e-12);
 }
 
+TEST(SinglePlotScale, NoValuePointsStretchNeitherStatisticsNorFit) {
+    // A trend line without a stored statistic carries NO_VALUE at status 3.
+    PlotFixture f({0, 1, 2, 3}, {{4, NO_VALUE, 6, 5}}, {3, 3, 3, 3});
+    f.SetArea(300, 120);
+    f.plot->ComputeAllRangeStats();
+    f.plot->ComputeVisibleStats(0);
+    EXPECT_DOUBLE_EQ(f.plot->seriesStats[0].Mean, 5.0);
+    EXPECT_DOUBLE_EQ(f.plot->seriesStats[0].Min, 4.0);
+    EXPECT_DOUBLE_EQ(f.plot->seriesStats[0].Max, 6.0);
+    f.parms.Attributes.ScaleBy = f.plot->seriesCount;  // Fit
+    f.plot->ComputeScale();
+    EXPECT_DOUBLE_EQ(f.plot->scale.yMin, 4.0);
+    EXPECT_DOUBLE_EQ(f.plot->scale.yMax, 6.0);
+    // Only no-value points: the empty range of a series without data.
+    PlotFixture none({0, 1}, {{NO_VALUE, NO_VALUE}});
+    none.plot->ComputeRangeStats(0);
+    EXPECT_DOUBLE_EQ(none.plot->seriesStats[0].Min, -1.0);
+    EXPECT_DOUBLE_EQ(none.plot->seriesStats[0].Max, 1.0);
+}
+
 TEST(SinglePlotScale, ValueFormats) {
     PlotFixture f({0, 1, 2}, {{0, 1, 2}});
     struct Case {

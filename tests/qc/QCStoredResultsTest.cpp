@@ -226,6 +226,18 @@ TEST(QCTrends, DataTrendKeyedByItemAndTestTrendFromTheOutcome) {
     EXPECT_EQ(tests.XAxisLabel, "Line");
     EXPECT_EQ(tests.Plots[0].Labels[0].shot, 57);
 
+    // Files without sequence numbers: a trend by sequence names the lines by number instead of "0 0 0".
+    std::vector<qc_line_struct> unsequenced = lines;
+    for (qc_line_struct& line : unsequenced) line.seq = 0;
+    QC::QCTrend byNumber(0, unsequenced, results);
+    ASSERT_TRUE(byNumber.DataTrend(data));
+    ASSERT_TRUE(byNumber.TestTrend(0, tests));
+    for (const QC::QCPlotSet* set : {&data, &tests}) {
+        EXPECT_EQ(set->XAxisLabel, "Line");
+        EXPECT_EQ(set->Plots[0].Labels[0].shot, 57);
+        EXPECT_EQ(set->Plots[0].Labels[1].shot, 58);
+    }
+
     const std::vector<std::vector<qc_results_struct>> none(3);
     QC::QCTrend empty(0, lines, none);
     EXPECT_FALSE(empty.DataTrend(data));

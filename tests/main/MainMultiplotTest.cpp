@@ -1,0 +1,82 @@
+// The multiplot window as the program opens it: QC over the demo, then the QC window's trend buttons.
+#include "main/MainTestSupport.h"
+#include "plot/ui/TMultiplot.h"
+#include "project/OpenProjectState.h"
+#include "qc/ui/QCForm.h"
+#include "qc/ui/TSPSList.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo processed by QC over its source lines, with the QC window open; plot settings kept in the
+// scratch folder.
+struct QCDemo : MainTest::MainFixture {
+    TestSupport::ScopedEnv data{"XDG_DATA_HOME", dir.File("data").c_str()};
+
+    QCDemo() {
+        QCForm = new TQC();
+        main->WireOtherForms();
+        StartDemo();
+        App::OpenProjectState& state = App::ProjectState();
+        qc_parms_struct& source = state.ProjParms.QCParms[0];
+        source.Report_Folder = (demo / "Reports").string();
+        source.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
+        source.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+        state.ProjParms.Current_Category_QC = 0;
+        QCForm->show();
+        QCForm->RunBtnClick(false);
+    }
+    ~QCDemo() {
+        std::vector<QPointer<TMultiplot>> plots;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* plot = qobject_cast<TMultiplot*>(w)) plots.emplace_back(plot);
+        for (const QPointer<TMultiplot>& plot : plots) delete plot.data();
+        delete QCForm;
+        QCForm = nullptr;
+    }
+    TMultiplot* OpenPlot(QPushButton* button) {
+        button->click();
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* plot = dynamic_cast<TMultiplot*>(w); plot && plot->isVisible()) return plot;
+        return nullptr;
+    }
+};
+
+std::string Labels(const std::vector<AxisTick>& ticks) {
+    std::string text;
+    for (const AxisTick& t : ticks) text += (text.empty() ? "" : " ") + t.label;
+    return text;
+}
+
+TEST(MainMultiplot, TrendsNameTheirLinesAndTheListLeavesTheValueAxisClear) {
+    QCDemo f;
+    TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(plot, nullptr);
+    plot->PlotImage(0);
+    const SinglePlot* row = plot->Model().Plot(0);
+    ASSERT_NE(row, nullptr);
+    // The demo's source files carry no sequence numbers: its three lines go by number.
+    EXPECT_EQ(Labels(row->xTicksDrawn), "5001 5002 5003");
+    EXPECT_EQ(plot->XLabel->text().toStdString(), "Line");
+
+    // The list opens with the window the first time, and again from the View menu.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_NE(plot->PlotList(), nullptr) << pass;
+        const QRect axis(plot->OrdinatePanel->mapToGlobal(QPoint(0, 0)), plot->OrdinatePanel->size());
+        EXPECT_FALSE(plot->PlotList()->frameGeometry().intersects(axis)) << pass;
+        plot->PlotList()->close();
+        QApplication::processEvents();
+        for (QAction* a : plot->menuBar()->actions())
+            if (a->text() == "&View")
+                for (QAction* item : a->menu()->actions())
+                    if (item->text() == "&List") item->trigger();
+    }
+}
+
+}  // namespace
