@@ -376,22 +376,14 @@ void TMultiplot::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction("&Print", this, [this] { PrintClick(); });
     file->addAction("Print to PDF...", this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "Print to PDF";
-        parms.Filter = "PDF files|*.pdf|";
-        parms.DefaultFolder = LastExportFolder;
         std::string path;
-        if (Gui::ExecuteSaveDialog(parms, path)) PrintClick(Utils::EnsureFileExtension(path, "pdf"));
+        if (AskPdfPath(path)) PrintClick(path);
     });
     file->addAction("Print &Current", this, &TMultiplot::PrintCurrentClick);
     file->addAction("Printer &Setup", this, &TMultiplot::PrinterSetupClick);
     file->addAction("Print Current to PDF...", this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "Print to PDF";
-        parms.Filter = "PDF files|*.pdf|";
-        parms.DefaultFolder = LastExportFolder;
         std::string path;
-        if (Gui::ExecuteSaveDialog(parms, path)) PrintCurrentToPdf(Utils::EnsureFileExtension(path, "pdf"));
+        if (AskPdfPath(path)) PrintCurrentToPdf(path);
     });
     file->addAction("Save Plot Data to CSV File", this, &TMultiplot::SavePlotsToCsvClick);
     file->addAction("Save Selected Plot &Bitmap", this, [this] {
@@ -1035,13 +1027,36 @@ void TMultiplot::DeltaABBtnClick() {
     ShowPlotInfo(row);
 }
 
+bool TMultiplot::AskPdfPath(std::string& path) {
+    Gui::FileDialogParms parms;
+    parms.Title = "Print to PDF";
+    parms.Filter = "PDF files|*.pdf|";
+    parms.DefaultFolder = LastExportFolder;
+    if (!Gui::ExecuteSaveDialog(parms, path)) return false;
+    path = Utils::EnsureFileExtension(path, "pdf");
+    return true;
+}
+
+bool TMultiplot::PrintPages(QPagedPaintDevice& device, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
+                            int columnsPerPage, const std::string& target) {
+    const Gui::BusyCursor busy;
+    if (model_.PrintPlots(device, rows, title, rowsPerPage, columnsPerPage)) return true;
+    Gui::ShowErrorMessage("Unable to print to " + target);
+    return false;
+}
+
 bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
                             int columnsPerPage, bool landscape) {
-    const Gui::BusyCursor busy;
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setTitle(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
-    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return model_.PrintPlots(writer, rows, title, rowsPerPage, columnsPerPage);
+    bool printed = false;
+    {
+        QPdfWriter writer(QString::fromStdString(path));
+        writer.setTitle(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
+        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printed = PrintPages(writer, rows, title, rowsPerPage, columnsPerPage, "file:\n\n" + path);
+    }
+    // The next PDF is proposed where this one went.
+    if (printed) LastExportFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    return printed;
 }
 
 bool TMultiplot::PrintCurrentToPdf(const std::string& path) {
@@ -1056,10 +1071,10 @@ void TMultiplot::PrintCurrentClick() {
     QPrintDialog dialog(&printer, this);
     if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return;
     KeepPrinter(printer);
-    const Gui::BusyCursor busy;
     const int row = model_.SelectedPlot();
     printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(windowTitle().toStdString())));
-    model_.PrintPlots(printer, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1);
+    PrintPages(printer, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1,
+               PrinterTarget(printer));
 }
 
 bool TMultiplot::SavePlotsToCsv(const std::string& path, const std::vector<int>& rows) {
@@ -1163,9 +1178,13 @@ bool TMultiplot::PrintClick(const std::string& pdfPath) {
     QPrintDialog dialog(&printer, this);
     if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return false;
     KeepPrinter(printer);
-    const Gui::BusyCursor busy;
     printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(printDialog_->Title())));
-    return model_.PrintPlots(printer, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns());
+    return PrintPages(printer, rows, printDialog_->Title(), printDialog_->Rows(), printDialog_->Columns(), PrinterTarget(printer));
+}
+
+std::string TMultiplot::PrinterTarget(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) return "file:\n\n" + printer.outputFileName().toStdString();
+    return "the printer \"" + printer.printerName().toStdString() + "\"";
 }
 
 void TMultiplot::ShowOverlayKey() {

@@ -28,6 +28,7 @@ class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPagedPaintDevice;
 class QRubberBand;
 class QScrollArea;
 class QSpinBox;
@@ -170,6 +171,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The save dialog for a PDF, starting in the folder of the last one.
+    bool AskPdfPath(std::string& path);
+    // Prints, and tells when the device would not start, naming where the pages were to go.
+    bool PrintPages(QPagedPaintDevice& device, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
+                    int columnsPerPage, const std::string& target);
+    static std::string PrinterTarget(const class QPrinter& printer);
     void BuildForm();
     void BuildMenus();
     void UpdateNavigationButtons();

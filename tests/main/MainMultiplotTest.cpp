@@ -54,6 +54,14 @@ std::string Labels(const std::vector<AxisTick>& ticks) {
     return text;
 }
 
+QAction* MenuItem(TMultiplot* window, const QString& menu, const QString& item) {
+    for (QAction* a : window->menuBar()->actions())
+        if (a->text() == menu)
+            for (QAction* entry : a->menu()->actions())
+                if (entry->text() == item) return entry;
+    return nullptr;
+}
+
 TEST(MainMultiplot, TrendsNameTheirLinesAndTheListLeavesTheValueAxisClear) {
     QCDemo f;
     TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
@@ -72,11 +80,32 @@ TEST(MainMultiplot, TrendsNameTheirLinesAndTheListLeavesTheValueAxisClear) {
         EXPECT_FALSE(plot->PlotList()->frameGeometry().intersects(axis)) << pass;
         plot->PlotList()->close();
         QApplication::processEvents();
-        for (QAction* a : plot->menuBar()->actions())
-            if (a->text() == "&View")
-                for (QAction* item : a->menu()->actions())
-                    if (item->text() == "&List") item->trigger();
+        MenuItem(plot, "&View", "&List")->trigger();
     }
+}
+
+TEST(MainMultiplot, PrintToPDFStartsWhereTheLastPDFWentAndTellsAFileItCannotWrite) {
+    QCDemo f;
+    TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(plot, nullptr);
+    const MainTest::fs::path chosen = f.dir.Path() / "pdfs";
+    MainTest::fs::create_directories(chosen);
+    Gui::ModalAnswer save;
+    save.Path = (chosen / "trend").string();
+    f.recorder.Queue(save);
+    f.recorder.QueueResult(1);  // the print plots dialog
+    MenuItem(plot, "&File", "Print to PDF...")->trigger();
+    EXPECT_TRUE(MainTest::fs::exists(chosen / "trend.pdf"));
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+
+    // Under a regular file nothing can be written: the error names the file.
+    save.Path = (chosen / "trend.pdf" / "current.pdf").string();
+    f.recorder.Queue(save);
+    MenuItem(plot, "&File", "Print Current to PDF...")->trigger();
+    const Gui::ModalQuestion& asked = f.recorder.Asked()[f.recorder.Asked().size() - 2];
+    EXPECT_EQ(asked.Kind, Gui::ModalKind::SaveFile);
+    EXPECT_EQ(asked.Folder, chosen.string());
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{"Unable to print to file:\n\n" + save.Path});
 }
 
 }  // namespace
