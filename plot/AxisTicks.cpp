@@ -18,3 +18,8 @@ std::vector<AxisTick> DistinctTicks(double lo, double hi, int n, const std::func
     }
     return ticks;
 }
+
+int WholeStep(double span, int n) {
+    const double step = std::ceil(std::fabs(span) / std::max(n, 1) - 1e-9);
+    return step >= 1.0 && step < 2e9 ? static_cast<int>(step) : 1;
+}

@@ -116,8 +116,9 @@ public:
     void DrawMarkers();
     void Highlight(bool active);
     void DrawCursor(int px, int py);
-    // The tick an axis shows near value: where its label's value lies, and the label.
-    AxisTick XTickAt(double value) const;
+    // The x ticks of a line plot with at most nx intervals, each at the value its label names.
+    std::vector<AxisTick> XTicks(int nx) const;
+    // value printed with format, and the value the text names.
     static AxisTick LabelledTick(const std::string& format, double value);
 
     void DrawSeries(int series);

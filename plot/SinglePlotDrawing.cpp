@@ -52,16 +52,33 @@ void SinglePlot::LineAcross(Gui::Canvas& canvas, double wy) {
     canvas.LineTo(scale.leftMargin + scale.xOffset + static_cast<int>(scale.plotWidth), py);
 }
 
-AxisTick SinglePlot::XTickAt(double value) const {
-    AxisTick tick;
+std::vector<AxisTick> SinglePlot::XTicks(int nx) const {
+    std::vector<AxisTick> ticks;
+    const double lo = std::min(scale.xMin, scale.xMax);
+    const double hi = std::max(scale.xMin, scale.xMax);
+    const double slack = (hi - lo) * 1e-9;
     if (view.XIsShotPoint && !shotSummaries.empty()) {
-        const shot_summary_struct& s =
-            shotSummaries[static_cast<std::size_t>(Domain::NearestShotIndex(shotSummaries, value + shotLookupOffset))];
-        tick.value = s.x - shotLookupOffset;
-        tick.label = s.ShotText(0);
-        return tick;
+        // Every k-th shot of those in view, k whole: each label stands under its own shot.
+        const auto inView = [&](const shot_summary_struct& s) {
+            const double v = s.x - shotLookupOffset;
+            return v >= lo - slack && v <= hi + slack;
+        };
+        std::vector<std::size_t> shown;
+        for (std::size_t i = 0; i < shotSummaries.size(); ++i)
+            if (inView(shotSummaries[i])) shown.push_back(i);
+        if (shown.empty()) return ticks;
+        const int step = WholeStep(static_cast<double>(shown.size() - 1), nx);
+        for (std::size_t k = 0; k < shown.size(); k += static_cast<std::size_t>(step)) {
+            const shot_summary_struct& s = shotSummaries[shown[k]];
+            AxisTick tick{s.x - shotLookupOffset, s.ShotText(0)};
+            if (std::none_of(ticks.begin(), ticks.end(), [&](const AxisTick& t) { return t.label == tick.label; }))
+                ticks.push_back(std::move(tick));
+        }
+        return ticks;
     }
-    return LabelledTick("%.0f", value);
+    const int step = WholeStep(hi - lo, nx);
+    for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + slack; v += step) ticks.push_back(LabelledTick("%.0f", v));
+    return ticks;
 }
 
 AxisTick SinglePlot::LabelledTick(const std::string& format, double value) {
@@ -131,8 +148,6 @@ void SinglePlot::DrawLineAxes() {
     } else {
         canvas.SetFontColour(Gui::ContrastTextColour(view.BackgroundColour));
     }
-    const bool shotLabels = view.XIsShotPoint && !shotSummaries.empty();
-    if (shotLabels && static_cast<int>(shotSummaries.size()) <= nx) nx = std::max(1, static_cast<int>(shotSummaries.size()) - 1);
     const int bottom = scale.topMargin + static_cast<int>(scale.plotHeight) + scale.yOffset;
     const int top = scale.topMargin + scale.yOffset;
     const int left = WorldToPixel(scale.xMin, scale.yMin).x();
@@ -143,7 +158,7 @@ void SinglePlot::DrawLineAxes() {
         canvas.MoveTo(px, bottom);
         canvas.LineTo(px, top);
     }
-    xTicksDrawn = DistinctTicks(scale.xMin, scale.xMax, nx, [this](double v) { return XTickAt(v); });
+    xTicksDrawn = XTicks(nx);
     for (const AxisTick& tick : xTicksDrawn) {
         const int px = WorldToPixel(tick.value, scale.yMin).x();
         canvas.TextOut(px - canvas.TextWidth(tick.label) / 2, bottom + d, tick.label);

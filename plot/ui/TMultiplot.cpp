@@ -14,6 +14,7 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -306,7 +307,18 @@ void TMultiplot::BuildForm() {
     plotsLayout->addWidget(OrdinatePanel);
     plotsLayout->addWidget(PlotScroll, 1);
     plots->setMinimumHeight(200);
-    layout->addWidget(plots, 1);
+    // The auxiliary panel shares the plots' room through the splitter; no owner fills it yet, so it
+    // stays hidden, but its place and size follow the window settings.
+    Splitter = new QSplitter(central);
+    Splitter->setHandleWidth(3);
+    Splitter->setChildrenCollapsible(false);
+    Splitter->addWidget(plots);
+    AuxPanel = new QWidget(Splitter);
+    AuxPanel->hide();
+    Splitter->addWidget(AuxPanel);
+    Splitter->setStretchFactor(0, 1);
+    layout->addWidget(Splitter, 1);
+    connect(Splitter, &QSplitter::splitterMoved, this, &TMultiplot::SplitterMoved);
     rubberBand_ = new QRubberBand(QRubberBand::Rectangle, PlotBox);
 
     auto* info = new QWidget(central);
@@ -445,6 +457,15 @@ void TMultiplot::BuildMenus() {
     }
     MainMenuViewCursorVertical->setChecked(true);
     view->addAction("&List", this, [this] { ShowPlotList(true); });
+    MainMenuViewLayoutHorizontal = view->addAction("Layout Horizontal");
+    MainMenuViewLayoutHorizontal->setCheckable(true);
+    // Hidden until the auxiliary panel has content to show.
+    MainMenuViewLayoutHorizontal->setVisible(false);
+    connect(MainMenuViewLayoutHorizontal, &QAction::toggled, this, [this](bool horizontal) {
+        model_.Parms().AuxPanelAlign = horizontal ? AUX_PANEL_LEFT : AUX_PANEL_BOTTOM;
+        ApplyAuxPanelLayout();
+        PlotBoxResized();
+    });
     MainMenuViewColour = view->addMenu("Colour");
     view->addAction("Zoom Factor...", this, &TMultiplot::ZoomFactorClick);
     QMenu* options = menuBar()->addMenu("&Options");
@@ -524,6 +545,11 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
     }
     model_.View().NominalDown = NominalBtn->isChecked();
     PlotsPerScreenItems[static_cast<std::size_t>(model_.VisiblePlotCount() - 1)]->setChecked(true);
+    {
+        const QSignalBlocker block(MainMenuViewLayoutHorizontal);
+        MainMenuViewLayoutHorizontal->setChecked(model_.Parms().AuxPanelAlign == AUX_PANEL_LEFT);
+    }
+    ApplyAuxPanelLayout();
     const win_parms_struct& w = model_.Parms().Window;
     setGeometry(w.Left, w.Top, w.Width, w.Height);
     if (w.State == 2) setWindowState(Qt::WindowMaximized);
@@ -564,9 +590,30 @@ void TMultiplot::resizeEvent(QResizeEvent* event) {
     w.Left = geometry().left();
     w.Height = geometry().height();
     w.Width = geometry().width();
+    PlotBoxResized();
+}
+
+void TMultiplot::PlotBoxResized() {
     // A drag sends a storm of resizes: the page is rebuilt once they stop.
     model_.SetPlotBoxSize(ViewportWidth(), PlotScroll->viewport()->height());
     clock_.start();
+}
+
+void TMultiplot::ApplyAuxPanelLayout() {
+    const multiplot_parms_struct& p = model_.Parms();
+    const bool left = p.AuxPanelAlign == AUX_PANEL_LEFT;
+    Splitter->setOrientation(left ? Qt::Horizontal : Qt::Vertical);
+    Splitter->insertWidget(left ? 0 : 1, AuxPanel);
+    const int panel = std::max(left ? p.AuxPanelWidth : p.AuxPanelHeight, 0);
+    const int whole = left ? Splitter->width() : Splitter->height();
+    Splitter->setSizes(left ? QList<int>{panel, std::max(whole - panel, 1)} : QList<int>{std::max(whole - panel, 1), panel});
+}
+
+void TMultiplot::SplitterMoved() {
+    PlotBoxResized();
+    multiplot_parms_struct& p = model_.Parms();
+    if (p.AuxPanelAlign == AUX_PANEL_LEFT) p.AuxPanelWidth = AuxPanel->width();
+    else p.AuxPanelHeight = AuxPanel->height();
 }
 
 void TMultiplot::closeEvent(QCloseEvent* event) {
@@ -942,8 +989,9 @@ void TMultiplot::ShowPlotList(bool show) {
     const win_parms_struct& placement = model_.Parms().PlotListWindow;
     if (placement.IsOnScreen(true))
         Gui::RestoreWindowPlacement(plotList_, placement);
-    else  // at the top right, over the plots' far end rather than their value axis
-        plotList_->move(std::max(geometry().left(), geometry().right() - plotList_->frameGeometry().width()), geometry().top());
+    else  // at the plots' top right, over their far end rather than their value axis or the tools
+        plotList_->move(std::max(geometry().left(), geometry().right() - plotList_->frameGeometry().width()),
+                        PlotScroll->mapToGlobal(QPoint(0, 0)).y());
     plotList_->SetItems(model_.Data().PlotNames, model_.SelectedPlot());
     plotList_->show();
 }

@@ -106,6 +106,14 @@ public:
     QToolButton* ListBtn = nullptr;
     QToolButton* Shot_TimeBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
+    // The auxiliary panel sits below the plots (AuxPanelAlign 2) or at their left (3).
+    static constexpr int AUX_PANEL_BOTTOM = 2;
+    static constexpr int AUX_PANEL_LEFT = 3;
+    void ApplyAuxPanelLayout();
+    void SplitterMoved();
+    QWidget* AuxPanel = nullptr;
+    class QSplitter* Splitter = nullptr;
+    QAction* MainMenuViewLayoutHorizontal = nullptr;
     QAction* MainMenuViewCursorHorizontal = nullptr;
     QAction* MainMenuViewCursorVertical = nullptr;
     std::string LastExportFolder;
@@ -183,6 +191,7 @@ private:
     void PageChanged();
     void ShowPlotInfo(int row);
     void UpdateZoomButtons();
+    void PlotBoxResized();
     void DrawRow(std::size_t visibleIndex);
     int RowAt(int y) const;
     int ViewportWidth() const;

@@ -1,5 +1,6 @@
 // The multiplot window as the program opens it: QC over the demo, then the QC window's trend buttons.
 #include "main/MainTestSupport.h"
+#include "plot/MultiplotParms.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSplitter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +108,32 @@ TEST(MainMultiplot, PrintToPDFStartsWhereTheLastPDFWentAndTellsAFileItCannotWrit
     EXPECT_EQ(asked.Kind, Gui::ModalKind::SaveFile);
     EXPECT_EQ(asked.Folder, chosen.string());
     EXPECT_EQ(f.Errors(), std::vector<std::string>{"Unable to print to file:\n\n" + save.Path});
+}
+
+TEST(MainMultiplot, LayoutHorizontalAndTheSplitterPlaceTheAuxiliaryPanelAndAreKept) {
+    QCDemo f;
+    TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->Splitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(plot->Splitter->indexOf(plot->AuxPanel), 1);
+    QAction* horizontal = MenuItem(plot, "&View", "Layout Horizontal");
+    ASSERT_NE(horizontal, nullptr);
+    horizontal->trigger();
+    EXPECT_EQ(plot->Splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(plot->Splitter->indexOf(plot->AuxPanel), 0);
+    plot->AuxPanel->show();
+    plot->Splitter->setSizes({150, plot->Splitter->width() - 150});
+    emit plot->Splitter->splitterMoved(150, 1);
+    plot->close();
+    QApplication::processEvents();
+    const std::string settings = TestSupport::ReadFileBytes(MultiplotParms::StandardSettingsPath());
+    EXPECT_NE(settings.find("AuxPanelAlign=3\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("AuxPanelWidth=150\r\n"), std::string::npos) << settings;
+
+    TMultiplot* again = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(MenuItem(again, "&View", "Layout Horizontal")->isChecked());
+    EXPECT_EQ(again->Splitter->orientation(), Qt::Horizontal);
 }
 
 }  // namespace
