@@ -64,6 +64,10 @@ int TListDialog::Execute() {
     setResult(QDialog::Rejected);
     Gui::RunModalDialog(*this, question, [this](const Gui::ModalAnswer& answer) {
         if (!answer.Values.empty()) ListBox->setCurrentRow(answer.Values[0]);
+        // Several rows answer a multiple-selection list as a user's Ctrl-clicks would.
+        if (ListBox->selectionMode() != QAbstractItemView::SingleSelection)
+            for (std::size_t i = 1; i < answer.Values.size(); ++i)
+                if (QListWidgetItem* item = ListBox->item(answer.Values[i])) item->setSelected(true);
         if (answer.Result == 1)
             OKBtnClick();
         else

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,15 +21,21 @@ namespace {
 struct QCDemo : MainTest::MainFixture {
     TestSupport::ScopedEnv data{"XDG_DATA_HOME", dir.File("data").c_str()};
 
-    QCDemo() {
+    // One depth item, or two items of every attribute (the second by point index 1).
+    explicit QCDemo(bool many = false) {
         QCForm = new TQC();
         main->WireOtherForms();
         StartDemo();
         App::OpenProjectState& state = App::ProjectState();
         qc_parms_struct& source = state.ProjParms.QCParms[0];
         source.Report_Folder = (demo / "Reports").string();
-        source.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
+        source.Parms = {{"0", "1", many ? "11111111111111" : "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
         source.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+        if (many) {
+            source.Parms.push_back(source.Parms.front());
+            source.Parms.back()[9] = "1";
+            source.Test_Parms.push_back(source.Test_Parms.front());
+        }
         state.ProjParms.Current_Category_QC = 0;
         QCForm->show();
         QCForm->RunBtnClick(false);
@@ -134,6 +141,32 @@ TEST(MainMultiplot, LayoutHorizontalAndTheSplitterPlaceTheAuxiliaryPanelAndAreKe
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(MenuItem(again, "&View", "Layout Horizontal")->isChecked());
     EXPECT_EQ(again->Splitter->orientation(), Qt::Horizontal);
+}
+
+TEST(MainMultiplot, SixtyPlotsPickedAsOverlaysAddTheFirstFiftyAndAFullListAsksFirst) {
+    QCDemo f(true);
+    QCForm->line_list->SelectAll1Click();
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_GE(plot->Model().PlotCount(), 61);
+    QToolButton* overlay = nullptr;
+    for (QToolButton* b : plot->findChildren<QToolButton*>())
+        if (b->text() == "Overlay") overlay = b;
+    ASSERT_NE(overlay, nullptr);
+
+    Gui::ModalAnswer sixty;
+    for (int row = 1; row <= 60; ++row) sixty.Values.push_back(row);
+    f.recorder.Queue(sixty);
+    overlay->click();
+    std::vector<std::int32_t> first50;
+    for (int row = 1; row <= 50; ++row) first50.push_back(row);
+    EXPECT_EQ(plot->Model().Data().Overlays[0], first50);
+    EXPECT_EQ(f.recorder.Last().Title, "Overlay Plots (max 50)");
+
+    f.recorder.QueueResult(7);  // No: the full list stays
+    overlay->click();
+    EXPECT_EQ(f.recorder.Last().Text, "Maximum 50 overlays allowed\n\nDelete current overlays?");
+    EXPECT_EQ(plot->Model().Data().Overlays[0], first50);
 }
 
 }  // namespace
