@@ -32,7 +32,7 @@ TDataTable::TDataTable(QWidget* owner, std::vector<std::vector<std::string>> row
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction("Copy", Grid);
     copy->setShortcuts({QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    connect(copy, &QAction::triggered, this, &TDataTable::Copy1Click);
+    connect(copy, &QAction::triggered, this, &TDataTable::CopySelectionClick);
     auto* save = new QAction("Save Table to File", Grid);
     connect(save, &QAction::triggered, this, &TDataTable::SaveFileClick);
     auto* close = new QAction("Close", Grid);
@@ -54,7 +54,7 @@ std::string TDataTable::SelectionText() const {
     return MultiplotExport::DataTableCopyText(rows_, s.topRow() + 1, s.leftColumn(), s.bottomRow() + 1, s.rightColumn());
 }
 
-void TDataTable::Copy1Click() {
+void TDataTable::CopySelectionClick() {
     const Gui::BusyCursor busy;
     QApplication::clipboard()->setText(QString::fromStdString(SelectionText()));
 }

@@ -18,7 +18,7 @@ public:
 
     // The selected block (or the current cell), tab separated, CR LF after each line.
     std::string SelectionText() const;
-    void Copy1Click();
+    void CopySelectionClick();
     void SaveFileClick();
     // Comma for ".csv", a blank otherwise; false with a message when the file cannot be written.
     bool SaveToFile(const std::string& path, char separator);

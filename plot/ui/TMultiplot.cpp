@@ -398,23 +398,9 @@ void TMultiplot::BuildMenus() {
         if (AskPdfPath(path)) PrintCurrentToPdf(path);
     });
     file->addAction("Save Plot Data to CSV File", this, &TMultiplot::SavePlotsToCsvClick);
-    file->addAction("Save Selected Plot &Bitmap", this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "Save Active Plot";
-        parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
-        std::string path;
-        if (!Gui::ExecuteSaveDialog(parms, path)) return;
-        const int visible = model_.SelectedPlot() - model_.FirstVisiblePlot();
-        if (!PlotImage(visible).save(QString::fromStdString(path))) Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
-    });
-    file->addAction("Save &Form Bitmap", this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "Save Active Plot";
-        parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
-        std::string path;
-        if (Gui::ExecuteSaveDialog(parms, path) && !grab().save(QString::fromStdString(path)))
-            Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
-    });
+    file->addAction("Save Selected Plot &Bitmap", this,
+                    [this] { SaveBitmap(PlotImage(model_.SelectedPlot() - model_.FirstVisiblePlot())); });
+    file->addAction("Save &Form Bitmap", this, [this] { SaveBitmap(grab().toImage()); });
     file->addSeparator();
     file->addAction("E&xit", this, &QWidget::close);
     QMenu* view = menuBar()->addMenu("&View");
@@ -479,9 +465,6 @@ void TMultiplot::BuildMenus() {
     }
     MainMenuOptionsMouseWheelPageUpDown->setChecked(true);
     options->addAction("&Load Palette", this, [this] {
-        Gui::FileDialogParms parms;
-        parms.Title = "Load Palette";
-        parms.Filter = "Palette files (*.pal)|*.pal|";
         std::string path;
         QFileDialog dialog(this, "Load Palette");
         dialog.setNameFilter("Palette files (*.pal)");
@@ -1073,6 +1056,15 @@ void TMultiplot::DeltaABBtnClick() {
     }
     PageChanged();
     ShowPlotInfo(row);
+}
+
+void TMultiplot::SaveBitmap(const QImage& image) {
+    Gui::FileDialogParms parms;
+    parms.Title = "Save Active Plot";
+    parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
+    std::string path;
+    if (Gui::ExecuteSaveDialog(parms, path) && !image.save(QString::fromStdString(path)))
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
 }
 
 bool TMultiplot::AskPdfPath(std::string& path) {

@@ -179,6 +179,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The save dialog of both bitmap items, then the image to the file chosen.
+    void SaveBitmap(const QImage& image);
     // The save dialog for a PDF, starting in the folder of the last one.
     bool AskPdfPath(std::string& path);
     // Prints, and tells when the device would not start, naming where the pages were to go.
