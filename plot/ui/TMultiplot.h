@@ -188,6 +188,8 @@ private:
                     int columnsPerPage, const std::string& target);
     static std::string PrinterTarget(const class QPrinter& printer);
     void BuildForm();
+    // The plot box (false) or the value strip at its left (true), painting the row images.
+    QWidget* MakeRowStrip(bool ordinate);
     void BuildMenus();
     void UpdateNavigationButtons();
     void PageChanged();
