@@ -81,7 +81,7 @@ TSPSList::TSPSList(QWidget* owner, bool qc) : QObject(owner), qc_(qc) {
     PopupMenu->addSeparator();
     QMenu* filter = PopupMenu->addMenu("Filter");
     PopupMenu->addSeparator();
-    PopupMenu->addAction("Edit", this, [this] { Edit1Click(); });
+    PopupMenu->addAction("Edit", this, [this] { ViewFileClick(); });
     for (int c = 0; c < ColStatus; ++c) {
         const QString caption = QString::fromStdString(SPSListColumnCaption(c, qc_));
         // Plain captions: no accelerator characters, so a caption names its column exactly.
@@ -323,7 +323,7 @@ void TSPSList::Remove1Click() {
     if (topmost >= 0 && topmost < RowCount()) SetCurrentRow(topmost);
 }
 
-void TSPSList::Edit1Click() {
+void TSPSList::ViewFileClick() {
     const int row = CurrentRow();
     if (row < 0) return;
     const sps_list_row_struct& data = rows_[static_cast<std::size_t>(row)]->Row;

@@ -71,7 +71,7 @@ public:
     void SelectByClick(int column);
     void FilterClick(int column);
     void Remove1Click();
-    void Edit1Click();
+    void ViewFileClick();
 
     const std::string& FilterText() const { return filterText_; }
 

@@ -140,7 +140,7 @@ TEST(QCSPSList, EditShowsAnArchivesFirstMemberAndLeavesNoCopy) {
         return count;
     };
     const int before = copies();
-    list.Edit1Click();
+    list.ViewFileClick();
     std::vector<TLogView*> views;
     for (QWidget* child : owner.findChildren<QWidget*>())
         if (auto* view = dynamic_cast<TLogView*>(child)) views.push_back(view);
