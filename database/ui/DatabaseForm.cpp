@@ -194,9 +194,9 @@ void TDatabase::BuildPages() {
     tree->Drop = [this](QTreeWidgetItem* target) { CopyLinesToFile(target); };
 
     PageControl = new QTabWidget(splitter);
-    TabSheet1 = new QWidget;
-    auto* fileLayout = new QVBoxLayout(TabSheet1);
-    HeaderPanel = new QWidget(TabSheet1);
+    FilePage = new QWidget;
+    auto* fileLayout = new QVBoxLayout(FilePage);
+    HeaderPanel = new QWidget(FilePage);
     auto* headerLayout = new QVBoxLayout(HeaderPanel);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     Header = new QPlainTextEdit(HeaderPanel);
@@ -217,7 +217,7 @@ void TDatabase::BuildPages() {
     caret->addStretch();
     headerLayout->addLayout(caret);
     fileLayout->addWidget(HeaderPanel);
-    Grid = new QTableWidget(TabSheet1);
+    Grid = new QTableWidget(FilePage);
     Grid->setColumnCount(2);
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
@@ -227,11 +227,11 @@ void TDatabase::BuildPages() {
     Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     fileLayout->addWidget(Grid);
-    PageControl->addTab(TabSheet1, QStringLiteral("File"));
+    PageControl->addTab(FilePage, QStringLiteral("File"));
 
-    TabSheet2 = new QWidget;
-    auto* dataLayout = new QVBoxLayout(TabSheet2);
-    DataGrid = new QTableView(TabSheet2);
+    DataPage = new QWidget;
+    auto* dataLayout = new QVBoxLayout(DataPage);
+    DataGrid = new QTableView(DataPage);
     DataModel = new TRecordTableModel(this);
     DataGrid->setModel(DataModel);
     DataGrid->horizontalHeader()->setDefaultSectionSize(85);
@@ -242,7 +242,7 @@ void TDatabase::BuildPages() {
     DataGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     dataLayout->addWidget(DataGrid);
-    PageControl->addTab(TabSheet2, QStringLiteral("Data"));
+    PageControl->addTab(DataPage, QStringLiteral("Data"));
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 760});
     setCentralWidget(splitter);
@@ -266,7 +266,7 @@ void TDatabase::BuildPages() {
     connect(Header, &QPlainTextEdit::cursorPositionChanged, this, [this] { ShowHeaderCaret(); });
     connect(DataModel, &TRecordTableModel::CellEdited, this, [this] { SaveLine->setEnabled(true); });
     connect(PageControl, &QTabWidget::currentChanged, this,
-            [this](int) { DeleteRecords->setEnabled(PageControl->currentWidget() == TabSheet2); });
+            [this](int) { DeleteRecords->setEnabled(PageControl->currentWidget() == DataPage); });
 }
 
 void TDatabase::BuildMenus() {
@@ -281,7 +281,7 @@ void TDatabase::BuildMenus() {
     SaveAs = file->addAction(QStringLiteral("Save As"), this, [this] { SaveSelectedFileAs(); });
     SaveAll1 = file->addAction(QStringLiteral("Save All"), this, [this] { SaveAllFiles(); });
     file->addSeparator();
-    Close1 = file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+    ExitItem = file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
 
     QMenu* database = menuBar()->addMenu(QStringLiteral("&Database"));
     SaveLine = database->addAction(QStringLiteral("Save Line"), this, [this] { SaveLineEdits(); });
@@ -294,7 +294,7 @@ void TDatabase::BuildMenus() {
 
     QMenu* utilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
     Search = utilities->addAction(QStringLiteral("Search"), this, [this] {
-        (PageControl->currentWidget() == TabSheet1 ? GridSearchDialog : DataGridSearchDialog)->ShowSearch();
+        (PageControl->currentWidget() == FilePage ? GridSearchDialog : DataGridSearchDialog)->ShowSearch();
     });
     Search->setShortcut(QKeySequence::Find);
     Search->setEnabled(false);
@@ -322,24 +322,24 @@ void TDatabase::BuildMenus() {
                 Contents->setFocus();
         });
 
-    PopupMenu1 = new QMenu(this);
-    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"), this, [this] { Copy1Click(); });
-    QMenu* paste = PopupMenu1->addMenu(QStringLiteral("Paste"));
-    QMenu* function = PopupMenu1->addMenu(QStringLiteral("Function"));
+    DataGridMenu = new QMenu(this);
+    CopyCellsItem = DataGridMenu->addAction(QStringLiteral("Copy"), this, [this] { CopyCellsClick(); });
+    QMenu* paste = DataGridMenu->addMenu(QStringLiteral("Paste"));
+    QMenu* function = DataGridMenu->addMenu(QStringLiteral("Function"));
     static const char* const operations[5] = {"Replace", "Add", "Subtract", "Multiply", "Divide"};
     for (int i = 0; i < 5; ++i) {
         const auto op = static_cast<CellOperation>(i);
-        PasteItems[i] = paste->addAction(QString::fromLatin1(operations[i]), this, [this, op] { Paste1Click(op); });
+        PasteItems[i] = paste->addAction(QString::fromLatin1(operations[i]), this, [this, op] { PasteCellsClick(op); });
         FunctionItems[i] = function->addAction(QString::fromLatin1(operations[i]), this, [this, op] { FunctionClick(op); });
     }
-    Copy1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    CopyCellsItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     PasteItems[0]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    for (QAction* action : {Copy1, PasteItems[0]}) {
+    for (QAction* action : {CopyCellsItem, PasteItems[0]}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         DataGrid->addAction(action);
     }
     connect(DataGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DataGrid->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { DataGridMenu->popup(DataGrid->viewport()->mapToGlobal(at)); });
 }
 
 // ---- Tree -----------------------------------------------------------------------------------
@@ -540,7 +540,7 @@ void TDatabase::ShowSelection(bool force) {
     }
     if (page && PageControl->isTabVisible(PageControl->indexOf(page)))
         PageControl->setCurrentWidget(page);
-    DeleteRecords->setEnabled(PageControl->currentWidget() == TabSheet2);
+    DeleteRecords->setEnabled(PageControl->currentWidget() == DataPage);
     rebuilding_ = wasRebuilding;
 }
 
@@ -1206,12 +1206,12 @@ void TDatabase::SelectCells(const Database::CellRange& range) {
     DataGrid->selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
 }
 
-void TDatabase::Copy1Click() {
+void TDatabase::CopyCellsClick() {
     const std::string text = Database::CopyCells(DataModel->Table(), SelectedCells());
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void TDatabase::Paste1Click(CellOperation operation) {
+void TDatabase::PasteCellsClick(CellOperation operation) {
     const QString clip = QGuiApplication::clipboard()->text();
     if (clip.isEmpty() || DataModel->Table().RowCount() == 0)
         return;

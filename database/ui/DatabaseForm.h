@@ -84,8 +84,8 @@ public:
     void UndoAllEditsClick();
     void SortLinesClick(Database::SortOrder order);
     void ExportData1Click();
-    void Copy1Click();
-    void Paste1Click(Database::CellOperation operation);
+    void CopyCellsClick();
+    void PasteCellsClick(Database::CellOperation operation);
     void FunctionClick(Database::CellOperation operation);
     // Copies the selected lines (or the lines of selected files) into the file node; the drop of a
     // drag. Returns the number of lines copied.
@@ -124,8 +124,8 @@ public:
 
     QTreeWidget* Contents;
     QTabWidget* PageControl;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
+    QWidget* FilePage;
+    QWidget* DataPage;
     QWidget* HeaderPanel;
     QPlainTextEdit* Header;
     QLabel* HeaderRow;
@@ -141,7 +141,7 @@ public:
     QAction* SaveFile1;
     QAction* SaveAs;
     QAction* SaveAll1;
-    QAction* Close1;
+    QAction* ExitItem;
     QAction* SaveLine;
     QAction* DeleteLines;
     QAction* DeleteRecords;
@@ -152,8 +152,8 @@ public:
     QAction* SortSequence;
     QAction* SortNumber;
     QAction* ExportData1;
-    QMenu* PopupMenu1;
-    QAction* Copy1;
+    QMenu* DataGridMenu;
+    QAction* CopyCellsItem;
     QAction* PasteItems[5];
     QAction* FunctionItems[5];
 

@@ -168,7 +168,7 @@ TEST(DatabaseForm, DeleteRecordsShiftsRowsAndCounts) {
     w.Select(w.Node("Source", "5001.00"));
     const int rows = w.window.DataModel->rowCount();
     const QString fifth = w.window.DataModel->data(w.window.DataModel->index(4, 0), Qt::DisplayRole).toString();
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet2);
+    w.window.PageControl->setCurrentWidget(w.window.DataPage);
     w.SelectCells(1, 1, 3, 3);
     w.window.DeleteRecordsClick();
     EXPECT_EQ(w.window.DataModel->rowCount(), rows - 3);
@@ -187,10 +187,10 @@ TEST(DatabaseForm, CopyPasteAndFunctionThroughTheGrid) {
     w.Edit(0, 2, "A B");
     w.Edit(0, 3, "1,5");
     w.SelectCells(0, 2, 0, 3);
-    w.window.Copy1Click();
+    w.window.CopyCellsClick();
     EXPECT_EQ(QApplication::clipboard()->text(), "A B\t1,5\r\n");
     w.SelectCells(4, 2, 4, 2);
-    w.window.Paste1Click(Database::CellOperation::Replace);
+    w.window.PasteCellsClick(Database::CellOperation::Replace);
     auto cell = [&](int row, int col) {
         return w.window.DataModel->data(w.window.DataModel->index(row, TRecordTableModel::ViewColumn(col)), Qt::DisplayRole)
             .toString();
@@ -268,10 +268,10 @@ TEST(DatabaseForm, GrabPicture) {
     w.window.resize(1100, 650);
     QTreeWidgetItem* line = w.Node("Source", "5002.00");
     w.Select(line);
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet2);
+    w.window.PageControl->setCurrentWidget(w.window.DataPage);
     QApplication::processEvents();
     DatabaseTest::ExpectDrawnWindow(w.window, "");
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet1);
+    w.window.PageControl->setCurrentWidget(w.window.FilePage);
     QApplication::processEvents();
     DatabaseTest::ExpectDrawnWindow(w.window, "-summary");
 }
