@@ -200,7 +200,7 @@ public:
     // Draws the replay on the map window.
     std::unique_ptr<TMapReplayView> mapReplayView_;
     QToolButton* CurrentBtn;
-    QWidget* Panel2;
+    QWidget* ProjectSummary;
     QLabel* ProjectFileName;
     QLabel* NoSLines;
     QLabel* NoRLines;
