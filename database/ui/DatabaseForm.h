@@ -1,7 +1,9 @@
 #pragma once
 // The SPS database window: the in-memory store as a tree of categories, files and lines, the
 // selected node's header, summary and records, and the commands that edit lines and write files.
-// The rules live in database/; this window binds them to the controls.
+// The rules live in database/; this window binds them to the controls. DatabaseForm.cpp builds the
+// window and its menus; DatabaseTree.cpp, DatabaseGrid.cpp and DatabaseEdits.cpp hold the tree, the
+// pages with their grids, and the edits; DatabaseTools.cpp the repair tools.
 #include "database/DatabaseContents.h"
 #include "database/GridClipboard.h"
 #include "database/LineEditing.h"
