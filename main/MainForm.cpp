@@ -180,7 +180,7 @@ void TMain::BuildMenus() {
     };
     MainMenuFileNewProject = add(MainMenuFileMenu, "New Project", &TMain::MainMenuFileNewProjectClick);
     MainMenuFileOpenProject = add(MainMenuFileMenu, "Open Project", &TMain::MainMenuFileOpenProjectClick);
-    EditProject1 = add(MainMenuFileMenu, "Edit Project", &TMain::EditProject1Click);
+    MainMenuFileEditProject = add(MainMenuFileMenu, "Edit Project", &TMain::MainMenuFileEditProjectClick);
     MainMenuFileSaveProjectAs = add(MainMenuFileMenu, "Save Project As", &TMain::MainMenuFileSaveProjectAsClick);
     MainMenuFileRecentProjects = MainMenuFileMenu->addMenu(QStringLiteral("Recent Projects"));
     MainMenuFileMenu->addSeparator();
