@@ -222,14 +222,14 @@ void TDatabase::BuildPages() {
 void TDatabase::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* newMenu = file->addMenu(QStringLiteral("New"));
-    SourceFiles1 = newMenu->addAction(QStringLiteral("Source Files"), this, [this] { NewFileClick(0); });
-    ReceiverFiles1 = newMenu->addAction(QStringLiteral("Receiver Files"), this, [this] { NewFileClick(1); });
-    RelationFiles1 = newMenu->addAction(QStringLiteral("Relation Files"), this, [this] { NewFileClick(2); });
+    NewSourceFile = newMenu->addAction(QStringLiteral("Source Files"), this, [this] { NewFileClick(0); });
+    NewReceiverFile = newMenu->addAction(QStringLiteral("Receiver Files"), this, [this] { NewFileClick(1); });
+    NewRelationFile = newMenu->addAction(QStringLiteral("Relation Files"), this, [this] { NewFileClick(2); });
     EditFile = file->addAction(QStringLiteral("Edit"), this, [this] { EditFileClick(); });
-    SaveFile1 = file->addAction(QStringLiteral("Save"), this, [this] { SaveSelectedFile(); });
-    SaveFile1->setShortcut(QKeySequence::Save);
+    SaveFile = file->addAction(QStringLiteral("Save"), this, [this] { SaveSelectedFile(); });
+    SaveFile->setShortcut(QKeySequence::Save);
     SaveAs = file->addAction(QStringLiteral("Save As"), this, [this] { SaveSelectedFileAs(); });
-    SaveAll1 = file->addAction(QStringLiteral("Save All"), this, [this] { SaveAllFiles(); });
+    SaveAll = file->addAction(QStringLiteral("Save All"), this, [this] { SaveAllFiles(); });
     file->addSeparator();
     ExitItem = file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
 
@@ -261,8 +261,8 @@ void TDatabase::BuildMenus() {
     SortSequence = addSort("Sequence", Database::SortOrder::Sequence);
     SortNumber = addSort("Line Number", Database::SortOrder::Number);
     SortDefault->setChecked(true);
-    ExportData1 = utilities->addAction(QStringLiteral("Export Data from Current Table"), this, [this] { ExportData1Click(); });
-    ExportData1->setEnabled(false);
+    ExportData = utilities->addAction(QStringLiteral("Export Data from Current Table"), this, [this] { ExportDataClick(); });
+    ExportData->setEnabled(false);
     BuildToolMenu(utilities);
 
     // Leaving for a menu that may act on the store asks about unsaved grid edits first.

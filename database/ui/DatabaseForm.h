@@ -85,7 +85,7 @@ public:
     void DeleteRecordsClick();
     void UndoAllEditsClick();
     void SortLinesClick(Database::SortOrder order);
-    void ExportData1Click();
+    void ExportDataClick();
     void CopyCellsClick();
     void PasteCellsClick(Database::CellOperation operation);
     void FunctionClick(Database::CellOperation operation);
@@ -96,17 +96,17 @@ public:
     void ContentsEdited(QTreeWidgetItem* node);
 
     // The repair tools of the Utilities menu.
-    void ImportData1Click();
+    void ImportDataClick();
     void InterpolateDepthsfromBathymetryFileClick();
     void InterpolateReceiverDepthsClick();
     void ExtractBathymetryClick();
-    void InterpolateReceivers1Click();
-    void ShiftReceivers1Click();
+    void InterpolateReceiversClick();
+    void ShiftReceiversClick();
     void InterpolateKilledPointsClick();
     void InstrumentCodeProcessingClick();
     void AutoIndexSourcePointsClick();
-    void RenumberLines1Click();
-    void MergeLines1Click();
+    void RenumberLinesClick();
+    void MergeLinesClick();
     // Lines chosen in the tree (own, file or category node selected), relation lines left out.
     std::set<Database::MergeLineKey> SelectedLineKeys() const;
     QPointer<TMergeLines> MergeLinesDialog;
@@ -136,13 +136,13 @@ public:
     QTableView* DataGrid;
     TRecordTableModel* DataModel;
 
-    QAction* SourceFiles1;
-    QAction* ReceiverFiles1;
-    QAction* RelationFiles1;
+    QAction* NewSourceFile;
+    QAction* NewReceiverFile;
+    QAction* NewRelationFile;
     QAction* EditFile;
-    QAction* SaveFile1;
+    QAction* SaveFile;
     QAction* SaveAs;
-    QAction* SaveAll1;
+    QAction* SaveAll;
     QAction* ExitItem;
     QAction* SaveLine;
     QAction* DeleteLines;
@@ -153,7 +153,7 @@ public:
     QAction* SortTime;
     QAction* SortSequence;
     QAction* SortNumber;
-    QAction* ExportData1;
+    QAction* ExportData;
     QMenu* DataGridMenu;
     QAction* CopyCellsItem;
     QAction* PasteItems[5];

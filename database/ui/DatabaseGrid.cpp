@@ -222,7 +222,7 @@ void TDatabase::UpdateImages() {
 
 // ---- Export ---------------------------------------------------------------------------------
 
-void TDatabase::ExportData1Click() {
+void TDatabase::ExportDataClick() {
     if (SaveLine->isEnabled() && !AskSaveLine())
         return;
     QTreeWidgetItem* node = SelectedNode();

@@ -193,7 +193,7 @@ void TDatabase::ShowSelection(bool force) {
     const bool wasRebuilding = rebuilding_;
     rebuilding_ = true;
     CurrentNode = node;
-    for (QAction* action : {SaveFile1, SaveAs, Search, ExportData1})
+    for (QAction* action : {SaveFile, SaveAs, Search, ExportData})
         action->setEnabled(true);
     QWidget* page = PageControl->currentWidget();
     const NodeRef ref = RefOf(node);
@@ -211,9 +211,9 @@ void TDatabase::ShowSelection(bool force) {
         DeleteLines->setEnabled(false);
         if (ref.category < 0) {
             Search->setEnabled(false);
-            ExportData1->setEnabled(false);
+            ExportData->setEnabled(false);
         } else {
-            SaveFile1->setEnabled(false);
+            SaveFile->setEnabled(false);
             SaveAs->setEnabled(false);
         }
     }

@@ -74,12 +74,12 @@ TEST(DatabaseForm, ShowsTheDemoStore) {
     EXPECT_TRUE(w.window.DeleteLines->isEnabled());
 
     w.Select(w.window.CategoryNodes[0]);
-    EXPECT_FALSE(w.window.SaveFile1->isEnabled());
-    EXPECT_TRUE(w.window.ExportData1->isEnabled());
+    EXPECT_FALSE(w.window.SaveFile->isEnabled());
+    EXPECT_TRUE(w.window.ExportData->isEnabled());
     EXPECT_FALSE(w.window.PageControl->isTabVisible(1));
     w.Select(w.window.HeaderNode);
-    EXPECT_TRUE(w.window.SaveFile1->isEnabled());
-    EXPECT_FALSE(w.window.ExportData1->isEnabled());
+    EXPECT_TRUE(w.window.SaveFile->isEnabled());
+    EXPECT_FALSE(w.window.ExportData->isEnabled());
     w.Select(w.Node("Relation", "5001.00"));
     EXPECT_EQ(w.window.Grid->rowCount(), 7);
     EXPECT_EQ(w.window.DataModel->columnCount(), 14);
@@ -238,7 +238,7 @@ TEST(DatabaseForm, ExportOfAFileWritesEachOfItsLines) {
     const std::string path = w.demo.dir.File("export.csv");
     w.modal.Queue({1, path, {1, 1}});
     w.modal.QueueResult(IDNO);
-    w.window.ExportData1Click();
+    w.window.ExportDataClick();
     const std::string text = TestSupport::ReadFileBytes(path);
     std::size_t rows = 0;
     for (char c : text) rows += c == '\n';
