@@ -51,8 +51,8 @@ QWidget* MakeEditPanel(QWidget* parent, QLabel*& label, QLineEdit*& edit, QPushB
 
 TDialog::TDialog(QWidget* owner, int kind, const DialogParms& parms)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Parms(parms) {
-    Edit1Panel = MakeEditPanel(this, Label1, Edit1, OpenFileButton1);
-    Edit2Panel = MakeEditPanel(this, Label2, Edit2, OpenFileButton2);
+    Text1Panel = MakeEditPanel(this, Prompt1Label, Text1Edit, OpenFileButton1);
+    Text2Panel = MakeEditPanel(this, Prompt2Label, Text2Edit, OpenFileButton2);
 
     ComboPanel = new QWidget(this);
     ComboPanel->setFixedHeight(ROW_HEIGHT);
@@ -79,19 +79,19 @@ TDialog::TDialog(QWidget* owner, int kind, const DialogParms& parms)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Edit1Panel);
-    layout->addWidget(Edit2Panel);
+    layout->addWidget(Text1Panel);
+    layout->addWidget(Text2Panel);
     layout->addWidget(ComboPanel);
     layout->addStretch();
     layout->addWidget(BottomPanel);
 
     // 1-2: texts and captions.
-    Edit2Touched = false;
+    Text2Touched = false;
     setWindowTitle(Q(parms.Caption));
-    Label1->setText(Q(parms.Prompt1));
-    Edit1->setText(Q(parms.Text1));
-    Label2->setText(Q(parms.Prompt2));
-    Edit2->setText(Q(parms.Text2));
+    Prompt1Label->setText(Q(parms.Prompt1));
+    Text1Edit->setText(Q(parms.Text1));
+    Prompt2Label->setText(Q(parms.Prompt2));
+    Text2Edit->setText(Q(parms.Text2));
     CheckBox->setText(Q(parms.CheckCaption));
     CheckBox->setChecked(parms.CheckState);
     if (!parms.OkCaption.empty()) OkButton->setText(Q(parms.OkCaption));
@@ -109,8 +109,8 @@ TDialog::TDialog(QWidget* owner, int kind, const DialogParms& parms)
         ComboBox->setCurrentIndex(count > 0 ? 0 : -1);
 
     // 4-5: defaults, then the kind.
-    Edit1Panel->show();
-    Edit2Panel->hide();
+    Text1Panel->show();
+    Text2Panel->hide();
     ComboPanel->hide();
     OpenFileButton1->hide();
     OpenFileButton2->hide();
@@ -123,27 +123,27 @@ TDialog::TDialog(QWidget* owner, int kind, const DialogParms& parms)
             doubleWidth = true;
             break;
         case 2:
-            Edit1->hide();
+            Text1Edit->hide();
             CheckBox->show();
             break;
         case 3: CheckBox->show(); break;
         case 4:
-            Edit2Panel->show();
+            Text2Panel->show();
             OpenFileButton2->show();
             Rows = 2;
             doubleWidth = true;
             break;
         case 5:
-            Edit2Panel->show();
+            Text2Panel->show();
             Rows = 2;
             break;
         case 6:
-            Edit2Panel->show();
+            Text2Panel->show();
             CheckBox->show();
             Rows = 2;
             break;
         case 7:
-            Edit1Panel->hide();
+            Text1Panel->hide();
             ComboPanel->show();
             break;
         default: break;
@@ -166,17 +166,17 @@ TDialog::TDialog(QWidget* owner, int kind, const DialogParms& parms)
     }
 
     // 10: a long prompt widens the window.
-    WidenForLabel(Label1);
-    WidenForLabel(Label2);
-    Edit2Touched = false;
+    WidenForLabel(Prompt1Label);
+    WidenForLabel(Prompt2Label);
+    Text2Touched = false;
 
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(Text1Edit, &QLineEdit::textChanged, this, [this] { Text1EditChange(); });
     connect(CheckBox, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
-    connect(OpenFileButton1, &QPushButton::clicked, this, [this] { BrowseForPath(Edit1); });
-    connect(OpenFileButton2, &QPushButton::clicked, this, [this] { BrowseForPath(Edit2); });
-    Edit2->installEventFilter(this);
+    connect(OpenFileButton1, &QPushButton::clicked, this, [this] { BrowseForPath(Text1Edit); });
+    connect(OpenFileButton2, &QPushButton::clicked, this, [this] { BrowseForPath(Text2Edit); });
+    Text2Edit->installEventFilter(this);
 }
 
 void TDialog::WidenForLabel(const QLabel* label) {
@@ -194,29 +194,29 @@ void TDialog::UpdateHeight() {
 
 void TDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (Edit1Panel->isVisible() && Edit1->isVisible()) Edit1->setFocus();
+    if (Text1Panel->isVisible() && Text1Edit->isVisible()) Text1Edit->setFocus();
 }
 
 void TDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (!settingHeight_) UpdateHeight();
-    for (QLabel* label : {Label1, Label2, ComboLabel}) label->adjustSize();
+    for (QLabel* label : {Prompt1Label, Prompt2Label, ComboLabel}) label->adjustSize();
 }
 
 bool TDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit2 && event->type() == QEvent::KeyPress) Edit2KeyDown();
+    if (watched == Text2Edit && event->type() == QEvent::KeyPress) Text2EditKeyDown();
     return QDialog::eventFilter(watched, event);
 }
 
-void TDialog::Edit1Change() {
+void TDialog::Text1EditChange() {
     // The second edit shows a folder and the name being typed until the user edits it himself.
-    if (Parms.Text2FollowsText1 && !Edit2Touched) Edit2->setText(Q(Parms.Text2) + QLatin1Char('/') + Edit1->text());
+    if (Parms.Text2FollowsText1 && !Text2Touched) Text2Edit->setText(Q(Parms.Text2) + QLatin1Char('/') + Text1Edit->text());
 }
 
 void TDialog::CheckBoxClick() {
     if (!Parms.CheckDisablesEdits) return;
-    Edit1->setEnabled(!CheckBox->isChecked());
-    Edit2->setEnabled(!CheckBox->isChecked());
+    Text1Edit->setEnabled(!CheckBox->isChecked());
+    Text2Edit->setEnabled(!CheckBox->isChecked());
 }
 
 void TDialog::BrowseForPath(QLineEdit* edit) {
@@ -234,8 +234,8 @@ void TDialog::BrowseForPath(QLineEdit* edit) {
 DialogResult TDialog::ReadResult(bool ok) const {
     DialogResult result;
     result.Ok = ok;
-    result.Text1 = Utils::Trim(Edit1->text().toStdString());
-    result.Text2 = Utils::Trim(Edit2->text().toStdString());
+    result.Text1 = Utils::Trim(Text1Edit->text().toStdString());
+    result.Text2 = Utils::Trim(Text2Edit->text().toStdString());
     result.CheckState = CheckBox->isChecked();
     result.ComboIndex = ComboBox->currentIndex();
     result.ComboText = ComboBox->currentText().toStdString();
@@ -248,13 +248,13 @@ DialogResult TDialog::Execute(QWidget* owner, int kind, const DialogParms& parms
     question.Kind = Gui::ModalKind::Prompt;
     question.Title = parms.Caption;
     question.Text = parms.Prompt1;
-    question.Fields = {dialog.Edit1->text().toStdString(), dialog.Edit2->text().toStdString(),
+    question.Fields = {dialog.Text1Edit->text().toStdString(), dialog.Text2Edit->text().toStdString(),
                        dialog.ComboBox->currentText().toStdString()};
     for (const QPushButton* button : {dialog.OkButton, dialog.CancelButton})
         if (!button->isHidden()) question.Buttons.push_back(button->text().toStdString());
     const int result = Gui::RunModalDialog(dialog, question, [&dialog](const Gui::ModalAnswer& answer) {
-        if (answer.Texts.size() > 0) dialog.Edit1->setText(Q(answer.Texts[0]));
-        if (answer.Texts.size() > 1) dialog.Edit2->setText(Q(answer.Texts[1]));
+        if (answer.Texts.size() > 0) dialog.Text1Edit->setText(Q(answer.Texts[0]));
+        if (answer.Texts.size() > 1) dialog.Text2Edit->setText(Q(answer.Texts[1]));
         if (answer.Values.size() > 0) dialog.CheckBox->setChecked(answer.Values[0] != 0);
         if (answer.Values.size() > 1) dialog.ComboBox->setCurrentIndex(answer.Values[1]);
     });

@@ -62,18 +62,18 @@ public:
     // (edit row height × rows + button row height) × 1.1.
     void UpdateHeight();
 
-    void Edit1Change();
-    void Edit2KeyDown() { Edit2Touched = true; }
+    void Text1EditChange();
+    void Text2EditKeyDown() { Text2Touched = true; }
     void CheckBoxClick();
     void BrowseForPath(QLineEdit* edit);
 
-    QWidget* Edit1Panel;
-    QLabel* Label1;
-    QLineEdit* Edit1;
+    QWidget* Text1Panel;
+    QLabel* Prompt1Label;
+    QLineEdit* Text1Edit;
     QPushButton* OpenFileButton1;
-    QWidget* Edit2Panel;
-    QLabel* Label2;
-    QLineEdit* Edit2;
+    QWidget* Text2Panel;
+    QLabel* Prompt2Label;
+    QLineEdit* Text2Edit;
     QPushButton* OpenFileButton2;
     QWidget* ComboPanel;
     QLabel* ComboLabel;
@@ -97,7 +97,7 @@ private:
 
     DialogParms Parms;
     int Rows = 1;
-    bool Edit2Touched = false;
+    bool Text2Touched = false;
     bool settingHeight_ = false;
 };
 

@@ -113,16 +113,16 @@ void TMain::BuildControls() {
     tools->addStretch(1);
     layout->addWidget(ToolBar);
 
-    Panel2 = new QWidget(central);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* grid = new QGridLayout(Panel2);
+    ProjectSummary = new QWidget(central);
+    ProjectSummary->setObjectName(QStringLiteral("ProjectSummary"));
+    auto* grid = new QGridLayout(ProjectSummary);
     grid->setContentsMargins(12, 10, 12, 10);
     grid->setHorizontalSpacing(12);
-    auto* projectCaption = new QLabel(QStringLiteral("Project:"), Panel2);
+    auto* projectCaption = new QLabel(QStringLiteral("Project:"), ProjectSummary);
     QFont bold = projectCaption->font();
     bold.setBold(true);
     projectCaption->setFont(bold);
-    ProjectFileName = new QLabel(Panel2);
+    ProjectFileName = new QLabel(ProjectSummary);
     ProjectFileName->setObjectName(QStringLiteral("ProjectFileName"));
     ProjectFileName->setFont(bold);
     grid->addWidget(projectCaption, 0, 0);
@@ -131,8 +131,8 @@ void TMain::BuildControls() {
     QLabel** counts[] = {&NoSLines, &NoRLines, &NoXLines, &NoALines};
     const char* names[] = {"NoSLines", "NoRLines", "NoXLines", "NoALines"};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), Panel2), i + 1, 0);
-        *counts[i] = new QLabel(Panel2);
+        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), ProjectSummary), i + 1, 0);
+        *counts[i] = new QLabel(ProjectSummary);
         (*counts[i])->setObjectName(QString::fromUtf8(names[i]));
         grid->addWidget(*counts[i], i + 1, 1);
     }
@@ -142,8 +142,8 @@ void TMain::BuildControls() {
                                     "First auxiliary record:"};
     QLabel** headers[] = {&H31, &SRecord1, &RRecord1, &ARecord1};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(headerCaptions[i]), Panel2), i + 6, 0);
-        *headers[i] = new QLabel(Panel2);
+        grid->addWidget(new QLabel(QString::fromUtf8(headerCaptions[i]), ProjectSummary), i + 6, 0);
+        *headers[i] = new QLabel(ProjectSummary);
         (*headers[i])->setFont(fixed);
         (*headers[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(*headers[i], i + 6, 1);
@@ -151,7 +151,7 @@ void TMain::BuildControls() {
     grid->setRowMinimumHeight(5, 10);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(10, 1);
-    layout->addWidget(Panel2, 1);
+    layout->addWidget(ProjectSummary, 1);
 
     ProgressBar = new QProgressBar(central);
     ProgressBar->setRange(0, 1000);
@@ -180,7 +180,7 @@ void TMain::BuildMenus() {
     };
     MainMenuFileNewProject = add(MainMenuFileMenu, "New Project", &TMain::MainMenuFileNewProjectClick);
     MainMenuFileOpenProject = add(MainMenuFileMenu, "Open Project", &TMain::MainMenuFileOpenProjectClick);
-    EditProject1 = add(MainMenuFileMenu, "Edit Project", &TMain::EditProject1Click);
+    MainMenuFileEditProject = add(MainMenuFileMenu, "Edit Project", &TMain::MainMenuFileEditProjectClick);
     MainMenuFileSaveProjectAs = add(MainMenuFileMenu, "Save Project As", &TMain::MainMenuFileSaveProjectAsClick);
     MainMenuFileRecentProjects = MainMenuFileMenu->addMenu(QStringLiteral("Recent Projects"));
     MainMenuFileMenu->addSeparator();

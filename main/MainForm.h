@@ -90,7 +90,7 @@ public:
     // File menu.
     void MainMenuFileNewProjectClick();
     void MainMenuFileOpenProjectClick();
-    void EditProject1Click();
+    void MainMenuFileEditProjectClick();
     void MainMenuFileSaveProjectAsClick();
     void MainMenuFileOpenProjectFolderClick();
     void MainMenuFilePrinterSetupClick();
@@ -161,7 +161,7 @@ public:
     void SplitbyPointIndexClick();
     void SplitbyPointCodeClick();
     void BathymetricCorrectionsClick();
-    void ExtractPointRange1Click();
+    void ExtractPointRangeClick();
     // The Intersection button's tool: computes, reports and draws the crossings of the loaded lines.
     void RunIntersection();
     // The loaded files and the project folders are watched for changes after each load.
@@ -200,7 +200,7 @@ public:
     // Draws the replay on the map window.
     std::unique_ptr<TMapReplayView> mapReplayView_;
     QToolButton* CurrentBtn;
-    QWidget* Panel2;
+    QWidget* ProjectSummary;
     QLabel* ProjectFileName;
     QLabel* NoSLines;
     QLabel* NoRLines;
@@ -219,7 +219,7 @@ public:
     QMenu* HelpMenu;
     QAction* MainMenuFileNewProject;
     QAction* MainMenuFileOpenProject;
-    QAction* EditProject1;
+    QAction* MainMenuFileEditProject;
     QAction* MainMenuFileSaveProjectAs;
     QAction* MainMenuFileOpenProjectFolder;
     QAction* MainMenuFilePrinterSetup;
@@ -236,7 +236,7 @@ public:
     QAction* SplitbyPointIndex = nullptr;
     QAction* SplitbyPointCode = nullptr;
     QAction* BathymetricCorrections = nullptr;
-    QAction* ExtractPointRange1 = nullptr;
+    QAction* ExtractPointRange = nullptr;
     QAction* MainMenuUtilitiesEditwithQVXExclusionList = nullptr;
     // Child of the window.
     TFileChangeWatcher* FileWatcher = nullptr;

@@ -161,7 +161,7 @@ bool TMain::RunProjectDialog(bool isNew) {
 
 void TMain::MainMenuFileNewProjectClick() { RunProjectDialog(true); }
 
-void TMain::EditProject1Click() { RunProjectDialog(false); }
+void TMain::MainMenuFileEditProjectClick() { RunProjectDialog(false); }
 
 void TMain::MainMenuFileOpenProjectFolderClick() {
     const std::string folder = App::ProjectState().ResolvedProjectFolder();

@@ -208,7 +208,7 @@ void TMain::BuildUtilitiesMenu() {
     UtilitiesMenu->addSeparator();
     BathymetricCorrections = add("Bathymetric Corrections", [this] { BathymetricCorrectionsClick(); });
     UtilitiesMenu->addSeparator();
-    ExtractPointRange1 = add("Extract Point Range", [this] { ExtractPointRange1Click(); });
+    ExtractPointRange = add("Extract Point Range", [this] { ExtractPointRangeClick(); });
     UtilitiesMenu->addSeparator()->setVisible(false);
     // The SPS edit window it opens is not part of this program yet.
     MainMenuUtilitiesEditwithQVXExclusionList = add("Edit with QVX Exclusion List", [this] { EnsureDataLoaded(); });
@@ -393,7 +393,7 @@ void TMain::BathymetricCorrectionsClick() {
     warning ? Gui::ShowWarningMessage(message) : Gui::ShowInformationMessage(message);
 }
 
-void TMain::ExtractPointRange1Click() {
+void TMain::ExtractPointRangeClick() {
     std::vector<std::string> files;
     if (!PickFiles(this, "Open SPS File", SPS_FILTER, files)) return;
     TPointRange dialog(this);

@@ -3,6 +3,7 @@
 // entry through which a load attaches the stored QC results and current data to the loaded lines.
 // The main window keeps one for its life; each project opened opens it anew.
 #include "app/ModuleErrorHandler.h"
+#include "epsg/db/ProjectCRS.h"
 #include "project/OpenProjectState.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ class EPSG_DB;
 class EPSG_ModuleData;
 }  // namespace EPSG
 
-class ModuleData : public App::ModuleErrorHandler {
+class ModuleData : public App::ModuleErrorHandler, public EPSG::ProjectCRS {
 public:
     ModuleData();
     ~ModuleData();
@@ -38,12 +39,12 @@ public:
     bool IsOpen() const { return epsg_ != nullptr; }
 
     // The CRS the project holds: 0 when the module data is empty or the project has none.
-    std::int32_t GetProjectCRSCode() const;
+    std::int32_t GetProjectCRSCode() const override;
     // The user chose another CRS for the project (the Setup window's geodetic page): it becomes the
     // project's code, its projection replaces the previous one and the project's save stores it.
     // False, with nothing changed, when no working database is open.
-    bool SetProjectCRSCode(std::int32_t code);
-    EPSG::EPSG_DB* GetWorkingDB() const { return workingDB_.get(); }
+    bool SetProjectCRSCode(std::int32_t code) override;
+    EPSG::EPSG_DB* GetWorkingDB() const override { return workingDB_.get(); }
     EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
 
     // Radians in, the projected CRS's units out, and back; false with the outputs untouched when

@@ -1,7 +1,9 @@
 #pragma once
 // The SPS database window: the in-memory store as a tree of categories, files and lines, the
 // selected node's header, summary and records, and the commands that edit lines and write files.
-// The rules live in database/; this window binds them to the controls.
+// The rules live in database/; this window binds them to the controls. DatabaseForm.cpp builds the
+// window and its menus; DatabaseTree.cpp, DatabaseGrid.cpp and DatabaseEdits.cpp hold the tree, the
+// pages with their grids, and the edits; DatabaseTools.cpp the repair tools.
 #include "database/DatabaseContents.h"
 #include "database/GridClipboard.h"
 #include "database/LineEditing.h"
@@ -83,9 +85,9 @@ public:
     void DeleteRecordsClick();
     void UndoAllEditsClick();
     void SortLinesClick(Database::SortOrder order);
-    void ExportData1Click();
-    void Copy1Click();
-    void Paste1Click(Database::CellOperation operation);
+    void ExportDataClick();
+    void CopyCellsClick();
+    void PasteCellsClick(Database::CellOperation operation);
     void FunctionClick(Database::CellOperation operation);
     // Copies the selected lines (or the lines of selected files) into the file node; the drop of a
     // drag. Returns the number of lines copied.
@@ -94,17 +96,17 @@ public:
     void ContentsEdited(QTreeWidgetItem* node);
 
     // The repair tools of the Utilities menu.
-    void ImportData1Click();
+    void ImportDataClick();
     void InterpolateDepthsfromBathymetryFileClick();
     void InterpolateReceiverDepthsClick();
     void ExtractBathymetryClick();
-    void InterpolateReceivers1Click();
-    void ShiftReceivers1Click();
+    void InterpolateReceiversClick();
+    void ShiftReceiversClick();
     void InterpolateKilledPointsClick();
     void InstrumentCodeProcessingClick();
     void AutoIndexSourcePointsClick();
-    void RenumberLines1Click();
-    void MergeLines1Click();
+    void RenumberLinesClick();
+    void MergeLinesClick();
     // Lines chosen in the tree (own, file or category node selected), relation lines left out.
     std::set<Database::MergeLineKey> SelectedLineKeys() const;
     QPointer<TMergeLines> MergeLinesDialog;
@@ -124,8 +126,8 @@ public:
 
     QTreeWidget* Contents;
     QTabWidget* PageControl;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
+    QWidget* FilePage;
+    QWidget* DataPage;
     QWidget* HeaderPanel;
     QPlainTextEdit* Header;
     QLabel* HeaderRow;
@@ -134,14 +136,14 @@ public:
     QTableView* DataGrid;
     TRecordTableModel* DataModel;
 
-    QAction* SourceFiles1;
-    QAction* ReceiverFiles1;
-    QAction* RelationFiles1;
+    QAction* NewSourceFile;
+    QAction* NewReceiverFile;
+    QAction* NewRelationFile;
     QAction* EditFile;
-    QAction* SaveFile1;
+    QAction* SaveFile;
     QAction* SaveAs;
-    QAction* SaveAll1;
-    QAction* Close1;
+    QAction* SaveAll;
+    QAction* ExitItem;
     QAction* SaveLine;
     QAction* DeleteLines;
     QAction* DeleteRecords;
@@ -151,9 +153,9 @@ public:
     QAction* SortTime;
     QAction* SortSequence;
     QAction* SortNumber;
-    QAction* ExportData1;
-    QMenu* PopupMenu1;
-    QAction* Copy1;
+    QAction* ExportData;
+    QMenu* DataGridMenu;
+    QAction* CopyCellsItem;
     QAction* PasteItems[5];
     QAction* FunctionItems[5];
 

@@ -57,22 +57,22 @@ std::vector<std::string> ReaderMessages(const Domain::ExternalDataReader& reader
 
 void TDatabase::BuildToolMenu(QMenu* utilities) {
     utilities->addSeparator();
-    utilities->addAction(QStringLiteral("Import Data to Current Table"), this, [this] { ImportData1Click(); });
+    utilities->addAction(QStringLiteral("Import Data to Current Table"), this, [this] { ImportDataClick(); });
     utilities->addAction(QStringLiteral("Interpolate Depths from Bathymetry File"), this,
                          [this] { InterpolateDepthsfromBathymetryFileClick(); });
     utilities->addAction(QStringLiteral("Interpolate Receiver Depths from Source Depths"), this,
                          [this] { InterpolateReceiverDepthsClick(); });
     utilities->addAction(QStringLiteral("Extract Bathymetry"), this, [this] { ExtractBathymetryClick(); });
     utilities->addSeparator();
-    utilities->addAction(QStringLiteral("Interpolate Receivers"), this, [this] { InterpolateReceivers1Click(); });
-    QAction* shift = utilities->addAction(QStringLiteral("Shift Receivers"), this, [this] { ShiftReceivers1Click(); });
+    utilities->addAction(QStringLiteral("Interpolate Receivers"), this, [this] { InterpolateReceiversClick(); });
+    QAction* shift = utilities->addAction(QStringLiteral("Shift Receivers"), this, [this] { ShiftReceiversClick(); });
     shift->setVisible(false);
     utilities->addAction(QStringLiteral("Interpolate Killed Points"), this, [this] { InterpolateKilledPointsClick(); });
     utilities->addAction(QStringLiteral("Instrument Code Processing"), this, [this] { InstrumentCodeProcessingClick(); });
     utilities->addSeparator();
     utilities->addAction(QStringLiteral("Auto-index Source Points"), this, [this] { AutoIndexSourcePointsClick(); });
-    utilities->addAction(QStringLiteral("Renumber Lines"), this, [this] { RenumberLines1Click(); });
-    utilities->addAction(QStringLiteral("Merge Lines"), this, [this] { MergeLines1Click(); });
+    utilities->addAction(QStringLiteral("Renumber Lines"), this, [this] { RenumberLinesClick(); });
+    utilities->addAction(QStringLiteral("Merge Lines"), this, [this] { MergeLinesClick(); });
 }
 
 std::vector<TLineData*> TDatabase::ChosenLines(bool sourcesToo) const {
@@ -102,7 +102,7 @@ void TDatabase::ToolDone() {
     raise();
 }
 
-void TDatabase::ImportData1Click() {
+void TDatabase::ImportDataClick() {
     if (SaveLine->isEnabled() && !AskSaveLine())
         return;
     TExternalProcessForm form(this, State().ProjectFilePath, Domain::ImportDataMode);
@@ -307,7 +307,7 @@ void TDatabase::ExtractBathymetryClick() {
         Gui::OpenWithDesktop(path);
 }
 
-void TDatabase::InterpolateReceivers1Click() {
+void TDatabase::InterpolateReceiversClick() {
     const DialogResult answer = TDialog::InputString(this, "Receiver interpolation", "Required receiver number increment:", "");
     if (!answer.Ok)
         return;
@@ -321,7 +321,7 @@ void TDatabase::InterpolateReceivers1Click() {
     ToolDone();
 }
 
-void TDatabase::ShiftReceivers1Click() {
+void TDatabase::ShiftReceiversClick() {
     const DialogResult answer = TDialog::InputString(
         this, "Receiver shift",
         "Required receiver shift (grid units, positive to shift in direction of incrementing receiver number):", "");
@@ -375,7 +375,7 @@ void TDatabase::AutoIndexSourcePointsClick() {
         ShowLogLines(this, QStringLiteral("Auto-index Source Points"), log);
 }
 
-void TDatabase::RenumberLines1Click() {
+void TDatabase::RenumberLinesClick() {
     TRenumberLines dialog(this);
     if (!dialog.Execute())
         return;
@@ -402,7 +402,7 @@ void TDatabase::RenumberLines1Click() {
     }
 }
 
-void TDatabase::MergeLines1Click() {
+void TDatabase::MergeLinesClick() {
     auto* dialog = new TMergeLines(this, State(), [this] { return SelectedLineKeys(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     MergeLinesDialog = dialog;

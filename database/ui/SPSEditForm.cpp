@@ -87,10 +87,10 @@ TSPSEdit::TSPSEdit(QWidget* owner, App::OpenProjectState& state) : QWidget(owner
     auto* spsTools = new QWidget(this);
     auto* spsToolRow = new QHBoxLayout(spsTools);
     spsToolRow->setContentsMargins(0, 0, 0, 0);
-    ComboBox1 = new QComboBox(spsTools);
-    ComboBox1->addItems({QStringLiteral("File"), QStringLiteral("Source"), QStringLiteral("Receiver"), QStringLiteral("Auxiliary")});
+    LinesFromCombo = new QComboBox(spsTools);
+    LinesFromCombo->addItems({QStringLiteral("File"), QStringLiteral("Source"), QStringLiteral("Receiver"), QStringLiteral("Auxiliary")});
     AddSPSBtn = new QPushButton(QStringLiteral("Add Files"), spsTools);
-    spsToolRow->addWidget(ComboBox1);
+    spsToolRow->addWidget(LinesFromCombo);
     spsToolRow->addWidget(AddSPSBtn);
     SPSList = new QTreeWidget(this);
     SPSList->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Line"), QStringLiteral("Points")});
@@ -125,7 +125,7 @@ TSPSEdit::TSPSEdit(QWidget* owner, App::OpenProjectState& state) : QWidget(owner
     layout->addLayout(bottom);
 
     parms_ = Database::ReadSPSEditParms(Database::SPSEditParmsPath());
-    connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
+    connect(LinesFromCombo, &QComboBox::activated, this, [this](int) { LinesFromComboChange(); });
     connect(AddSPSBtn, &QPushButton::clicked, this, [this] { AddSPSBtnClick(); });
     connect(AddScriptBtn, &QPushButton::clicked, this, [this] { AddScriptBtnClick(); });
     connect(ProcessBtn, &QPushButton::clicked, this, [this] { ProcessBtnClick(); });
@@ -143,11 +143,11 @@ void TSPSEdit::AddLines(Domain::SPS::TFileData& file) {
     }
 }
 
-void TSPSEdit::ComboBox1Change() {
+void TSPSEdit::LinesFromComboChange() {
     SPSList->clear();
     targets_.clear();
     ownFiles_.clear();
-    const int choice = ComboBox1->currentIndex();
+    const int choice = LinesFromCombo->currentIndex();
     AddSPSBtn->setVisible(choice == 0);
     if (choice == 0) {
         AddSPSBtnClick();

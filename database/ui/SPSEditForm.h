@@ -24,14 +24,14 @@ public:
     TSPSEdit(QWidget* owner, App::OpenProjectState& state);
     ~TSPSEdit() override;
 
-    void ComboBox1Change();
+    void LinesFromComboChange();
     // Reads the files (asked for with the open dialog when none are given) and lists their lines.
     void AddSPSBtnClick(std::vector<std::string> paths = {});
     void AddScriptBtnClick(std::vector<std::string> paths = {});
     void DeleteSelectedScripts();
     void ProcessBtnClick();
 
-    QComboBox* ComboBox1;
+    QComboBox* LinesFromCombo;
     QPushButton* AddSPSBtn;
     QTreeWidget* SPSList;
     QPushButton* AddScriptBtn;

@@ -13,12 +13,12 @@
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGFilters.h"
 #include "epsg/db/EPSGModuleData.h"
+#include "epsg/db/ProjectCRS.h"
 #include "epsg/gui/CRSManagerService.h"
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediatorRules.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
-#include "project/ModuleData.h"
 
 namespace Gui {
 
@@ -263,7 +263,7 @@ void TCRSSelectionFrame::resizeEvent(QResizeEvent* event) {
     CRSControlsPanelResize();
 }
 
-void ProjectCRSChoice::Bind(Domain::ModuleData& open_project) {
+void ProjectCRSChoice::Bind(Domain::EPSG::ProjectCRS& open_project) {
     project = &open_project;
     if (frame)
         frame->SetDatabase(project->GetWorkingDB(), project->GetProjectCRSCode(), EPSG_DB_WORKING);

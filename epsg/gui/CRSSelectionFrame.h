@@ -17,13 +17,10 @@
 class QLabel;
 class QPushButton;
 
-namespace Domain {
-class ModuleData;
-}
-
 namespace Domain::EPSG {
 class CoordRefSys;
 class EPSG_ModuleData;
+class ProjectCRS;
 }
 
 namespace Gui {
@@ -139,7 +136,7 @@ public:
     // Binds the frame to the project's working database and CRS, after each project opened. Only
     // the user's picks are choices: what a binding or a database notice selects leaves the project's
     // CRS alone, so a CRS the database lacks is never swapped for another behind the user's back.
-    void Bind(Domain::ModuleData& project);
+    void Bind(Domain::EPSG::ProjectCRS& project);
     void OnCRSSelected() override;
     void OnInspectorChanged() override {}
     // Told the project's code after each choice.
@@ -148,7 +145,7 @@ public:
 private:
     std::function<void(int)> on_chosen;
     TCRSSelectionFrame* frame = nullptr;
-    Domain::ModuleData* project = nullptr;
+    Domain::EPSG::ProjectCRS* project = nullptr;
 };
 
 }  // namespace Gui

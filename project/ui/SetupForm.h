@@ -2,8 +2,9 @@
 // The project editor: thirteen pages above a row of buttons. Its controls are the working copy of
 // the open project between opening and saving; the main window fills them (LoadFromProject) and
 // reads them back (StoreToProject). The window never reads or writes the project file itself.
-// Pages are built in SetupForm.cpp (window, map, stations, colour keys, scan, format, current) and
-// SetupFilePages.cpp (the five file pages).
+// SetupForm.cpp holds the window, its event filter and the project round trip; the pages are built in
+// SetupFilePages.cpp (the five file pages), SetupMapPages.cpp (map, stations), SetupColourKeysPage.cpp
+// (colour keys and the swatches' menu), SetupScanPages.cpp (scan, format) and SetupCurrentPage.cpp.
 #include "project/FileHeaders.h"
 #include "project/ProjectParms.h"
 #include "project/ProjectPaths.h"

@@ -435,7 +435,7 @@ void TQC::PlotBtnClick() {
 }
 
 void TQC::TrendBtnClick(bool testTrend) {
-    if (line_list->SelectedRows().size() < 3) line_list->SelectAll1Click();
+    if (line_list->SelectedRows().size() < 3) line_list->SelectAllClick();
     // Lines whose processing failed have nothing to trend: every selected one is dropped.
     const std::vector<const QC::SPSListItem*> rows = line_list->Rows();
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -34,9 +34,9 @@ TQCTestParms::TQCTestParms(QWidget* owner, int itemType, Domain::QCParmList& lis
     grid->addWidget(Minimum, 1, 0);
     grid->addWidget(MaximumLabel, 0, 1);
     grid->addWidget(Maximum, 1, 1);
-    Label1 = new QLabel(QStringLiteral("Test Type:"), this);
+    TestTypeLabel = new QLabel(QStringLiteral("Test Type:"), this);
     TestType = new QComboBox(this);
-    grid->addWidget(Label1, 2, 0, 1, 2);
+    grid->addWidget(TestTypeLabel, 2, 0, 1, 2);
     grid->addWidget(TestType, 3, 0, 1, 2);
     Parm1Label = new QLabel(QStringLiteral("Parm1"), this);
     Parm1 = new QLineEdit(this);

@@ -32,7 +32,7 @@ public:
     QLineEdit* Minimum;
     QLabel* MaximumLabel;
     QLineEdit* Maximum;
-    QLabel* Label1;
+    QLabel* TestTypeLabel;
     QComboBox* TestType;
     QLabel* Parm1Label;
     QLineEdit* Parm1;

@@ -68,20 +68,20 @@ TSPSList::TSPSList(QWidget* owner, bool qc) : QObject(owner), qc_(qc) {
     connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { SyncSelectionFromView(); });
 
     PopupMenu = new QMenu(List);
-    PopupMenu->addAction("Select All", this, [this] { SelectAll1Click(); });
-    PopupMenu->addAction("Select None", this, [this] { SelectNone1Click(); });
+    PopupMenu->addAction("Select All", this, [this] { SelectAllClick(); });
+    PopupMenu->addAction("Select None", this, [this] { SelectNoneClick(); });
     QMenu* selectBy = PopupMenu->addMenu("Select by Attribute");
     QMenu* byStatus = new QMenu("Select by Status", PopupMenu);
     for (int status = 0; status < 4; ++status)
         byStatus->addAction(StatusIcon(status), StatusNames[status], this, [this, status] { SelectByStatusClick(status); });
-    SelectByStatus1 = PopupMenu->addMenu(byStatus);
-    PopupMenu->addAction("Invert Selection", this, [this] { InvertSelection1Click(); });
+    SelectByStatusMenu = PopupMenu->addMenu(byStatus);
+    PopupMenu->addAction("Invert Selection", this, [this] { InvertSelectionClick(); });
     PopupMenu->addSeparator();
-    PopupMenu->addAction("Remove", this, [this] { Remove1Click(); });
+    PopupMenu->addAction("Remove", this, [this] { RemoveClick(); });
     PopupMenu->addSeparator();
     QMenu* filter = PopupMenu->addMenu("Filter");
     PopupMenu->addSeparator();
-    PopupMenu->addAction("Edit", this, [this] { Edit1Click(); });
+    PopupMenu->addAction("Edit", this, [this] { ViewFileClick(); });
     for (int c = 0; c < ColStatus; ++c) {
         const QString caption = QString::fromStdString(SPSListColumnCaption(c, qc_));
         // Plain captions: no accelerator characters, so a caption names its column exactly.
@@ -92,10 +92,10 @@ TSPSList::TSPSList(QWidget* owner, bool qc) : QObject(owner), qc_(qc) {
             [this](const QPoint& at) { PopupMenu->popup(List->viewport()->mapToGlobal(at)); });
     auto* remove = new QShortcut(QKeySequence::Delete, List);
     remove->setContext(Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { Remove1Click(); });
+    connect(remove, &QShortcut::activated, this, [this] { RemoveClick(); });
     auto* all = new QShortcut(QKeySequence::SelectAll, List);
     all->setContext(Qt::WidgetShortcut);
-    connect(all, &QShortcut::activated, this, [this] { SelectAll1Click(); });
+    connect(all, &QShortcut::activated, this, [this] { SelectAllClick(); });
 }
 
 TSPSList::~TSPSList() = default;
@@ -263,17 +263,17 @@ void TSPSList::ListColumnClick(int column) {
     directions_[static_cast<std::size_t>(column)] = -directions_[static_cast<std::size_t>(column)];
 }
 
-void TSPSList::SelectAll1Click() {
+void TSPSList::SelectAllClick() {
     for (auto& row : rows_) row->Selected = true;
     Rebuild();
 }
 
-void TSPSList::SelectNone1Click() {
+void TSPSList::SelectNoneClick() {
     for (auto& row : rows_) row->Selected = false;
     Rebuild();
 }
 
-void TSPSList::InvertSelection1Click() {
+void TSPSList::InvertSelectionClick() {
     for (auto& row : rows_) row->Selected = !row->Selected;
     Rebuild();
 }
@@ -311,7 +311,7 @@ void TSPSList::FilterClick(int column) {
     FilterByText(column, filterText_);
 }
 
-void TSPSList::Remove1Click() {
+void TSPSList::RemoveClick() {
     int topmost = -1;
     for (int i = RowCount() - 1; i >= 0; --i)
         if (rows_[static_cast<std::size_t>(i)]->Selected) {
@@ -323,7 +323,7 @@ void TSPSList::Remove1Click() {
     if (topmost >= 0 && topmost < RowCount()) SetCurrentRow(topmost);
 }
 
-void TSPSList::Edit1Click() {
+void TSPSList::ViewFileClick() {
     const int row = CurrentRow();
     if (row < 0) return;
     const sps_list_row_struct& data = rows_[static_cast<std::size_t>(row)]->Row;

@@ -33,7 +33,7 @@ public:
     // The list view; the owner reparents it into its own panel.
     QTreeWidget* List = nullptr;
     QMenu* PopupMenu = nullptr;
-    QAction* SelectByStatus1 = nullptr;
+    QAction* SelectByStatusMenu = nullptr;
 
     void ClearList();
     // Rows for every line of every file, in file order, then one sort by the list's comparison.
@@ -60,9 +60,9 @@ public:
     void RefreshRows();
 
     void ListColumnClick(int column);
-    void SelectAll1Click();
-    void SelectNone1Click();
-    void InvertSelection1Click();
+    void SelectAllClick();
+    void SelectNoneClick();
+    void InvertSelectionClick();
     void SelectByStatusClick(int status);
     // Rows whose cell in the column contains the text: selected (the others not), or kept (the
     // others removed from the list; their files and lines stay as they are).
@@ -70,8 +70,8 @@ public:
     void FilterByText(int column, const std::string& text);
     void SelectByClick(int column);
     void FilterClick(int column);
-    void Remove1Click();
-    void Edit1Click();
+    void RemoveClick();
+    void ViewFileClick();
 
     const std::string& FilterText() const { return filterText_; }
 

@@ -39,10 +39,10 @@ TEST(PromptDialogTest, KindsPickControlsRowsAndSize) {
         DialogParms parms;
         parms.Prompt1 = "Name:";
         TDialog d(nullptr, c.kind, parms);
-        EXPECT_EQ(Shown(d.Edit1, &d), c.edit1) << c.kind;
-        EXPECT_EQ(Shown(d.Label1, &d), c.kind != 7) << c.kind;
+        EXPECT_EQ(Shown(d.Text1Edit, &d), c.edit1) << c.kind;
+        EXPECT_EQ(Shown(d.Prompt1Label, &d), c.kind != 7) << c.kind;
         EXPECT_EQ(Shown(d.OpenFileButton1, &d), c.browse1) << c.kind;
-        EXPECT_EQ(Shown(d.Edit2, &d), c.edit2) << c.kind;
+        EXPECT_EQ(Shown(d.Text2Edit, &d), c.edit2) << c.kind;
         EXPECT_EQ(Shown(d.OpenFileButton2, &d), c.browse2) << c.kind;
         EXPECT_EQ(Shown(d.ComboBox, &d), c.combo) << c.kind;
         EXPECT_EQ(Shown(d.CheckBox, &d), c.check) << c.kind;
@@ -106,7 +106,7 @@ TEST(PromptDialogTest, ComboSelectionButtonsAndWidening) {
     DialogParms longPrompt;
     longPrompt.Prompt1 = std::string(120, 'W');
     TDialog wide(nullptr, 3, longPrompt);
-    EXPECT_EQ(wide.width(), static_cast<int>(8 + 1.1 * wide.Label1->sizeHint().width()));
+    EXPECT_EQ(wide.width(), static_cast<int>(8 + 1.1 * wide.Prompt1Label->sizeHint().width()));
     EXPECT_GT(wide.width(), 380);
 }
 
@@ -116,17 +116,17 @@ TEST(PromptDialogTest, SecondEditFollowsTheFirstUntilTouched) {
     parms.Text2FollowsText1 = true;
     parms.CheckDisablesEdits = true;
     TDialog d(nullptr, 6, parms);
-    QTest::keyClicks(d.Edit1, "abc");
-    EXPECT_EQ(d.Edit2->text(), "dir/abc");
-    QTest::keyClick(d.Edit2, Qt::Key_End);
-    QTest::keyClicks(d.Edit1, "d");
-    EXPECT_EQ(d.Edit2->text(), "dir/abc");
+    QTest::keyClicks(d.Text1Edit, "abc");
+    EXPECT_EQ(d.Text2Edit->text(), "dir/abc");
+    QTest::keyClick(d.Text2Edit, Qt::Key_End);
+    QTest::keyClicks(d.Text1Edit, "d");
+    EXPECT_EQ(d.Text2Edit->text(), "dir/abc");
 
     d.CheckBox->click();
-    EXPECT_FALSE(d.Edit1->isEnabled());
-    EXPECT_FALSE(d.Edit2->isEnabled());
+    EXPECT_FALSE(d.Text1Edit->isEnabled());
+    EXPECT_FALSE(d.Text2Edit->isEnabled());
     d.CheckBox->click();
-    EXPECT_TRUE(d.Edit2->isEnabled());
+    EXPECT_TRUE(d.Text2Edit->isEnabled());
 }
 
 TEST(PromptDialogTest, BrowseButtonFillsTheEdit) {
@@ -138,10 +138,10 @@ TEST(PromptDialogTest, BrowseButtonFillsTheEdit) {
     d.OpenFileButton2->click();
     EXPECT_EQ(recorder.Last().Kind, Gui::ModalKind::PickFolder);
     EXPECT_EQ(recorder.Last().Title, "Select Directory");
-    EXPECT_EQ(d.Edit2->text(), "/data/lines");
+    EXPECT_EQ(d.Text2Edit->text(), "/data/lines");
     recorder.QueueResult(2);
     d.OpenFileButton2->click();
-    EXPECT_EQ(d.Edit2->text(), "/data/lines");
+    EXPECT_EQ(d.Text2Edit->text(), "/data/lines");
 }
 
 TEST(DropdownListDialogTest, PickAndEmptyList) {

@@ -273,7 +273,7 @@ TEST(MainForm, EditProjectWritesUnderTheNewNameAndKeepsTheCurrentProject) {
     const std::string name = "MainFormEdit-" + std::to_string(::getpid());
     const std::string path = App::ProjectFilePath(App::ProjectsFolder(Utils::GetUserDataFolder()), name);
     f.recorder.Queue({1, {}, {}, {name, f.demo.string(), "02/03/2027"}});
-    f.main->EditProject1Click();
+    f.main->MainMenuFileEditProjectClick();
     EXPECT_EQ(Label(f.main->ProjectFileName), name);
     EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
     proj_parms_struct written;

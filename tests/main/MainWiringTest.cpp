@@ -356,7 +356,7 @@ TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
 
     // The project dialog offers its fields in the order the answer fills them: name, folder, date.
     f.recorder.QueueResult(2);
-    f.main->EditProject1->trigger();
+    f.main->MainMenuFileEditProject->trigger();
     ASSERT_EQ(f.recorder.Last().Fields.size(), 3u);
     EXPECT_EQ(f.recorder.Last().Fields[0], "Demo");
     EXPECT_EQ(f.recorder.Last().Fields[1], App::ProjectState().ProjParms.DIR);

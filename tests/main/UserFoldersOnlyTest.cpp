@@ -74,7 +74,7 @@ TEST(UserFoldersOnly, Run) {
     QCForm->show();
     ASSERT_GT(QCForm->line_list->RowCount(), 0);
     QCForm->RunBtnClick(false);
-    QCForm->line_list->SelectAll1Click();
+    QCForm->line_list->SelectAllClick();
     QCForm->PlotBtn->click();
     ProcessEvents();
     bool plotted = false;

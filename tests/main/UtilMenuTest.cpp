@@ -77,7 +77,7 @@ TEST(UtilMenu, ExtractPointRangeAsksFilesAndRangeAndReportsTheCounts) {
     const std::string input = UtilTest::CopyFixture(f.dir, "range.s01");
     f.recorder.Queue({1, input, {}});
     f.recorder.Queue({1, {}, {0}, {"1200", "1000"}});
-    f.main->ExtractPointRange1->trigger();
+    f.main->ExtractPointRange->trigger();
     ASSERT_EQ(f.recorder.Asked().size(), 3u);
     EXPECT_EQ(f.recorder.Asked()[0].Title, "Open SPS File");
     EXPECT_EQ(f.recorder.Asked()[1].Title, "Set Point Range");

@@ -74,12 +74,12 @@ TEST(DatabaseForm, ShowsTheDemoStore) {
     EXPECT_TRUE(w.window.DeleteLines->isEnabled());
 
     w.Select(w.window.CategoryNodes[0]);
-    EXPECT_FALSE(w.window.SaveFile1->isEnabled());
-    EXPECT_TRUE(w.window.ExportData1->isEnabled());
+    EXPECT_FALSE(w.window.SaveFile->isEnabled());
+    EXPECT_TRUE(w.window.ExportData->isEnabled());
     EXPECT_FALSE(w.window.PageControl->isTabVisible(1));
     w.Select(w.window.HeaderNode);
-    EXPECT_TRUE(w.window.SaveFile1->isEnabled());
-    EXPECT_FALSE(w.window.ExportData1->isEnabled());
+    EXPECT_TRUE(w.window.SaveFile->isEnabled());
+    EXPECT_FALSE(w.window.ExportData->isEnabled());
     w.Select(w.Node("Relation", "5001.00"));
     EXPECT_EQ(w.window.Grid->rowCount(), 7);
     EXPECT_EQ(w.window.DataModel->columnCount(), 14);
@@ -168,7 +168,7 @@ TEST(DatabaseForm, DeleteRecordsShiftsRowsAndCounts) {
     w.Select(w.Node("Source", "5001.00"));
     const int rows = w.window.DataModel->rowCount();
     const QString fifth = w.window.DataModel->data(w.window.DataModel->index(4, 0), Qt::DisplayRole).toString();
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet2);
+    w.window.PageControl->setCurrentWidget(w.window.DataPage);
     w.SelectCells(1, 1, 3, 3);
     w.window.DeleteRecordsClick();
     EXPECT_EQ(w.window.DataModel->rowCount(), rows - 3);
@@ -187,10 +187,10 @@ TEST(DatabaseForm, CopyPasteAndFunctionThroughTheGrid) {
     w.Edit(0, 2, "A B");
     w.Edit(0, 3, "1,5");
     w.SelectCells(0, 2, 0, 3);
-    w.window.Copy1Click();
+    w.window.CopyCellsClick();
     EXPECT_EQ(QApplication::clipboard()->text(), "A B\t1,5\r\n");
     w.SelectCells(4, 2, 4, 2);
-    w.window.Paste1Click(Database::CellOperation::Replace);
+    w.window.PasteCellsClick(Database::CellOperation::Replace);
     auto cell = [&](int row, int col) {
         return w.window.DataModel->data(w.window.DataModel->index(row, TRecordTableModel::ViewColumn(col)), Qt::DisplayRole)
             .toString();
@@ -238,7 +238,7 @@ TEST(DatabaseForm, ExportOfAFileWritesEachOfItsLines) {
     const std::string path = w.demo.dir.File("export.csv");
     w.modal.Queue({1, path, {1, 1}});
     w.modal.QueueResult(IDNO);
-    w.window.ExportData1Click();
+    w.window.ExportDataClick();
     const std::string text = TestSupport::ReadFileBytes(path);
     std::size_t rows = 0;
     for (char c : text) rows += c == '\n';
@@ -268,10 +268,10 @@ TEST(DatabaseForm, GrabPicture) {
     w.window.resize(1100, 650);
     QTreeWidgetItem* line = w.Node("Source", "5002.00");
     w.Select(line);
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet2);
+    w.window.PageControl->setCurrentWidget(w.window.DataPage);
     QApplication::processEvents();
     DatabaseTest::ExpectDrawnWindow(w.window, "");
-    w.window.PageControl->setCurrentWidget(w.window.TabSheet1);
+    w.window.PageControl->setCurrentWidget(w.window.FilePage);
     QApplication::processEvents();
     DatabaseTest::ExpectDrawnWindow(w.window, "-summary");
 }

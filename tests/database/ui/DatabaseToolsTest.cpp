@@ -51,7 +51,7 @@ struct ToolWindow {
 
 TEST(DatabaseTools, MergeDialogSavesAndSurvivesAReload) {
     ToolWindow w;
-    w.window.MergeLines1Click();
+    w.window.MergeLinesClick();
     TMergeLines* dialog = w.window.MergeLinesDialog;
     ASSERT_NE(dialog, nullptr);
     dialog->AllSLines->click();
@@ -112,7 +112,7 @@ TEST(DatabaseTools, InstrumentCodeDialogRefusesBadValues) {
 TEST(DatabaseTools, RenumberAllReceiverLines) {
     ToolWindow w;
     w.modal.Queue({1, {}, {2}, {"1000"}});
-    w.window.RenumberLines1Click();
+    w.window.RenumberLinesClick();
     EXPECT_EQ(w.Texts(1), (std::vector<std::string>{"3001.00", "3002.00", "3003.00", "3004.00"}));
     EXPECT_EQ(w.Texts(0)[0], "5001.00");
 }
@@ -123,11 +123,11 @@ TEST(DatabaseTools, InterpolateReceiversOnTheChosenLines) {
     w.window.Contents->setCurrentItem(line);
     const std::size_t before = w.demo.Receivers().lines[0].points.size();
     w.modal.Queue({1, {}, {}, {"0.5"}});
-    w.window.InterpolateReceivers1Click();
+    w.window.InterpolateReceiversClick();
     EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), before) << "a step below 1 does nothing";
     // The demo's stations are 1 apart: a step of 1 inserts nothing either, and the line stays saved.
     w.modal.Queue({1, {}, {}, {"1"}});
-    w.window.InterpolateReceivers1Click();
+    w.window.InterpolateReceiversClick();
     EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), before);
     EXPECT_TRUE(w.demo.Receivers().readOk);
 }
@@ -146,7 +146,7 @@ TEST(DatabaseTools, ImportBySpIntoTheSelectedLine) {
     ASSERT_NE(line, nullptr);
     w.window.Contents->setCurrentItem(line);
     w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp xxxx"}});
-    w.window.ImportData1Click();
+    w.window.ImportDataClick();
     const auto& points = w.demo.Sources().lines[0].points;
     EXPECT_EQ(points[0].attributes[0], 1.5);
     EXPECT_EQ(points[1].attributes[0], 2.5);
@@ -157,12 +157,12 @@ TEST(DatabaseTools, ImportBySpIntoTheSelectedLine) {
 TEST(DatabaseTools, ImportWithABadFormatIsRefusedInTheWindow) {
     ToolWindow w;
     w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {"/nonexistent/x.txt", "pppp"}});
-    w.window.ImportData1Click();
+    w.window.ImportDataClick();
     EXPECT_EQ(w.modal.Last().Text, "Data file does not exist:\n\n/nonexistent/x.txt");
     const fs::path data = w.demo.dir.Path() / "statics.txt";
     TestSupport::WriteFileBytes(data, "101  1.5\n");
     w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp"}});
-    w.window.ImportData1Click();
+    w.window.ImportDataClick();
     EXPECT_EQ(w.modal.Last().Text, "Format must contain data value <x>.");
     EXPECT_FALSE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "nothing is written when refused";
 }
@@ -191,7 +191,7 @@ namespace {
 // The merge-lines dialog and the bathymetry window as they open.
 TEST(DatabaseTools, GrabPictures) {
     ToolWindow w;
-    w.window.MergeLines1Click();
+    w.window.MergeLinesClick();
     w.window.MergeLinesDialog->AllSLines->click();
     w.window.MergeLinesDialog->show();
     QApplication::processEvents();

@@ -15,8 +15,8 @@ struct EditWindow {
     Gui::ScopedModalRecorder modal;
     TSPSEdit window{nullptr, demo.state};
     void UseSources() {
-        window.ComboBox1->setCurrentIndex(1);
-        window.ComboBox1Change();
+        window.LinesFromCombo->setCurrentIndex(1);
+        window.LinesFromComboChange();
     }
 };
 

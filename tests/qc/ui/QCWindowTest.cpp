@@ -77,7 +77,7 @@ TEST(QCSPSList, HeaderClicksSortBothWaysAndRemoveSelectsTheNextRow) {
 
     f.list.SelectByStatusClick(1);
     EXPECT_EQ(f.list.SelectedRows().size(), 2u);
-    f.list.Remove1Click();  // rows 2 and 4 of five
+    f.list.RemoveClick();  // rows 2 and 4 of five
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"L1", "L3", "L5"}));
     ASSERT_EQ(f.list.SelectedRows().size(), 1u);
     EXPECT_EQ(f.list.SelectedRows()[0]->Row.line->name, "L3");
@@ -91,8 +91,8 @@ TEST(QCSPSList, HeaderClicksSortBothWaysAndRemoveSelectsTheNextRow) {
     f.list.SetLineStatus(done);
     EXPECT_EQ(f.file.lines[0].qcStatus, 3);
 
-    f.list.SelectAll1Click();
-    f.list.InvertSelection1Click();
+    f.list.SelectAllClick();
+    f.list.InvertSelectionClick();
     EXPECT_TRUE(f.list.SelectedRows().empty());
 }
 
@@ -140,7 +140,7 @@ TEST(QCSPSList, EditShowsAnArchivesFirstMemberAndLeavesNoCopy) {
         return count;
     };
     const int before = copies();
-    list.Edit1Click();
+    list.ViewFileClick();
     std::vector<TLogView*> views;
     for (QWidget* child : owner.findChildren<QWidget*>())
         if (auto* view = dynamic_cast<TLogView*>(child)) views.push_back(view);
@@ -367,7 +367,7 @@ TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
     Gui::ScopedModalRecorder recorder;
     form.show();
     ASSERT_GE(form.line_list->RowCount(), 3);
-    form.line_list->SelectAll1Click();
+    form.line_list->SelectAllClick();
     form.RunBtnClick(true);
     EXPECT_EQ(seen.reported.size(), 2u);
     EXPECT_EQ(seen.summaryLines, 2u);

@@ -1,0 +1,400 @@
+// The database window's edits: saving lines and files, the close question, new, renamed and
+// deleted files and lines, undo and sorting.
+#include "database/ui/DatabaseForm.h"
+
+#include "app/AtomicFileWriter.h"
+#include "app/DataSource.h"
+#include "app/FileUtils.h"
+#include "app/StringUtils.h"
+#include "app/ZipArchive.h"
+#include "database/DatabaseFiles.h"
+#include "database/RecordTable.h"
+#include "database/ui/DatabaseFormParts.h"
+#include "database/ui/FileViewer.h"
+#include "database/ui/RecordTableModel.h"
+#include "domain/SPSFileData.h"
+#include "gui/BusyCursor.h"
+#include "gui/DialogForm.h"
+#include "gui/DialogUtils.h"
+#include "gui/GridSearchDialogForm.h"
+#include "gui/MessageBoxes.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
+using namespace DatabaseWindow;
+
+// ---- Editing and saving ---------------------------------------------------------------------
+
+bool TDatabase::SaveLineEdits() {
+    const NodeRef ref = RefOf(CurrentNode);
+    TLineData* line = Database::LineAt(State(), ref.category, ref.file, ref.line);
+    if (ref.level != 2 || !line) {
+        SaveLine->setEnabled(false);
+        return false;
+    }
+    Database::LineHeaderEdit header;
+    const std::string name = EightBit(Grid->item(0, 1)->text());
+    if (name != line->name)
+        header.name = name;
+    if (!DataModel->Table().StoreInto(*line, header)) {
+        Gui::ShowErrorMessage("Error saving line data\n\nLine " + Utils::Trim(line->name) +
+                              " is left as it was; its edits are still in the grid.");
+        return false;
+    }
+    SaveLine->setEnabled(false);
+    {
+        const QSignalBlocker blocker(Contents);
+        CurrentNode->setText(0, ShowText(Utils::Trim(line->name)));
+    }
+    UpdateImages();
+    ShowSelection(true);
+    if (StoreChanged)
+        StoreChanged();
+    return true;
+}
+
+bool TDatabase::WriteFile(int category, int file) {
+    TFileData* data = Database::FileAt(State(), category, file);
+    if (!data)
+        return false;
+    Database::FileOutcome outcome;
+    {
+        Gui::BusyCursor busy;
+        outcome = Database::SaveFile(*data, std::string());
+    }
+    if (!outcome.ok && !outcome.message.empty())
+        Gui::ShowErrorMessage(outcome.message);
+    UpdateImages();
+    return outcome.ok;
+}
+
+bool TDatabase::SaveHeaderToFiles() {
+    if (Gui::ShowWarningMessage("Header will be replaced in all files in project\n\nContinue?", Gui::MB_YESNO) != Gui::IDYES)
+        return false;
+    const std::vector<std::string> headers = Database::SplitHeaderText(EightBit(Header->toPlainText()));
+    std::string failures;
+    Gui::BusyCursor busy;
+    for (int c = 0; c < App::KIND_AUXILIARY; ++c)
+        for (int f = 0; f < Database::FileCount(State(), c); ++f) {
+            TFileData& file = *Database::FileAt(State(), c, f);
+            if (Database::IsArchiveMemberFile(file)) {
+                failures += "\n" + file.fullPath + ": read from a ZIP archive, not changed";
+                continue;
+            }
+            const Database::FileOutcome outcome = Database::ReplaceHeaderRecords(file.fullPath, headers);
+            if (!outcome.ok) {
+                failures += "\n" + outcome.message;
+                continue;
+            }
+            file.SetHeaderLines(headers);
+            file.searchRec = Utils::GetFileAttr(file.fullPath);
+        }
+    if (!failures.empty()) {
+        Gui::ShowErrorMessage("The header was not replaced in every file:" + failures);
+        return false;
+    }
+    Header->document()->setModified(false);
+    SetImage(HeaderNode, Database::ImageSaved);
+    return true;
+}
+
+bool TDatabase::SaveSelectedFile() {
+    const NodeRef ref = RefOf(SelectedNode());
+    if (ref.level == 0 && ref.category < 0)
+        return SaveHeaderToFiles();
+    const TFileData* file = Database::FileAt(State(), ref.category, ref.file);
+    if (ref.level < 1 || !file)
+        return false;
+    if (Gui::ShowWarningMessage("SPS file:\n\n" + file->fullPath + "\n\n will be overwritten\n\nContinue?", Gui::MB_YESNO) ==
+        Gui::IDNO)
+        return false;
+    return WriteFile(ref.category, ref.file);
+}
+
+bool TDatabase::SaveSelectedFileAs() {
+    const NodeRef ref = RefOf(SelectedNode());
+    Gui::FileDialogParms parms;
+    if (ref.level == 0 && ref.category < 0) {
+        parms.Title = "Save Header File As";
+        parms.DefaultFolder = State().ResolvedFolder(App::KIND_SOURCE);
+        parms.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+        std::string path;
+        if (!Gui::ExecuteSaveDialog(parms, path))
+            return false;
+        if (std::filesystem::path(path).extension().empty())
+            path += ".txt";
+        const std::vector<std::string> lines = Database::SplitHeaderText(EightBit(Header->toPlainText()));
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        App::AtomicFileWriter writer(path);
+        std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
+        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || !writer.Commit()) {
+            Gui::ShowErrorMessage(Utils::FileAccessErrorText(path));
+            return false;
+        }
+        return true;
+    }
+    TFileData* file = Database::FileAt(State(), ref.category, ref.file);
+    if (ref.level < 1 || !file)
+        return false;
+    parms.Title = "Save File As";
+    parms.ProposeFileName = true;
+    std::string path = Database::IsArchiveMemberFile(*file)
+                           ? (std::filesystem::path(App::GetArchiveName(file->fullPath)).parent_path() / file->name).string()
+                           : file->fullPath;
+    if (!Gui::ExecuteSaveDialog(parms, path))
+        return false;
+    Database::FileOutcome outcome;
+    {
+        Gui::BusyCursor busy;
+        outcome = Database::SaveFile(*file, path);
+    }
+    if (!outcome.ok) {
+        if (!outcome.message.empty())
+            Gui::ShowErrorMessage(outcome.message);
+        return false;
+    }
+    ReportFileListsChanged(ref.category);
+    return true;
+}
+
+void TDatabase::SaveAllFiles() {
+    if (Gui::ShowInformationMessage("All unsaved files will be overwritten with the latest database changes",
+                                    Gui::MB_OKCANCEL) != Gui::IDOK)
+        return;
+    for (int c = 0; c < Database::CategoryCount; ++c)
+        for (int i = 0; CategoryNodes[c] && i < CategoryNodes[c]->childCount(); ++i) {
+            const NodeRef ref = RefOf(CategoryNodes[c]->child(i));
+            const TFileData* file = Database::FileAt(State(), ref.category, ref.file);
+            if (file && !Database::IsFileSaved(*file))
+                WriteFile(ref.category, ref.file);
+        }
+}
+
+bool TDatabase::QueryClose() {
+    if (SaveLine->isEnabled()) {
+        const int answer = Gui::ShowInformationMessage("Save changes to database?", Gui::MB_YESNOCANCEL);
+        if (answer == Gui::IDCANCEL)
+            return false;
+        if (answer == Gui::IDYES && !SaveLineEdits())
+            return false;
+        SaveLine->setEnabled(false);
+    }
+    bool asked = false;
+    bool allWritten = true;
+    for (int c = 0; c < Database::CategoryCount; ++c)
+        for (int f = 0; f < Database::FileCount(State(), c); ++f) {
+            const TFileData* file = Database::FileAt(State(), c, f);
+            if (Database::IsFileSaved(*file))
+                continue;
+            if (!asked) {
+                asked = true;
+                const int answer = Gui::ShowInformationMessage(
+                    "Save changes to files?\n\nWarning: SPS files will be overwritten corresponding to database changes",
+                    Gui::MB_YESNOCANCEL);
+                if (answer == Gui::IDNO)
+                    return true;
+                if (answer == Gui::IDCANCEL)
+                    return false;
+            }
+            allWritten = WriteFile(c, f) && allWritten;
+        }
+    return allWritten;
+}
+
+void TDatabase::closeEvent(QCloseEvent* event) {
+    if (!QueryClose()) {
+        event->ignore();
+        return;
+    }
+    GridSearchDialog->close();
+    DataGridSearchDialog->close();
+    event->accept();
+}
+
+void TDatabase::showEvent(QShowEvent* event) {
+    // Never while grid edits wait for Save Line: a rebuild would drop them.
+    if (!event->spontaneous() && !SaveLine->isEnabled())
+        RefreshContents();
+    QMainWindow::showEvent(event);
+}
+
+void TDatabase::ReportFileListsChanged(int category) {
+    const Database::FileOutcome saved = Database::SaveProjectFileLists(State());
+    if (!saved.ok)
+        Gui::ShowErrorMessage(saved.message);
+    if (FileListsChanged)
+        FileListsChanged(category);
+}
+
+void TDatabase::NewFileClick(int category) {
+    Contents->setFocus();
+    std::string message;
+    const int slot = Database::NewFile(State(), category, message);
+    if (slot < 0) {
+        Gui::ShowErrorMessage(message);
+        return;
+    }
+    RefreshContents();
+    ReportFileListsChanged(category);
+    QTreeWidgetItem* categoryNode = CategoryNodes[category];
+    for (int i = 0; categoryNode && i < categoryNode->childCount(); ++i) {
+        QTreeWidgetItem* node = categoryNode->child(i);
+        if (RefOf(node).file != slot)
+            continue;
+        categoryNode->setExpanded(true);
+        Contents->clearSelection();
+        Contents->setCurrentItem(node);
+        ShowSelection(false);
+        Contents->editItem(node);
+        break;
+    }
+}
+
+void TDatabase::ContentsEdited(QTreeWidgetItem* node) {
+    const NodeRef ref = RefOf(node);
+    TFileData* file = Database::FileAt(State(), ref.category, ref.file);
+    if (!file)
+        return;
+    const std::string typed = EightBit(node->text(0));
+    if (typed == file->name)
+        return;
+    const Database::FileOutcome outcome = Database::RenameFile(State(), ref.category, *file, typed);
+    if (!outcome.ok) {
+        {
+            const QSignalBlocker blocker(Contents);
+            node->setText(0, ShowText(file->name));
+        }
+        Gui::ShowErrorMessage(outcome.message);
+        return;
+    }
+    if (node == CurrentNode)
+        ShowSelection(true);
+    ReportFileListsChanged(ref.category);
+}
+
+void TDatabase::EditFileClick() {
+    const NodeRef ref = RefOf(SelectedNode());
+    const TFileData* file = Database::FileAt(State(), ref.category, ref.file);
+    if (ref.level < 1 || !file)
+        return;
+    std::string path = file->fullPath;
+    QTemporaryDir temporary;
+    if (Database::IsArchiveMemberFile(*file)) {
+        const std::string copy = temporary.filePath(QString::fromStdString(file->name)).toStdString();
+        std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(file->fullPath, 0);
+        if (!temporary.isValid() || !source || !source->CopyToTextFile(copy)) {
+            Gui::ShowErrorMessage("Unable to open temporary file");
+            return;
+        }
+        path = copy;
+    }
+    OpenFileViewer(this, path, ShowText(file->fullPath));
+}
+
+std::vector<TDatabase::NodeRef> TDatabase::SelectedLines(bool fileAndCategoryCount) const {
+    std::vector<NodeRef> lines;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it) {
+        const NodeRef ref = RefOf(*it);
+        if (ref.level != 2)
+            continue;
+        const QTreeWidgetItem* fileNode = (*it)->parent();
+        const bool chosen = (*it)->isSelected() ||
+                            (fileAndCategoryCount && (fileNode->isSelected() || fileNode->parent()->isSelected()));
+        if (chosen)
+            lines.push_back(ref);
+    }
+    return lines;
+}
+
+void TDatabase::DeleteLinesClick() {
+    const std::vector<NodeRef> lines = SelectedLines(false);
+    if (lines.empty())
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d line%c will be deleted", static_cast<int>(lines.size()), lines.size() == 1 ? ' ' : 's');
+    if (Gui::ShowWarningMessage(text, Gui::MB_OKCANCEL) != Gui::IDOK)
+        return;
+    DataModel->Load(nullptr);
+    std::vector<std::pair<int, int>> files;
+    for (const NodeRef& ref : lines) {
+        Database::LineAt(State(), ref.category, ref.file, ref.line)->deleteMark = true;
+        if (std::find(files.begin(), files.end(), std::make_pair(ref.category, ref.file)) == files.end())
+            files.emplace_back(ref.category, ref.file);
+    }
+    for (const auto& [c, f] : files)
+        Database::FileAt(State(), c, f)->DeleteMarkedLines();
+    SaveLine->setEnabled(false);
+    RefreshContents();
+    rebuilding_ = true;
+    Contents->clearSelection();
+    for (const auto& [c, f] : files)
+        for (int i = 0; CategoryNodes[c] && i < CategoryNodes[c]->childCount(); ++i)
+            if (RefOf(CategoryNodes[c]->child(i)).file == f) {
+                CategoryNodes[c]->setExpanded(true);
+                CategoryNodes[c]->child(i)->setExpanded(true);
+                Contents->setCurrentItem(CategoryNodes[c]->child(i));
+            }
+    rebuilding_ = false;
+    ShowSelection(true);
+    if (StoreChanged)
+        StoreChanged();
+}
+
+void TDatabase::DeleteRecordsClick() {
+    const Database::CellRange range = SelectedCells();
+    if (range.IsEmpty() || DataModel->Table().RowCount() == 0)
+        return;
+    const int count = range.bottom - range.top + 1;
+    DataModel->DeleteRows(range.top, count);
+    if (Grid->rowCount() > 4)
+        Grid->item(4, 1)->setText(QString::number(DataModel->Table().RowCount()));
+    const int row = std::min(range.top, DataModel->rowCount() - 1);
+    if (row >= 0)
+        DataGrid->setCurrentIndex(DataModel->index(row, 0));
+    SaveLine->setEnabled(true);
+}
+
+void TDatabase::UndoAllEditsClick() {
+    DataModel->Load(nullptr);
+    SaveLine->setEnabled(false);
+    if (ReloadStore)
+        ReloadStore();
+    RefreshContents();
+    Contents->setFocus();
+}
+
+void TDatabase::SortLinesClick(Database::SortOrder order) {
+    const NodeRef before = RefOf(SelectedNode());
+    order_ = order;
+    filesSorted_ = true;
+    if (SaveLine->isEnabled() && !AskSaveLine())
+        return;
+    RefreshContents();
+    rebuilding_ = true;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it) {
+        const NodeRef ref = RefOf(*it);
+        if (ref.level == before.level && ref.category == before.category && ref.file == before.file && ref.line == before.line) {
+            Contents->clearSelection();
+            Contents->setCurrentItem(*it);
+            break;
+        }
+    }
+    rebuilding_ = false;
+    ShowSelection(true);
+}

@@ -1,0 +1,288 @@
+// The database window's tree: the store shown as categories, files and lines, the selection that
+// picks what the pages show, and the drop of lines onto a file.
+#include "database/ui/DatabaseForm.h"
+
+#include "database/RecordTable.h"
+#include "database/ui/DatabaseFormParts.h"
+#include "database/ui/MergeLinesForm.h"
+#include "database/ui/RecordTableModel.h"
+#include "domain/SPSFileData.h"
+#include "gui/GridSearchDialogForm.h"
+#include "gui/MessageBoxes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
+using namespace DatabaseWindow;
+
+// ---- Tree -----------------------------------------------------------------------------------
+
+TDatabase::NodeRef TDatabase::RefOf(const QTreeWidgetItem* node) const {
+    NodeRef ref;
+    if (!node)
+        return ref;
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    ref.level = level;
+    ref.category = node->data(0, RoleCategory).toInt();
+    ref.file = level >= 1 ? node->data(0, RoleFile).toInt() : -1;
+    ref.line = level >= 2 ? node->data(0, RoleLine).toInt() : -1;
+    return ref;
+}
+
+QTreeWidgetItem* TDatabase::SelectedNode() const {
+    QTreeWidgetItem* current = Contents->currentItem();
+    if (current && current->isSelected())
+        return current;
+    const QList<QTreeWidgetItem*> selected = Contents->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+void TDatabase::ShowStore() {
+    if (isVisible())
+        RefreshContents();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TDatabase::RefreshContents() {
+    rebuilding_ = true;
+    // The grid may show a line the store is about to lose.
+    DataModel->Load(nullptr);
+    int remembered = 0;
+    if (QTreeWidgetItem* selected = SelectedNode()) {
+        int index = 0;
+        for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index)
+            if (*it == selected)
+                remembered = index;
+    }
+    CurrentNode = nullptr;
+    Contents->clear();
+    HeaderNode = new QTreeWidgetItem(Contents, {QStringLiteral("Header")});
+    HeaderNode->setData(0, RoleCategory, -1);
+    HeaderNode->setFlags(HeaderNode->flags() & ~Qt::ItemIsDragEnabled);
+    SetImage(HeaderNode, Database::ImageSaved);
+    const auto contents = Database::BuildContents(State(), order_, filesSorted_);
+    for (int c = 0; c < Database::CategoryCount; ++c) {
+        const Database::ContentsCategory& category = contents[static_cast<std::size_t>(c)];
+        auto* categoryNode = new QTreeWidgetItem(Contents, {QString::fromStdString(category.text)});
+        categoryNode->setData(0, RoleCategory, c);
+        categoryNode->setFlags(categoryNode->flags() & ~Qt::ItemIsDragEnabled);
+        SetImage(categoryNode, category.image);
+        CategoryNodes[c] = categoryNode;
+        for (const Database::ContentsFile& file : category.files) {
+            auto* fileNode = new QTreeWidgetItem(categoryNode, {ShowText(file.text)});
+            fileNode->setData(0, RoleCategory, c);
+            fileNode->setData(0, RoleFile, file.file);
+            fileNode->setFlags(fileNode->flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
+            SetImage(fileNode, file.image);
+            for (const Database::ContentsLine& line : file.lines) {
+                auto* lineNode = new QTreeWidgetItem(fileNode, {ShowText(line.text)});
+                lineNode->setData(0, RoleCategory, c);
+                lineNode->setData(0, RoleFile, file.file);
+                lineNode->setData(0, RoleLine, line.line);
+                lineNode->setFlags(lineNode->flags() & ~Qt::ItemIsDropEnabled);
+                SetImage(lineNode, line.image);
+            }
+        }
+    }
+    ShowHeader();
+    int index = 0;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index)
+        if (index == remembered) {
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            Contents->setCurrentItem(*it);
+            Contents->scrollToItem(*it);
+            break;
+        }
+    ShowSelection(false);
+    GridSearchDialog->close();
+    DataGridSearchDialog->close();
+    SaveLine->setEnabled(false);
+    rebuilding_ = false;
+    // The merge dialog's groups name lines of the store as it was.
+    if (MergeLinesDialog)
+        MergeLinesDialog->StoreChanged();
+}
+
+void TDatabase::ShowHeader() {
+    const bool wasRebuilding = rebuilding_;
+    rebuilding_ = true;
+    for (int c = 0; c < App::KIND_AUXILIARY; ++c) {
+        bool shown = false;
+        for (int f = 0; f < Database::FileCount(State(), c) && !shown; ++f) {
+            const TFileData* file = Database::FileAt(State(), c, f);
+            if (file->headerLines.empty())
+                continue;
+            std::string text;
+            for (const std::string& line : file->headerLines)
+                text += line + "\n";
+            Header->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+            shown = true;
+        }
+        if (shown)
+            break;
+    }
+    Header->document()->setModified(false);
+    headerEdited_ = false;
+    if (HeaderNode)
+        SetImage(HeaderNode, Database::ImageSaved);
+    rebuilding_ = wasRebuilding;
+}
+
+void TDatabase::ContentsSelectionChanged() {
+    if (rebuilding_)
+        return;
+    QTreeWidgetItem* selected = SelectedNode();
+    if (selected != CurrentNode && SaveLine->isEnabled() && !ConfirmLeaveLine()) {
+        rebuilding_ = true;
+        Contents->clearSelection();
+        if (CurrentNode)
+            Contents->setCurrentItem(CurrentNode);
+        rebuilding_ = false;
+        return;
+    }
+    ShowSelection(false);
+    if (SelectionChanged)
+        SelectionChanged();
+    if (MergeLinesDialog && MergeLinesDialog->SelectedLines->isChecked())
+        MergeLinesDialog->BuildLineList();
+}
+
+bool TDatabase::AskSaveLine() {
+    const int answer = Gui::ShowInformationMessage("Save changes to database?", Gui::MB_YESNOCANCEL);
+    if (answer == Gui::IDCANCEL)
+        return false;
+    if (answer == Gui::IDYES)
+        return SaveLineEdits();
+    SaveLine->setEnabled(false);
+    ShowSelection(true);
+    return true;
+}
+
+bool TDatabase::ConfirmLeaveLine() {
+    const int answer = Gui::ShowInformationMessage("Save changes to database?", Gui::MB_YESNOCANCEL);
+    if (answer == Gui::IDCANCEL)
+        return false;
+    if (answer == Gui::IDYES) {
+        QTreeWidgetItem* target = SelectedNode();
+        const bool saved = SaveLineEdits();
+        rebuilding_ = true;
+        if (target)
+            Contents->setCurrentItem(target);
+        rebuilding_ = false;
+        return saved;
+    }
+    SaveLine->setEnabled(false);
+    return true;
+}
+
+void TDatabase::ShowSelection(bool force) {
+    QTreeWidgetItem* node = SelectedNode();
+    if (!node || (node == CurrentNode && !force))
+        return;
+    const bool wasRebuilding = rebuilding_;
+    rebuilding_ = true;
+    CurrentNode = node;
+    for (QAction* action : {SaveFile, SaveAs, Search, ExportData})
+        action->setEnabled(true);
+    QWidget* page = PageControl->currentWidget();
+    const NodeRef ref = RefOf(node);
+    if (ref.level == 1) {
+        ShowFile(ref.category, ref.file);
+        EditFile->setEnabled(true);
+        DeleteLines->setEnabled(false);
+    } else if (ref.level == 2) {
+        ShowLine(ref.category, ref.file, ref.line);
+        EditFile->setEnabled(true);
+        DeleteLines->setEnabled(true);
+    } else {
+        ShowCategory(ref.category + 1, node->text(0).toStdString());
+        EditFile->setEnabled(false);
+        DeleteLines->setEnabled(false);
+        if (ref.category < 0) {
+            Search->setEnabled(false);
+            ExportData->setEnabled(false);
+        } else {
+            SaveFile->setEnabled(false);
+            SaveAs->setEnabled(false);
+        }
+    }
+    if (page && PageControl->isTabVisible(PageControl->indexOf(page)))
+        PageControl->setCurrentWidget(page);
+    DeleteRecords->setEnabled(PageControl->currentWidget() == DataPage);
+    rebuilding_ = wasRebuilding;
+}
+
+
+int TDatabase::CopyLinesToFile(QTreeWidgetItem* fileNode) {
+    const NodeRef target = RefOf(fileNode);
+    TFileData* targetFile = Database::FileAt(State(), target.category, target.file);
+    if (target.level != 1 || !targetFile)
+        return 0;
+    if (SaveLine->isEnabled()) {
+        Gui::ShowInformationMessage("Line data not saved\n\nSave before copying data");
+        return 0;
+    }
+    std::vector<NodeRef> sources;
+    for (QTreeWidgetItem* node : Contents->selectedItems()) {
+        const NodeRef ref = RefOf(node);
+        if (ref.level == 1)
+            for (int i = 0; i < node->childCount(); ++i)
+                sources.push_back(RefOf(node->child(i)));
+        else if (ref.level == 2)
+            sources.push_back(ref);
+    }
+    DataModel->Load(nullptr);
+    std::string lastName;
+    int copied = 0;
+    for (const NodeRef& ref : sources) {
+        // A line goes only to another file of its own category.
+        if (ref.category != target.category || ref.file == target.file)
+            continue;
+        const TLineData* line = Database::LineAt(State(), ref.category, ref.file, ref.line);
+        if (!line)
+            continue;
+        const TLineData copy = *line;
+        targetFile->AddLine(copy, false);
+        for (TLineData& l : targetFile->lines)
+            l.owner = targetFile;
+        lastName = copy.name;
+        ++copied;
+    }
+    if (copied == 0) {
+        ShowSelection(true);
+        return 0;
+    }
+    targetFile->readOk = false;
+    RefreshContents();
+    QTreeWidgetItem* newFileNode = nullptr;
+    for (int i = 0; CategoryNodes[target.category] && i < CategoryNodes[target.category]->childCount(); ++i)
+        if (RefOf(CategoryNodes[target.category]->child(i)).file == target.file)
+            newFileNode = CategoryNodes[target.category]->child(i);
+    if (newFileNode) {
+        CategoryNodes[target.category]->setExpanded(true);
+        newFileNode->setExpanded(true);
+        for (int i = 0; i < newFileNode->childCount(); ++i) {
+            const NodeRef ref = RefOf(newFileNode->child(i));
+            if (targetFile->lines[static_cast<std::size_t>(ref.line)].name == lastName) {
+                Contents->clearSelection();
+                Contents->setCurrentItem(newFileNode->child(i));
+            }
+        }
+    }
+    ShowSelection(true);
+    ReportFileListsChanged(target.category);
+    if (StoreChanged)
+        StoreChanged();
+    return copied;
+}
