@@ -1,6 +1,7 @@
 #include "map/GraphicsFileReaders.h"
 
 #include <cmath>
+#include <span>
 
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
@@ -44,7 +45,8 @@ bool GraphicsFileReaderSHP::ReadImpl() {
     auto forEachPart = [](const auto& shape, auto&& take) {
         const std::size_t n = shape.points.size();
         if (n == 0) return;
-        const std::vector<std::int32_t> parts = shape.parts.empty() ? std::vector<std::int32_t>{0} : shape.parts;
+        static constexpr std::int32_t whole[] = {0};
+        const std::span<const std::int32_t> parts = shape.parts.empty() ? std::span<const std::int32_t>(whole) : shape.parts;
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const auto first = static_cast<std::size_t>(parts[k]);
             const std::size_t last = k + 1 < parts.size() ? static_cast<std::size_t>(parts[k + 1]) - 1 : n - 1;
