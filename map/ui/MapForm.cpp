@@ -74,9 +74,9 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     BuildToolBar();
     BuildMenus();
     auto* splitter = new QSplitter(this);
-    splitter->setObjectName("Splitter1");
+    splitter->setObjectName("PanelAndImage");
     BuildInfoPanel();
-    splitter->addWidget(findChild<QWidget*>("InfoPanel"));
+    splitter->addWidget(infoPanel_);
     image_ = new TMapImage(map_, splitter);
     splitter->addWidget(image_);
     splitter->setStretchFactor(1, 1);
@@ -261,7 +261,7 @@ void TMap::BuildMenus() {
 }
 
 void TMap::BuildInfoPanel() {
-    auto* panel = new QWidget(this);
+    auto* panel = infoPanel_ = new QWidget(this);
     panel->setObjectName("InfoPanel");
     panel->setFixedWidth(240);
     auto* layout = new QVBoxLayout(panel);
