@@ -225,7 +225,7 @@ void TMap::BuildMenus() {
         a->setChecked(i == 0);
         selectionModes_->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] {
-            map_.selectionMode = static_cast<Map::SelectionMode>(i);
+            map_.SetSelectionMode(static_cast<Map::SelectionMode>(i));
             if (Button("SelectPointsBtn")->isChecked()) status_[6]->setText(SELECTION_MODE_NAMES[i]);
         });
     }
@@ -364,8 +364,8 @@ void TMap::ToolClicked(QToolButton* button) {
         else if (name == "EditPointBtn") tool = Map::Tool::EditPoint;
         else tool = Map::Tool::SelectPoints;
     }
-    const bool wasSelecting = map_.tool == Map::Tool::SelectPoints;
-    map_.tool = tool;
+    const bool wasSelecting = map_.CurrentTool() == Map::Tool::SelectPoints;
+    map_.SetTool(tool);
     ReadButtons();
     if (name == "SelectPointsBtn" || wasSelecting) {
         map_.SetSelecting(tool == Map::Tool::SelectPoints);
