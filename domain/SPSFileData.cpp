@@ -4,7 +4,7 @@
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
-#include "domain/FreshMemory.h"
+#include "app/FreshMemory.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
@@ -186,10 +186,10 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, IsRecord&&
 }
 
 // Each line's reserve is mapped a stretch at a time just before its records are written (see
-// domain/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
+// app/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
 // records go in.
-using Memory::HugePage;
-using Memory::MapInAdvance;
+using Utils::Memory::HugePage;
+using Utils::Memory::MapInAdvance;
 
 // How far each line's reserve is mapped, in records.
 template <class Record>
@@ -243,7 +243,7 @@ std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& 
     // The reserves of a read lie side by side, together spanning huge pages that no one reserve does;
     // where little else lies between them, the huge pages go to the whole stretch.
     if (bytes > 0 && high - low <= bytes + bytes / 4 + 2 * HugePage)
-        Memory::GatherIntoHugePages(reinterpret_cast<const void*>(low), high - low);
+        Utils::Memory::GatherIntoHugePages(reinterpret_cast<const void*>(low), high - low);
     return lists;
 }
 

@@ -11,8 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include <sys/mman.h>
-
+#include "app/FreshMemory.h"
 #include "app/StringUtils.h"
 
 namespace App {
@@ -129,14 +128,9 @@ std::pair<long long, long long> IntegerRange(int code) {
 }
 
 // Filling a list of tens of megabytes costs more in page faults than in reading, on a virtual
-// machine most of all; large pages take 512 times fewer. Only advice: where the kernel declines,
-// nothing changes.
+// machine most of all; huge pages take 512 times fewer.
 void AdviseLargePages(const void* data, std::size_t bytes) {
-    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
-    if (bytes < 4 * large) return;
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (at + large - 1) & ~(large - 1), end = (at + bytes) & ~(large - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (bytes >= 4 * Utils::Memory::HugePage) Utils::Memory::AskForHugePages(data, bytes);
 }
 
 // An entity or section name upper-cased into the buffer; a name longer than it is none we know.

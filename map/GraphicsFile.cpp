@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "app/AngleUtils.h"
 #include "app/GeometryUtils.h"
@@ -30,7 +31,7 @@ struct PartRange {
     std::int32_t last = -1;
 };
 
-PartRange PartBounds(const std::vector<std::int32_t>& parts, std::size_t k, std::size_t n) {
+PartRange PartBounds(std::span<const std::int32_t> parts, std::size_t k, std::size_t n) {
     PartRange r;
     r.first = parts[k];
     r.last = k + 1 < parts.size() ? parts[k + 1] - 1 : static_cast<std::int32_t>(n) - 1;
@@ -40,8 +41,9 @@ PartRange PartBounds(const std::vector<std::int32_t>& parts, std::size_t k, std:
 }
 
 // A shape without a part list is one part of all its points.
-std::vector<std::int32_t> PartsOf(const std::vector<std::int32_t>& parts) {
-    return parts.empty() ? std::vector<std::int32_t>{0} : parts;
+std::span<const std::int32_t> PartsOf(std::span<const std::int32_t> parts) {
+    static constexpr std::int32_t whole[] = {0};
+    return parts.empty() ? std::span<const std::int32_t>(whole) : parts;
 }
 
 double Dist(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
@@ -228,7 +230,7 @@ bool GraphicsFile::CollectCoordinates(Utils::SeriesStats& xs, Utils::SeriesStats
             ys.Add(t.align_y);
         }
     } else if (attributes.IsSHP() && shapeReader) {
-        auto addPoints = [&](const std::vector<shPoint_struct>& pts) {
+        auto addPoints = [&](std::span<const shPoint_struct> pts) {
             for (const auto& p : pts) {
                 xs.Add(p.x);
                 ys.Add(p.y);
@@ -397,6 +399,9 @@ void GraphicsFile::DrawSHP() {
         if (drawMeasures && HasMeasure(p.m)) DrawMeasureLabel(p.m);
     };
     canvas_->SetBrushStyle(Gui::BrushStyle::Solid);
+    // One pair of buffers for every ring of the file.
+    std::vector<poly_node_struct> nodes;
+    QPolygon pixels;
     for (std::size_t pi = 0; pi < r.Polygons.size(); ++pi) {
         const auto& poly = r.Polygons[pi];
         if (poly.points.empty()) continue;
@@ -404,14 +409,12 @@ void GraphicsFile::DrawSHP() {
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const PartRange pr = PartBounds(parts, k, poly.points.size());
             if (pr.last < pr.first) continue;
-            std::vector<poly_node_struct> nodes;
-            nodes.reserve(static_cast<std::size_t>(pr.last - pr.first + 1));
+            nodes.clear();
             for (std::int32_t v = pr.first; v <= pr.last; ++v) nodes.emplace_back(poly.points[v].x, poly.points[v].y);
             const int orientation = Utils::PolygonOrientation(nodes);
             if (orientation == 0) continue;
             canvas_->SetBrushColour(orientation == 1 ? attributes.LineColour : attributes.FillColour);
-            QPolygon pixels;
-            pixels.reserve(static_cast<int>(nodes.size()));
+            pixels.resize(0);
             for (const auto& n : nodes) {
                 std::int32_t px = 0, py = 0;
                 WorldToPixel(n.X, n.Y, px, py);

@@ -80,13 +80,13 @@ void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     canvas.SetFontColour(0x808080);
     view.DrawGrid(canvas, view.ImageWidth / 2, view.ImageHeight / 2);
     drawer.Draw(canvas, view, files, graphics, false, 2);
-    panDx = panDy = 0;
+    panDx_ = panDy_ = 0;
 }
 
 // --- Mouse tools -------------------------------------------------------------------------------
 
 void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y) {
-    if (button == MouseButton::Middle || printing) return;
+    if (button == MouseButton::Middle || printing_) return;
     drawer.relation.shotPicked = drawer.relation.receiverPicked = false;
     downX_ = lastX_ = x;
     downY_ = lastY_ = y;
@@ -94,18 +94,18 @@ void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y
         mode_ = Mode::Measuring;
         return;
     }
-    switch (tool) {
+    switch (tool_) {
         case Tool::Pan: mode_ = Mode::Panning; break;
         case Tool::ZoomWindow: mode_ = Mode::ZoomingWindow; break;
         case Tool::SelectPoints:
-            if (selectionMode == SelectionMode::ExternalGraphics) {
+            if (selectionMode_ == SelectionMode::ExternalGraphics) {
                 SelectFromGraphics(view.PixelToWorldX(x), view.PixelToWorldY(y));
             } else {
                 mode_ = Mode::Selecting;
-                feedback = DragFeedback{};
-                if (selectionMode == SelectionMode::Freehand) {
-                    feedback.kind = DragFeedback::Freehand;
-                    feedback.polygon.emplace_back(x, y);
+                feedback_ = DragFeedback{};
+                if (selectionMode_ == SelectionMode::Freehand) {
+                    feedback_.kind = DragFeedback::Freehand;
+                    feedback_.polygon.emplace_back(x, y);
                 }
                 Status(6, "");
             }
@@ -115,10 +115,10 @@ void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y
 }
 
 void MapController::MouseMove(std::int32_t x, std::int32_t y) {
-    if (printing) return;
+    if (printing_) return;
     if (mode_ == Mode::Panning) {
-        panDx = x - downX_;
-        panDy = y - downY_;
+        panDx_ = x - downX_;
+        panDy_ = y - downY_;
         return;
     }
     Status(0, Format("E: %.1lf", view.PixelToWorldX(x)));
@@ -127,44 +127,44 @@ void MapController::MouseMove(std::int32_t x, std::int32_t y) {
         case Mode::MovingPoint:
             lastX_ = x;
             lastY_ = y;
-            feedback = DragFeedback{DragFeedback::Marker, x, y, x, y, moving_.category == CAT_SOURCE ? 0.0 : 4.0, {}};
+            feedback_ = DragFeedback{DragFeedback::Marker, x, y, x, y, moving_.category == CAT_SOURCE ? 0.0 : 4.0, {}};
             break;
         case Mode::ZoomingWindow:
             lastX_ = x;
             lastY_ = y;
-            feedback = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
+            feedback_ = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
             break;
         case Mode::Selecting:
             lastX_ = x;
             lastY_ = y;
-            if (selectionMode == SelectionMode::Rectangle) {
-                feedback = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
+            if (selectionMode_ == SelectionMode::Rectangle) {
+                feedback_ = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
                 const double w = std::abs(downX_ - lastX_) / view.ScaleX, h = std::abs(downY_ - lastY_) / view.ScaleY;
                 char text[128];
                 std::snprintf(text, sizeof text, "Rectangle: %.0f x %.0f area %.0f", w, h, w * h);
                 Status(6, text);
-            } else if (selectionMode == SelectionMode::Circle) {
+            } else if (selectionMode_ == SelectionMode::Circle) {
                 const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
-                feedback = DragFeedback{DragFeedback::Circle, downX_, downY_, x, y, r, {}};
+                feedback_ = DragFeedback{DragFeedback::Circle, downX_, downY_, x, y, r, {}};
                 const double radius = r / view.ScaleX;
                 char text[128];
                 std::snprintf(text, sizeof text, "Circle: radius %.0f area %.1f", radius, PI * radius * radius);
                 Status(6, text);
             } else {
-                if (std::hypot(x - downX_, y - downY_) > 20) feedback.polygon.emplace_back(x, y);
-                const double area = Utils::PolygonArea(feedback.polygon) / view.ScaleX / view.ScaleY;
+                if (std::hypot(x - downX_, y - downY_) > 20) feedback_.polygon.emplace_back(x, y);
+                const double area = Utils::PolygonArea(feedback_.polygon) / view.ScaleX / view.ScaleY;
                 Status(6, Format("Freehand: area %.1f", area));
             }
             break;
         case Mode::Measuring: {
             lastX_ = x;
             lastY_ = y;
-            measure = MeasureBetween(view, downX_, downY_, x, y);
-            Status(2, Format("dE: %.1lf", measure.dE));
-            Status(3, Format("dN: %.1lf", measure.dN));
-            Status(4, Format("Dist: %.1lf", measure.dist));
-            Status(5, Format("Az: %.1lf", measure.az));
-            feedback = DragFeedback{DragFeedback::Line, downX_, downY_, x, y, 0.0, {}};
+            measure_ = MeasureBetween(view, downX_, downY_, x, y);
+            Status(2, Format("dE: %.1lf", measure_.dE));
+            Status(3, Format("dN: %.1lf", measure_.dN));
+            Status(4, Format("Dist: %.1lf", measure_.dist));
+            Status(5, Format("Az: %.1lf", measure_.az));
+            feedback_ = DragFeedback{DragFeedback::Line, downX_, downY_, x, y, 0.0, {}};
             break;
         }
         default: break;
@@ -176,10 +176,10 @@ void MapController::MouseUp(MouseButton button, std::int32_t x, std::int32_t y) 
         ZoomExtents();
         return;
     }
-    if (printing) return;
+    if (printing_) return;
     const Mode mode = mode_;
     mode_ = Mode::Idle;
-    feedback = DragFeedback{};
+    feedback_ = DragFeedback{};
     switch (mode) {
         case Mode::Panning:
             view.Pan(x - downX_, y - downY_);
@@ -261,14 +261,14 @@ void MapController::Pick(std::int32_t x, std::int32_t y) {
         }
     }
     if (!hit.IsSet()) return;
-    if (tool == Tool::EditPoint) {
+    if (tool_ == Tool::EditPoint) {
         moving_ = hit;
         mode_ = Mode::MovingPoint;
-        feedback = DragFeedback{DragFeedback::Marker, x, y, x, y, hit.category == CAT_SOURCE ? 0.0 : 4.0, {}};
+        feedback_ = DragFeedback{DragFeedback::Marker, x, y, x, y, hit.category == CAT_SOURCE ? 0.0 : 4.0, {}};
         return;
     }
     Redraw();
-    if (tool == Tool::Relational) UpdateRelationPanel();
+    if (tool_ == Tool::Relational) UpdateRelationPanel();
 }
 
 void MapController::UpdateRelationPanel() {
@@ -302,7 +302,7 @@ void MapController::CommitMove(std::int32_t x, std::int32_t y) {
     moving_.point->northing = view.PixelToWorldY(y);
     MarkEdited(moving_.file);
     moving_ = PointHit{};
-    tool = Tool::None;  // one press of Edit Point moves one point
+    tool_ = Tool::None;  // one press of Edit Point moves one point
     Redraw();
 }
 
@@ -368,10 +368,10 @@ void MapController::MarkReplayShot(const PointRef& shot) {
 // --- Selection ---------------------------------------------------------------------------------
 
 void MapController::SetSelecting(bool down) {
-    tool = down ? Tool::SelectPoints : (tool == Tool::SelectPoints ? Tool::None : tool);
+    tool_ = down ? Tool::SelectPoints : (tool_ == Tool::SelectPoints ? Tool::None : tool_);
     if (down) {
         static const char* const names[] = {"Rectangle", "Circle", "Freehand", "External Graphics"};
-        Status(6, names[static_cast<int>(selectionMode)]);
+        Status(6, names[static_cast<int>(selectionMode_)]);
         return;
     }
     Status(6, "");
@@ -389,15 +389,15 @@ void MapController::CommitSelection(std::int32_t x, std::int32_t y) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
-    const std::vector<int_point_struct> polygon = feedback.polygon;
+    const std::vector<int_point_struct> polygon = feedback_.polygon;
     const bool shown[CATEGORY_COUNT] = {drawer.buttons.plotS, drawer.buttons.plotR, drawer.buttons.plotA,
                                         drawer.buttons.plotI};
     ForEachPlottedPoint(files, shown, [&](point_struct& p) {
         if (!p.drawn) return;
         bool inside = false;
-        if (selectionMode == SelectionMode::Rectangle)
+        if (selectionMode_ == SelectionMode::Rectangle)
             inside = x0 < p.mapX && p.mapX < x1 && y0 < p.mapY && p.mapY < y1;
-        else if (selectionMode == SelectionMode::Circle)
+        else if (selectionMode_ == SelectionMode::Circle)
             inside = std::hypot(p.mapX - downX_, p.mapY - downY_) < r;
         else
             inside = Utils::IsPointInIntPolygon(int_point_struct(p.mapX, p.mapY), polygon) == Utils::POLYGON_INSIDE;

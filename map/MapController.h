@@ -94,18 +94,23 @@ public:
     void MarkReplayShot(const PointRef& shot);
     const proj_parms_struct& Parms() const { return parms_; }
 
+    // The mouse tool of the window's buttons; moving a point and the release of Select points
+    // set it back to none here.
+    Tool CurrentTool() const { return tool_; }
+    void SetTool(Tool t) { tool_ = t; }
+    void SetSelectionMode(SelectionMode m) { selectionMode_ = m; }
+    // While the map is drawn for print the mouse does nothing.
+    void SetPrinting(bool on) { printing_ = on; }
+    bool Printing() const { return printing_; }
+    // The picture moved by a pan drag, in pixels, until the mouse-up redraws it.
+    std::int32_t PanDx() const { return panDx_; }
+    std::int32_t PanDy() const { return panDy_; }
+    const DragFeedback& Feedback() const { return feedback_; }
+
     MapView view;
     MapDrawer drawer;
     SurveyFiles files;
     BackgroundGraphics graphics;
-    Tool tool = Tool::None;
-    SelectionMode selectionMode = SelectionMode::Rectangle;
-    bool printing = false;
-
-    // The picture moved by a pan drag, in pixels, until the mouse-up redraws it.
-    std::int32_t panDx = 0, panDy = 0;
-    DragFeedback feedback;
-    Measure measure;
 
     std::function<void(int panel, const std::string& text)> onStatus;
     std::function<void(std::int32_t x, std::int32_t y)> onPopup;
@@ -126,6 +131,12 @@ private:
 
     proj_parms_struct& parms_;
     QImage image_;
+    Tool tool_ = Tool::None;
+    SelectionMode selectionMode_ = SelectionMode::Rectangle;
+    bool printing_ = false;
+    std::int32_t panDx_ = 0, panDy_ = 0;
+    DragFeedback feedback_;
+    Measure measure_;
     enum class Mode { Idle, Panning, ZoomingWindow, Measuring, MovingPoint, Selecting } mode_ = Mode::Idle;
     std::int32_t downX_ = 0, downY_ = 0, lastX_ = 0, lastY_ = 0;
     PointHit moving_;

@@ -24,10 +24,10 @@ namespace {
 // Puts the screen view and the printing flag back whatever way the page ends.
 class ScreenRestore {
 public:
-    explicit ScreenRestore(MapController& m) : map_(m), saved_(m.view) { map_.printing = true; }
+    explicit ScreenRestore(MapController& m) : map_(m), saved_(m.view) { map_.SetPrinting(true); }
     ~ScreenRestore() {
         map_.view = saved_;
-        map_.printing = false;
+        map_.SetPrinting(false);
     }
     ScreenRestore(const ScreenRestore&) = delete;
     ScreenRestore& operator=(const ScreenRestore&) = delete;

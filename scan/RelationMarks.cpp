@@ -1,6 +1,6 @@
 #include "scan/RelationMarks.h"
 
-#include "domain/FreshMemory.h"
+#include "app/FreshMemory.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 
@@ -105,7 +105,7 @@ std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
         if (file)
             for (const TLineData& line : file->lines) count += line.points.size();
     keys.reserve(count);
-    Domain::Memory::GatherIntoHugePages(keys.data(), keys.capacity() * sizeof(point_key));
+    Utils::Memory::GatherIntoHugePages(keys.data(), keys.capacity() * sizeof(point_key));
     count = 0;
     for (const TFileData* file : files) {
         if (!file) continue;
@@ -210,7 +210,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
         if (x)
             for (const TLineData& xLine : x->lines) count += xLine.relations.size();
     reaches.reserve(count);
-    Domain::Memory::GatherIntoHugePages(reaches.data(), reaches.capacity() * sizeof(reach_struct));
+    Utils::Memory::GatherIntoHugePages(reaches.data(), reaches.capacity() * sizeof(reach_struct));
     for (const TFileData* x : relationFiles) {
         if (!x) continue;
         for (const TLineData& xLine : x->lines)

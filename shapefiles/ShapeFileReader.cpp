@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/FreshMemory.h"
 #include "shapefiles/ShapeLibWrapper.h"
 #include "shapefiles/ShapeSetSwap.h"
 #include "shapefiles/ShapeText.h"
@@ -20,16 +21,62 @@ namespace {
 // Unreadable records are reported one by one up to this many, then as one count.
 constexpr int MAX_RECORD_WARNINGS = 10;
 
-template <class Shape>
-Shape BuildShape(const SHPObject* obj)
+// How many vertices and part starts one shape put into the reader's storage.
+struct StoredCounts {
+    std::uint32_t vertices = 0;
+    std::uint32_t parts = 0;
+};
+
+StoredCounts AppendShape(const SHPObject* obj, std::vector<shPoint_struct>& vertices, std::vector<std::int32_t>& partStarts)
 {
-    Shape shape;
-    if (obj->nParts > 0 && obj->panPartStart)
-        shape.parts.assign(obj->panPartStart, obj->panPartStart + obj->nParts);
-    shape.points.reserve(static_cast<size_t>(obj->nVertices > 0 ? obj->nVertices : 0));
-    for (int v = 0; v < obj->nVertices; ++v)
-        shape.points.push_back(ShapeLibWrapper::GetVertex(obj, v));
-    return shape;
+    StoredCounts stored;
+    if (obj->nParts > 0 && obj->panPartStart) {
+        partStarts.insert(partStarts.end(), obj->panPartStart, obj->panPartStart + obj->nParts);
+        stored.parts = static_cast<std::uint32_t>(obj->nParts);
+    }
+    if (obj->nVertices > 0) {
+        const double* x = obj->padfX;
+        const double* y = obj->padfY;
+        const double* z = obj->padfZ;
+        const double* m = obj->padfM;
+        for (int v = 0; v < obj->nVertices; ++v)
+            vertices.emplace_back(x ? x[v] : 0.0, y ? y[v] : 0.0, z ? z[v] : 0.0, m ? m[v] : 0.0);
+        stored.vertices = static_cast<std::uint32_t>(obj->nVertices);
+    }
+    return stored;
+}
+
+// At most as many vertices as the file holds coordinate pairs (or triples, or quadruples): the
+// storage is reserved once, so it is not copied while it grows, and what is never used is never
+// touched. Fresh pages cost more than the reading itself, on a virtual machine most of all: a
+// large reserve asks for huge pages.
+template <class T>
+void Reserve(std::vector<T>& list, size_t count)
+{
+    list.reserve(count);
+    if (list.capacity() * sizeof(T) >= 4 * Utils::Memory::HugePage)
+        Utils::Memory::AskForHugePages(list.data(), list.capacity() * sizeof(T));
+}
+
+size_t VertexBound(std::uint64_t fileBytes, std::int32_t shapeType)
+{
+    const std::uint64_t perVertex = shapeType > 20 ? 24 : shapeType > 10 ? 32 : 16;
+    return static_cast<size_t>((fileBytes > 100 ? fileBytes - 100 : 0) / perVertex);
+}
+
+// The shapes view the storage in the order they were stored, once it has stopped growing.
+template <class Shape>
+void PlaceShapes(std::vector<Shape>& shapes, const std::vector<StoredCounts>& stored,
+                 std::vector<shPoint_struct>& vertices, const std::vector<std::int32_t>& partStarts)
+{
+    size_t vertex = 0;
+    size_t part = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        shapes[i].points = std::span<shPoint_struct>(vertices.data() + vertex, stored[i].vertices);
+        shapes[i].parts = std::span<const std::int32_t>(partStarts.data() + part, stored[i].parts);
+        vertex += stored[i].vertices;
+        part += stored[i].parts;
+    }
 }
 
 bool Overlaps(const SHPObject* obj, const extents_struct& e)
@@ -288,13 +335,12 @@ bool ShapeFileReader::ReadShapes()
     const std::int32_t n = Wrapper->GetShapeCount();
     const std::int32_t kind = Wrapper->GetShapeKind();
     const size_t count = static_cast<size_t>(n > 0 ? n : 0);
-    size_t stored = 0;
-    if (kind == 2)
-        Polylines.resize(count);
-    else if (kind == 3)
-        Polygons.resize(count);
-    else if (kind == 4)
-        Multipoints.resize(count);
+    std::vector<StoredCounts> stored;
+    if (kind >= 2 && kind <= 4) {
+        stored.reserve(count);
+        Reserve(vertices_, VertexBound(Wrapper->ShapeFileBytes(), Wrapper->GetShapeType()));
+        partStarts_.reserve(kind == 4 ? 0 : count);
+    }
     if (kind >= 1 && kind <= 4)
         ShapeRecords.reserve(count);
     int unreadable = 0;
@@ -315,18 +361,13 @@ bool ShapeFileReader::ReadShapes()
                     ShapeRecords.push_back(s);
                 }
                 break;
-            case 2:
-                Polylines[stored++] = BuildShape<shPolyline_struct>(obj);
-                ShapeRecords.push_back(s);
-                break;
             case 3:
-                if (!Extents.HasArea() || Overlaps(obj, Extents)) {
-                    Polygons[stored++] = BuildShape<shPolygon_struct>(obj);
-                    ShapeRecords.push_back(s);
-                }
-                break;
+                if (Extents.HasArea() && !Overlaps(obj, Extents))
+                    break;
+                [[fallthrough]];
+            case 2:
             case 4:
-                Multipoints[stored++] = BuildShape<shMultipoint_struct>(obj);
+                stored.push_back(AppendShape(obj, vertices_, partStarts_));
                 ShapeRecords.push_back(s);
                 break;
             default:
@@ -340,8 +381,20 @@ bool ShapeFileReader::ReadShapes()
         AddWarning(fileName_ + "\n\n" + std::to_string(unreadable - MAX_RECORD_WARNINGS) +
                    " more shape records cannot be read and were skipped");
 
-    if (kind == 3)
-        Polygons.resize(stored);
+    // The views are made once the storage has stopped growing.
+    if (kind == 2) {
+        Reserve(Polylines, count);
+        Polylines.resize(count);
+        PlaceShapes(Polylines, stored, vertices_, partStarts_);
+    } else if (kind == 3) {
+        Reserve(Polygons, stored.size());
+        Polygons.resize(stored.size());
+        PlaceShapes(Polygons, stored, vertices_, partStarts_);
+    } else if (kind == 4) {
+        Reserve(Multipoints, count);
+        Multipoints.resize(count);
+        PlaceShapes(Multipoints, stored, vertices_, partStarts_);
+    }
     if (kind == 2 || kind == 4)
         ShapeRecords.resize(count, -1);
     return true;

@@ -79,6 +79,9 @@ private:
 
     std::string fileName_;
     std::string swapError_;  // why an interrupted replacement of the set could not be finished
+    // Every vertex and part start of the polyline, polygon or multipoint shapes, which view them.
+    std::vector<shPoint_struct> vertices_;
+    std::vector<std::int32_t> partStarts_;
 };
 
 }  // namespace App::Shapefiles

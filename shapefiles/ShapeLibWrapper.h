@@ -41,6 +41,8 @@ public:
     // Whether the open shape file ends where its index says its records end: a shape file and an
     // index of different sets disagree there.
     bool IndexFitsShapeFile() const;
+    // The open shape file's size in bytes, as its header gives it; 0 when none is open.
+    std::uint64_t ShapeFileBytes() const { return shp_ ? std::uint64_t{shp_->nFileSize} : 0; }
     SHPObject* ReadShape(std::int32_t shapeIndex);
     static shPoint_struct GetVertex(const SHPObject* shape, std::int32_t vertex);
     SHPObject* CreatePointShape(std::int32_t shapeId, const shPoint_struct& point);

@@ -1,6 +1,7 @@
 #pragma once
 // Geometry and SPS point attributes as they pass between the shapefile reader, writer and callers.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,23 @@ struct shPoint_struct {
 };
 
 // parts[i] is the index in points of the first vertex of part i, as the file gives it; rings are
-// kept exactly as stored (no reordering, closing or re-orienting).
+// kept exactly as stored (no reordering, closing or re-orienting). Both view the reader's storage,
+// which holds every vertex of a file in one block: two allocations per shape made reading a large
+// file mostly a matter of fresh memory pages. A shape is valid as long as its reader.
 struct shPolyline_struct {
-    std::vector<std::int32_t> parts;
-    std::vector<shPoint_struct> points;
+    std::span<const std::int32_t> parts;
+    std::span<shPoint_struct> points;
 };
 
 struct shPolygon_struct {
-    std::vector<std::int32_t> parts;
-    std::vector<shPoint_struct> points;
+    std::span<const std::int32_t> parts;
+    std::span<shPoint_struct> points;
 };
 
 // A multipoint has no parts in the file: parts stays empty.
 struct shMultipoint_struct {
-    std::vector<std::int32_t> parts;
-    std::vector<shPoint_struct> points;
+    std::span<const std::int32_t> parts;
+    std::span<shPoint_struct> points;
 };
 
 // One SPS source or receiver point; member i fills field i of the SPS point attribute layout.
@@ -56,7 +59,7 @@ struct DBRecordSPSPoint {
 // orientation test, and answers the number of vertices. Node is the plane-geometry node record;
 // taking it as a parameter keeps this layer free of the geometry headers.
 template <class Node>
-std::int32_t MakePolyNodes(const std::vector<shPoint_struct>& vertices, std::vector<Node>& nodes)
+std::int32_t MakePolyNodes(std::span<const shPoint_struct> vertices, std::vector<Node>& nodes)
 {
     nodes.reserve(nodes.size() + vertices.size());
     for (const shPoint_struct& v : vertices) {

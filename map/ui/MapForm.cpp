@@ -74,9 +74,9 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     BuildToolBar();
     BuildMenus();
     auto* splitter = new QSplitter(this);
-    splitter->setObjectName("Splitter1");
+    splitter->setObjectName("PanelAndImage");
     BuildInfoPanel();
-    splitter->addWidget(findChild<QWidget*>("InfoPanel"));
+    splitter->addWidget(infoPanel_);
     image_ = new TMapImage(map_, splitter);
     splitter->addWidget(image_);
     splitter->setStretchFactor(1, 1);
@@ -225,7 +225,7 @@ void TMap::BuildMenus() {
         a->setChecked(i == 0);
         selectionModes_->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] {
-            map_.selectionMode = static_cast<Map::SelectionMode>(i);
+            map_.SetSelectionMode(static_cast<Map::SelectionMode>(i));
             if (Button("SelectPointsBtn")->isChecked()) status_[6]->setText(SELECTION_MODE_NAMES[i]);
         });
     }
@@ -261,7 +261,7 @@ void TMap::BuildMenus() {
 }
 
 void TMap::BuildInfoPanel() {
-    auto* panel = new QWidget(this);
+    auto* panel = infoPanel_ = new QWidget(this);
     panel->setObjectName("InfoPanel");
     panel->setFixedWidth(240);
     auto* layout = new QVBoxLayout(panel);
@@ -364,8 +364,8 @@ void TMap::ToolClicked(QToolButton* button) {
         else if (name == "EditPointBtn") tool = Map::Tool::EditPoint;
         else tool = Map::Tool::SelectPoints;
     }
-    const bool wasSelecting = map_.tool == Map::Tool::SelectPoints;
-    map_.tool = tool;
+    const bool wasSelecting = map_.CurrentTool() == Map::Tool::SelectPoints;
+    map_.SetTool(tool);
     ReadButtons();
     if (name == "SelectPointsBtn" || wasSelecting) {
         map_.SetSelecting(tool == Map::Tool::SelectPoints);

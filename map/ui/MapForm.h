@@ -92,6 +92,7 @@ private:
     TMapImage* image_ = nullptr;
     std::map<std::string, QToolButton*> buttons_;
     std::array<QLabel*, 7> status_{};
+    QWidget* infoPanel_ = nullptr;  // the three point panels, the relation panel and the colour key
     std::array<std::array<QLabel*, 4>, 3> nameLabels_{};
     std::array<std::array<QLabel*, 4>, 3> valueLabels_{};
     // File, line, count, active count and station ID of each panel (the auxiliary panel has no

@@ -28,9 +28,9 @@ QPoint TMapImage::ToImage(const QPoint& p) const { return p + QPoint(map_.view.V
 void TMapImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    const QPoint offset(-map_.view.ViewWidth + map_.panDx, -map_.view.ViewHeight + map_.panDy);
+    const QPoint offset(-map_.view.ViewWidth + map_.PanDx(), -map_.view.ViewHeight + map_.PanDy());
     p.drawImage(offset, map_.Image());
-    const Map::DragFeedback& f = map_.feedback;
+    const Map::DragFeedback& f = map_.Feedback();
     if (f.kind == Map::DragFeedback::None) return;
     p.translate(-map_.view.ViewWidth, -map_.view.ViewHeight);
     p.setPen(QPen(QColor(128, 128, 128), 0, f.kind == Map::DragFeedback::Line ? Qt::SolidLine : Qt::DashLine));

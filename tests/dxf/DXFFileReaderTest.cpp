@@ -422,7 +422,8 @@ TEST(DXFFileReader, ReadsPolygonLayerExportedByGdal) {
     ASSERT_TRUE(shapes.ReadShapes());
     std::vector<App::dxfline_struct> expected;
     for (const auto& polygon : shapes.Polygons) {
-        std::vector<std::int32_t> parts = polygon.parts.empty() ? std::vector<std::int32_t>{0} : polygon.parts;
+        std::vector<std::int32_t> parts(polygon.parts.begin(), polygon.parts.end());
+        if (parts.empty()) parts.push_back(0);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const std::size_t first = static_cast<std::size_t>(parts[k]);
             const std::size_t end = k + 1 < parts.size() ? static_cast<std::size_t>(parts[k + 1]) : polygon.points.size();

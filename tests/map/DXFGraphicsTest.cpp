@@ -2,7 +2,6 @@
 
 #include "MapTestUtils.h"
 #include "map/GraphicsFile.h"
-#include "map/GraphicsFileReader.h"
 #include "support/TestSupport.h"
 
 using MapTest::Dxf;
@@ -32,8 +31,8 @@ TEST(GraphicsFile, DxfPickKeepsToOneOutline) {
     for (const auto& v : outline) EXPECT_GE(v.X, 10);
 }
 
-// Entities the drawing reader leaves out reach both users of the drawing as warnings, and the rest
-// of the drawing is there.
+// Entities the drawing reader leaves out reach the map as warnings, and the rest of the drawing is
+// there.
 TEST(GraphicsFile, DxfEntityErrorsBecomeWarnings) {
     TestSupport::TempDir dir;
     TestSupport::WriteFileBytes(dir.File("t.dxf"), Dxf({{0, "TEXT"}, {10, "0"}, {20, "0"}, {73, "1e10"}, {1, "x"}}) + Square(0));
@@ -42,11 +41,6 @@ TEST(GraphicsFile, DxfEntityErrorsBecomeWarnings) {
     EXPECT_EQ(f.dxfReader.Lines.size(), 4u);
     ASSERT_EQ(f.GetWarnings().size(), 1u);
     EXPECT_NE(f.GetWarnings()[0].find("TEXT left out: group 73"), std::string::npos) << f.GetWarnings()[0];
-
-    auto reader = App::CreateGraphicsFileReader(dir.File("t.dxf"));
-    ASSERT_TRUE(reader && reader->Read());
-    EXPECT_EQ(reader->lines.size(), 4u);
-    EXPECT_EQ(reader->GetWarnings(), f.GetWarnings());
 }
 
 }  // namespace

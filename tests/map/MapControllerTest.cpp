@@ -43,7 +43,7 @@ protected:
 
 TEST_F(MapControllerTest, ZoomWindowDraggedEitherWay) {
     const Map::MapView before = map.view;
-    map.tool = Map::Tool::ZoomWindow;
+    map.SetTool(Map::Tool::ZoomWindow);
     map.MouseDown(MouseButton::Left, 900, 700);
     map.MouseMove(1100, 900);
     map.MouseUp(MouseButton::Left, 1100, 900);
@@ -58,7 +58,7 @@ TEST_F(MapControllerTest, ZoomWindowDraggedEitherWay) {
     map.MouseDown(MouseButton::Left, 900, 700);
     map.MouseUp(MouseButton::Left, 909, 800);
     EXPECT_DOUBLE_EQ(map.view.MinX, before.MinX);
-    EXPECT_EQ(map.feedback.kind, Map::DragFeedback::None);
+    EXPECT_EQ(map.Feedback().kind, Map::DragFeedback::None);
 }
 
 TEST_F(MapControllerTest, WheelKeepsThePointUnderTheCursor) {
@@ -99,7 +99,7 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     Receiver(0, 2).easting = Source(2).easting;
     Receiver(0, 2).northing = Source(2).northing;
     map.drawer.buttons.relational = true;
-    map.tool = Map::Tool::Relational;
+    map.SetTool(Map::Tool::Relational);
     map.Redraw();
     map.MouseDown(MouseButton::Left, Source(2).mapX + 1, Source(2).mapY);
     EXPECT_TRUE(map.drawer.relation.shotPicked);
@@ -154,7 +154,7 @@ TEST_F(MapControllerTest, ColourRulePrecedence) {
 }
 
 TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
-    map.tool = Map::Tool::EditPoint;
+    map.SetTool(Map::Tool::EditPoint);
     auto& r = Receiver(1, 6);
     map.MouseDown(MouseButton::Left, r.mapX, r.mapY);
     map.MouseMove(r.mapX + 30, r.mapY - 20);
@@ -163,7 +163,7 @@ TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
     map.MouseUp(MouseButton::Left, x, y);
     EXPECT_DOUBLE_EQ(r.easting, wx);
     EXPECT_DOUBLE_EQ(r.northing, wy);
-    EXPECT_EQ(map.tool, Map::Tool::None);  // one press, one move
+    EXPECT_EQ(map.CurrentTool(), Map::Tool::None);  // one press, one move
     EXPECT_TRUE(map.HasUnsavedEdits());
 }
 
@@ -199,7 +199,7 @@ TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
 }
 
 TEST_F(MapControllerTest, RectangleSelectionIsStrictlyInside) {
-    map.tool = Map::Tool::SelectPoints;
+    map.SetTool(Map::Tool::SelectPoints);
     const auto& a = Source(1);
     const auto& b = Source(3);
     map.MouseDown(MouseButton::Left, a.mapX, a.mapY - 5);  // on Source(1)'s column: not inside
@@ -221,7 +221,7 @@ TEST_F(MapControllerTest, SelectsPointsInsideAClickedShapefilePolygon) {
     ASSERT_TRUE(zone->Read());
     map.graphics.Add(std::move(zone));
     map.Redraw();
-    map.selectionMode = Map::SelectionMode::ExternalGraphics;
+    map.SetSelectionMode(Map::SelectionMode::ExternalGraphics);
     map.SetSelecting(true);
     // A click just outside the zone's west edge picks the zone.
     map.MouseDown(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
@@ -299,7 +299,7 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     ASSERT_EQ(pdf.width(), 4800);
     ASSERT_EQ(pdf.height(), 6600);
     EXPECT_TRUE(Map::PrintMap(pdf, map, "Survey"));
-    EXPECT_FALSE(map.printing);
+    EXPECT_FALSE(map.Printing());
     EXPECT_EQ(map.view.ScaleX, before.ScaleX);
     EXPECT_EQ(map.view.OriginX, before.OriginX);
     EXPECT_EQ(map.view.DrawHeight, before.DrawHeight);
@@ -311,7 +311,7 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     TestSupport::WriteFileBytes(dir.File("plain"), "x");
     QPdfWriter bad(QString::fromStdString(dir.File("plain") + "/map.pdf"));
     EXPECT_FALSE(Map::PrintMap(bad, map, "Survey"));
-    EXPECT_FALSE(map.printing);
+    EXPECT_FALSE(map.Printing());
     EXPECT_EQ(map.view.ScaleX, before.ScaleX);
     EXPECT_EQ(map.view.OriginY, before.OriginY);
 }

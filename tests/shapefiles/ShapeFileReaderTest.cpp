@@ -27,6 +27,12 @@ Shape TwoPartShape(double offset)
 Shape Single(double x, double y, double z, double m) { return {{}, {{x, y, z, m}}}; }
 
 template <class S>
+std::vector<std::int32_t> PartStarts(const S& shape)
+{
+    return {shape.parts.begin(), shape.parts.end()};
+}
+
+template <class S>
 void ExpectVertices(const S& shape, const Shape& source, bool hasZ, bool hasM, const std::string& label)
 {
     ASSERT_EQ(shape.points.size(), source.vertices.size()) << label;
@@ -81,12 +87,12 @@ TEST(ShapeFileReader, ReadsEveryKindAndFormWithAttributesOfTheShapesOwnRecord)
             EXPECT_EQ(reader.Points[1].m, c.m ? 8.0 : 0.0) << label;
         } else if (c.kind == 3) {
             ASSERT_EQ(reader.Polygons.size(), 2u) << label;
-            EXPECT_EQ(reader.Polygons[1].parts, (std::vector<std::int32_t>{0, 4})) << label;
+            EXPECT_EQ(PartStarts(reader.Polygons[1]), (std::vector<std::int32_t>{0, 4})) << label;
             ExpectVertices(reader.Polygons[1], shapes[2], c.z, c.m, label);
         } else if (c.kind == 2) {
             // Null shapes leave an empty entry at the end rather than a gap.
             ASSERT_EQ(reader.Polylines.size(), 3u) << label;
-            EXPECT_EQ(reader.Polylines[0].parts, (std::vector<std::int32_t>{0, 4})) << label;
+            EXPECT_EQ(PartStarts(reader.Polylines[0]), (std::vector<std::int32_t>{0, 4})) << label;
             ExpectVertices(reader.Polylines[1], shapes[2], c.z, c.m, label);
             EXPECT_TRUE(reader.Polylines[2].points.empty() && reader.Polylines[2].parts.empty()) << label;
             records.push_back(-1);
@@ -151,6 +157,33 @@ TEST(ShapeFileReader, UnreadableRecordIsSkippedWithAWarning)
     EXPECT_EQ(reader.GetWarnings()[0], base + ".shp\n\nShape record 1 cannot be read and was skipped");
     EXPECT_EQ(reader.ShapeRecords, (std::vector<std::int32_t>{0, 2, -1}));
     EXPECT_EQ(reader.Polylines[1].points[0].x, 20.0);
+}
+
+// Every index entry points at the last, largest record: the shapes hold more vertices than the file
+// has room for, so the vertex storage outgrows what the file's size foretold, and every shape still
+// views its own vertices.
+TEST(ShapeFileReader, IndexNamingOneRecordManyTimesGivesEachShapeItsVertices)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("repeated");
+    Shape big{{0}, {}};
+    for (int i = 0; i < 40; ++i)
+        big.vertices.push_back({static_cast<double>(i), 2.0 * i, 0, 0});
+    ShapeFixtures::WriteSet(base, 3, {{{0}, {{1, 1, 0, 0}, {2, 2, 0, 0}}}, {{0}, {{3, 3, 0, 0}, {4, 4, 0, 0}}}, big});
+    std::string shx = TestSupport::ReadFileBytes(base + ".shx");
+    ASSERT_EQ(shx.size(), 100u + 3 * 8);
+    for (size_t entry = 0; entry < 2; ++entry)
+        for (size_t i = 0; i < 8; ++i)
+            shx[100 + entry * 8 + i] = shx[100 + 2 * 8 + i];
+    TestSupport::WriteFileBytes(base + ".shx", shx);
+
+    ShapeFileReader reader(base + ".shp", NO_LIMIT);
+    ASSERT_TRUE(reader.ReadShapes());
+    ASSERT_EQ(reader.Polylines.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        ExpectVertices(reader.Polylines[k], big, false, false, "shape " + std::to_string(k));
+        EXPECT_EQ(PartStarts(reader.Polylines[k]), (std::vector<std::int32_t>{0}));
+    }
 }
 
 // The table's code page decides how its bytes read: UTF-8 as it stands, less a character the

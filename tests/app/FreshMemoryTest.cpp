@@ -1,4 +1,4 @@
-#include "domain/FreshMemory.h"
+#include "app/FreshMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ TEST(FreshMemory, RequestsLeaveTheBufferAsItWas) {
         for (const std::size_t offset : {std::size_t{0}, std::size_t{5}}) {
             const std::uint32_t* data = buffer.data() + offset;
             const std::size_t bytes = (buffer.capacity() - offset) * sizeof(std::uint32_t);
-            Domain::Memory::GatherIntoHugePages(data, bytes);
-            Domain::Memory::MapInAdvance(data, bytes);
+            Utils::Memory::GatherIntoHugePages(data, bytes);
+            Utils::Memory::AskForHugePages(data, bytes);
+            Utils::Memory::MapInAdvance(data, bytes);
         }
         for (std::size_t i = 0; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], 7u + i) << words << " words, at " << i;

@@ -7,16 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Domain::Memory {
+namespace Utils::Memory {
 
 inline constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
 
 // Maps the whole pages of [data, data + bytes) now; a few pages are left to fault.
 void MapInAdvance(const void* data, std::size_t bytes);
 
+// Asks for huge pages for the whole huge pages inside [data, data + bytes), to be given as they are
+// first written; where the system declines, nothing changes.
+void AskForHugePages(const void* data, std::size_t bytes);
+
 // Puts the whole huge pages inside [data, data + bytes) into huge pages at once. The allocator has
 // already written its bookkeeping into the first page of a new block, and a stretch holding a mapped
 // small page gets no huge page on first write: those pages are copied over.
 void GatherIntoHugePages(const void* data, std::size_t bytes);
 
-}  // namespace Domain::Memory
+}  // namespace Utils::Memory

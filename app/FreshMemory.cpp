@@ -1,11 +1,11 @@
-#include "domain/FreshMemory.h"
+#include "app/FreshMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-namespace Domain::Memory {
+namespace Utils::Memory {
 
 namespace {
 
@@ -19,6 +19,14 @@ std::uintptr_t WholeUnits(std::uintptr_t begin, std::uintptr_t end, std::uintptr
     first = (begin + unit - 1) / unit * unit;
     const std::uintptr_t last = end / unit * unit;
     return last > first ? last - first : 0;
+}
+
+// The advice for the whole huge pages inside [data, data + bytes).
+[[maybe_unused]] void AdviseWholeHugePages(const void* data, std::size_t bytes, int advice) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first))
+        ::madvise(reinterpret_cast<void*>(first), length, advice);
 }
 
 }  // namespace
@@ -35,23 +43,23 @@ void MapInAdvance(const void* data, std::size_t bytes) {
 #endif
 }
 
-void GatherIntoHugePages(const void* data, std::size_t bytes) {
+void AskForHugePages(const void* data, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-#if defined(__linux__) && !defined(MADV_COLLAPSE)
-    constexpr int MADV_COLLAPSE = 25;
-#endif
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t first = 0;
-    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, HugePage, first)) {
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
-#if defined(__linux__)
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_COLLAPSE);
-#endif
-    }
+    AdviseWholeHugePages(data, bytes, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
 #endif
 }
 
-}  // namespace Domain::Memory
+void GatherIntoHugePages(const void* data, std::size_t bytes) {
+    AskForHugePages(data, bytes);
+#if defined(__linux__)
+#if !defined(MADV_COLLAPSE)
+    constexpr int MADV_COLLAPSE = 25;
+#endif
+    AdviseWholeHugePages(data, bytes, MADV_COLLAPSE);
+#endif
+}
+
+}  // namespace Utils::Memory
