@@ -37,6 +37,7 @@ TEST(SPSLine, SourceOrder) {
         {"turn of the year", {1, 365}, {365, 1}},
         {"leap year end", {2, 1, 366, 365}, {365, 366, 1, 2}},
         {"half a year apart is no turn of the year", {300, 10}, {10, 300}},
+        {"points move round a cycle of three", {12, 10, 11, 13, 9}, {9, 10, 11, 12, 13}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,6 +47,9 @@ TEST(SPSLine, SourceOrder) {
         line.SortPointsAs('S');
         EXPECT_EQ(Days(line), c.expected);
         EXPECT_TRUE(line.sorted);
+        // Each point moves whole.
+        for (const point_struct& p : line.points)
+            EXPECT_EQ(c.fileOrder[static_cast<std::size_t>(p.pointNumber)], p.dayOfYear);
     }
     // One day, by time.
     TLineData line;
