@@ -6,10 +6,12 @@
 // exceptions to write. The gathers run on a survey of their own, VELMOR_BENCH_GATHER_SCALE (0.01).
 // The files are written once to a temporary folder removed at exit; with VELMOR_BENCH_DIR they are
 // written to (or reused from) a folder per scale there and kept, with the reports, for comparison.
-// Reading the files and the scan's checks are timed apart so their shares can be compared, and the
+// BM_ScanReadingSurvey scans the survey of the reading benchmark (bench/ReadingSurvey.h, 311.6 MB), which
+// has no faults. Reading the files and the scan's checks are timed apart so their shares can be compared, and the
 // whole beside `cat` of the three files in the same run; peak_rss_MB is the process's peak so far, so
 // run one benchmark at a time (--benchmark_filter) for a figure that belongs to its survey.
 #include "BenchClock.h"
+#include "ReadingSurvey.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
@@ -103,6 +105,13 @@ private:
     bool keep_ = false;
 };
 
+// The files and report of one scanned survey.
+struct ScanFiles {
+    std::string sources, receivers, relations, report;
+};
+
+ScanFiles FilesOf(const Survey& survey) { return {survey.sources, survey.receivers, survey.relations, survey.report}; }
+
 class Host : public Scan::IScanHost {
 public:
     void SetStatus(const std::string&) override {}
@@ -115,7 +124,7 @@ public:
 };
 
 // The best of three runs of `cat` over the three files, as a subprocess: wall clock and processor time.
-std::pair<double, double> BestCat(const Survey& survey) {
+std::pair<double, double> BestCat(const ScanFiles& survey) {
     double wall = 1e300, cpu = 1e300;
     const std::string command =
         "cat '" + survey.sources + "' '" + survey.receivers + "' '" + survey.relations + "' >/dev/null";
@@ -129,7 +138,7 @@ std::pair<double, double> BestCat(const Survey& survey) {
     return {wall, cpu};
 }
 
-std::int64_t FileBytes(const Survey& survey) {
+std::int64_t FileBytes(const ScanFiles& survey) {
     std::int64_t bytes = 0;
     for (const std::string* path : {&survey.sources, &survey.receivers, &survey.relations})
         bytes += static_cast<std::int64_t>(std::filesystem::file_size(*path));
@@ -137,7 +146,7 @@ std::int64_t FileBytes(const Survey& survey) {
 }
 
 // Reads the survey, then scans it with every check; the reading and the scan are timed apart.
-void ScanSurvey(benchmark::State& state, Survey& survey, bool gathers) {
+void ScanSurvey(benchmark::State& state, const ScanFiles& survey, bool gathers) {
     double readSeconds = 0, checkSeconds = 0, readCpu = 0, checkCpu = 0;
     for (auto _ : state) {
         App::OpenProjectState project;
@@ -198,13 +207,22 @@ void ScanSurvey(benchmark::State& state, Survey& survey, bool gathers) {
     state.counters["scan_cpu_s"] = checkCpu / static_cast<double>(state.iterations());
 }
 
-void BM_ScanSurvey(benchmark::State& state) { ScanSurvey(state, Survey::Get("VELMOR_BENCH_SCALE", 0.5), false); }
+void BM_ScanSurvey(benchmark::State& state) { ScanSurvey(state, FilesOf(Survey::Get("VELMOR_BENCH_SCALE", 0.5)), false); }
 
 void BM_ScanGathers(benchmark::State& state) {
-    ScanSurvey(state, Survey::Get("VELMOR_BENCH_GATHER_SCALE", 0.01), true);
+    ScanSurvey(state, FilesOf(Survey::Get("VELMOR_BENCH_GATHER_SCALE", 0.01)), true);
+}
+
+void BM_ScanReadingSurvey(benchmark::State& state) {
+    const ReadingSurvey::Survey& survey = ReadingSurvey::Survey::Get();
+    ScanSurvey(state,
+               {survey.sources.path, survey.receivers.path, survey.relations.path,
+                (survey.Folder() / "scan.txt").string()},
+               false);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ScanSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // with which a file is opened. A survey holds millions of points and tens of millions of relations,
 // so the records keep their short texts inline and allocate nothing while they are read.
 #include "domain/CurrentRecords.h"
+#include "domain/TextPool.h"
 
 #include <algorithm>
 #include <array>
@@ -313,7 +314,8 @@ struct point_struct {
 static_assert(sizeof(point_struct) == 208);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
-// One relation ("X") record: a shot's field record and the spread that recorded it.
+// One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds
+// tens of millions of them, so its texts, which the records of a line repeat, are kept in the pool.
 struct relation_struct {
     double srcLineNumber = 0.0;
     double srcPointNumber = 0.0;
@@ -330,13 +332,13 @@ struct relation_struct {
     std::int32_t rcvIndex = 0;
     std::int32_t deleteMark = 0;
     std::int32_t fileLineNumber = 0;
-    FixedText<6> tapeNumber;
-    FixedText<16> srcLineName;
-    FixedText<16> rcvLineName;
+    PooledText<6> tapeNumber;
+    PooledText<16> srcLineName;
+    PooledText<16> rcvLineName;
     char instrumentCode = 0;
 };
-// 122 bytes of fields: no order packs it tighter.
-static_assert(sizeof(relation_struct) == 128);
+// 93 bytes of fields: no order packs it tighter.
+static_assert(sizeof(relation_struct) == 96);
 
 // How a file is opened. Column values are 1-based record columns, clamped when a file takes them
 // over (TFileData::UpdateColumns).

@@ -76,11 +76,21 @@ void TLineData::SortPointsAs(char type) {
         std::vector<std::size_t> order(points.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-        std::vector<point_struct> sortedPoints;
-        sortedPoints.reserve(points.size());
-        for (std::size_t i : order)
-            sortedPoints.push_back(std::move(points[i]));
-        points = std::move(sortedPoints);
+        // The order is applied in place, cycle by cycle: a line with one shot out of order moves a few
+        // points instead of all of them into fresh memory.
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (order[start] == start)
+                continue;
+            point_struct held = std::move(points[start]);
+            std::size_t at = start;
+            for (std::size_t from = order[at]; from != start; from = order[at]) {
+                points[at] = std::move(points[from]);
+                order[at] = at;
+                at = from;
+            }
+            points[at] = std::move(held);
+            order[at] = at;
+        }
     } else if (type == 'R') {
         std::sort(points.begin(), points.end(), ReceiverPointLess);
     }

@@ -19,8 +19,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace Scan {
@@ -38,27 +40,42 @@ FileList Slots(App::OpenProjectState::FileSlots& slots, int count) {
     return files;
 }
 
-// Report and side files are text files with CR LF line ends.
-std::string ToCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-bool WriteText(const std::string& path, const std::string& text, const char* mode) {
+// Report and side files are text files with CR LF line ends. The pieces are written one after the
+// other through a small buffer instead of being joined and converted first: a relation file's block
+// of exceptions can run to hundreds of megabytes, and each whole copy of it costs fresh memory.
+bool WriteText(const std::string& path, std::initializer_list<std::string_view> pieces, const char* mode) {
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) return false;
-    const std::string bytes = ToCrLf(text);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    char buffer[1 << 16];
+    std::size_t used = 0;
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && std::fwrite(buffer, 1, used, f) == used;
+        used = 0;
+    };
+    for (std::string_view piece : pieces)
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            const std::size_t run = end == std::string_view::npos ? piece.size() : end;
+            for (std::size_t done = 0; done < run;) {
+                if (used == sizeof buffer) flush();
+                const std::size_t n = std::min(run - done, sizeof buffer - used);
+                std::copy_n(piece.data() + done, n, buffer + used);
+                used += n;
+                done += n;
+            }
+            if (end == std::string_view::npos) break;
+            if (used + 2 > sizeof buffer) flush();
+            buffer[used++] = '\r';
+            buffer[used++] = '\n';
+            piece.remove_prefix(end + 1);
+        }
+    flush();
     return std::fclose(f) == 0 && ok;
 }
 
-bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
-bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, text, "wb"); }
+bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, {text}, "ab"); }
+bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, {text}, "wb"); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -442,25 +459,29 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     for (file_scan& scan : scans) {
         if (host.Cancelled()) return false;
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
-        std::string text;
+        std::string_view compliance, integrity, end;
+        std::string title;
         if (parms.Check_Format) {
             runner.Wait(scan.complianceJob);
             if (!scan.openError.empty()) host.ShowError(scan.openError);
-            text += scan.compliance;
+            compliance = scan.compliance;
         }
         if (parms.Check_Integrity) {
             runner.Wait(scan.integrityJob);
             if (scan.scanFailed) Domain::SPS::GetMessageSink().ShowError("Error scanning");
-            text += Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str());
-            text += scan.integrity;
-            text += "\n";
+            title = Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str());
+            integrity = scan.integrity;
+            end = "\n";
             host.AdvanceProgress(
                 static_cast<int>(std::min<std::int64_t>(RecordCount(*scan.file), std::numeric_limits<int>::max())));
         }
-        if (!AppendText(report, text)) {
+        if (!WriteText(report, {compliance, title, integrity, end}, "ab")) {
             host.ShowError(FileError(report));
             return false;
         }
+        // Written: the blocks of a large file are given back before the next file's are waited for.
+        std::string().swap(scan.integrity);
+        std::string().swap(scan.compliance);
         const auto lines = static_cast<std::int64_t>(scan.file->lines.size());
         if (scan.kind == 'S') {
             totals.sLines += lines;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ TEST(SPSLine, SourceOrder) {
         {"turn of the year", {1, 365}, {365, 1}},
         {"leap year end", {2, 1, 366, 365}, {365, 366, 1, 2}},
         {"half a year apart is no turn of the year", {300, 10}, {10, 300}},
+        {"points move round a cycle of three", {12, 10, 11, 13, 9}, {9, 10, 11, 12, 13}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,6 +49,9 @@ TEST(SPSLine, SourceOrder) {
         line.SortPointsAs('S');
         EXPECT_EQ(Days(line), c.expected);
         EXPECT_TRUE(line.sorted);
+        // Each point moves whole.
+        for (const point_struct& p : line.points)
+            EXPECT_EQ(c.fileOrder[static_cast<std::size_t>(p.pointNumber)], p.dayOfYear);
     }
     // One day, by time.
     TLineData line;
@@ -248,6 +254,46 @@ TEST(SPSRecords, RareRealsActLikeAVector) {
     EXPECT_EQ(moved, std::vector<double>{});
     moved.push_back(3);
     EXPECT_EQ(moved, std::vector<double>{3});
+}
+
+// Relation texts kept once in the pool read back as written, cut to their width, equal exactly when
+// their bytes are, in byte order; texts met on several threads at once, across many chunks of the
+// pool and more than a thread's recent texts, come back whole and with one id each.
+TEST(SPSRecords, PooledTextsActLikeFixedTexts) {
+    PooledText<6> tape("   12");
+    EXPECT_EQ(tape.view(), "   12");
+    EXPECT_EQ(tape.size(), 5u);
+    EXPECT_EQ(tape[3], '1');
+    tape = "1234567890";
+    EXPECT_EQ(tape.view(), "123456");
+    EXPECT_TRUE(tape == PooledText<6>("123456"));
+    EXPECT_FALSE(tape == PooledText<6>("123457"));
+    EXPECT_TRUE(tape == std::string("123456"));
+    EXPECT_TRUE(PooledText<16>("A") < PooledText<16>("B"));
+    EXPECT_TRUE(PooledText<16>("AB") > PooledText<16>("A"));
+    tape.clear();
+    EXPECT_TRUE(tape.empty());
+    EXPECT_TRUE(tape == PooledText<6>(""));
+    EXPECT_EQ(PooledText<16>(std::string_view("a\0b", 3)).size(), 3u);
+
+    constexpr int Texts = 9000;
+    const auto text = [](int i) { return "L" + std::to_string(i * 7919 % Texts) + "/" + std::to_string(i % 13); };
+    std::vector<std::vector<PooledText<16>>> met(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < met.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < Texts; ++i)
+                    met[t].emplace_back(text(static_cast<int>(t % 2 == 0 ? i : Texts - 1 - i)));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < met.size(); ++t)
+        for (int i = 0; i < 2 * Texts; ++i) {
+            const int at = t % 2 == 0 ? i % Texts : Texts - 1 - i % Texts;
+            ASSERT_EQ(met[t][static_cast<std::size_t>(i)].view(), text(at));
+            ASSERT_TRUE(met[t][static_cast<std::size_t>(i)] == met[0][static_cast<std::size_t>(at)]);
+        }
 }
 
 // The small fields after the attributes share their bytes' neighbourhood: writing the attributes,
