@@ -145,7 +145,7 @@ TEST(MainMultiplot, LayoutHorizontalAndTheSplitterPlaceTheAuxiliaryPanelAndAreKe
 
 TEST(MainMultiplot, SixtyPlotsPickedAsOverlaysAddTheFirstFiftyAndAFullListAsksFirst) {
     QCDemo f(true);
-    QCForm->line_list->SelectAll1Click();
+    QCForm->line_list->SelectAllClick();
     TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
     ASSERT_NE(plot, nullptr);
     ASSERT_GE(plot->Model().PlotCount(), 61);
