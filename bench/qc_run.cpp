@@ -104,7 +104,7 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         {"3", "1", "0_____________", "", "", "1", "0", "2", "0", "", "0", "", ""},
         {"4", "1", "0_____________", "", "", "1", "0", "3", "0", "", "0", "", ""}};
     if (!read.lines.empty()) items.push_back({"0", "1", "9_____________", "", "", "1", "0", "4", "1", "", "0", "", ""});
-    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies (which hold every line to the end).
+    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies.
     const char* failCodes = std::getenv("VELMOR_BENCH_FAIL_CODES");
     const Domain::QCParmList total{"0", "5", "", "10", "15", "D", failCodes && *failCodes == '0' ? "0" : "1"};
     const Domain::QCParmList window{"3", "2", "20", "10", "15", "", "0"};
