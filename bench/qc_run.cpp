@@ -4,7 +4,11 @@
 // VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports unless set). Shown:
 // lines per second, the share of the time spent storing, the mean report size and the run's peak
 // memory above what the survey takes (Linux: the high-water mark is reset before the run).
+// For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
+// instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
+// database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
 #include "BenchQt.h"
+#include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "qc/QCRun.h"
 #include "reports/QCRunReports.h"
@@ -75,25 +79,47 @@ Domain::SPS::TLineData MakeLine(int number) {
     return line;
 }
 
+// The lines of an SPS file, read as the program reads them; false when it cannot be read.
+bool ReadSurvey(const std::string& path, Domain::SPS::TFileData& file) {
+    Domain::SPS::SPSFileData_parms_struct parms;
+    parms.fileName = path;
+    const std::string extension = std::filesystem::path(path).extension().string();
+    parms.recordType = extension.size() > 1 && (extension[1] == 's' || extension[1] == 'S') ? 'S' : 'R';
+    parms.openMode = 1;
+    return file.Open(parms, {}, nullptr) && !file.lines.empty();
+}
+
 void RunSurvey(benchmark::State& state, bool withReports) {
-    const int lines = LineCount(withReports ? 50 : 1000);
+    const char* spsFile = std::getenv("VELMOR_BENCH_SPS");
+    Domain::SPS::TFileData read;
+    if (spsFile && *spsFile && !ReadSurvey(spsFile, read)) {
+        state.SkipWithError("the SPS file could not be read");
+        return;
+    }
+    const int lines = read.lines.empty() ? LineCount(withReports ? 50 : 1000) : static_cast<int>(read.lines.size());
     if (withReports) EnsureOffscreenApp();
-    const std::vector<Domain::QCParmList> items{
+    std::vector<Domain::QCParmList> items{
         {"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""},
         {"0", "1", "5_____________", "", "", "1", "0", "1", "1", "", "0", "", ""},
         {"3", "1", "0_____________", "", "", "1", "0", "2", "0", "", "0", "", ""},
         {"4", "1", "0_____________", "", "", "1", "0", "3", "0", "", "0", "", ""}};
-    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies (which hold every line to the end).
+    if (!read.lines.empty()) items.push_back({"0", "1", "9_____________", "", "", "1", "0", "4", "1", "", "0", "", ""});
+    // VELMOR_BENCH_FAIL_CODES=0 runs without fail-code copies.
     const char* failCodes = std::getenv("VELMOR_BENCH_FAIL_CODES");
     const Domain::QCParmList total{"0", "5", "", "10", "15", "D", failCodes && *failCodes == '0' ? "0" : "1"};
     const Domain::QCParmList window{"3", "2", "20", "10", "15", "", "0"};
-    const Domain::QCTestParms tests{{{total, window}}, {{total, window}}, {{total}}, {{total, window}}};
+    Domain::QCTestParms tests{{{total, window}}, {{total, window}}, {{total}}, {{total, window}}};
+    if (!read.lines.empty()) tests.push_back({{total, window}});
     QC::QCProjectValues project;
     project.RxInc = 1;
     project.KilledCodes = {"K1"};
     std::vector<Domain::SPS::TLineData> survey;
     survey.reserve(static_cast<std::size_t>(lines));
-    for (int l = 0; l < lines; ++l) survey.push_back(MakeLine(1000 + l));
+    if (!read.lines.empty()) {
+        project.SpInc = 1;
+        survey = std::move(read.lines);
+    }
+    for (int l = static_cast<int>(survey.size()); l < lines; ++l) survey.push_back(MakeLine(1000 + l));
     std::vector<Domain::SPS::TLineData*> chosen;
     for (Domain::SPS::TLineData& line : survey) chosen.push_back(&line);
     QC::IQCRunHost host;
@@ -130,6 +156,11 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         if (!outcome.Succeeded) state.SkipWithError("the run failed");
         if (withReports && outcome.ReportsWritten != static_cast<std::size_t>(lines))
             state.SkipWithError("a report was not written");
+        const char* keepAll = std::getenv("VELMOR_BENCH_KEEP");
+        if (keepAll && *keepAll) {
+            std::filesystem::remove_all(keepAll);
+            std::filesystem::copy(folder, keepAll, std::filesystem::copy_options::recursive);
+        }
         // VELMOR_BENCH_KEEP_REPORTS names a folder that receives the reports, to be looked at.
         const char* keep = std::getenv("VELMOR_BENCH_KEEP_REPORTS");
         for (const auto& entry : std::filesystem::directory_iterator(settings.ReportFolder)) {

@@ -167,6 +167,9 @@ bool QCDBManager::OpenDatabase() {
             AppendErrors(db->GetErrors());
             return false;
         }
+        // A run stores line after line and reads back little: a small page cache keeps its memory
+        // the same however many lines it stores.
+        db->Execute("pragma cache_size = -2048;");
         database_ = std::move(db);
         return true;
     } catch (const std::exception& error) {

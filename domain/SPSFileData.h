@@ -77,6 +77,16 @@ public:
     // replaces the target only when everything was written. False, with the error shown, when the
     // headers cannot be read, the target cannot be written or a value does not fit its columns.
     bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines);
+    // The lines a Write takes instead of `lines`, one at a time: a line handed out may be built for
+    // the call and needs to stay good only until the next.
+    class LineFeed {
+    public:
+        virtual ~LineFeed() = default;
+        virtual std::size_t Count() const = 0;
+        virtual const TLineData& At(std::size_t i) = 0;
+    };
+    // As Write, with the feed's lines; the lines written are not marked as saved.
+    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines, LineFeed& feed);
     bool Save(const std::string& fileName, bool keepHeaders);
     // A copy of the line, or its records appended to the first line of the same name.
     void AddLine(const TLineData& line, bool asNew);

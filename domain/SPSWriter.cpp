@@ -265,7 +265,31 @@ double NumberFromName(std::string_view name, int column, int length, int offset)
 
 }  // namespace
 
+namespace {
+
+class OwnLines final : public TFileData::LineFeed {
+public:
+    explicit OwnLines(const std::vector<TLineData>& lines) : lines_(lines) {}
+    std::size_t Count() const override { return lines_.size(); }
+    const TLineData& At(std::size_t i) override { return lines_[i]; }
+
+private:
+    const std::vector<TLineData>& lines_;
+};
+
+}  // namespace
+
 bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines) {
+    OwnLines own(lines);
+    if (!Write(fileName, keepHeaders, headerLines, own))
+        return false;
+    for (TLineData& line : lines)
+        line.saved = true;
+    return true;
+}
+
+bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines,
+                      LineFeed& feed) {
     const std::string target = fileName.empty() ? fullPath : fileName;
     if (keepHeaders && headerLines.empty()) {
         std::unique_ptr<App::TDataSource> source = OpenSource(true);
@@ -311,8 +335,8 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
             problems.push_back(std::move(problem));
         ++problemCount;
     };
-    for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-        const TLineData& line = lines[i];
+    for (std::size_t i = 0; ok && i < feed.Count(); ++i) {
+        const TLineData& line = feed.At(i);
         const std::string lineText = "line " + Utils::Trim(line.name);
         std::string label;
         try {
@@ -355,8 +379,6 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
         App::ReportFileAccessError(target, errno);
         return false;
     }
-    for (TLineData& line : lines)
-        line.saved = true;
     readOk = true;
     return true;
 }

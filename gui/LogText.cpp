@@ -1,5 +1,7 @@
 #include "gui/LogText.h"
 
+#include "app/RichTextWriter.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPrinterInfo>
 #include <QStringDecoder>
 #include <QTemporaryFile>
@@ -270,6 +274,50 @@ bool ReadTextFile(const std::string& path, QString& text, TextFileFormat& format
     return true;
 }
 
+namespace {
+
+bool WriteBytes(const std::string& path, const QByteArray& bytes, std::string& error) {
+    App::AtomicFileWriter writer(path);
+    errno = 0;
+    bool ok = writer.Create();
+    if (ok) ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), writer.Stream()) ==
+                 static_cast<std::size_t>(bytes.size());
+    if (ok) ok = writer.Commit();
+    if (!ok) error = errno != 0 ? std::strerror(errno) : "the file could not be written";
+    return ok;
+}
+
+}  // namespace
+
+bool WriteRichTextFile(const std::string& path, const QTextDocument& document, double tabStopInches,
+                       std::string& error) {
+    return WriteBytes(path, DocumentToRichText(document, tabStopInches), error);
+}
+
+QByteArray DocumentToRichText(const QTextDocument& document, double tabStopInches) {
+    Utils::RichTextWriter rtf;
+    if (tabStopInches > 0.0) {
+        std::vector<double> stops;
+        for (double at = tabStopInches; at < 11.0; at += tabStopInches) stops.push_back(at);
+        rtf.SetTabStops(stops);
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) rtf.EndParagraph();
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            const QFont font = format.font().resolve(document.defaultFont());
+            rtf.SetFont(font.family().toStdString(), font.fixedPitch());
+            rtf.SetSize(font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75);
+            rtf.SetBold(font.weight() > QFont::Normal);
+            rtf.SetItalic(font.italic());
+            rtf.SetUnderline(font.underline());
+            rtf.Write(fragment.fragment().text().toUtf8().toStdString());
+        }
+    }
+    const std::string bytes = rtf.Document();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 bool WriteTextFile(const std::string& path, const QString& text, bool richText, const TextFileFormat& format,
                    std::string& error) {
     QByteArray bytes;
@@ -283,14 +331,7 @@ bool WriteTextFile(const std::string& path, const QString& text, bool richText, 
             if (c.unicode() > 0xFF) latin1 = false;
         bytes = latin1 ? lines.toLatin1() : lines.toUtf8();
     }
-    App::AtomicFileWriter writer(path);
-    errno = 0;
-    bool ok = writer.Create();
-    if (ok) ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), writer.Stream()) ==
-                 static_cast<std::size_t>(bytes.size());
-    if (ok) ok = writer.Commit();
-    if (!ok) error = errno != 0 ? std::strerror(errno) : "the file could not be written";
-    return ok;
+    return WriteBytes(path, bytes, error);
 }
 
 QString RichTextToPlainText(const QByteArray& rtf) {
@@ -370,22 +411,12 @@ QString RichTextToPlainText(const QByteArray& rtf) {
 }
 
 QByteArray PlainTextToRichText(const QString& text) {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20 ";
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\n')
-            out += "\\par\r\n";
-        else if (u == '\t')
-            out += "\\tab ";
-        else if (u == '\\' || u == '{' || u == '}')
-            out += '\\', out += static_cast<char>(u);
-        else if (u < 0x80)
-            out += static_cast<char>(u);
-        else
-            out += "\\u" + QByteArray::number(static_cast<int>(static_cast<std::int16_t>(u))) + '?';
-    }
-    out += "}";
-    return out;
+    Utils::RichTextWriter rtf;
+    rtf.SetFont("Courier New", true);
+    rtf.SetSize(10);
+    rtf.Write(text.toUtf8().toStdString());
+    const std::string document = rtf.Document();
+    return QByteArray(document.data(), static_cast<qsizetype>(document.size()));
 }
 
 }  // namespace Gui

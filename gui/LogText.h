@@ -12,6 +12,7 @@ class QFont;
 class QWidget;
 class QPlainTextEdit;
 class QTemporaryFile;
+class QTextDocument;
 
 namespace Gui {
 
@@ -91,7 +92,12 @@ bool ReadTextFile(const std::string& path, QString& text, TextFileFormat& format
 // Written through a temporary file renamed over the target, so a failed write keeps the old file.
 bool WriteTextFile(const std::string& path, const QString& text, bool richText, const TextFileFormat& format,
                    std::string& error);
+// A document with its fonts, sizes, bold, italic and underline as rich text; tab stops every
+// tabStopInches, so that columns line up as they do on the screen.
+bool WriteRichTextFile(const std::string& path, const QTextDocument& document, double tabStopInches,
+                       std::string& error);
 QString RichTextToPlainText(const QByteArray& rtf);
 QByteArray PlainTextToRichText(const QString& text);
+QByteArray DocumentToRichText(const QTextDocument& document, double tabStopInches);
 
 }  // namespace Gui

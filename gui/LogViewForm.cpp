@@ -448,6 +448,11 @@ bool TLogView::WriteTo(const std::string& path, bool richText, std::string& erro
         error = "no file name";
         return false;
     }
+    // Rich text keeps the view's font and tab stops, so that its columns line up as they do here;
+    // a filtered view writes the whole text it stands for.
+    if (richText && !Filtered)
+        return Gui::WriteRichTextFile(path, *MainLog->document(), MainLog->tabStopDistance() / MainLog->logicalDpiX(),
+                                      error);
     return Gui::WriteTextFile(path, WholeText(), richText, FileFormat, error);
 }
 

@@ -291,9 +291,17 @@ void TLogViewFrame::Open() {
     FileFormat = format;
 }
 
+bool TLogViewFrame::WriteFile(const std::string& path, std::string& error) {
+    // In rich-text mode the styles set on the text go with it; a filtered view writes the whole
+    // text it stands for, which carries none.
+    if (!PlainText && !Filtered)
+        return Gui::WriteRichTextFile(path, *Log->document(), Log->tabStopDistance() / Log->logicalDpiX(), error);
+    return Gui::WriteTextFile(path, WholeText(), !PlainText, FileFormat, error);
+}
+
 bool TLogViewFrame::Save() {
     std::string error;
-    if (!FilePath.empty() && Gui::WriteTextFile(FilePath, WholeText(), !PlainText, FileFormat, error)) {
+    if (!FilePath.empty() && WriteFile(FilePath, error)) {
         Log->document()->setModified(false);
         return true;
     }
@@ -309,7 +317,7 @@ bool TLogViewFrame::SaveAs() {
     std::string chosen;
     if (!Gui::RunFileDialog(dialog, chosen) || chosen.empty()) return false;
     std::string error;
-    if (!Gui::WriteTextFile(chosen, WholeText(), !PlainText, FileFormat, error)) {
+    if (!WriteFile(chosen, error)) {
         Gui::ShowErrorMessage("Unable to save file:\n\n    " + chosen + "\n\n" + error);
         return false;
     }

@@ -83,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text as the mode has it: rich text with its styles, or plain text in its own format.
+    bool WriteFile(const std::string& path, std::string& error);
     void CloseFindDialogs();
     void KeyUp(int key, Qt::KeyboardModifiers modifiers);
     // Asks about unsaved edits; false when the caller must not go on.

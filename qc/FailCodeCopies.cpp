@@ -105,29 +105,90 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
         found = copies_.emplace(source, std::move(copy)).first;
     }
     Copy& copy = found->second;
-    Domain::SPS::TLineData changed = line;
-    changed.filePath = copy.file->fullPath;
+    // The first character of each point's code as the failures leave it; 0 where it stays.
+    std::string codes(line.points.size(), '\0');
     for (auto result = first; result != last; ++result) {
         for (failed_point_struct& failed : result->failed_points) {
-            if (failed.point_idx < 0 || static_cast<std::size_t>(failed.point_idx) >= changed.points.size()) continue;
-            Domain::SPS::point_struct& point = changed.points[static_cast<std::size_t>(failed.point_idx)];
-            std::string code = point.pointCode.str();
-            const char old = code.empty() ? ' ' : code[0];
+            if (failed.point_idx < 0 || static_cast<std::size_t>(failed.point_idx) >= line.points.size()) continue;
+            const std::size_t at = static_cast<std::size_t>(failed.point_idx);
+            const std::string_view code = line.points[at].pointCode.view();
+            const char old = codes[at] != '\0' ? codes[at] : code.empty() ? ' ' : code[0];
             if (failed.old_code == 0) failed.old_code = old;
             const std::size_t a = PrecedenceOf(precedence_, failed.fail_code);
             const std::size_t g = PrecedenceOf(precedence_, old);
-            if (g == 0 || a < g) {
+            if (g == 0 || a < g) codes[at] = failed.fail_code;
+        }
+    }
+    Changed changed;
+    changed.line = &line;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == '\0') continue;
+        if (!changed.codes.empty() && changed.codes.back().code == codes[i] &&
+            changed.codes.back().first + changed.codes.back().count == i)
+            ++changed.codes.back().count;
+        else
+            changed.codes.push_back({static_cast<std::uint32_t>(i), 1, codes[i]});
+    }
+    copy.changed.push_back(std::move(changed));
+}
+
+// The copy's lines in their order: the run's lines in the order they came; with a stored copy, its
+// lines in their places, each line of the run in the place of the first line of its name before it,
+// or after them. A line of
+// the run is built with its new codes when the writer asks for it, one at a time.
+class FailCodeCopies::Feed final : public Domain::SPS::TFileData::LineFeed {
+public:
+    explicit Feed(Copy& copy) : copy_(copy) {
+        for (std::size_t i = 0; i < copy.file->lines.size(); ++i) slots_.push_back({false, i});
+        for (std::size_t c = 0; c < copy.changed.size(); ++c) {
+            if (!copy.stored) {
+                slots_.push_back({true, c});
+                continue;
+            }
+            const std::string name = Utils::Trim(copy.changed[c].line->name);
+            const auto same = std::find_if(slots_.begin(), slots_.end(),
+                                           [this, &name](const Slot& slot) { return Utils::Trim(NameOf(slot)) == name; });
+            if (same != slots_.end())
+                *same = {true, c};
+            else
+                slots_.push_back({true, c});
+        }
+    }
+    std::size_t Count() const override { return slots_.size(); }
+    const Domain::SPS::TLineData& At(std::size_t i) override {
+        const Slot& slot = slots_[i];
+        if (!slot.changed) return copy_.file->lines[slot.index];
+        const Changed& changed = copy_.changed[slot.index];
+        built_ = *changed.line;
+        built_.filePath = copy_.file->fullPath;
+        built_.owner = copy_.file.get();
+        for (const CodeRun& run : changed.codes) {
+            for (std::uint32_t at = run.first; at < run.first + run.count; ++at) {
+                Domain::SPS::point_struct& point = built_.points[at];
+                std::string code = point.pointCode.str();
                 if (code.empty()) code = " ";
-                code[0] = failed.fail_code;
+                code[0] = run.code;
                 point.pointCode = code;
             }
         }
+        return built_;
     }
-    copy.file->lines.push_back(std::move(changed));
-    copy.file->lines.back().owner = copy.file.get();
-}
 
-bool FailCodeCopies::MergeStored(Copy& copy, std::vector<std::string>& errors) {
+private:
+    struct Slot {
+        bool changed;
+        std::size_t index;
+    };
+    const std::string& NameOf(const Slot& slot) const {
+        return slot.changed ? copy_.changed[slot.index].line->name : copy_.file->lines[slot.index].name;
+    }
+
+    Copy& copy_;
+    std::vector<Slot> slots_;
+    Domain::SPS::TLineData built_;
+};
+
+bool FailCodeCopies::ReadStored(Copy& copy, std::vector<std::string>& errors) {
     const std::string& path = copy.file->fullPath;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;
@@ -142,18 +203,8 @@ bool FailCodeCopies::MergeStored(Copy& copy, std::vector<std::string>& errors) {
         errors.push_back("Cannot read the fail-code copy " + path + " to update it; it was left as it was");
         return false;
     }
-    std::vector<Domain::SPS::TLineData> merged = std::move(stored.lines);
-    for (Domain::SPS::TLineData& line : copy.file->lines) {
-        const std::string name = Utils::Trim(line.name);
-        const auto same = std::find_if(merged.begin(), merged.end(), [&name](const Domain::SPS::TLineData& kept) {
-            return Utils::Trim(kept.name) == name;
-        });
-        if (same != merged.end())
-            *same = std::move(line);
-        else
-            merged.push_back(std::move(line));
-    }
-    copy.file->lines = std::move(merged);
+    copy.file->lines = std::move(stored.lines);
+    copy.stored = true;
     for (Domain::SPS::TLineData& line : copy.file->lines) {
         line.owner = copy.file.get();
         line.filePath = path;
@@ -171,14 +222,16 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
     bool ok = true;
     Utils::ForceDirectory(folder_);
     for (auto& [source, copy] : copies_) {
-        if (!MergeStored(copy, errors)) {
+        if (!ReadStored(copy, errors)) {
             ok = false;
             continue;
         }
-        if (!copy.file->Write(copy.file->fullPath, true, copy.headers)) {
+        Feed feed(copy);
+        if (!copy.file->Write(copy.file->fullPath, true, copy.headers, feed)) {
             errors.push_back("Cannot write the fail-code copy " + copy.file->fullPath);
             ok = false;
         }
+        copy.file->lines.clear();
     }
     return ok;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The fail-code SPS copies of a QC run: per SPS file, one copy holding its lines with the fail codes
-// of their failed points written into the point codes. Lines are gathered while the run goes on and
-// written once at its end; a copy already in the folder keeps the lines that this run did not process.
+// of their failed points written into the point codes. While the run goes on only the new codes are
+// kept, beside the line they belong to; the copies are written once at its end, a line at a time,
+// and a copy already in the folder keeps the lines that this run did not process.
 #include "domain/QCRecords.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +31,9 @@ public:
     // (then _3 ...), each copy naming its SPS file in its header so that later runs find it again.
     static std::string CopyName(const Domain::SPS::TLineData& line, int number = 1);
 
-    // A copy of the line with the failed points' codes, into the copy of its file; the replaced code
-    // of each failed point is recorded in the results. header: the H26 block of the line's category.
+    // The line with the failed points' codes, into the copy of its file; the replaced code of each
+    // failed point is recorded in the results. header: the H26 block of the line's category. The
+    // line is read again by WriteAll and must live, its points unchanged, until then.
     void Add(const Domain::SPS::TLineData& line, std::vector<qc_results_struct>::iterator first,
              std::vector<qc_results_struct>::iterator last, const std::vector<std::string>& header);
     // Writes every copy; false when any could not be written, each failure named in errors.
@@ -40,16 +43,29 @@ public:
     const std::string& Precedence() const { return precedence_; }
 
 private:
+    // Consecutive points whose codes begin with the same fail code.
+    struct CodeRun {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        char code = ' ';
+    };
+    // A line of the run: the line and the new first characters of its failed points' codes.
+    struct Changed {
+        const Domain::SPS::TLineData* line = nullptr;
+        std::vector<CodeRun> codes;
+    };
     struct Copy {
         std::unique_ptr<Domain::SPS::TFileData> file;
         std::vector<std::string> headers;
+        std::vector<Changed> changed;
+        bool stored = false;  // a copy was in the folder: the run's lines take the places of theirs
     };
+    class Feed;
     // The path of the source's copy: the first of its numbered names that no other copy of this run
     // takes and that is free, the source's own copy, or a copy that names no source.
     std::string TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const;
-    // The stored copy's lines that this run did not process, in their places; false, with a message,
-    // when the stored copy cannot be read.
-    bool MergeStored(Copy& copy, std::vector<std::string>& errors);
+    // Reads the stored copy's lines into the copy's file; false, with a message, when it cannot be read.
+    bool ReadStored(Copy& copy, std::vector<std::string>& errors);
 
     std::string folder_;
     std::string precedence_;

@@ -42,6 +42,67 @@ std::int64_t NearestOfSide(const std::vector<source_pair_struct>& entries, std::
     return -1;
 }
 
+// The line's points in station order, run the way the line was shot (the direction in which more
+// consecutive shots step forward in time), and each point's place in that order.
+struct StationOrder {
+    std::vector<std::size_t> order;
+    std::vector<std::size_t> rank;
+};
+
+StationOrder StationOrderOf(const Domain::SPS::TLineData& line) {
+    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    StationOrder result;
+    result.order.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) result.order[i] = i;
+    std::stable_sort(result.order.begin(), result.order.end(),
+                     [&points](std::size_t a, std::size_t b) { return points[a].pointNumber < points[b].pointNumber; });
+    std::size_t forward = 0;
+    std::size_t backward = 0;
+    for (std::size_t k = 1; k < result.order.size(); ++k) {
+        const double step = line.TimeInterval(result.order[k], result.order[k - 1]);
+        if (step > 0.0) ++forward;
+        if (step < 0.0) ++backward;
+    }
+    if (backward > forward)
+        std::stable_sort(result.order.begin(), result.order.end(), [&points](std::size_t a, std::size_t b) {
+            return points[a].pointNumber > points[b].pointNumber;
+        });
+    result.rank.resize(points.size());
+    for (std::size_t k = 0; k < result.order.size(); ++k) result.rank[result.order[k]] = k;
+    return result;
+}
+
+char CodeCharacter(const Domain::SPS::point_struct& point) {
+    return point.pointCode.size() >= 2 ? point.pointCode[1] : ' ';
+}
+
+// The time interval of point i from the point before it in station order, with the code and
+// index filters, the same-code rule and the gap rule that the other step quantities follow in
+// line order. A shot timed before the shot preceding it gives a negative interval.
+double StationOrderTimeInterval(const Domain::SPS::TLineData& line, const StationOrder& stations, std::size_t i,
+                                double tolerance, const std::string& codes, const std::vector<std::int32_t>& indexes,
+                                bool sameCode) {
+    using Domain::SPS::TLineData;
+    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    const std::size_t k = stations.rank[i];
+    if (k == 0) return NO_VALUE;
+    const std::size_t before = stations.order[k - 1];
+    if (tolerance >= 0.0 && std::fabs(points[i].pointNumber - points[before].pointNumber) > tolerance) return NO_VALUE;
+    const auto passes = [&](const Domain::SPS::point_struct& p) {
+        return TLineData::PassesCodeFilter(p.pointCode.view(), codes) && TLineData::PassesIndexFilter(p.pointIndex, indexes);
+    };
+    if (!passes(points[i])) return NO_VALUE;
+    std::size_t previous = before;
+    if (sameCode) {
+        std::size_t j = k;
+        while (j-- > 0 && CodeCharacter(points[stations.order[j]]) != CodeCharacter(points[i])) {}
+        if (j == static_cast<std::size_t>(-1)) return NO_VALUE;
+        previous = stations.order[j];
+    }
+    if (!passes(points[previous])) return NO_VALUE;
+    return line.TimeInterval(i, previous);
+}
+
 }  // namespace
 
 bool QCItems::AttributeItem(const Domain::QCParmList& item, const SeriesTests& tests, qc_results_struct& result) {
@@ -65,6 +126,10 @@ bool QCItems::AttributeItem(const Domain::QCParmList& item, const SeriesTests& t
         tolerance = process_.Project.SpInc;
     else if (line.fileCategory != 2 && line.recordType == 'R')
         tolerance = process_.Project.RxInc;
+    const bool timeIntervals = std::any_of(result.series.begin(), result.series.end(),
+                                           [](const qc_series_struct& series) { return series.type == TimeIntervalSeries; });
+    const StationOrder stations = timeIntervals ? StationOrderOf(line) : StationOrder{};
+    const bool sameCode = separate || Domain::SPS::TLineData::CodeFilterCount(codes) == 1;
     for (std::size_t i = 0; i < line.points.size(); ++i) {
         const Domain::SPS::point_struct& p = line.points[i];
         if (!p.compareMark || !PointHasCode(p.pointCode.view(), codes) || !PointHasIndex(p.pointIndex, Parm(item, 9)))
@@ -73,8 +138,12 @@ bool QCItems::AttributeItem(const Domain::QCParmList& item, const SeriesTests& t
                          std::fabs(p.pointNumber - line.points[i - 1].pointNumber) > tolerance;
         for (qc_series_struct& series : result.series) {
             const bool derived = series.type >= 6 && series.type <= 10;
-            series.values.push_back(derived && gap ? NO_VALUE
-                                                   : line.GetAttributeValue(i, series.type, codes, indexes, separate));
+            // Shots are timed in the order they were shot, whatever order the line is held in.
+            if (series.type == TimeIntervalSeries)
+                series.values.push_back(StationOrderTimeInterval(line, stations, i, tolerance, codes, indexes, sameCode));
+            else
+                series.values.push_back(derived && gap ? NO_VALUE
+                                                       : line.GetAttributeValue(i, series.type, codes, indexes, separate));
         }
         result.point_indexes.push_back(static_cast<std::int32_t>(i));
     }

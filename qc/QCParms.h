@@ -17,6 +17,8 @@ enum : std::int32_t {
     ItemKilledStations = 3,
     ItemMissedStations = 4
 };
+// The attribute series of the time between consecutive shots.
+constexpr std::int32_t TimeIntervalSeries = 9;
 // Results of a test.
 enum : std::int32_t { TestFail = 0, TestPass = 1, TestWindowTooLong = 3, TestDistanceTooLong = 4 };
 

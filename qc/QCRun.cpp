@@ -289,7 +289,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         }
         host_.LineDone(i, lines.size(), qcLine, results);
         // Only the line's record stays: its points and results are in the store and the summaries.
-        qcLine.points = {};
+        std::vector<sps_qc_point_struct>().swap(qcLine.points);  // its buffer too, not only its points
         outcome.Lines.push_back(std::move(qcLine));
     }
 

@@ -47,6 +47,7 @@ void CollectSpecFailures(qc_results_struct& result, std::size_t series, const st
             target.specs.push_back(spec);
     }
     const std::int64_t n = QCTests::UsableCount(result, series);
+    const bool negativeFails = QCTests::NegativeFails(result, series);
     target.spec_flags.clear();
     for (App::sps_qc_spec_struct& spec : target.specs) {
         spec.Tag = 0;
@@ -55,7 +56,7 @@ void CollectSpecFailures(qc_results_struct& result, std::size_t series, const st
             const double value = target.values[static_cast<std::size_t>(k)];
             if (value == NO_VALUE) continue;
             // Reversed limits are taken the way the tests take them.
-            if (QCTests::OutOfSpec(value, spec.Min, spec.Max, decimals)) {
+            if (QCTests::Fails(value, spec.Min, spec.Max, decimals, negativeFails)) {
                 flags[static_cast<std::size_t>(k)] = false;
                 ++spec.Tag;
             }
@@ -68,6 +69,7 @@ void AssignFailCodes(qc_results_struct& result, const SeriesTests& tests, std::i
     for (std::size_t s = 0; s < result.series.size() && s < tests.size(); ++s) {
         const std::vector<double>& values = result.series[s].values;
         const std::int64_t n = QCTests::UsableCount(result, s);
+        const bool negativeFails = QCTests::NegativeFails(result, s);
         for (const Domain::QCParmList& test : tests[s]) {
             if (Parm(test, 6) != "1" || Parm(test, 5).empty()) continue;
             const char code = Parm(test, 5)[0];
@@ -75,7 +77,7 @@ void AssignFailCodes(qc_results_struct& result, const SeriesTests& tests, std::i
             const double max = ParmReal(test, 4);
             for (std::int64_t k = 0; k < n; ++k) {
                 const double value = values[static_cast<std::size_t>(k)];
-                if (value == NO_VALUE || !QCTests::OutOfSpec(value, min, max, decimals)) continue;
+                if (value == NO_VALUE || !QCTests::Fails(value, min, max, decimals, negativeFails)) continue;
                 failed_point_struct point;
                 point.point_idx = result.point_indexes[static_cast<std::size_t>(k)];
                 point.fail_code = code;

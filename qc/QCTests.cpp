@@ -12,9 +12,10 @@ namespace QC {
 
 namespace {
 
-double FailureWeight(double value, double min, double max, std::int32_t decimals, std::int32_t itemType) {
+double FailureWeight(double value, double min, double max, std::int32_t decimals, std::int32_t itemType,
+                     bool negativeFails) {
     if (itemType == ItemMissedStations) return std::trunc(value);
-    return QCTests::OutOfSpec(value, min, max, decimals) ? 1.0 : 0.0;
+    return QCTests::Fails(value, min, max, decimals, negativeFails) ? 1.0 : 0.0;
 }
 
 qc_test_result_struct MakeRecord(const qc_results_struct& result, const Domain::QCParmList& test,
@@ -47,6 +48,15 @@ bool QCTests::OutOfSpec(double value, double min, double max, std::int32_t decim
     return !Utils::IsBetween(Utils::RoundTo(value, decimals), min, max);
 }
 
+bool QCTests::NegativeFails(const qc_results_struct& result, std::size_t series) {
+    return result.qc_type == ItemAttributes && series < result.series.size() &&
+           result.series[series].type == TimeIntervalSeries;
+}
+
+bool QCTests::Fails(double value, double min, double max, std::int32_t decimals, bool negativeFails) {
+    return (negativeFails && value < 0.0) || OutOfSpec(value, min, max, decimals);
+}
+
 double QCTests::DistanceAt(const qc_results_struct& result, std::size_t position) const {
     if (position >= result.point_indexes.size()) return 0.0;
     const std::int32_t index = result.point_indexes[position];
@@ -63,14 +73,15 @@ std::int64_t QCTests::WindowLength(const qc_test_result_struct& record, const qc
 }
 
 double QCTests::CountWindowFailures(const std::vector<double>& values, std::int64_t first, std::int64_t last,
-                                    double min, double max, std::int32_t decimals, std::int32_t itemType) {
+                                    double min, double max, std::int32_t decimals, std::int32_t itemType,
+                                    bool negativeFails) {
     double count = 0.0;
     first = std::max<std::int64_t>(first, 0);
     last = std::min<std::int64_t>(last, static_cast<std::int64_t>(values.size()) - 1);
     for (std::int64_t k = first; k <= last; ++k) {
         const double value = values[static_cast<std::size_t>(k)];
         if (value == NO_VALUE) continue;
-        count += FailureWeight(value, min, max, decimals, itemType);
+        count += FailureWeight(value, min, max, decimals, itemType, negativeFails);
     }
     return count;
 }
@@ -81,7 +92,8 @@ void QCTests::TestTotal(qc_results_struct& result, std::size_t series, const Dom
     const std::int32_t n = ParmInt(test, 1);
     record.parm1 = n;
     record.num_failures = CountWindowFailures(result.series[series].values, 0, UsableCount(result, series) - 1,
-                                              record.min, record.max, decimals, result.qc_type);
+                                              record.min, record.max, decimals, result.qc_type,
+                                              NegativeFails(result, series));
     record.result = n >= record.num_failures ? TestPass : TestFail;
     result.test_results[series].tests.push_back(std::move(record));
 }
@@ -93,7 +105,7 @@ void QCTests::TestPercent(qc_results_struct& result, std::size_t series, const D
     record.parm1 = p;
     const std::int64_t n = UsableCount(result, series);
     const double sum = CountWindowFailures(result.series[series].values, 0, n - 1, record.min, record.max,
-                                           decimals, result.qc_type);
+                                           decimals, result.qc_type, NegativeFails(result, series));
     record.num_failures = n > 0 ? sum * 100.0 / static_cast<double>(n) : 0.0;
     record.result = p >= record.num_failures ? TestPass : TestFail;
     result.test_results[series].tests.push_back(std::move(record));
@@ -107,6 +119,7 @@ void QCTests::TestConsecutive(qc_results_struct& result, std::size_t series, con
     const std::vector<double>& values = result.series[series].values;
     const std::int64_t n = UsableCount(result, series);
     const bool missed = result.qc_type == ItemMissedStations;
+    const bool negativeFails = NegativeFails(result, series);
     double run = 0.0;
     double longest = 0.0;
     point_idx_range_struct open;
@@ -117,7 +130,7 @@ void QCTests::TestConsecutive(qc_results_struct& result, std::size_t series, con
         if (missed) {
             // A missed-stations value is the run itself: the stations missed at that point.
             run = std::trunc(value);
-        } else if (OutOfSpec(value, record.min, record.max, decimals)) {
+        } else if (Fails(value, record.min, record.max, decimals, negativeFails)) {
             run += 1.0;
             if (!isOpen) {
                 open.first = static_cast<std::int32_t>(k);
@@ -150,7 +163,8 @@ void QCTests::TestWindowCount(qc_results_struct& result, std::size_t series, con
     if (window > 0) {
         for (std::int64_t i = 0; i < n - window + 1; ++i) {
             const double count = CountWindowFailures(result.series[series].values, i, i + window - 1, record.min,
-                                                     record.max, decimals, result.qc_type);
+                                                     record.max, decimals, result.qc_type,
+                                                     NegativeFails(result, series));
             if (count > limit) {
                 record.num_failures = std::max(record.num_failures, count);
                 record.result = TestFail;
@@ -184,7 +198,7 @@ void QCTests::TestDistanceCount(qc_results_struct& result, std::size_t series, c
             }
         }
         const double count = CountWindowFailures(result.series[series].values, i, end, record.min, record.max,
-                                                 decimals, result.qc_type);
+                                                 decimals, result.qc_type, NegativeFails(result, series));
         if (count > limit) {
             record.num_failures = std::max(record.num_failures, count);
             record.result = TestFail;

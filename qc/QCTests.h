@@ -44,13 +44,20 @@ public:
                         std::int32_t decimals);
 
     // Summed failure weights of the values first..last, both included.
+    // With negativeFails a value below 0 fails whatever the limits.
     static double CountWindowFailures(const std::vector<double>& values, std::int64_t first, std::int64_t last,
-                                      double min, double max, std::int32_t decimals, std::int32_t itemType);
+                                      double min, double max, std::int32_t decimals, std::int32_t itemType,
+                                      bool negativeFails = false);
     // The values of the series that have a point: a series longer than its point index list never
     // reads past the list.
     static std::int64_t UsableCount(const qc_results_struct& result, std::size_t series);
     // The value rounded to the decimals lies outside min..max (limits taken in either order).
     static bool OutOfSpec(double value, double min, double max, std::int32_t decimals);
+    // A series whose negative values fail every test: the time interval of an attribute item, where
+    // a shot timed before the shot preceding it is out of order.
+    static bool NegativeFails(const qc_results_struct& result, std::size_t series);
+    // The value fails limits min..max: out of spec, or negative where NegativeFails.
+    static bool Fails(double value, double min, double max, std::int32_t decimals, bool negativeFails);
 
 private:
     // M, or the whole series with a message when it has fewer than M values.

@@ -98,11 +98,16 @@ void LeaveInRecordOrder(TLineData& line, PointOrder order) {
     for (std::size_t i = 1; inOrder && i < line.points.size(); ++i)
         inOrder = line.points[i - 1].posInLine < line.points[i].posInLine;
     if (inOrder) return;
+    // A range that spans the line from end to end still does after the move: QC reads a range whose
+    // ends are not the line's first and last point as one narrowed by hand.
+    const bool wholeLine = !line.points.empty() && line.qcFirstPoint == line.points.front().pointNumber &&
+                           line.qcLastPoint == line.points.back().pointNumber;
     SortOrder(order, Domain::SPS::ReadOrderLess);
     std::vector<point_struct> points;
     points.reserve(order.size());
     for (const point_struct* point : order) points.push_back(std::move(line.points[static_cast<std::size_t>(point - line.points.data())]));
     line.points = std::move(points);
+    if (wholeLine) line.ResetQCRange();
 }
 
 int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report);

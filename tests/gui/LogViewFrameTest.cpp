@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,29 @@ TEST(LogViewFrameTest, MenuDialogFiltersAndTitle) {
     EXPECT_EQ(f.PrintTitle(), caption + " - Currents");
     f.DocumentName.clear();
     EXPECT_EQ(f.PrintTitle(), caption);
+}
+
+TEST(LogViewFrameTest, RichTextKeepsTheStylesSetOnTheText) {
+    if (std::system("command -v unrtf > /dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    TestSupport::TempDir dir;
+    FrameHost host(dir.File("styled.rtf"));
+    TLogViewFrame& f = *host.frame;
+    f.SetRichText(true);
+    f.SetEditable(true);
+    f.AddLine("plain bold italic");
+    QTextCursor cursor = f.Log->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    f.Log->setTextCursor(cursor);
+    f.ToggleStyle(Qt::Key_B);
+    cursor.setPosition(11);
+    cursor.setPosition(17, QTextCursor::KeepAnchor);
+    f.Log->setTextCursor(cursor);
+    f.ToggleStyle(Qt::Key_I);
+    ASSERT_TRUE(f.Save());
+    const std::string html = TestSupport::CommandOutput("unrtf --html '" + dir.File("styled.rtf") + "' 2>&1");
+    EXPECT_NE(html.find("plain <b>bold</b> <i>italic</i>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("rror"), std::string::npos) << html;
 }
 
 TEST(LogViewFrameTest, AddedLinesScrollAndStayUnmodified) {

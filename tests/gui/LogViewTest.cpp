@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,6 +194,10 @@ TEST(LogViewTest, SaveAsFormatFollowsTheExtensionAndTheModeStays) {
     const std::string rtf = ReadFileBytes(dir.File("out.rtf"));
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_EQ(Gui::RichTextToPlainText(QByteArray::fromStdString(rtf)), "a{b}\ntab\there");
+    // In the view's font, with its tab stops, so that columns line up as they do on the screen.
+    EXPECT_NE(rtf.find("Courier New;"), std::string::npos) << rtf;
+    const long twips = std::lround(view.MainLog->tabStopDistance() / view.MainLog->logicalDpiX() * 1440.0);
+    EXPECT_NE(rtf.find("\\tx" + std::to_string(twips) + "\\tx" + std::to_string(2 * twips)), std::string::npos) << rtf;
     EXPECT_TRUE(view.PlainText);
 
     // The dialog proposes the name it was last given, and its type follows that name.
@@ -522,6 +528,16 @@ TEST(LogTextTest, RichTextShowsItsTextOnly) {
     EXPECT_EQ(Gui::RichTextToPlainText(rtf), QString::fromUtf8("Line bold caf\u00e9\nTab\tx {y} \\ \u20ac\n"));
     const QString text = QString::fromUtf8("a{b}\\c \u00e9\u20ac\tz\nnext");
     EXPECT_EQ(Gui::RichTextToPlainText(Gui::PlainTextToRichText(text)), text);
+    // A reader that is not ours finds the same lines in a saved rich-text log.
+    if (std::system("command -v unrtf > /dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    TestSupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(Gui::WriteTextFile(dir.File("log.rtf"), QString::fromUtf8("Line 5001 {ok}\nLine 5002 caf\u00e9"), true,
+                                   Gui::TextFileFormat{}, error));
+    const std::string html = TestSupport::CommandOutput("unrtf --html '" + dir.File("log.rtf") + "' 2>&1");
+    EXPECT_NE(html.find("Line 5001 {ok}<br>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Line 5002 caf&eacute;"), std::string::npos) << html;
+    EXPECT_EQ(html.find("rror"), std::string::npos) << html;
 }
 
 }  // namespace

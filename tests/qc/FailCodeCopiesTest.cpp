@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ namespace {
 
 using Domain::SPS::TLineData;
 
-TLineData OnePointLine(const std::string& path, const std::string& name, const char* code) {
-    TLineData line;
+// The copies read their lines again when they are written: these live to the end of the program.
+const TLineData& OnePointLine(const std::string& path, const std::string& name, const char* code) {
+    static std::deque<TLineData> kept;
+    TLineData& line = kept.emplace_back();
     line.name = name;
     line.filePath = path;
     line.fileCategory = 1;

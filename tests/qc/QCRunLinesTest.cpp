@@ -121,7 +121,8 @@ TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
     EXPECT_EQ(lines[1]->qcStatus, 1);
     EXPECT_EQ(outcome.Lines[0].file_name, "rcv.r01");
     EXPECT_EQ(host.pointsDone[0], 5u);
-    EXPECT_TRUE(outcome.Lines[0].points.empty()) << "the run keeps no line's points to its end";
+    // Nor the room they took: a run of thousands of lines would hold every line's worth.
+    EXPECT_EQ(outcome.Lines[0].points.capacity(), 0u) << "the run keeps no line's points to its end";
 
     const qc_results_struct& compare = host.resultsDone[0][1];
     EXPECT_EQ(compare.compare_name, "aux.a01");
