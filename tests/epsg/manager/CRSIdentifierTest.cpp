@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "epsg/db/EPSG_DB.h"
 #include "epsg/manager/CRSIdentifier.h"
+#include "epsg/manager/ProjectedCRSIdentifier.h"
 #include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
@@ -273,7 +275,8 @@ namespace {
 
 // The ".prj" texts projinfo writes for the codes, in one dialect, each parsed by the shapefile
 // reader as a shapefile's ".prj" would be; codes projinfo does not know are left out.
-std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect) {
+std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect,
+                                                                std::vector<double>* radiansPerUnit = nullptr) {
     TestSupport::TempDir dir;
     std::string list;
     for (const int code : codes) list += std::to_string(code) + "\n";
@@ -287,6 +290,7 @@ std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vecto
         App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
         reader.ParsePrjText(text, "x.shp");
         texts.emplace_back(code, reader.Projection);
+        if (radiansPerUnit) radiansPerUnit->push_back(reader.AngularUnitFactor);
     }
     return texts;
 }
@@ -325,4 +329,41 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
         }
         EXPECT_GE(found * 100, texts.size() * 95) << found << " of " << texts.size();
     }
+}
+
+// Projected grids of every method as ESRI writes them (names of its own, no codes): found by their
+// parameters for most of those whose method the reader knows by ESRI's name, never as another grid;
+// a value moved by a metre matches nothing.
+TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
+    if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
+    const auto db = EPSG_DB::CreateReference(path, "");
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    const std::vector<int> grids = {27700, 2154, 3035, 32631, 25832, 31467, 28992, 2056, 21781, 23700, 29101, 5070,
+                                    27572, 2193, 27200, 28355, 7855, 26715, 2039, 3376, 29873, 20790, 2048, 3388,
+                                    28191, 31370, 2100, 3006, 23030, 22275, 21036, 24047, 3414, 2326, 31256, 6677,
+                                    32754, 26915, 2180, 3763, 3395, 32661, 3032, 2986, 3575, 6932, 27572, 2062};
+    std::vector<double> units;
+    const auto texts = PrjTexts(grids, "WKT1_ESRI", &units);
+    ASSERT_GE(texts.size(), grids.size() - 4);
+    const CRSIdentifier identifier;
+    size_t found = 0, known = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto& [code, prj] = texts[i];
+        SCOPED_TRACE(testing::Message() << "EPSG:" << code << " " << prj.projected_crs.name);
+        ASSERT_EQ(prj.projected_crs.code, 0);
+        if (prj.projection_method.code != 0) ++known;
+        const int base = identifier.IdentifyPrj(prj).crs_code;
+        const int identified = IdentifyProjectedPrj(*db, prj, units[i], base);
+        if (identified == 0) continue;
+        EXPECT_EQ(identified, code);
+        ++found;
+        Domain::ProjectionSummary moved = prj;
+        for (Domain::ParmSummary& p : moved.parameters)
+            if (p.uom_code == 9001) p.value = std::to_string(std::stod(p.value) + 1 / prj.linear_unit_factor);
+        EXPECT_EQ(IdentifyProjectedPrj(*db, moved, units[i], base), 0);
+    }
+    EXPECT_GE(known, 25u);
+    EXPECT_GE(found * 100, known * 80) << found << " of " << known;
 }
