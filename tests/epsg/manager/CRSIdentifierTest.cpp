@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <array>
 #include <sqlite3.h>
@@ -190,6 +191,36 @@ TEST(CRSTables, RowsAreTheDatasetsValues) {
     // WGS 84 and ETRS89 rows no ellipsoid of their own.
     EXPECT_EQ(summary, CRS_SUMMARY_COUNT - 68 - 11);
     EXPECT_EQ(baselines, summary);
+}
+
+// Rows on datums newer than v10.019 take their datum names and frame epochs from the later dataset
+// PROJ ships (its dates are rewritten as full dates there, so they stay empty here).
+TEST(CRSTables, RowsOnLaterDatumsHaveTheLaterDatasetsNames) {
+    const char* path = "/usr/share/proj/proj.db";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "PROJ's database is not installed";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select name, frame_reference_epoch from geodetic_datum where auth_name = 'EPSG' and code = ?1",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    size_t checked = 0;
+    for (const CRS_SummaryRow& row : CRS_SummaryTable) {
+        // v10.019 ends at datum 1305; older rows are checked against it.
+        if (row.datum_code <= 1305 || row.datum_code >= 5000) continue;
+        SCOPED_TRACE(row.crs_name);
+        sqlite3_reset(statement);
+        sqlite3_bind_int(statement, 1, row.datum_code);
+        if (sqlite3_step(statement) != SQLITE_ROW) continue;
+        ++checked;
+        EXPECT_EQ(row.datum_name, Column(statement, 0));
+        if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+            EXPECT_EQ(row.frame_reference_epoch, sqlite3_column_double(statement, 1));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_GE(checked, 17u);
 }
 
 TEST(CRSIdentifier, Identification) {
