@@ -161,6 +161,9 @@ Map::ProjectCRS TMain::ProjectCRS() {
         crs.geographicCode = base->coord_ref_sys_code;
         crs.geographicName = base->coord_ref_sys_name;
     }
+    crs.identifyProjected = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) {
+        return module.IdentifyProjectedPrj(prj, radiansPerUnit, baseCode);
+    };
     if (epsg->GetProjection())
         crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
             return module.GeographicToGrid(latitude, longitude, e, n);

@@ -49,9 +49,14 @@ void ProjectCoordConverter::Prepare() {
         const bool otherCode = projected_crs.code != 0 && projected_crs.code != project_.code &&
                                SameName(projected_crs.name) != SameName(project_.name);
         const bool otherBase = code != 0 && project_.geographicCode != 0 && code != project_.geographicCode;
-        if (otherCode || otherBase) {
-            error_ = "its coordinate system " + Quoted(projected_crs.name, projected_crs.code) + " is not the project's " +
-                     Quoted(project_.name, project_.code) + "; projected coordinates are not converted";
+        // A text without codes that another grid's parameters describe (a zone next door on the
+        // same datum) is another CRS as plainly as one that names it.
+        std::int32_t described = 0;
+        if (!otherCode && !otherBase && projected_crs.code == 0 && project_.identifyProjected)
+            described = project_.identifyProjected(*this, angularUnitFactor, code);
+        if (otherCode || otherBase || (described != 0 && described != project_.code)) {
+            error_ = "its coordinate system " + Quoted(projected_crs.name, projected_crs.code ? projected_crs.code : described) +
+                     " is not the project's " + Quoted(project_.name, project_.code) + "; projected coordinates are not converted";
             return;
         }
         ready = true;

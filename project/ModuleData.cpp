@@ -4,6 +4,7 @@
 #include "domain/SPSFileData.h"
 #include "epsg/EPSGPaths.h"
 #include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/manager/ProjectedCRSIdentifier.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/db/EPSG_DB.h"
 #include "epsg/manager/Importer.h"
@@ -60,6 +61,17 @@ void ModuleData::TakeCRSFromReference(std::int32_t code) {
     auto reference = EPSG::EPSG_DB::CreateReference(path, databasesFolder_);
     if (reference->IsInError()) return;
     EPSG::Importer(reference.get(), workingDB_.get()).Import(code, EPSG::EntityType::CoordRefSys);
+}
+
+std::int32_t ModuleData::IdentifyProjectedPrj(const ProjectionSummary& prj, double radiansPerUnit,
+                                              std::int32_t baseCode) const {
+    const std::string path = EPSG::GetReferenceDBPath(databasesFolder_);
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) {
+        const auto reference = EPSG::EPSG_DB::CreateReference(path, databasesFolder_);
+        if (!reference->IsInError()) return EPSG::IdentifyProjectedPrj(*reference, prj, radiansPerUnit, baseCode);
+    }
+    return workingDB_ ? EPSG::IdentifyProjectedPrj(*workingDB_, prj, radiansPerUnit, baseCode) : 0;
 }
 
 void ModuleData::LoadCRS(EPSG::EPSG_ModuleData& epsg) {

@@ -16,6 +16,8 @@ class QCDBManager;
 
 namespace Domain {
 
+struct ProjectionSummary;
+
 namespace EPSG {
 class EPSG_DB;
 class EPSG_ModuleData;
@@ -46,6 +48,11 @@ public:
     bool SetProjectCRSCode(std::int32_t code) override;
     EPSG::EPSG_DB* GetWorkingDB() const override { return workingDB_.get(); }
     EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
+
+    // The EPSG projected CRS a ".prj" text stands for by its method, parameters and ellipsoid (see
+    // EPSG::IdentifyProjectedPrj): among the reference database's CRSs when it is installed, else
+    // the working database's; 0 when not certain.
+    std::int32_t IdentifyProjectedPrj(const ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) const;
 
     // Radians in, the projected CRS's units out, and back; false with the outputs untouched when
     // there is no projection.

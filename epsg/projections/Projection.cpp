@@ -18,6 +18,18 @@ constexpr double kPi = std::numbers::pi;
 
 bool AllFinite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
+// Clenshaw's sum of c[j]·sin(2(j+1)χ) from sin 2χ and cos 2χ: no further trigonometry.
+double ConformalSeries(const double c[4], double s2, double c2) {
+    const double a2 = 2 * c2;
+    double y1 = 0, y2 = 0;
+    for (int j = 3; j >= 0; --j) {
+        const double y0 = a2 * y1 - y2 + c[j];
+        y2 = y1;
+        y1 = y0;
+    }
+    return s2 * y1;
+}
+
 }  // namespace
 
 double FoldLongitude(double lon) {
@@ -62,27 +74,64 @@ bool ProjectionEllipsoid::Compute(double semiMajor, double semiMinor, double inv
     chi[1] = 7 * e4 / 48 + 29 * e6 / 240 + 811 * e8 / 11520;
     chi[2] = 7 * e6 / 120 + 81 * e8 / 1120;
     chi[3] = 4279 * e8 / 161280;
+    arc[0] = 1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256;
+    arc[1] = 3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024;
+    arc[2] = 15 * e4 / 256 + 45 * e6 / 1024;
+    arc[3] = 35 * e6 / 3072;
+    if (e2 <= 0.01) {
+        atanhTerms = kAtanhTerms;
+        double power = e2;
+        for (int k = 0; k < kAtanhTerms; ++k, power *= e2) eAtanh[k] = power / (2 * k + 1);
+    }
     return true;
 }
 
 double ProjectionEllipsoid::LatitudeFromConformal(double conformal) const {
-    // Clenshaw's sum of chi[j]·sin(2(j+1)χ): one sincos for the four terms.
     double s2 = 0, c2 = 0;
     ::sincos(2 * conformal, &s2, &c2);
-    const double a2 = 2 * c2;
-    double y1 = 0, y2 = 0;
-    for (int j = 3; j >= 0; --j) {
-        const double y0 = a2 * y1 - y2 + chi[j];
-        y2 = y1;
-        y1 = y0;
-    }
-    return conformal + s2 * y1;
+    return conformal + ConformalSeries(chi, s2, c2);
+}
+
+double ProjectionEllipsoid::LatitudeFromConformalTan(double conformalTan) const {
+    const double t = conformalTan, t2 = t * t;
+    if (!(t2 < 1e150)) return LatitudeFromConformal(std::atan(t));
+    // sin and cos of 2χ from tan χ, in place of a sincos of the arc tangent.
+    return std::atan(t) + ConformalSeries(chi, 2 * t / (1 + t2), (1 - t2) / (1 + t2));
+}
+
+double ProjectionEllipsoid::MeridianArc(double lat, double sinLat, double cosLat, double* derivative) const {
+    // The double, fourfold and sixfold angles by their addition theorems, not by three sines.
+    const double s2 = 2 * sinLat * cosLat, c2 = (cosLat - sinLat) * (cosLat + sinLat);
+    const double s4 = 2 * s2 * c2, c4 = (c2 - s2) * (c2 + s2);
+    const double s6 = s4 * c2 + c4 * s2;
+    if (derivative) *derivative = arc[0] - 2 * arc[1] * c2 + 4 * arc[2] * c4 - 6 * arc[3] * (c4 * c2 - s4 * s2);
+    return arc[0] * lat - arc[1] * s2 + arc[2] * s4 - arc[3] * s6;
+}
+
+double ProjectionEllipsoid::EAtanhE(double x) const {
+    if (atanhTerms == 0) return e == 0.0 ? 0.0 : e * std::atanh(e * x);
+    // The odd series of atanh: a dozen multiplications where the library call takes a logarithm.
+    const double z = x * x;
+    double sum = eAtanh[kAtanhTerms - 1];
+    for (int k = kAtanhTerms - 2; k >= 0; --k) sum = sum * z + eAtanh[k];
+    return x * sum;
+}
+
+double ProjectionEllipsoid::SinhEAtanhE(double x) const {
+    const double y = EAtanhE(x), y2 = y * y;
+    if (atanhTerms == 0) return std::sinh(y);
+    // |y| is below e² ≤ 0.01 here, so sinh's series may end after the y^9 term.
+    return y * (1 + y2 / 6 * (1 + y2 / 20 * (1 + y2 / 42 * (1 + y2 / 72))));
+}
+
+double ProjectionEllipsoid::Isometric(double sinLat, double cosLat) const {
+    return std::asinh(sinLat / cosLat) - EAtanhE(sinLat);
 }
 
 double ProjectionEllipsoid::ConformalTan(double sinLat, double cosLat) const {
     // tan(chi) = tan(phi)·sqrt(1 + sigma²) - sigma·sec(phi), sigma = sinh(e·atanh(e·sin(phi))),
     // which keeps its precision up to the poles.
-    const double sigma = std::sinh(e * std::atanh(e * sinLat));
+    const double sigma = SinhEAtanhE(sinLat);
     const double t = sinLat / cosLat;
     return t * std::sqrt(1 + sigma * sigma) - sigma * std::sqrt(1 + t * t);
 }
@@ -95,7 +144,7 @@ double ProjectionEllipsoid::GeodeticTan(double conformalTan) const {
     const double tolerance = 1.5e-9 * std::fmax(1.0, std::fabs(conformalTan));
     for (int round = 0; round < kMaxRounds; ++round) {
         const double h = std::sqrt(1 + t * t);
-        const double sigma = std::sinh(e * std::atanh(e * t / h));
+        const double sigma = SinhEAtanhE(t / h);
         const double tp = t * std::sqrt(1 + sigma * sigma) - sigma * h;
         const double step = (conformalTan - tp) * (1 + e2m * t * t) / (e2m * h * std::sqrt(1 + tp * tp));
         t += step;

@@ -35,6 +35,12 @@ struct ProjectionEllipsoid {
     double e1 = 0.0;   // (1 - sqrt(1 - e2)) / (1 + sqrt(1 - e2))
 
     double chi[4] = {0, 0, 0, 0};  // conformal to geodetic latitude series, to e^8
+    double arc[4] = {0, 0, 0, 0};  // meridian distance series, to e^6
+    // e·atanh(e·x) = x·Σ eAtanh[k]·(x²)^k, k < kAtanhTerms, for flattenings of the Earth's kind
+    // (e² ≤ 0.01, where the last term left out is below 1e-19); 0 terms means the library call.
+    static constexpr int kAtanhTerms = 10;
+    double eAtanh[kAtanhTerms] = {};
+    int atanhTerms = 0;
     EllipsoidDerived derived = EllipsoidDerived::None;
 
     // Any two of a, b (metres) and 1/f define it, 0 standing for a value not given; a sphere has
@@ -43,8 +49,18 @@ struct ProjectionEllipsoid {
     bool Compute(double semiMajor, double semiMinor, double inverseFlattening);
     // Geodetic latitude of a conformal latitude.
     double LatitudeFromConformal(double conformal) const;
+    // Meridian distance from the equator over a, from the latitude and its sine and cosine (the
+    // series to e^6); its derivative by the latitude too when asked.
+    double MeridianArc(double lat, double sinLat, double cosLat, double* derivative = nullptr) const;
     // The authalic quantity q (alpha of the conics); needs e > 0.
     double Authalic(double lat) const;
+    // Geodetic latitude of a conformal latitude given by its tangent (one arc tangent, no sine).
+    double LatitudeFromConformalTan(double conformalTan) const;
+    // e·atanh(e·x) and sinh of it, for |x| ≤ 1.
+    double EAtanhE(double x) const;
+    double SinhEAtanhE(double x) const;
+    // The isometric latitude asinh(tan φ) − e·atanh(e·sin φ) from sin and cos of φ.
+    double Isometric(double sinLat, double cosLat) const;
     // tan of the conformal latitude from sin and cos of the geodetic one.
     double ConformalTan(double sinLat, double cosLat) const;
     // tan of the geodetic latitude from tan of the conformal one, by Newton's method; NaN when

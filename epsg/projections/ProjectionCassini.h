@@ -23,8 +23,6 @@ protected:
     bool ApproximateInverse(double easting, double northing, double& lat, double& lon) const override;
 
 private:
-    double M(double lat) const;
-
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0, M0_ = 0;
 };
 

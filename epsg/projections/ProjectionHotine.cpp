@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionHotine.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +50,9 @@ void OM_Projection::ComputeConstants() {
     H_ = F * std::pow(t0, B_);
     const double G = (F - 1 / F) / 2;
     gamma0_ = std::asin(std::sin(alphaC_) / D);
+    logH_ = std::log(H_);
+    ::sincos(gamma0_, &sinGamma0_, &cosGamma0_);
+    ::sincos(gammaC_, &sinGammaC_, &cosGammaC_);
     if (CentreLineRunsEastWest()) {
         // The centre is the centre line's northernmost (southernmost) point, a quarter turn of the
         // aposphere from the natural origin. G·tan(γ0) is then ±1, where asin would turn its last
@@ -64,29 +69,29 @@ bool OM_Projection::CentreLineRunsEastWest() const { return std::fabs(std::cos(a
 
 // The unrotated skew coordinates, u before the variant B shift, and the point scale factor.
 bool OM_Projection::Skew(double lat, double lon, double& u, double& v, double& scale) const {
-    const double e = ellipsoid_.e;
     const double dlon = LongitudeFrom(lon, lon0_);
-    const double cB = std::cos(B_ * dlon);
     if (std::fabs(lat) == kPi / 2) {
         v = (A_ / B_) * std::log(std::tan(gamma0_ / 2 + kPi / 4));
         u = A_ * lat / B_;
         scale = 1.0;
         return true;
     }
-    const double s = std::sin(lat);
-    const double t = std::tan(kPi / 4 - lat / 2) / std::pow((1 - e * s) / (1 + e * s), e / 2);
-    const double Q = H_ / std::pow(t, B_);
-    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = std::sin(B_ * dlon);
-    const double U = (-V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
+    double s = 0, c = 0, V = 0, cB = 0;
+    ::sincos(lat, &s, &c);
+    ::sincos(B_ * dlon, &V, &cB);
+    // Q = H/t^B with t = exp(-psi), psi the isometric latitude: one exponential for two powers.
+    const double Q = std::exp(logH_ + B_ * ellipsoid_.Isometric(s, c));
+    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2;
+    const double U = (-V * cosGamma0_ + S * sinGamma0_) / T;
     if (std::fabs(U) >= 1.0 - 1e-12) return false;  // the poles of the centre line are at infinity
     v = A_ * std::log((1 - U) / (1 + U)) / (2 * B_);
     // The quadrant matters: points beyond a quarter turn from the natural origin (east of the centre
     // when the centre line runs east-west) have cB < 0.
-    u = A_ * std::atan2(S * std::cos(gamma0_) + V * std::sin(gamma0_), cB) / B_;
+    u = A_ * std::atan2(S * cosGamma0_ + V * sinGamma0_, cB) / B_;
     // The ellipsoid's parallel to the aposphere's, A/(T·nu·cos(lat)), times the oblique Mercator
     // scale on the aposphere, 1/sqrt(1 - U²). The textbook cos(B·u/A)/cos(B·dlon) is the same
     // quotient, but 0/0 on the centre's meridian when the centre line runs east-west.
-    scale = A_ * std::sqrt(1 - ellipsoid_.e2 * s * s) / (ellipsoid_.a * std::cos(lat) * T * std::sqrt(1 - U * U));
+    scale = A_ * std::sqrt(1 - ellipsoid_.e2 * s * s) / (ellipsoid_.a * c * T * std::sqrt(1 - U * U));
     return true;
 }
 
@@ -94,7 +99,7 @@ bool OM_Projection::Forward(double lat, double lon, double& easting, double& nor
                             double& convergence, double& scale) const {
     double u = 0, v = 0, k = 0;
     if (!Skew(lat, lon, u, v, k)) return false;
-    const double cg = std::cos(gammaC_), sg = std::sin(gammaC_);
+    const double cg = cosGammaC_, sg = sinGammaC_;
     if (variant_ == 1) {
         easting = v * cg + u * sg + fe_;
         northing = u * cg - v * sg + fn_;
@@ -113,13 +118,15 @@ bool OM_Projection::Forward(double lat, double lon, double& easting, double& nor
 
 bool OM_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const double e0 = variant_ == 1 ? fe_ : ec_, n0 = variant_ == 1 ? fn_ : nc_;
-    const double cg = std::cos(gammaC_), sg = std::sin(gammaC_);
+    const double cg = cosGammaC_, sg = sinGammaC_;
     const double v = (easting - e0) * cg - (northing - n0) * sg;
     double u = (northing - n0) * cg + (easting - e0) * sg;
     if (variant_ == 2) u += std::fabs(uc_) * Sign(latC_);
     const double Q = std::exp(-B_ * v / A_);
-    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2, V = std::sin(B_ * u / A_);
-    const double U = (V * std::cos(gamma0_) + S * std::sin(gamma0_)) / T;
+    double V = 0, cBu = 0;
+    ::sincos(B_ * u / A_, &V, &cBu);
+    const double S = (Q - 1 / Q) / 2, T = (Q + 1 / Q) / 2;
+    const double U = (V * cosGamma0_ + S * sinGamma0_) / T;
     if (std::fabs(U) == 1.0) {
         lat = U * kPi / 2;
         lon = lon0_;
@@ -128,7 +135,7 @@ bool OM_Projection::Inverse(double easting, double northing, double& lat, double
     const double t = std::pow(H_ / std::sqrt((1 + U) / (1 - U)), 1 / B_);
     const double chi = kPi / 2 - 2 * std::atan(t);
     lat = ellipsoid_.LatitudeFromConformal(chi);
-    lon = FoldLongitude(lon0_ - std::atan2(S * std::cos(gamma0_) - V * std::sin(gamma0_), std::cos(B_ * u / A_)) / B_);
+    lon = FoldLongitude(lon0_ - std::atan2(S * cosGamma0_ - V * sinGamma0_, cBu) / B_);
     return true;
 }
 

@@ -24,6 +24,7 @@ private:
 
     double latC_ = 0, lonC_ = 0, alphaC_ = 0, gammaC_ = 0, kC_ = 0, fe_ = 0, fn_ = 0, ec_ = 0, nc_ = 0;
     double B_ = 0, A_ = 0, H_ = 0, gamma0_ = 0, lon0_ = 0, uc_ = 0;
+    double logH_ = 0, sinGamma0_ = 0, cosGamma0_ = 0, sinGammaC_ = 0, cosGammaC_ = 0;
 };
 
 }  // namespace Domain::EPSG

@@ -92,8 +92,9 @@ bool Lambert_Projection::Forward(double lat, double lon, double& easting, double
                                  double& convergence, double& scale) const {
     // t^n = exp(−n·ψ) with the isometric latitude ψ = asinh(tan φ) − e·atanh(e·sin φ): one
     // exponential where t and its power would take two powers and a tangent.
-    const double s = std::sin(lat), c = std::cos(lat), e = ellipsoid_.e;
-    const double psi = std::asinh(s / c) - e * std::atanh(e * s);
+    double s = 0, c = 0;
+    ::sincos(lat, &s, &c);
+    const double psi = ellipsoid_.Isometric(s, c);
     const double r = aF_ * std::exp(-n_ * psi);
     const double dlon = LongitudeFrom(lon, variant_ == 4 ? lon0_ : lonF_);
     const double theta = n_ * dlon;

@@ -10,12 +10,10 @@ namespace Domain::EPSG {
 namespace {
 constexpr double kPi = std::numbers::pi;
 
-// Σ c[k]·sin 2(k+1)x by Clenshaw's recurrence: one sincos for all the terms.
+// Σ c[k]·sin 2(k+1)x by Clenshaw's recurrence, from sin x and cos x: no trigonometry of its own.
 template <int N>
-double SineSeries(const double (&c)[N], double x) {
-    double s2 = 0, c2 = 0;
-    ::sincos(2 * x, &s2, &c2);
-    const double a2 = 2 * c2;
+double SineSeries(const double (&c)[N], double sinX, double cosX) {
+    const double s2 = 2 * sinX * cosX, a2 = 2 * (cosX - sinX) * (cosX + sinX);
     double y1 = 0, y2 = 0;
     for (int k = N - 1; k >= 0; --k) {
         const double y0 = a2 * y1 - y2 + c[k];
@@ -56,17 +54,17 @@ void Lambert_Az_EA_Projection::ReadParameters() {
 
 double Lambert_Az_EA_Projection::AuthalicFromPole(double s, double c) const {
     // With t = 1 − s = c²/(1 + s):
-    // qP − q = t(1 + e²s)/(1 − e²s²) + (1 − e²)/e · atanh(e·t/(1 − e²s)).
-    const double e = ellipsoid_.e, e2 = ellipsoid_.e2;
+    // qP − q = t(1 + e²s)/(1 − e²s²) + (1 − e²)/e · atanh(e·t/(1 − e²s)), the last term by the
+    // ellipsoid's atanh series, (1 − e²)/e² · e·atanh(e·u).
+    const double e2 = ellipsoid_.e2;
     const double t = c * c / (1 + s);
-    return t * (1 + e2 * s) / (1 - e2 * s * s) + (1 - e2) / e * std::atanh(e * t / (1 - e2 * s));
+    return t * (1 + e2 * s) / (1 - e2 * s * s) + (1 - e2) / e2 * ellipsoid_.EAtanhE(t / (1 - e2 * s));
 }
 
-void Lambert_Az_EA_Projection::AuthalicSinCos(double lat, double& sinBeta, double& cosBeta) const {
-    const double s = std::fabs(std::sin(lat)), c = std::cos(lat);
-    const double fromPole = AuthalicFromPole(s, c);  // qP − |q|
+void Lambert_Az_EA_Projection::AuthalicSinCos(double sinLat, double cosLat, double& sinBeta, double& cosBeta) const {
+    const double fromPole = AuthalicFromPole(std::fabs(sinLat), cosLat);  // qP − |q|
     const double q = qP_ - fromPole;
-    sinBeta = std::copysign(std::fmin(1.0, q / qP_), lat);
+    sinBeta = std::copysign(std::fmin(1.0, q / qP_), sinLat);
     cosBeta = std::sqrt(std::fmax(0.0, fromPole * (qP_ + q))) / qP_;
 }
 
@@ -100,11 +98,6 @@ void Lambert_Az_EA_Projection::ComputeConstants() {
     }
     qP_ = (1 - e2) * (1 / (1 - e2) - std::log((1 - e) / (1 + e)) / (2 * e));
     Rq_ = a * std::sqrt(qP_ / 2);
-    FitSineSeries(toAuthalic_, [this](double lat) {
-        double sb = 0, cb = 0;
-        AuthalicSinCos(lat, sb, cb);
-        return std::atan2(sb, cb) - lat;
-    });
     FitSineSeries(fromAuthalic_, [this](double beta) { return GeodeticLatitude(std::sin(beta), std::cos(beta)) - beta; });
     if (std::fabs(std::fabs(lat0_) - kPi / 2) < 1e-10) {
         pole_ = lat0_ > 0 ? 1 : -1;
@@ -114,8 +107,8 @@ void Lambert_Az_EA_Projection::ComputeConstants() {
         return;
     }
     pole_ = 0;
-    AuthalicSinCos(lat0_, sinBeta0_, cosBeta0_);
     const double s0 = std::sin(lat0_);
+    AuthalicSinCos(s0, std::cos(lat0_), sinBeta0_, cosBeta0_);
     D_ = a * (std::cos(lat0_) / std::sqrt(1 - e2 * s0 * s0)) / (Rq_ * cosBeta0_);
 }
 
@@ -124,15 +117,17 @@ bool Lambert_Az_EA_Projection::Forward(double lat, double lon, double& easting, 
     const double dlon = LongitudeFrom(lon, lon0_);
     double sl = 0, cl = 0;
     ::sincos(dlon, &sl, &cl);
-    double sb = 0, cb = 0;
-    const double beta = lat + SineSeries(toAuthalic_, lat);
+    double s = 0, c = 0, sb = 0, cb = 0;
+    ::sincos(lat, &s, &c);
     if (pole_ != 0) {
-        // ρ = a·(qP ∓ q)^0.5 = 2·Rq·sin(π/4 ∓ β/2), the distance from the pole on the grid.
-        const double rho = 2 * Rq_ * std::sin(kPi / 4 - pole_ * beta / 2);
+        // ρ = a·(qP ∓ q)^0.5, the distance from the pole on the grid, with qP − |q| taken as it
+        // stands so that it keeps its digits near the pole.
+        const double fromPole = AuthalicFromPole(std::fabs(s), c);
+        const double rho = ellipsoid_.a * std::sqrt(std::fmax(0.0, pole_ * s >= 0 ? fromPole : 2 * qP_ - fromPole));
         easting = fe_ + rho * sl;
         northing = fn_ - pole_ * rho * cl;
     } else {
-        ::sincos(beta, &sb, &cb);
+        AuthalicSinCos(s, c, sb, cb);
         const double denominator = 1 + sinBeta0_ * sb + cosBeta0_ * cb * cl;
         if (!(denominator > 1e-12)) return false;  // the antipode of the origin is at infinity
         const double B = Rq_ * std::sqrt(2 / denominator);
@@ -157,8 +152,10 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double& 
     if (rho > 2 * Rq_) return false;
     if (pole_ != 0) {
         // ρ = 2·Rq·sin(π/4 ∓ β/2), and the meridian points away from the pole.
-        const double beta = pole_ * (kPi / 2 - 2 * std::asin(rho / (2 * Rq_)));
-        lat = beta + SineSeries(fromAuthalic_, beta);
+        // With h = sin(π/4 ∓ β/2): sin β = ±(1 − 2h²) and cos β = 2h·sqrt(1 − h²).
+        const double h = rho / (2 * Rq_);
+        const double beta = pole_ * (kPi / 2 - 2 * std::asin(h));
+        lat = beta + SineSeries(fromAuthalic_, pole_ * (1 - 2 * h * h), 2 * h * std::sqrt((1 - h) * (1 + h)));
         lon = lon0_ + std::atan2(x, -pole_ * y);
         return true;
     }
@@ -170,8 +167,8 @@ bool Lambert_Az_EA_Projection::Inverse(double easting, double northing, double& 
     const double cosAz = D_ * y / rho, sinAz = x / (D_ * rho);
     const double sb = cC * sinBeta0_ + sC * cosBeta0_ * cosAz;
     const double north = cC * cosBeta0_ - sC * sinBeta0_ * cosAz, east = sC * sinAz;
-    const double beta = std::atan2(sb, std::hypot(north, east));
-    lat = beta + SineSeries(fromAuthalic_, beta);
+    const double across = std::hypot(north, east), length = std::sqrt(sb * sb + across * across);
+    lat = std::atan2(sb, across) + SineSeries(fromAuthalic_, sb / length, across / length);
     lon = lon0_ + std::atan2(east, north);
     return true;
 }

@@ -4,10 +4,11 @@
 //
 // Near the poles the authalic quantity q tends to qP quadratically, so β = asin(q/qP) and its
 // inverse lose half their digits there (tens of millimetres a few centimetres from the pole).
-// The conversions therefore go between φ and β by Fourier series in sin 2kφ and sin 2kβ, which
-// hold their precision everywhere and cost one sincos each. Their coefficients are worked out for
-// the ellipsoid when the projection is built, by a discrete sine transform of the exact relation
-// (sin β and cos β with qP − q formed without cancellation, Newton's method for its inverse).
+// The forward therefore takes sin β and cos β (or the polar distance) straight from qP − q formed
+// without cancellation, its atanh by the ellipsoid's series; the inverse goes from β to φ by a
+// Fourier series in sin 2kβ, which holds its precision everywhere and needs no trigonometry beyond
+// sin β and cos β. Its coefficients are worked out for the ellipsoid when the projection is built,
+// by a discrete sine transform of the exact relation (Newton's method on qP − q).
 // Convergence and the scale along the parallel come from the derivatives of the forward.
 #include "epsg/projections/Projection.h"
 
@@ -30,12 +31,11 @@ private:
     // qP − q(|φ|) without cancellation near the pole.
     double AuthalicFromPole(double sinLat, double cosLat) const;
     // sin β and cos β of a geodetic latitude.
-    void AuthalicSinCos(double lat, double& sinBeta, double& cosBeta) const;
+    void AuthalicSinCos(double sinLat, double cosLat, double& sinBeta, double& cosBeta) const;
     // The geodetic latitude of an authalic one given by its sine and cosine, by Newton's method.
     double GeodeticLatitude(double sinBeta, double cosBeta) const;
 
     static constexpr int kTerms = 8;
-    double toAuthalic_[kTerms] = {};    // β − φ = Σ toAuthalic_[k]·sin 2(k+1)φ
     double fromAuthalic_[kTerms] = {};  // φ − β = Σ fromAuthalic_[k]·sin 2(k+1)β
 
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;

@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionMercator.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -49,12 +51,14 @@ void Mercator_Projection::ComputeConstants() {
 bool Mercator_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                   double& convergence, double& scale) const {
     if (std::fabs(lat) >= kPi / 2) return false;
-    const double e = ellipsoid_.e, s = std::sin(lat), a = ellipsoid_.a;
+    double s = 0, c = 0;
+    ::sincos(lat, &s, &c);
+    const double a = ellipsoid_.a;
     easting = fe_ + a * k0_ * LongitudeFrom(lon, lon0_);
-    northing = fn_ + a * k0_ * (std::asinh(std::tan(lat)) - e * std::atanh(e * s));
+    northing = fn_ + a * k0_ * ellipsoid_.Isometric(s, c);
     if (withScale) {
         convergence = 0.0;
-        scale = k0_ * std::sqrt(1.0 - ellipsoid_.e2 * s * s) / std::cos(lat);
+        scale = k0_ * std::sqrt(1.0 - ellipsoid_.e2 * s * s) / c;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionObliqueStereographic.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -37,25 +39,31 @@ void OS_Projection::ComputeConstants() {
     const double w2 = c_ * w1;
     chi0_ = std::asin((w2 - 1) / (w2 + 1));
     halfLogC_ = 0.5 * std::log(c_);
+    ::sincos(chi0_, &sinChi0_, &cosChi0_);
 }
 
 bool OS_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                             double& convergence, double& scale) const {
-    const double s = std::sin(lat);
+    double s = 0, c = 0, sdL = 0, cdL = 0;
+    ::sincos(lat, &s, &c);
     const double dL = n_ * LongitudeFrom(lon, lon0_);
+    ::sincos(dL, &sdL, &cdL);
     // w = c·(Sa·Sb^e)^n, and sin χ = (w - 1)/(w + 1) = tanh(ln(w)/2), ln(w)/2 = ln(c)/2 + n·ψ with ψ
-    // the isometric latitude: one exp in place of three powers, and sound at the poles.
-    const double L = halfLogC_ + n_ * std::asinh(ellipsoid_.ConformalTan(s, std::cos(lat)));
-    const double sc = std::tanh(L), cc = 1 / std::cosh(L), sc0 = std::sin(chi0_), cc0 = std::cos(chi0_);
-    const double B = 1 + sc * sc0 + cc * cc0 * std::cos(dL);
+    // the isometric latitude: one exp in place of three powers, and sound at the poles. tanh L and
+    // 1/cosh L both come from m = expm1(2L): m/(m + 2) and 2·sqrt(m + 1)/(m + 2).
+    const double L = halfLogC_ + n_ * ellipsoid_.Isometric(s, c);
+    const double m = std::expm1(2 * L);
+    const double sc = std::isfinite(m) ? m / (m + 2) : 1.0, cc = std::isfinite(m) ? 2 * std::sqrt(m + 1) / (m + 2) : 0.0;
+    const double sc0 = sinChi0_, cc0 = cosChi0_;
+    const double B = 1 + sc * sc0 + cc * cc0 * cdL;
     if (!(B > 1e-12)) return false;  // the antipode of the origin is at infinity
-    easting = fe_ + 2 * R_ * k0_ * cc * std::sin(dL) / B;
-    northing = fn_ + 2 * R_ * k0_ * (sc * cc0 - cc * sc0 * std::cos(dL)) / B;
+    easting = fe_ + 2 * R_ * k0_ * cc * sdL / B;
+    northing = fn_ + 2 * R_ * k0_ * (sc * cc0 - cc * sc0 * cdL) / B;
     if (withScale) {
         // Stereographic scale on the sphere times the scale of the conformal mapping onto it.
         const double nu = ellipsoid_.a / std::sqrt(1 - ellipsoid_.e2 * s * s);
-        scale = 2 * k0_ / B * R_ * n_ * cc / (nu * std::cos(lat));
-        convergence = -std::atan2(std::sin(dL) * (sc + sc0), cc0 * cc + (1 + sc * sc0) * std::cos(dL));
+        scale = 2 * k0_ / B * R_ * n_ * cc / (nu * c);
+        convergence = -std::atan2(sdL * (sc + sc0), cc0 * cc + (1 + sc * sc0) * cdL);
     }
     return true;
 }

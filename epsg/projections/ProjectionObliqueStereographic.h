@@ -20,7 +20,7 @@ public:
 
 private:
     double lat0_ = 0, lon0_ = 0, k0_ = 0, fe_ = 0, fn_ = 0;
-    double R_ = 0, n_ = 0, c_ = 0, chi0_ = 0, halfLogC_ = 0;
+    double R_ = 0, n_ = 0, c_ = 0, chi0_ = 0, halfLogC_ = 0, sinChi0_ = 0, cosChi0_ = 0;
 };
 
 }  // namespace Domain::EPSG

@@ -1,5 +1,7 @@
 #include "epsg/projections/ProjectionPolyconic.h"
 
+#include <math.h>
+
 #include <cmath>
 
 namespace Domain::EPSG {
@@ -21,35 +23,25 @@ void AmPoly_Projection::ReadParameters() {
     fn_ = Parameter(8807);
 }
 
-double AmPoly_Projection::M(double lat) const {
-    return c1_ * lat - c2_ * std::sin(2 * lat) + c3_ * std::sin(4 * lat) - c4_ * std::sin(6 * lat);
-}
-
-double AmPoly_Projection::MPrime(double lat) const {
-    return c1_ - 2 * c2_ * std::cos(2 * lat) + 4 * c3_ * std::cos(4 * lat) - 6 * c4_ * std::cos(6 * lat);
-}
-
 void AmPoly_Projection::ComputeConstants() {
-    const double e2 = ellipsoid_.e2, e4 = e2 * e2, e6 = e4 * e2;
-    c1_ = 1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256;
-    c2_ = 3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024;
-    c3_ = 15 * e4 / 256 + 45 * e6 / 1024;
-    c4_ = 35 * e6 / 3072;
-    M0_ = ellipsoid_.a * M(lat0_);
+    M0_ = ellipsoid_.a * ellipsoid_.MeridianArc(lat0_, std::sin(lat0_), std::cos(lat0_));
 }
 
 bool AmPoly_Projection::Forward(double lat, double lon, double& easting, double& northing, bool withScale,
                                 double& convergence, double& scale) const {
     const double a = ellipsoid_.a, e2 = ellipsoid_.e2;
-    const double dlon = LongitudeFrom(lon, lon0_), s = std::sin(lat);
+    const double dlon = LongitudeFrom(lon, lon0_);
+    double s = 0, c = 0;
+    ::sincos(lat, &s, &c);
     if (lat == 0.0) {
         easting = fe_ + a * dlon;
         northing = fn_ - M0_;
     } else {
-        const double L = dlon * s;
-        const double nuCot = a / std::sqrt(1 - e2 * s * s) / std::tan(lat);
-        easting = fe_ + nuCot * std::sin(L);
-        northing = fn_ + a * M(lat) - M0_ + nuCot * (1 - std::cos(L));
+        double sL = 0, cL = 0;
+        ::sincos(dlon * s, &sL, &cL);
+        const double nuCot = a / std::sqrt(1 - e2 * s * s) * c / s;
+        easting = fe_ + nuCot * sL;
+        northing = fn_ + a * ellipsoid_.MeridianArc(lat, s, c) - M0_ + nuCot * (1 - cL);
     }
     if (withScale) {
         double k = 0;
@@ -70,10 +62,11 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     const double B = A * A + x * x;
     double phi = A, C = 0;
     for (int round = 0; round < kMaxRounds; ++round) {
-        const double s = std::sin(phi);
-        const double Mn = M(phi), Mp = MPrime(phi);
-        C = std::sqrt(1 - e2 * s * s) * std::tan(phi);
-        const double s2 = std::sin(2 * phi);
+        double s = 0, c = 0, Mp = 0;
+        ::sincos(phi, &s, &c);
+        const double Mn = ellipsoid_.MeridianArc(phi, s, c, &Mp);
+        C = std::sqrt(1 - e2 * s * s) * s / c;
+        const double s2 = 2 * s * c;
         const double next = phi - (A * (C * Mn + 1) - Mn - C * (Mn * Mn + B) / 2) /
                                       (e2 * s2 * (Mn * Mn + B - 2 * A * Mn) * C / 4 + (A - Mn) * (C * Mp - 2 / s2) - Mp);
         if (!std::isfinite(next)) return false;
@@ -81,10 +74,11 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
         const bool settled = std::fabs(next - phi) <= 1e-10;
         phi = next;
         if (settled) {
-            const double sn = std::sin(phi);
-            C = std::sqrt(1 - e2 * sn * sn) * std::tan(phi);
+            double sn = 0, cn = 0;
+            ::sincos(phi, &sn, &cn);
+            C = std::sqrt(1 - e2 * sn * sn) * sn / cn;
             lat = phi;
-            lon = FoldLongitude(lon0_ + std::asin(x * C) / std::sin(phi));
+            lon = FoldLongitude(lon0_ + std::asin(x * C) / sn);
             return true;
         }
     }

@@ -19,11 +19,9 @@ public:
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
 private:
-    double M(double lat) const;       // meridian distance over a
-    double MPrime(double lat) const;  // its derivative
 
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;
-    double c1_ = 0, c2_ = 0, c3_ = 0, c4_ = 0, M0_ = 0;
+    double M0_ = 0;
 };
 
 }  // namespace Domain::EPSG

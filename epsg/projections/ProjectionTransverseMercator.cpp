@@ -11,9 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Isometric latitude.
-double Isometric(double lat, double e) { return std::asinh(std::tan(lat)) - e * std::atanh(e * std::sin(lat)); }
-
 }  // namespace
 
 TM_Projection::TM_Projection(const ProjectionDefinition& definition) : Projection(definition) {
@@ -31,7 +28,6 @@ void TM_Projection::ReadParameters() {
 }
 
 void TM_Projection::ComputeConstants() {
-    const double e = ellipsoid_.e;
     // A sphere (1/f = 0) is the limit n = 0 of the series.
     const double f = ellipsoid_.invf == 0.0 ? 0.0 : 1.0 / ellipsoid_.invf;
     const double n = f / (2.0 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
@@ -52,7 +48,7 @@ void TM_Projection::ComputeConstants() {
         M0_ = -B_ * kPi / 2;
     } else {
         // The conformal latitude of the origin through the series; atan2 keeps it sound up to the pole.
-        const double xi0 = std::atan(std::sinh(Isometric(lat0_, e)));
+        const double xi0 = std::atan(std::sinh(ellipsoid_.Isometric(std::sin(lat0_), std::cos(lat0_))));
         double xi = xi0;
         for (int j = 0; j < 4; ++j) xi += h_[j] * std::sin(2.0 * (j + 1) * xi0);
         M0_ = B_ * xi;
@@ -61,12 +57,10 @@ void TM_Projection::ComputeConstants() {
 
 namespace {
 
-// Clenshaw sum of c[j]·sin(2(j+1)z) over the complex z = xi + i·eta: the Krüger series evaluated
-// with one sincos and one exp instead of one per term. Writes the real and imaginary parts.
-void KruegerSum(const double c[4], double xi, double eta, double& re, double& im) {
-    double s2 = 0, c2 = 0;
-    ::sincos(2 * xi, &s2, &c2);
-    const double ex = std::exp(2 * eta), sh2 = (ex - 1 / ex) / 2, ch2 = (ex + 1 / ex) / 2;
+// Clenshaw sum of c[j]·sin(2(j+1)z) over the complex z = xi + i·eta, from sin 2xi, cos 2xi,
+// sinh 2eta and cosh 2eta: the Krüger series with no trigonometry of its own. Writes the real and
+// imaginary parts.
+void KruegerSum(const double c[4], double s2, double c2, double sh2, double ch2, double& re, double& im) {
     // a = 2·cos(2z)
     const double ar = 2 * c2 * ch2, ai = -2 * s2 * sh2;
     double y1r = 0, y1i = 0, y2r = 0, y2i = 0;
@@ -94,11 +88,16 @@ bool TM_Projection::Forward(double lat, double lon, double& easting, double& nor
     const double tauP = ellipsoid_.ConformalTan(sinLat, cosLat);
     double sl = 0, cl = 0;
     ::sincos(dlon, &sl, &cl);
-    const double r = std::sqrt(tauP * tauP + cl * cl);
+    // The Gauss-Schreiber point (xi', eta') on the conformal sphere: sin xi' = tau'/r,
+    // cos xi' = cos(dlon)/r, sinh eta' = sin(dlon)/r and cosh eta' = sqrt(1 + tau'²)/r, so the
+    // doubled angles of the series need no further trigonometry.
+    const double tau2 = tauP * tauP, r2 = tau2 + cl * cl, r = std::sqrt(r2);
     const double xiP = std::atan2(tauP, cl);
     const double etaP = std::asinh(sl / r);
+    const double s2 = 2 * tauP * cl / r2, c2 = (cl * cl - tau2) / r2;
+    const double sh2 = 2 * sl * std::sqrt(1 + tau2) / r2, ch2 = 1 + 2 * sl * sl / r2;
     double dXi = 0, dEta = 0;
-    KruegerSum(h_, xiP, etaP, dXi, dEta);
+    KruegerSum(h_, s2, c2, sh2, ch2, dXi, dEta);
     easting = fe_ + sign_ * k0_ * B_ * (etaP + dEta);
     northing = fn_ + sign_ * k0_ * (B_ * (xiP + dXi) - M0_);
     if (withScale) {
@@ -122,8 +121,11 @@ bool TM_Projection::Forward(double lat, double lon, double& easting, double& nor
 bool TM_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const double x = sign_ * (easting - fe_), y = sign_ * (northing - fn_);
     const double etaP = x / (B_ * k0_), xiP = (y + k0_ * M0_) / (B_ * k0_);
+    double s2 = 0, c2 = 0;
+    ::sincos(2 * xiP, &s2, &c2);
+    const double ex2 = std::exp(2 * etaP);
     double dXi = 0, dEta = 0;
-    KruegerSum(hInv_, xiP, etaP, dXi, dEta);
+    KruegerSum(hInv_, s2, c2, (ex2 - 1 / ex2) / 2, (ex2 + 1 / ex2) / 2, dXi, dEta);
     const double xi0 = xiP - dXi, eta0 = etaP - dEta;
     const double ex = std::exp(eta0), sh = (ex - 1 / ex) / 2;
     double s = 0, c = 0;
@@ -132,7 +134,7 @@ bool TM_Projection::Inverse(double easting, double northing, double& lat, double
     const double tauP = s / std::sqrt(sh * sh + c * c);  // tan of the conformal latitude
     // The conformal latitude series to e^8 leaves about 2e-12 rad (0.01 mm), within the Krüger
     // series' own error, at a third of the cost of Newton's method.
-    lat = ellipsoid_.LatitudeFromConformal(std::atan(tauP));
+    lat = ellipsoid_.LatitudeFromConformalTan(tauP);
     lon = FoldLongitude(lon0_ + std::atan2(sh, c));
     return true;
 }

@@ -284,6 +284,19 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         n = lat * 180 / M_PI * 1000;
         return true;
     };
+    // The identification by parameters, as the reference database would answer for UTM zones on WGS 84.
+    project.identifyProjected = [](const Domain::ProjectionSummary& prj, double, std::int32_t base) -> std::int32_t {
+        for (const Domain::ParmSummary& p : prj.parameters)
+            if (p.parameter.code == 8802 && base == 4326) return 32600 + static_cast<std::int32_t>(std::stod(p.value) + 183) / 6;
+        return 0;
+    };
+    const auto esriUtm = [](const char* zone, const char* meridian) {
+        return std::string("PROJCS[\"WGS_1984_UTM_Zone_") + zone + "\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+               "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+               "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+               "PARAMETER[\"Central_Meridian\"," + meridian + "],PARAMETER[\"Scale_Factor\",0.9996],"
+               "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+    };
     const std::string wgs84 = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
                               "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
     const std::string ed50 = "GEOGCS[\"ED50\",DATUM[\"European_Datum_1950\",SPHEROID[\"International 1924\","
@@ -304,6 +317,8 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         {"WGS 84 degrees into the project grid", wgs84, true, 2000.0, ""},
         {"another datum", ed50, true, NAN, "no datum transformation"},
         {"another projected CRS", otherUtm, true, NAN, "ED50 / UTM zone 31N"},
+        {"the project's grid in ESRI's words: as read", esriUtm("31N", "3.0"), true, 2.0, ""},
+        {"the next zone in ESRI's words", esriUtm("32N", "9.0"), true, NAN, "(EPSG 32632) is not the project's"},
         {"a datum not known", "GEOGCS[\"Local\",DATUM[\"D_Local_1999\",SPHEROID[\"GRS_1980\",6378137,298.257222101]],"
                               "PRIMEM[\"Greenwich\",0],UNIT[\"Degree\",0.0174532925199433]]", true, NAN, "D_Local_1999"},
     };

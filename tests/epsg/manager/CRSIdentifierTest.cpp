@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <array>
 #include <sqlite3.h>
@@ -8,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "epsg/db/EPSG_DB.h"
 #include "epsg/manager/CRSIdentifier.h"
+#include "epsg/manager/ProjectedCRSIdentifier.h"
 #include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
@@ -190,6 +193,36 @@ TEST(CRSTables, RowsAreTheDatasetsValues) {
     EXPECT_EQ(baselines, summary);
 }
 
+// Rows on datums newer than v10.019 take their datum names and frame epochs from the later dataset
+// PROJ ships (its dates are rewritten as full dates there, so they stay empty here).
+TEST(CRSTables, RowsOnLaterDatumsHaveTheLaterDatasetsNames) {
+    const char* path = "/usr/share/proj/proj.db";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "PROJ's database is not installed";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select name, frame_reference_epoch from geodetic_datum where auth_name = 'EPSG' and code = ?1",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    size_t checked = 0;
+    for (const CRS_SummaryRow& row : CRS_SummaryTable) {
+        // v10.019 ends at datum 1305; older rows are checked against it.
+        if (row.datum_code <= 1305 || row.datum_code >= 5000) continue;
+        SCOPED_TRACE(row.crs_name);
+        sqlite3_reset(statement);
+        sqlite3_bind_int(statement, 1, row.datum_code);
+        if (sqlite3_step(statement) != SQLITE_ROW) continue;
+        ++checked;
+        EXPECT_EQ(row.datum_name, Column(statement, 0));
+        if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+            EXPECT_EQ(row.frame_reference_epoch, sqlite3_column_double(statement, 1));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_GE(checked, 17u);
+}
+
 TEST(CRSIdentifier, Identification) {
     constexpr double WGS84_RF = 298.257223563, GRS80_RF = 298.257222101;
     struct Case {
@@ -273,7 +306,8 @@ namespace {
 
 // The ".prj" texts projinfo writes for the codes, in one dialect, each parsed by the shapefile
 // reader as a shapefile's ".prj" would be; codes projinfo does not know are left out.
-std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect) {
+std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect,
+                                                                std::vector<double>* radiansPerUnit = nullptr) {
     TestSupport::TempDir dir;
     std::string list;
     for (const int code : codes) list += std::to_string(code) + "\n";
@@ -287,6 +321,7 @@ std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vecto
         App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
         reader.ParsePrjText(text, "x.shp");
         texts.emplace_back(code, reader.Projection);
+        if (radiansPerUnit) radiansPerUnit->push_back(reader.AngularUnitFactor);
     }
     return texts;
 }
@@ -325,4 +360,41 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
         }
         EXPECT_GE(found * 100, texts.size() * 95) << found << " of " << texts.size();
     }
+}
+
+// Projected grids of every method as ESRI writes them (names of its own, no codes): found by their
+// parameters for most of those whose method the reader knows by ESRI's name, never as another grid;
+// a value moved by a metre matches nothing.
+TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
+    if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
+    const auto db = EPSG_DB::CreateReference(path, "");
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    const std::vector<int> grids = {27700, 2154, 3035, 32631, 25832, 31467, 28992, 2056, 21781, 23700, 29101, 5070,
+                                    27572, 2193, 27200, 28355, 7855, 26715, 2039, 3376, 29873, 20790, 2048, 3388,
+                                    28191, 31370, 2100, 3006, 23030, 22275, 21036, 24047, 3414, 2326, 31256, 6677,
+                                    32754, 26915, 2180, 3763, 3395, 32661, 3032, 2986, 3575, 6932, 27572, 2062};
+    std::vector<double> units;
+    const auto texts = PrjTexts(grids, "WKT1_ESRI", &units);
+    ASSERT_GE(texts.size(), grids.size() - 4);
+    const CRSIdentifier identifier;
+    size_t found = 0, known = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto& [code, prj] = texts[i];
+        SCOPED_TRACE(testing::Message() << "EPSG:" << code << " " << prj.projected_crs.name);
+        ASSERT_EQ(prj.projected_crs.code, 0);
+        if (prj.projection_method.code != 0) ++known;
+        const int base = identifier.IdentifyPrj(prj).crs_code;
+        const int identified = IdentifyProjectedPrj(*db, prj, units[i], base);
+        if (identified == 0) continue;
+        EXPECT_EQ(identified, code);
+        ++found;
+        Domain::ProjectionSummary moved = prj;
+        for (Domain::ParmSummary& p : moved.parameters)
+            if (p.uom_code == 9001) p.value = std::to_string(std::stod(p.value) + 1 / prj.linear_unit_factor);
+        EXPECT_EQ(IdentifyProjectedPrj(*db, moved, units[i], base), 0);
+    }
+    EXPECT_GE(known, 25u);
+    EXPECT_GE(found * 100, known * 80) << found << " of " << known;
 }
