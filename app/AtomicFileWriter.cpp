@@ -22,6 +22,8 @@ namespace App {
 namespace {
 
 constexpr std::string_view kTempSuffix = ".tmp";
+// SQLite's rollback journal beside a database built under a temporary name.
+constexpr std::string_view kJournalSuffix = "-journal";
 constexpr std::size_t kRandomLength = 6;
 // A file still being written is touched far more often than this.
 constexpr std::time_t kStaleAge = 60 * 60;
@@ -69,11 +71,14 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& targetNa
     const pid_t self = ::getpid();
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = OwnerOf(entry->d_name, targetName);
+        std::string_view tempName = entry->d_name;
+        if (tempName.ends_with(kJournalSuffix))
+            tempName.remove_suffix(kJournalSuffix.size());
+        const pid_t owner = OwnerOf(tempName, targetName);
         if (owner <= 0)
             continue;
         const std::string path = Utils::CombinePath(folder, entry->d_name);
-        if (liveTempFiles.count(path))
+        if (liveTempFiles.count(Utils::CombinePath(folder, std::string(tempName))))
             continue;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

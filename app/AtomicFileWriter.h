@@ -6,7 +6,8 @@
 // of the program. A writer that was killed leaves its file behind; the next writer of the same target
 // removes such files (and the nested ones older versions left) when their process is gone, when they
 // are over an hour old, or when they carry this process's id and no writer of this process holds
-// them. A writer whose target is another writer's unfinished temporary file writes it in place.
+// them; a database journal beside such a file goes with it. A writer whose target is another
+// writer's unfinished temporary file writes it in place.
 #include <cstdio>
 #include <string>
 

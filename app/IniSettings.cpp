@@ -470,7 +470,7 @@ void IniSettings::Open(const std::string& fileName) {
     fileName_ = Utils::GetFullPath(name);
     const std::string folder = Utils::ExtractDirectory(fileName_);
     if (!readOnly_ && !folder.empty() && !Utils::ForceDirectory(folder))
-        return Fail("cannot create folder " + folder);
+        return Fail("cannot create folder " + folder + ": " + std::strerror(errno));
 
     auto store = std::make_unique<Store>();
     struct stat st {};

@@ -3,6 +3,7 @@
 #include "app/StringUtils.h"
 #include "app/UserFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -138,11 +139,18 @@ std::string NextNumberedFileName(const std::string& path) { return StepNumberedF
 std::string PreviousNumberedFileName(const std::string& path) { return StepNumberedFileName(path, -1); }
 
 bool ForceDirectory(const std::string& folder) {
-    if (folder.empty()) return false;
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     const std::string path = WithSlashes(folder);
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
+    std::error_code made;
+    if (!std::filesystem::is_directory(path, ec)) std::filesystem::create_directories(path, made);
+    if (std::filesystem::is_directory(path, ec)) return true;
+    // The system's reason for the caller's message; a file in the way is no folder.
+    errno = made ? made.value() : ENOTDIR;
+    return false;
 }
 
 std::string GetProgramPath() {

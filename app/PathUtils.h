@@ -33,7 +33,8 @@ std::string StepNumberedFileName(const std::string& path, int step);
 std::string NextNumberedFileName(const std::string& path);
 std::string PreviousNumberedFileName(const std::string& path);
 
-// Creates the folder and its missing parents; whether the folder exists afterwards. Never throws.
+// Creates the folder and its missing parents; whether the folder exists afterwards (errno says why
+// not). Never throws.
 bool ForceDirectory(const std::string& folder);
 
 // The running program's file, its name without extension, and its folder.

@@ -3,7 +3,9 @@
 #include "app/StringUtils.h"
 #include "app/FileUtils.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace Utils {
 
@@ -17,7 +19,8 @@ int ToIntTrimmed(const std::string& text, int defaultValue) {
     return TryParseInt(Trim(text), value) ? value : defaultValue;
 }
 
-bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append) {
+bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append,
+                      std::string* errorText) {
     std::string bytes;
     std::size_t total = 0;
     for (const std::string& line : lines) total += line.size() + 2;
@@ -26,11 +29,21 @@ bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& l
         bytes += line;
         bytes += "\r\n";
     }
-    if (!append) return WriteFileAtomically(path, bytes);
+    if (!append) return WriteFileAtomically(path, bytes, errorText);
+    auto fail = [&] {
+        if (errorText) *errorText = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    };
     std::FILE* file = OpenStdFileAnsi(path.c_str(), "ab");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return CloseStdFile(file) == 0 && written;
+    if (!file) return fail();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    if (!written) {
+        const int error = errno;
+        CloseStdFile(file);
+        errno = error;
+        return fail();
+    }
+    return CloseStdFile(file) == 0 || fail();
 }
 
 bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines) {

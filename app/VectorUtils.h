@@ -10,8 +10,10 @@ double ToDoubleTrimmed(const std::string& text, double defaultValue);
 int ToIntTrimmed(const std::string& text, int defaultValue);
 
 // Each text followed by CR LF; appends with the flag, else replaces the file (through a temporary file,
-// so a failure leaves the old one). False when the file cannot be opened or written.
-bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append);
+// so a failure leaves the old one). False when the file cannot be opened or written, with the file and
+// the system's reason in errorText.
+bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append,
+                      std::string* errorText = nullptr);
 // Appends the file's lines (ended by LF, CR LF or CR; a last line without one too) of any length to the
 // vector. False, with the vector as it was, when the file cannot be opened or read to its end.
 bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines);

@@ -20,6 +20,9 @@ std::string CurrentData::ProjectFolder() const { return state_.ResolvedProjectFo
 
 bool CurrentData::Process(std::vector<std::string>& messages) {
     current_parms_struct& parms = state_.ProjParms.Current;
+    failure_.clear();
+    // Why each file that gave no current data gave none, for the message when no file gave any.
+    std::vector<std::string> problems;
     for (current_file_struct& file : parms.Files) {
         if (parms.Match != parms.Existing_Match) file.status = 0;
         if (file.status == 1) {
@@ -36,12 +39,14 @@ bool CurrentData::Process(std::vector<std::string>& messages) {
         messages.push_back(text);
         Status(text);
         bool read = false;
+        read_problem = file.path + ": the file format is not known";
         if (parms.FileFormat == 0)
             read = ReadProfilerFile(file, messages);
         else if (parms.FileFormat == 1)
             read = ReadCsvFile(file, messages);
         if (!read) {
             file.status = 2;
+            problems.push_back(read_problem);
             continue;
         }
         file.status = 1;
@@ -54,7 +59,16 @@ bool CurrentData::Process(std::vector<std::string>& messages) {
     Status(std::string());
     BuildCurrentPoints();
     if (points.empty()) {
+        for (const current_file_struct& file : parms.Files) {
+            if (file.status != 1) continue;
+            if (file.records.empty())
+                problems.push_back(file.path + ": no line of it reads as a current record");
+            else if (file.records.front().data.size() <= static_cast<std::size_t>(parms.Cell))
+                problems.push_back(file.path + ": its records hold " + std::to_string(file.records.front().data.size()) +
+                                   " cell(s), and cell " + std::to_string(parms.Cell + 1) + " is chosen");
+        }
         messages.push_back("No current points found");
+        for (const std::string& problem : problems) failure_ += (failure_.empty() ? "" : "\n") + problem;
         return false;
     }
     parms.Existing_Match = parms.Match;
@@ -79,7 +93,7 @@ bool CurrentData::ReadStoredFile(current_file_struct& file, bool withRecords) {
 bool CurrentData::StoreFile(current_file_struct& file, std::string& message) {
     CurrentStore store(ProjectFolder());
     if (store.CreateCurrentFile(file)) return true;
-    message = "Error creating current records for file " + file.name;
+    message = "Error creating current records for file " + file.path;
     for (const std::string& reason : store.GetErrors()) message += "; " + reason;
     return false;
 }

@@ -66,8 +66,10 @@ public:
     CurrentData(const CurrentData&) = delete;
     CurrentData& operator=(const CurrentData&) = delete;
 
-    // The whole processing run; true when current points were found and the matching ran.
+    // The whole processing run; true when current points were found and the matching ran. When
+    // none were, Failure() names each file and why it gave none.
     bool Process(std::vector<std::string>& messages);
+    const std::string& Failure() const { return failure_; }
     bool ReadStoredFile(current_file_struct& file, bool withRecords);
     bool StoreFile(current_file_struct& file, std::string& message);
 
@@ -115,6 +117,8 @@ public:
     std::int32_t col_r_dir = -1;
     std::int32_t col_gps_east = -1;
     std::int32_t col_gps_north = -1;
+    // Why the last reader that failed could not read its file: the full path and the cause.
+    std::string read_problem;
 
 private:
     bool ParseProfilerRecord(const std::vector<std::string>& fields, int stride, double factor, bool geographic,
@@ -129,6 +133,7 @@ private:
     CurrentStatusText status_bar;
     const ModuleData* module_data;
     App::OpenProjectState& state_;
+    std::string failure_;
 };
 
 }  // namespace Domain

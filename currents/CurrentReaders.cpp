@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -43,8 +45,14 @@ bool WholeNumber(const std::string& text, int& value) {
 // Lines of a text file with CR LF, LF or CR ends.
 class LineSource {
 public:
-    explicit LineSource(const std::string& path) : in_(path, std::ios::binary) {}
+    explicit LineSource(const std::string& path) {
+        errno = 0;
+        in_.open(path, std::ios::binary);
+        openError_ = in_.is_open() ? 0 : errno;
+    }
     bool IsOpen() const { return in_.is_open(); }
+    // Why the file did not open, in the system's words.
+    std::string OpenError() const { return openError_ > 0 ? std::strerror(openError_) : "it cannot be opened"; }
     bool Next(std::string& line) {
         line.clear();
         char c = 0;
@@ -63,6 +71,7 @@ public:
 
 private:
     std::ifstream in_;
+    int openError_ = 0;
 };
 
 // The number right after a "keyword=" setting (blanks allowed before it); the file and line are
@@ -140,7 +149,8 @@ bool CurrentData::ReadProfilerFile(current_file_struct& file, std::vector<std::s
     LineSource source(file.path);
     if (!source.IsOpen()) {
         file.status = 2;
-        messages.push_back("Error opening file " + file.path);
+        read_problem = file.path + ": " + source.OpenError();
+        messages.push_back("Error opening file " + read_problem);
         return false;
     }
     std::string line;
@@ -211,7 +221,8 @@ bool CurrentData::ReadProfilerFile(current_file_struct& file, std::vector<std::s
         // A header setting without its number: the file cannot be read as it says.
         file.records.clear();
         file.status = 2;
-        messages.push_back(error.what());
+        read_problem = error.what();
+        messages.push_back(read_problem);
         return false;
     }
     file.status = 1;
@@ -298,7 +309,8 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
     LineSource source(file.path);
     if (!source.IsOpen()) {
         file.status = 2;
-        messages.push_back("Error opening file " + file.path);
+        read_problem = file.path + ": " + source.OpenError();
+        messages.push_back("Error opening file " + read_problem);
         return false;
     }
     file.MakeCells();
@@ -330,14 +342,16 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
                         *column = i;
                         break;
                     }
-            bool ok = true;
+            std::string missing;
             for (const auto& [name, column] : names)
                 if (*column < 0) {
                     messages.push_back(std::string("Field not in header: ") + name);
-                    ok = false;
+                    missing += (missing.empty() ? "" : ", ") + std::string(name);
                 }
-            if (!ok) {
-                messages.push_back("File " + file.path + ": the first line is not a header of the current columns");
+            if (!missing.empty()) {
+                read_problem = file.path + ": the first line is not a header of the current columns (it lacks " +
+                               missing + ")";
+                messages.push_back("File " + read_problem);
                 return false;
             }
             header = true;
@@ -358,6 +372,7 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
     if (!header) {
         for (const char* name : {"Date_Time", "GPSEast", "GPSNorth", "LAT", "LON", "LayerVel_avg", "LayerDir_avg"})
             messages.push_back(std::string("Field not in header: ") + name);
+        read_problem = file.path + ": the file is empty";
         return false;
     }
     file.status = 1;

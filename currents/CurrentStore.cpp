@@ -77,7 +77,7 @@ bool CurrentStore::CreateCurrentFile(current_file_struct& file) {
         DB::SQLiteTransaction transaction(connection);
         auto fail = [&](const std::string& what) {
             transaction.Rollback();
-            AddError(what + file.name);
+            AddError(what + file.path);
             return false;
         };
         // The cascade takes the old file's records, data and cells with it.
@@ -98,12 +98,12 @@ bool CurrentStore::CreateCurrentFile(current_file_struct& file) {
         for (auto& cell : file.cells) cell.file_id = file.id;
         if (!db->curCellDao->InsertAll(file.cells, false)) return fail("Unable to create current cells for file ");
         if (!transaction.Commit()) {
-            AddError("Error creating file " + file.name);
+            AddError("Error creating file " + file.path);
             return false;
         }
         return true;
     } catch (const DB::SQLiteException& error) {
-        AddError("Error creating file " + file.name + ": " + error.what());
+        AddError("Error creating file " + file.path + ": " + error.what());
         return false;
     }
 }
@@ -113,7 +113,7 @@ bool CurrentStore::ReadCurrentFile(current_file_struct& file, bool withRecords) 
     if (!db) return false;
     current_file_struct stored;
     if (!db->curFileDao->Get(stored, FilePathFilter(file.path))) {
-        AddError("Cannot find current file " + file.name);
+        AddError("Cannot find current file " + file.path);
         return false;
     }
     if (withRecords) {
@@ -131,7 +131,7 @@ bool CurrentStore::ReadCurrentFile(current_file_struct& file, bool withRecords) 
         }
     }
     if (!db->curCellDao->GetList(stored.cells, FileIdFilter(stored.id)) && stored.num_cells > 0) {
-        AddError("Error reading cells for current file " + file.name);
+        AddError("Error reading cells for current file " + file.path);
         return false;
     }
     file = std::move(stored);

@@ -190,7 +190,8 @@ FileOutcome SaveProjectFileLists(const App::OpenProjectState& state) {
     stored.A_Files = state.ProjParms.A_Files;
     stored.Format_List = state.ProjParms.Format_List;
     if (!file.Save(stored))
-        return {false, "Cannot write the project file " + state.ProjectFilePath};
+        return {false, file.GetErrorText().empty() ? "Cannot write the project file " + state.ProjectFilePath
+                                                   : file.GetErrorText()};
     return {true, {}};
 }
 

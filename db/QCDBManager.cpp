@@ -9,6 +9,8 @@
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -144,7 +146,7 @@ QCDBManager::QCDBManager(const std::string& projectFolder) {
     std::error_code error;
     newDatabase_ = !std::filesystem::exists(path_, error);
     if (!Utils::ForceDirectory(folder)) {
-        AddError("Unable to create folder " + folder);
+        AddError("Unable to create folder " + folder + ": " + std::strerror(errno));
         return;
     }
     try {

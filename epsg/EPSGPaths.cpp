@@ -1,5 +1,8 @@
 #include "epsg/EPSGPaths.h"
 
+#include "app/AtomicFileWriter.h"
+
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -27,18 +30,18 @@ std::string GetUserDBPath(const std::string& folder, std::string& error) {
     std::error_code ec;
     if (fs::exists(current, ec) || !fs::exists(old, ec))
         return current;
-    // Copied under another name first: a copy cut short must not pass for the user database, which
-    // would then never be copied again.
-    const std::string partial = current + ".partial";
-    if (!fs::copy_file(old, partial, fs::copy_options::overwrite_existing, ec) || ec) {
+    // Copied under the program's temporary name first: a copy cut short must not pass for the user
+    // database, which would then never be copied again.
+    App::AtomicFileWriter writer(current);
+    if (!writer.Create()) {
+        ec = std::error_code(errno, std::generic_category());
+    } else if (!fs::copy_file(old, writer.TempPath(), fs::copy_options::overwrite_existing, ec) || ec) {
         if (!ec)
             ec = std::make_error_code(std::errc::io_error);
-    } else {
-        fs::rename(partial, current, ec);
+    } else if (!writer.Commit()) {
+        ec = std::error_code(errno, std::generic_category());
     }
     if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
         error = "cannot copy the user EPSG DB " + old + " to " + current + ": " + ec.message();
         return std::string();
     }

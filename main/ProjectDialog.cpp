@@ -6,6 +6,8 @@
 #include "gui/ModalResponder.h"
 #include "project/ProjectPaths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -130,8 +132,8 @@ void TProjectDialog::BrowseProjectBtnClick() {
 
 bool TProjectDialog::CreateProjectFolder(QLineEdit* field) {
     const std::string folder = Text(field);
-    if (Utils::ForceDirectory(folder) && IsFolder(folder)) return true;
-    Gui::ShowErrorMessage("Unable to create " + folder);
+    if (Utils::ForceDirectory(folder)) return true;
+    Gui::ShowErrorMessage("Unable to create " + folder + ": " + std::strerror(errno));
     field->setFocus();
     CloseAllowed = false;
     return false;

@@ -7,6 +7,8 @@
 #include "app/StringUtils.h"
 #include "domain/SPSUtils.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,9 +50,11 @@ public:
         base_ = Utils::ExtractFileBaseName(display);
         folder_ = PieceFolder(input);
         std::error_code error;
+        std::error_code ignored;
         fs::create_directories(folder_, error);
-        if (!fs::is_directory(folder_, error)) {
-            result_.Errors.push_back("Cannot create folder " + folder_);
+        if (!fs::is_directory(folder_, ignored)) {
+            result_.Errors.push_back("Cannot create folder " + folder_ + ": " +
+                                     (error ? error.message() : std::strerror(ENOTDIR)));
             ++result_.NotProcessed;
             return true;
         }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/SeriesStats.h"
 #include "domain/SPSFileData.h"
@@ -82,19 +82,17 @@ std::vector<std::string> SelectedPointsReport(MapController& map) {
 }
 
 bool WriteCompareCsv(const std::string& path, const std::vector<std::string>& seriesNames,
-                     const std::vector<std::vector<std::string>>& rows, const std::vector<std::vector<double>>& values) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
-    out << "Line,Point,Index,Code";
-    for (const auto& n : seriesNames) out << ',' << n;
-    out << "\r\n";
+                     const std::vector<std::vector<std::string>>& rows, const std::vector<std::vector<double>>& values,
+                     std::string* errorText) {
+    std::string out = "Line,Point,Index,Code";
+    for (const auto& n : seriesNames) out += ',' + n;
+    out += "\r\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t k = 0; k < rows[r].size(); ++k) out << (k ? "," : "") << rows[r][k];
-        for (double v : values[r]) out << ',' << (v == NO_VALUE ? std::string() : Printf("%.2f", v));
-        out << "\r\n";
+        for (std::size_t k = 0; k < rows[r].size(); ++k) out += (k ? "," : "") + rows[r][k];
+        for (double v : values[r]) out += ',' + (v == NO_VALUE ? std::string() : Printf("%.2f", v));
+        out += "\r\n";
     }
-    out.close();
-    return static_cast<bool>(out);
+    return Utils::WriteFileAtomically(path, out, errorText);
 }
 
 CompareOutcome RunMapCompare(MapController& map, const std::string& projectFolder) {
@@ -174,8 +172,9 @@ CompareOutcome RunMapCompare(MapController& map, const std::string& projectFolde
             values.push_back(std::move(v));
         }
     }
-    if (!WriteCompareCsv(out.csvPath, results.selectedSeriesNames, rows, values)) {
-        out.message = "Cannot write the compare file " + out.csvPath;
+    std::string why;
+    if (!WriteCompareCsv(out.csvPath, results.selectedSeriesNames, rows, values, &why)) {
+        out.message = "Cannot write the compare file " + out.csvPath + (why.empty() ? "" : "\n\n" + why);
         out.failed = true;
     }
     return out;

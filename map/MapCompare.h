@@ -23,8 +23,10 @@ struct CompareOutcome {
 // "compare_summary.selection_<kinds>.csv" under the project's Reports/Map_Compare_Reports.
 CompareOutcome RunMapCompare(MapController& map, const std::string& projectFolder);
 
-// The compare CSV; a value without a value is an empty cell. False when it cannot be written.
+// The compare CSV; a value without a value is an empty cell. False, with the file and the system's
+// reason in errorText, when it cannot be written.
 bool WriteCompareCsv(const std::string& path, const std::vector<std::string>& seriesNames,
-                     const std::vector<std::vector<std::string>>& rows, const std::vector<std::vector<double>>& values);
+                     const std::vector<std::vector<std::string>>& rows, const std::vector<std::vector<double>>& values,
+                     std::string* errorText = nullptr);
 
 }  // namespace Map

@@ -9,6 +9,8 @@
 #include "project/OpenProjectState.h"
 #include "project/VelmorDefinitions.h"
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -265,7 +267,7 @@ bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPa
     }
     std::FILE* out = std::fopen(outPath.c_str(), "wb");
     if (!out) {
-        problem = "Cannot write " + outPath;
+        problem = "Cannot write " + outPath + ": " + std::strerror(errno);
         CloseArchive(handle);
         return false;
     }
@@ -282,7 +284,7 @@ bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPa
         if (n == 0) break;
         delivered += n;
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
-            problem = "Cannot write " + outPath;
+            problem = "Cannot write " + outPath + ": " + std::strerror(errno);
             ok = false;
             break;
         }
@@ -295,7 +297,7 @@ bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPa
         }
     }
     if (std::fclose(out) != 0 && ok) {
-        problem = "Cannot write " + outPath;
+        problem = "Cannot write " + outPath + ": " + std::strerror(errno);
         ok = false;
     }
     CloseArchive(handle);

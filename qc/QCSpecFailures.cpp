@@ -6,6 +6,7 @@
 #include "qc/QCParms.h"
 #include "qc/QCTests.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -127,7 +128,7 @@ std::vector<std::string> BuildFailCodeHeader(const std::vector<Domain::QCParmLis
 bool WriteSpecFailures(const std::string& folder, const std::vector<qc_results_struct>& results,
                        std::vector<std::string>& errors) {
     if (!Utils::ForceDirectory(folder)) {
-        errors.push_back("Cannot create folder " + folder);
+        errors.push_back("Cannot create folder " + folder + ": " + std::strerror(errno));
         return false;
     }
     const std::string path = folder + "/SpecFailures.csv";
@@ -151,7 +152,7 @@ bool WriteSpecFailures(const std::string& folder, const std::vector<qc_results_s
     }
     out.flush();
     if (!out) {
-        errors.push_back("Cannot write file " + path);
+        errors.push_back("Cannot write file " + path + ": " + std::strerror(errno));
         return false;
     }
     return true;

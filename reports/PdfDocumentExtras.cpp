@@ -3,12 +3,14 @@
 // Only the std::shared_ptr forms of qpdf's interfaces are used.
 #define POINTERHOLDER_TRANSITION 4
 
+#include "app/FileUtils.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <unistd.h>
 
 namespace App {
 
@@ -103,13 +105,7 @@ bool WritePdfWithExtras(const QByteArray& bytes, const PdfExtras& extras, const 
         error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
         return false;
     }
-    std::string partial = target.string() + ".partial-XXXXXX";
-    const int fd = ::mkstemp(partial.data());
-    if (fd < 0) {
-        error = "cannot write " + path + ": the folder is not writable";
-        return false;
-    }
-    ::close(fd);
+    std::string output;
     try {
         QPDF pdf;
         pdf.processMemoryFile(path.c_str(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -131,22 +127,18 @@ bool WritePdfWithExtras(const QByteArray& bytes, const PdfExtras& extras, const 
             for (const auto& [key, value] : extras.info)
                 if (!value.empty()) info.replaceKey("/" + key, QH::newUnicodeString(value));
         }
-        QPDFWriter writer(pdf, partial.c_str());
+        // Made in memory and written by the program's own atomic writer: qpdf's file output lets a
+        // failed flush on a full disk pass for success.
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
         writer.write();
+        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        output.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     } catch (const std::exception& e) {
-        fs::remove(partial, ec);
         error = "cannot write " + path + ": " + e.what();
         return false;
     }
-    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                 fs::perms::others_read, ec);
-    fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        error = "cannot write " + path + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return Utils::WriteFileAtomically(path, output, &error);
 }
 
 }  // namespace App

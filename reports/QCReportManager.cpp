@@ -1,6 +1,8 @@
 #include "reports/QCReportManager.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -105,10 +107,16 @@ bool QCReportManager::WritePDFReport() {
     }
     // The new report replaces the old one only once it is complete; a report that cannot be
     // replaced (a folder of that name, a file without write access) is refused first.
-    if (std::filesystem::exists(fileName, ec) &&
-        (!std::filesystem::is_regular_file(fileName, ec) || ::access(fileName.c_str(), W_OK) != 0)) {
-        messages->push_back(LineMessage("Failed to write report - file still open?"));
-        return false;
+    if (std::filesystem::exists(fileName, ec)) {
+        std::string why;
+        if (!std::filesystem::is_regular_file(fileName, ec))
+            why = "it is not a file";
+        else if (::access(fileName.c_str(), W_OK) != 0)
+            why = std::strerror(errno);
+        if (!why.empty()) {
+            messages->push_back(LineMessage("Failed to write report") + "\n\n" + fileName + ": " + why);
+            return false;
+        }
     }
     std::unique_ptr<App::ReportWriter> pdf = App::CreateReportWriter(fileName);
     writer = pdf.get();

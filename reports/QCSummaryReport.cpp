@@ -1,5 +1,7 @@
 #include "reports/QCSummaryReport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -455,9 +457,10 @@ bool QCSummaryReport::AddLine(const qc_line_struct& line, const std::vector<qc_r
                 if (Parm(item, pass.flag) != "1") continue;
                 const std::string& folder = Parm(item, pass.folder);
                 if (folder.empty() || !Utils::ForceDirectory(folder)) {
+                    const std::string why = std::strerror(errno);
                     if (badFolders.insert(folder).second)
                         errors.push_back("Unable to create the summary folder \"" + folder + "\" of " +
-                                         Domain::QCItemName(item));
+                                         Domain::QCItemName(item) + ": " + why);
                     lineOk = false;
                     continue;
                 }

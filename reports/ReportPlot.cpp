@@ -1,7 +1,9 @@
 #include "reports/ReportPlot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/AppInfo.h"
@@ -149,7 +151,8 @@ std::string ReportPlot::GetValuesRow(std::int32_t point) const {
     return row;
 }
 
-bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const std::string& lineName) {
+bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const std::string& lineName,
+                          std::string* errorText) {
     const std::int32_t n = data ? data->PointCount() : 0;
     const std::string prefix = lineNameColumn ? lineName + "," : std::string();
     std::vector<std::string> lines;
@@ -158,9 +161,12 @@ bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const st
         lines.push_back(std::string(lineNameColumn ? "Line Name," : "") + "SP," + GetColumnHeader());
         for (std::int32_t i = 0; i < n; ++i)
             lines.push_back(prefix + shot_events.GetShot(i).ShotNumberText(0) + "," + GetValuesRow(i));
-        return Utils::WriteLinesToFile(path, lines, false);
+        return Utils::WriteLinesToFile(path, lines, false, errorText);
     }
-    if (!Utils::ReadLinesFromFile(path, lines)) return false;
+    if (!Utils::ReadLinesFromFile(path, lines)) {
+        if (errorText) *errorText = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
     if (lines.empty()) lines.emplace_back();
     auto extend = [](std::string& line, const std::string& cells) {
         if (!line.empty()) line += ",";
@@ -180,7 +186,7 @@ bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const st
                             GetValuesRow(k - 1));
         }
     }
-    return Utils::WriteLinesToFile(path, lines, false);
+    return Utils::WriteLinesToFile(path, lines, false, errorText);
 }
 
 }  // namespace App

@@ -268,8 +268,13 @@ void TCurrentUtilsForm::ProcessBtnClick() {
         TimeSeriesBtn->setEnabled(true);
     }
     if (!ok) {
-        Gui::ShowErrorMessage("Failed to get current data");
+        // Which file failed and why, as the readers told it.
+        const std::string& why = data_->Failure();
+        Gui::ShowErrorMessage("Failed to get current data" + (why.empty() ? std::string() : ":\n" + why));
         AddLogLines(messages);
+        AddLogLine("Failed to get current data");
+        if (!why.empty()) AddLogLines(Utils::SplitText(why, '\n', false));
+        WriteLogFile();
         return;
     }
     // The run's messages (maximum time or distance per line, unmatched shots) belong in the log.

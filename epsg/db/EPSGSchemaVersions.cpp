@@ -1,7 +1,11 @@
 #include "epsg/db/EPSGSchemaVersions.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
+#include "app/AtomicFileWriter.h"
 #include "db/SQLiteWrapper.h"
 #include "epsg/AreaEntities.h"
 #include "epsg/CoordRefSys.h"
@@ -89,9 +93,10 @@ void EPSG_DB::TakeV9Backup() {
     // The version-9 file is whole whenever it is opened here (the rebuild is one transaction), so a
     // fresh copy replaces any backup left from an earlier file of the same name.
     const std::string backup = GetV9BackupPath();
-    const std::string partial = backup + ".partial";
-    fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
-    fs::rename(partial, backup);
+    App::AtomicFileWriter writer(backup);
+    if (!writer.Create()) throw std::runtime_error("cannot write " + backup + ": " + std::strerror(errno));
+    fs::copy_file(path, writer.TempPath(), fs::copy_options::overwrite_existing);
+    if (!writer.Commit()) throw std::runtime_error("cannot write " + backup + ": " + std::strerror(errno));
 }
 
 void EPSG_DB::UpgradeFromV9() {

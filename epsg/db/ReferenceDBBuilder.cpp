@@ -1,7 +1,9 @@
 #include "epsg/db/ReferenceDBBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/AtomicFileWriter.h"
 #include "app/ZipArchive.h"
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSGPopulator.h"
@@ -36,37 +39,6 @@ std::string Lower(std::string text) {
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-// A temporary file beside the target, removed again unless it is kept.
-class PartialFile {
-public:
-    explicit PartialFile(const fs::path& target) {
-        std::string pattern = target.string() + ".partial-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw std::runtime_error("cannot create a file in " + target.parent_path().string());
-        ::close(fd);
-        path = pattern;
-    }
-    ~PartialFile() {
-        if (!kept) {
-            std::error_code ec;
-            fs::remove(path, ec);
-            fs::remove(path + "-journal", ec);
-        }
-    }
-    PartialFile(const PartialFile&) = delete;
-    PartialFile& operator=(const PartialFile&) = delete;
-    void MoveTo(const fs::path& target) {
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read);
-        fs::rename(path, target);
-        kept = true;
-    }
-    std::string path;
-
-private:
-    bool kept = false;
-};
 
 std::string ReadMember(const std::string& zip, const std::string& member) {
     App::ArchiveHandle handle = nullptr;
@@ -676,18 +648,30 @@ bool ReferenceDBBuilder::Build(const std::string& source, const std::string& tar
     try {
         const fs::path target_path = fs::absolute(target);
         fs::create_directories(target_path.parent_path());
-        PartialFile partial(target_path);
+        // The database is built under the program's temporary name for the target, so that a
+        // build that was killed is cleaned up as every other write's leftovers are.
+        App::AtomicFileWriter out(target_path.string());
+        if (!out.Create())
+            throw std::runtime_error("cannot create a file in " + target_path.parent_path().string() + ": " +
+                                     std::strerror(errno));
+        struct JournalGuard {
+            std::string journal;
+            ~JournalGuard() {
+                std::error_code ignored;
+                fs::remove(journal, ignored);
+            }
+        } guard{out.TempPath() + "-journal"};
         const bool zip = App::IsZipFile(source);
         if (zip)
-            BuildFromDataset(source, partial.path);
+            BuildFromDataset(source, out.TempPath());
         else
-            BuildFromProj(source, partial.path);
-        const int crs_count = CheckResult(source, partial.path);
+            BuildFromProj(source, out.TempPath());
+        const int crs_count = CheckResult(source, out.TempPath());
         if (fs::exists(target_path, ec)) {
             error = target + " appeared while it was built; it is left as it is";
             return false;
         }
-        partial.MoveTo(target_path);
+        if (!out.Commit()) throw std::runtime_error(std::strerror(errno));
         summary = target + ": EPSG dataset " + dataset_version + ", " + std::to_string(crs_count) +
                   " coordinate reference systems";
         return true;

@@ -224,6 +224,53 @@ TEST(CsvReader, AHeaderWithoutTheColumnsIsRefused) {
     EXPECT_EQ(messages[0], "Field not in header: GPSEast");
 }
 
+// A run that finds no current data names each file in full and why it gave none.
+TEST(CurrentData, ARunWithoutDataNamesEachFileAndWhy) {
+    const std::string header = "Date_Time,GPSEast,GPSNorth,LAT,LON,LayerVel_avg,LayerDir_avg\n";
+    struct Case {
+        const char* what;
+        int format;
+        const char* text;  // nullptr: no such file
+        int cell;
+        std::string expected;  // after "<full path>"
+    };
+    const Case cases[] = {
+        {"missing", 1, nullptr, 0, ": No such file or directory"},
+        {"empty", 1, "", 0, ": the file is empty"},
+        {"no header", 1, "2019-03-14T10:22:05,0,1,0,0,8,0\n", 0,
+         ": the first line is not a header of the current columns (it lacks Date_Time, GPSEast, GPSNorth, LAT, LON, "
+         "LayerVel_avg, LayerDir_avg)"},
+        {"no good record", 1, "Date_Time,GPSEast,GPSNorth,LAT,LON,LayerVel_avg,LayerDir_avg\nyesterday,0,1,0,0,8,0\n", 0,
+         ": no line of it reads as a current record"},
+        {"cell beyond", 1, "Date_Time,GPSEast,GPSNorth,LAT,LON,LayerVel_avg,LayerDir_avg\n2019-03-14T10:22:05,0,1,0,0,8,0\n",
+         2, ": its records hold 1 cell(s), and cell 3 is chosen"},
+        {"profiler setting", 0, "profiler cells=many\n", 0, " line 1: \"cells=\" is not followed by a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Survey survey;
+        const std::string path = c.text ? survey.Write("in.csv", c.text) : survey.dir.File("in.csv");
+        current_parms_struct& parms = survey.state->ProjParms.Current;
+        parms.FileFormat = c.format;
+        parms.Cell = c.cell;
+        parms.Files = {Entry(path)};
+        Domain::CurrentData data({}, nullptr, *survey.state);
+        std::vector<std::string> messages;
+        EXPECT_FALSE(data.Process(messages));
+        EXPECT_EQ(data.Failure(), path + c.expected);
+    }
+    // Two files: each failing one is named on its own line.
+    Survey survey;
+    current_parms_struct& parms = survey.state->ProjParms.Current;
+    parms.FileFormat = 1;
+    parms.Files = {Entry(survey.Write("a.csv", "")), Entry(survey.dir.File("b.csv"))};
+    Domain::CurrentData data({}, nullptr, *survey.state);
+    std::vector<std::string> messages;
+    EXPECT_FALSE(data.Process(messages));
+    EXPECT_EQ(data.Failure(), survey.dir.File("a.csv") + ": the file is empty\n" + survey.dir.File("b.csv") +
+                                  ": No such file or directory");
+}
+
 TEST(CsvSplit, QuotedFieldsFollowTheRfc) {
     std::vector<std::string> f;
     EXPECT_TRUE(Domain::SplitCsvLine(R"(a, "b,c" ,"say ""hi""",,  d )", f));

@@ -110,7 +110,7 @@ TEST(CurrentStore, AFailureInTheMiddleLeavesTheStoredFileAsItWas) {
     data.Process(messages);
     EXPECT_EQ(survey.state->ProjParms.Current.Files[0].status, 0);
     EXPECT_NE(std::find_if(messages.begin(), messages.end(),
-                           [](const std::string& m) { return m.rfind("Error creating current records for file b.csv", 0) == 0; }),
+                           [&](const std::string& m) { return m.rfind("Error creating current records for file " + csv, 0) == 0; }),
               messages.end());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "epsg/EPSGPaths.h"
@@ -41,7 +42,26 @@ TEST(EPSGPathsTest, ARefusedUserDatabaseCopyIsReportedNotThrown) {
     EXPECT_EQ(path, "");
     EXPECT_NE(error.find(folder + "/EPSG/epsg_user.db"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user_v10.db"));
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user_v10.db.partial"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "EPSG"), {}), 1) << "nothing but the old one";
+}
+
+// A copy killed half-way leaves its file under the name every atomic write uses; the next start
+// clears it and copies again.
+TEST(EPSGPathsTest, AKilledUserDatabaseCopyIsClearedByTheNext) {
+    TestSupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    std::filesystem::create_directories(dir.Path() / "EPSG");
+    TestSupport::WriteFileBytes(dir.Path() / "EPSG" / "epsg_user.db", std::string(100000, 'u'));
+    ASSERT_TRUE(TestSupport::KilledMidWrite([&] {
+        std::string error;
+        GetUserDBPath(folder, error);
+    }, 4096));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "EPSG" / "epsg_user_v10.db"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "EPSG"), {}), 2) << "the old one and the cut copy";
+    std::string error;
+    EXPECT_EQ(GetUserDBPath(folder, error), folder + "/EPSG/epsg_user_v10.db") << error;
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.Path() / "EPSG" / "epsg_user_v10.db"), std::string(100000, 'u'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "EPSG"), {}), 2) << "the old one and the copy";
 }
 
 TEST(EPSGPathsTest, NadconGridPathTakesBareNamesOnly) {

@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 namespace {
@@ -167,7 +170,7 @@ TEST(MainForm, ProjectDialogCancelAndFolderFields) {
     dialog.ProjectDir->setText(QString::fromStdString(f.dir.File("plain")));
     dialog.OkBtnClick();
     EXPECT_FALSE(dialog.CloseAllowed);
-    EXPECT_EQ(f.recorder.Last().Text, "Unable to create " + f.dir.File("plain") + "/Configs");
+    EXPECT_EQ(f.recorder.Last().Text, "Unable to create " + f.dir.File("plain") + "/Configs: " + std::strerror(ENOTDIR));
 }
 
 TEST(MainForm, ClosingAsksTheOtherWindowsFirstAndKeepsTheDataWhenOneRefuses) {

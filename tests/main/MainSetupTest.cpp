@@ -10,6 +10,7 @@
 #include "project/ui/SetupForm.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -166,6 +167,23 @@ TEST(MainSetup, IntersectionAndCurrentRunTheirToolsOnLoadedData) {
     EXPECT_EQ(runs, 1);
     f.main->CurrentBtn->click();
     EXPECT_EQ(f.main->findChildren<TCurrentUtilsForm*>().size(), 1);
+}
+
+TEST(MainSetup, ACurrentRunWithoutDataNamesTheFileAndWhy) {
+    MainTest::MainFixture f;
+    f.DropDemoCRS();
+    f.StartDemo();
+    current_parms_struct& parms = App::ProjectState().ProjParms.Current;
+    parms.FileFormat = 1;
+    const std::string missing = (f.dir.Path() / "gone" / "currents.csv").string();
+    parms.Files = {Domain::current_file_struct(missing)};
+    f.main->CurrentBtn->click();
+    const auto forms = f.main->findChildren<TCurrentUtilsForm*>();
+    ASSERT_EQ(forms.size(), 1);
+    forms[0]->ProcessBtn->click();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{"Failed to get current data:\n" + missing + ": No such file or directory"});
+    const auto& log = forms[0]->LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), missing + ": No such file or directory"), log.end());
 }
 
 TEST(MainSetup, ClosingWhileTheIntersectionRunsAsksAndFreesNothingUnderIt) {

@@ -1,5 +1,8 @@
 #include "main/UtilSplit.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "UtilTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,15 @@ TEST(UtilSplit, APieceThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
     EXPECT_NE(result.Errors[0].find("split.2.s01"), std::string::npos);
     EXPECT_EQ(result.NotProcessed, 1);
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "split_lines" / "split.1.s01"));
+
+    // A file where the piece folder goes: the folder is named in full, with the reason.
+    TestSupport::TempDir other;
+    const std::string again = UtilTest::CopyFixture(other, "split.s01");
+    TestSupport::WriteFileBytes(other.Path() / "split_lines", "x");
+    const SplitRunResult blocked = SplitSPSFiles(SPLIT_BY_POINT_INDEX, {again}, nullptr, nullptr);
+    ASSERT_FALSE(blocked.Errors.empty());
+    EXPECT_EQ(blocked.Errors[0], "Cannot create folder " + (other.Path() / "split_lines").string() + ": " +
+                                     std::strerror(ENOTDIR));
 }
 
 }  // namespace

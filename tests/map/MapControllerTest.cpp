@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QPdfWriter>
 #include <filesystem>
 
@@ -327,6 +330,11 @@ TEST_F(MapControllerTest, CompareNeedsTwoLines) {
     const std::string csv = dir.File("c.csv");
     ASSERT_TRUE(Map::WriteCompareCsv(csv, {"Radial", "Inline"}, {{"1.00", "2.00", "1", "P1"}}, {{NO_VALUE, 3.0}}));
     EXPECT_EQ(TestSupport::ReadFileBytes(csv), "Line,Point,Index,Code,Radial,Inline\r\n1.00,2.00,1,P1,,3.00\r\n");
+    // A folder that is not there: the file in full and the system's reason.
+    const std::string nowhere = dir.File("gone/c.csv");
+    std::string why;
+    EXPECT_FALSE(Map::WriteCompareCsv(nowhere, {"Radial"}, {{"1.00", "2.00", "1", "P1"}}, {{3.0}}, &why));
+    EXPECT_EQ(why, "cannot write " + nowhere + ": " + std::strerror(ENOENT));
 }
 
 }  // namespace

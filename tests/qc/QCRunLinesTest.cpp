@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -211,7 +214,7 @@ TEST_F(QCRunLines, UnwritableOutputsAreReportedAndLinesStillProcessed) {
     };
     EXPECT_TRUE(has("Error writing database for line 5001"));
     EXPECT_TRUE(has("Error writing database for line 5002"));
-    EXPECT_TRUE(has("Cannot create folder " + dir.File("NotAFolder/Reports/SpecFailures")));
+    EXPECT_TRUE(has("Cannot create folder " + dir.File("NotAFolder/Reports/SpecFailures") + ": " + std::strerror(ENOTDIR)));
     EXPECT_TRUE(has("Cannot write the fail-code copy " + dir.File("NotAFolder/FailCodes/rcv.fail_codes.r01")));
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <numeric>
 #include <string>
@@ -232,7 +235,7 @@ TEST(QCSpecFailureFile, FolderThatCannotBeMadeIsReported) {
     QC::QCProcess process;
     EXPECT_FALSE(QC::WriteSpecFailures(dir.File("plain/SpecFailures"), {}, process.Errors));
     ASSERT_EQ(process.Errors.size(), 1u);
-    EXPECT_EQ(process.Errors[0], "Cannot create folder " + dir.File("plain/SpecFailures"));
+    EXPECT_EQ(process.Errors[0], "Cannot create folder " + dir.File("plain/SpecFailures") + ": " + std::strerror(ENOTDIR));
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     fs::create_directories(dir.File("QC_P5_1001.pdf"));
     errors.clear();
     EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
-    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report - file still open?"});
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report\n\n" + dir.File("QC_P5_1001.pdf") +
+                                               ": it is not a file"});
     EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
     EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -281,7 +284,8 @@ TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
     EXPECT_TRUE(multiplot.Print(settings, &writer, &factory, Shots(30)));
     EXPECT_EQ(writer.PageCount(), 2) << "four plots, a page break, two plots";
     ASSERT_EQ(warnings.size(), 1u) << "CSV failures are reported once per run";
-    EXPECT_NE(warnings.front().find("Unable to write CSV file"), std::string::npos);
+    EXPECT_EQ(warnings.front(), "Unable to write CSV file:\n\ncannot write " + settings.csv_file + ": " +
+                                    std::strerror(ENOTDIR));
     EXPECT_TRUE(writer.SaveDocument());
 
     GnosticePDFWriter empty(dir.File("empty.pdf"));

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "reports/GnosticePDFWriter.h"
+#include "reports/PdfDocumentExtras.h"
 #include "reports/ReportWriterFactory.h"
 #include "support/TestSupport.h"
 
@@ -188,4 +190,35 @@ TEST(ReportWriter, SavingToAnUnwritablePathFails) {
     EXPECT_NE(writer->LastError().find(target), std::string::npos) << writer->LastError();
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(CreateReportWriter(dir.File("never.pdf"))->SaveDocument()) << "never begun";
+}
+
+// A report save killed half-way leaves its temporary file under the name every atomic write of the
+// program uses, and the next save of that report clears it away.
+TEST(ReportWriter, TheNextSaveClearsAKilledOne) {
+    TestSupport::TempDir dir;
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::string first = dir.File("first.pdf");
+    auto writer = CreateReportWriter(first);
+    ASSERT_TRUE(writer->BeginDocument());
+    writer->WriteParagraph(std::string(2000, 'x'));
+    ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
+    const std::string bytes = TestSupport::ReadFileBytes(first);
+    std::filesystem::remove(first);
+
+    const std::string report = dir.File("report.pdf");
+    const auto save = [&] {
+        std::string error;
+        return WritePdfWithExtras(QByteArray::fromStdString(bytes), {}, report, error);
+    };
+    ASSERT_TRUE(TestSupport::KilledMidWrite([&] { save(); }, 512));
+    const std::set<std::string> left = entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.begin()->starts_with(".report.pdf.") && left.begin()->ends_with(".tmp")) << *left.begin();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(entries(), std::set<std::string>{"report.pdf"});
+    EXPECT_EQ(TestSupport::ReadFileBytes(report).substr(0, 5), "%PDF-");
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers every test folder shares: where fixtures live and a private scratch folder per test.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace TestSupport {
@@ -55,6 +57,18 @@ private:
     unsigned long oldSoft_ = 0;
     void (*oldHandler_)(int) = nullptr;
 };
+
+// Runs `write` in a child process that the system ends (SIGXFSZ) as soon as it writes a file past
+// `bytes`: a writer killed in the middle of its write. True when the child ended so.
+bool KilledMidWrite(const std::function<void()>& write, unsigned long bytes);
+
+// Runs `write` in a child process that sees `folder` as a small file system of its own: mounted
+// read-only, or filled to its last block, after `prepare` ran on it while it was writable. Returns
+// what `write` returned, or nothing when the system allows the process no private mounts.
+enum class SmallFileSystem { ReadOnly, Full };
+std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder, SmallFileSystem kind,
+                                             const std::function<void()>& prepare,
+                                             const std::function<std::string()>& write);
 
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -304,6 +305,11 @@ TEST(EPSGDB, Version9DatabaseIsRebuiltOnce) {
     const std::string path = dir.File("user.db");
     WriteV9Database(path);
     TestSupport::WriteFileBytes(path + ".v9_model.bak", "stale backup of an older file");
+    // A first open killed while it copied the backup: the database is as it was, and the next open
+    // clears the cut copy away.
+    ASSERT_TRUE(TestSupport::KilledMidWrite([&] { EPSG_DB::CreateUser(path, "", false); }, 2048));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 3) << "the database, the old backup, the cut copy";
+    EXPECT_EQ(Scalar(path, "pragma user_version"), 9);
     {
         auto db = EPSG_DB::CreateUser(path, "", false);
         ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
@@ -312,6 +318,7 @@ TEST(EPSGDB, Version9DatabaseIsRebuiltOnce) {
     }
     const std::string backup = path + ".v9_model.bak";
     EXPECT_EQ(Scalar(backup, "select count(*) from epsg_area"), 2);  // the stale copy was replaced
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2) << "the database and its backup";
     EXPECT_EQ(Scalar(path, "pragma user_version"), 11);
     EXPECT_EQ(Scalar(path, "select count(*) from sqlite_master where name = 'epsg_area'"), 0);
     EXPECT_EQ(Text(path, "select extent_code || '|' || extent_name || '|' || extent_description || '|' ||"

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Definitions.h"
 #include "app/ZipArchive.h"
@@ -214,6 +215,26 @@ TEST_F(ReferenceDBBuilderTest, NeverReplacesAndLeavesNothingHalfBuilt) {
             EXPECT_TRUE(fs::is_empty(out)) << "a partial file was left behind";
         }
     }
+}
+
+// A build killed half-way leaves its database (and journal) under the name every atomic write of
+// the program uses, and the next build of that target clears them away.
+TEST_F(ReferenceDBBuilderTest, TheNextBuildClearsAKilledOne) {
+    const std::string zip = Zip("one", EmptyEPSGTables(), "INSERT INTO epsg_coordinatereferencesystem VALUES (4326);");
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    const std::string target = (out / "epsg.db").string();
+    ASSERT_TRUE(TestSupport::KilledMidWrite([&] { ReferenceDBBuilder().Build(zip, target); }, 8192));
+    ASSERT_FALSE(fs::is_empty(out));
+    for (const auto& e : fs::directory_iterator(out)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.starts_with(".epsg.db.") && (name.ends_with(".tmp") || name.ends_with(".tmp-journal"))) << name;
+    }
+    ReferenceDBBuilder builder;
+    ASSERT_TRUE(builder.Build(zip, target)) << builder.Error();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"epsg.db"});
 }
 
 TEST_F(ReferenceDBBuilderTest, MissingReferenceDatabaseSaysHowToBuildIt) {
