@@ -256,14 +256,25 @@ bool IsDerivedAttributeType(int type);
 // "hh:mm:ss" or "hh:mm:ss.ffffff".
 using TimeText = FixedText<15>;
 
+// What only a computed intersection point carries: the crossing line, its point, and the seventh
+// difference, which has no place among the six stored attributes.
+struct crossing_struct {
+    double otherLineNumber = 0.0;
+    double otherPointNumber = 0.0;
+    // Reduced water depth (water depth less surface elevation), line 1 less line 2.
+    double reducedWaterDepth = 0.0;
+};
+
 // One source ("S") or receiver ("R") record. A survey holds millions of them, so the members are
-// ordered to leave no padding: the two pointers first (destroying a record reads only them, and in a
-// vector of 208-byte records they share one cache line), then the reals, then the small fields, the
+// ordered to leave no padding: the three pointers first (destroying a record reads only them, and in a
+// vector of 200-byte records they share one cache line), then the reals, then the small fields, the
 // first of which sit in the tail padding of attributes.
 struct point_struct {
     // Radial, across, along; empty until loaded from the QC database.
     RareReals compareValues;
     RareValue<Domain::current_data_point_struct> current;
+    // Intersection points only.
+    RareValue<crossing_struct> crossing;
 
     double pointNumber = 0.0;
     double easting = 0.0;
@@ -274,9 +285,6 @@ struct point_struct {
     // Of the point's line, copied when read.
     double lineNumber = 0.0;
     double gridUnitFactor = 0.0;
-    // Intersection points only: the crossing line and its point.
-    double otherLineNumber = 0.0;
-    double otherPointNumber = 0.0;
     // Static correction, point depth, seismic datum, uphole time, water depth, surface elevation:
     // exactly six once parsed, empty before.
     [[no_unique_address]] FixedReals<StoredAttributeCount> attributes;
@@ -310,8 +318,8 @@ struct point_struct {
     std::int16_t deleteMark = 0;
     TimeText timeText;
 };
-// 202 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 208);
+// 194 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 200);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds

@@ -5,6 +5,7 @@
 #include "qc/ui/QCSetupPage.h"
 #include "main/Replay.h"
 #include "main/UpdateCheck.h"
+#include "main/UtilRun.h"
 
 #include "app/AppInfo.h"
 #include "app/PathUtils.h"
@@ -23,6 +24,8 @@
 #include "project/Settings.h"
 #include "project/ui/SetupForm.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <QApplication>
 #include <QFont>
@@ -265,11 +268,30 @@ void TMain::ShowWarning(const std::string& message) { Gui::ShowWarningMessage(me
 
 bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessage(question, Gui::MB_YESNO) == Gui::IDYES; }
 
-void TMain::SetStatus(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); }
+void TMain::SetStatus(const std::string& text) {
+    loadStatus_ = QString::fromStdString(text);
+    loadPercent_ = -1;
+    statusBar()->showMessage(loadStatus_);
+}
 
 void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
 
 bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
-    if (totalBytes > 0) ProgressBar->setValue(static_cast<int>(bytesRead * 1000 / totalBytes));
-    return true;
+    if (!loadRun_) {
+        if (totalBytes > 0) ProgressBar->setValue(static_cast<int>(bytesRead * 1000 / totalBytes));
+        return true;
+    }
+    if (totalBytes > 0) {
+        const int percent = static_cast<int>(std::clamp<std::int64_t>(bytesRead * 100 / totalBytes, 0, 100));
+        if (percent != loadPercent_) {
+            loadPercent_ = percent;
+            statusBar()->showMessage(QStringLiteral("%1  %2 %").arg(loadStatus_).arg(percent));
+        }
+    }
+    // Events every 50 ms are enough to repaint; more would slow the read.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (now - lastPumpMs_ < 50) return !ClosePending();
+    lastPumpMs_ = now;
+    return loadRun_->Progress(bytesRead, totalBytes);
 }

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ class TCRSSelectionFrame;
 class TMapReplayView;
 class QMenu;
 class QProgressBar;
+class UtilRun;
 class QToolButton;
 
 class TMain : public QMainWindow,
@@ -98,6 +100,11 @@ public:
     bool RunProjectDialog(bool isNew);
     bool OpenProjectFile(const std::string& path);
     bool OpenRecentProject(const std::string& path) override;
+    // A project file that is gone: named in full, with the recent projects that are there offered
+    // instead. False: the missing one is not open (whatever else was opened).
+    bool OfferRecentProjects(const std::string& missing);
+    // Opening a project: the listed SPS files that are not on disk, named in one message.
+    void ReportMissingListedFiles();
     void RecentFilesChanged() override {}
 
     // Tool buttons and the Tools and Help menus.
@@ -252,6 +259,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -289,8 +297,16 @@ private:
     void ShowUpdateResult(const App::update_check_result& result, bool tellWhenNone);
     std::unique_ptr<App::IUpdateFetcher> updateFetcher_;
     bool updateCheckRunning_ = false;
+    void StartAfterFirstPaint();
     bool shown_ = false;
+    bool startScheduled_ = false;
     bool closed_ = false;
+    // While the survey loads: the run that holds the rest of the program off, the status line the
+    // load set last with the share of its file read, and when events were last let through.
+    UtilRun* loadRun_ = nullptr;
+    QString loadStatus_;
+    int loadPercent_ = -1;
+    std::int64_t lastPumpMs_ = 0;
 };
 
 extern TMain* MainForm;

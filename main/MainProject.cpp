@@ -5,9 +5,11 @@
 #include "gui/BusyCursor.h"
 #include "gui/DesktopOpen.h"
 #include "gui/DialogUtils.h"
+#include "gui/ListDialog.h"
 #include "gui/MessageBoxes.h"
 #include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
+#include "main/UtilRun.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectPaths.h"
@@ -16,9 +18,11 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -50,15 +54,23 @@ void TMain::ShowProjectCRSStatus(int code) {
 
 bool TMain::LoadDatabase() {
     StopReplay();
-    Gui::BusyCursor busy;
-    const QString status = statusBar()->currentMessage();
-    ProgressBar->show();
-    const bool ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+    bool ok = false;
+    // The window stays painted and can be closed while a large survey loads; what could change the
+    // store meanwhile is held off.
+    const auto load = [&] {
+        UtilRun run(*this, std::string());
+        loadRun_ = &run;
+        loadPercent_ = -1;
+        ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+        loadRun_ = nullptr;
+    };
+    if (RunningWork().empty())
+        RunLongWork("Loading the survey", load);
+    else
+        load();
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     FillSetupStationLists();
-    ProgressBar->hide();
-    statusBar()->showMessage(status);
     return ok;
 }
 
@@ -83,6 +95,7 @@ void TMain::SetupCancelBtnClick() {
 }
 
 bool TMain::OpenProjectFile(const std::string& path) {
+    if (!IsFile(path)) return OfferRecentProjects(path);
     // A window that refuses to close (work running, edits kept) keeps the project and its data.
     if (!CloseOtherForms()) return false;
     {
@@ -95,14 +108,51 @@ bool TMain::OpenProjectFile(const std::string& path) {
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     recentMenu_->AddFile(Settings().GetCurrentProject());
     UpdateDatabaseCounts(false);
+    ReportMissingListedFiles();
     LoadDatabase();
     return true;
 }
 
+void TMain::ReportMissingListedFiles() {
+    const std::string text = App::MissingFilesMessage(App::ListedFilesMissing(App::ProjectState()));
+    if (!text.empty()) ShowWarning(text);
+}
+
+namespace {
+
+// Entries are full paths; a bare name (from an older list) is a project of the projects folder.
+std::string RecentEntryPath(const std::string& entry, const std::string& projectsFolder) {
+    return entry.find('/') == std::string::npos ? App::ProjectFilePath(projectsFolder, entry) : entry;
+}
+
+}  // namespace
+
 bool TMain::OpenRecentProject(const std::string& entry) {
-    // Entries are full paths; a bare name (from an older list) is a project of the projects folder.
-    const bool bareName = entry.find('/') == std::string::npos;
-    return OpenProjectFile(bareName ? App::ProjectFilePath(session_->GetProjectsFolder(), entry) : entry);
+    return OpenProjectFile(RecentEntryPath(entry, session_->GetProjectsFolder()));
+}
+
+bool TMain::OfferRecentProjects(const std::string& missing) {
+    const std::string full = Utils::GetFullPath(missing);
+    const std::string current = Settings().GetCurrentProject();
+    std::vector<std::string> others;
+    for (const std::string& entry : recentMenu_->GetFiles()) {
+        const std::string path = Utils::GetFullPath(RecentEntryPath(entry, session_->GetProjectsFolder()));
+        if (path != full && path != current && IsFile(path) && std::find(others.begin(), others.end(), path) == others.end())
+            others.push_back(path);
+    }
+    const std::string text = "Unable to find project file:\n\n    " + full;
+    if (others.empty()) {
+        ShowWarning(text);
+        return false;
+    }
+    if (!AskYesNo(text + "\n\nOpen one of the recent projects instead?")) return false;
+    TListDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Recent Projects"));
+    for (const std::string& path : others) dialog.ListBox->addItem(QString::fromStdString(path));
+    dialog.ListBox->setCurrentRow(0);
+    if (dialog.Execute() == 1 && dialog.SelectedIndex >= 0)
+        OpenProjectFile(others[static_cast<std::size_t>(dialog.SelectedIndex)]);
+    return false;
 }
 
 void TMain::MainMenuFileOpenProjectClick() {

@@ -44,10 +44,25 @@
 
 void TMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (shown_ || startScheduled_) return;
+    // After the first paint, so the window is there while the project opens and its survey loads;
+    // a window that is never painted (minimised, off screen) starts a moment later all the same.
+    startScheduled_ = true;
+    if (QWidget* central = centralWidget()) central->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { StartAfterFirstPaint(); });
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (!shown_ && event->type() == QEvent::Paint && watched == centralWidget())
+        QTimer::singleShot(0, this, [this] { StartAfterFirstPaint(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::StartAfterFirstPaint() {
     if (shown_) return;
     shown_ = true;
-    // After the first paint, so the window is there while a large survey loads.
-    QTimer::singleShot(0, this, [this] { FormShow(); });
+    if (QWidget* central = centralWidget()) central->removeEventFilter(this);
+    FormShow();
 }
 
 void TMain::WireOtherForms() {
@@ -147,6 +162,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
         return;
     }
     recentMenu_->AddFile(Settings().GetCurrentProject());
+    ReportMissingListedFiles();
     LoadDatabase();
 }
 

@@ -5,6 +5,7 @@
 #include "app/DateUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "database/ExternalProcess.h"
 #include "domain/SPSUtils.h"
 
 #include <algorithm>
@@ -194,60 +195,43 @@ std::string CorrectedOutputName(const std::string& input, const std::string& dis
     return folder.empty() ? name : Utils::CombinePath(folder, name);
 }
 
-bool ReadTideFile(const std::string& path, std::vector<TideRecord>& tides, std::vector<std::string>& errors) {
+bool ReadTides(const Domain::ExdatParms& file, std::vector<TideRecord>& tides, std::vector<std::string>& errors) {
     tides.clear();
-    auto source = App::OpenDataSourceFromText(path, 256);
-    if (!source) {
-        errors.push_back("Cannot open tide file " + path);
+    Domain::ExdatParms parms = file;
+    parms.Type = Domain::TimeOrSP;
+    const Domain::ExternalDataFormat format(parms);
+    bool hasTime = false;
+    for (const Domain::ExdatField& f : format.Fields())
+        hasTime = hasTime || (f.Code >= Domain::Year && f.Code <= Domain::Second);
+    if (!hasTime) {
+        errors.push_back("The tide file " + parms.DataFilePath + " needs a time in its format: tides are found by time");
         return false;
     }
-    std::string_view line;
-    int number = 0;
-    int bad = 0;
-    while (source->ReadLine(line) > 0) {
-        ++number;
-        const std::string text = Utils::Trim(line);
-        if (text.empty() || text.front() == '#') continue;
-        std::vector<std::string> fields;
-        std::string field;
-        for (char c : text) {
-            if (c == ' ' || c == ',' || c == ';' || c == '\t') {
-                if (!field.empty()) fields.push_back(field);
-                field.clear();
-            } else {
-                field += c;
-            }
-        }
-        if (!field.empty()) fields.push_back(field);
-        bool ok = fields.size() >= 3;
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-        double s = 0.0, value = 0.0, date = 0.0;
-        if (ok) {
-            const std::string& f = fields[0];
-            char sep = 0;
-            if (std::sscanf(f.c_str(), "%4d-%2d-%2d", &y, &mo, &d) == 3 && f.size() == 10)
-                ok = true;
-            else
-                ok = std::sscanf(f.c_str(), "%2d%c%2d%*c%4d", &d, &sep, &mo, &y) == 4 && (sep == '/' || sep == '.');
-            ok = ok && Utils::TryEncodeDate(y, mo, d, date);
-        }
-        if (ok) {
-            const int n = std::sscanf(fields[1].c_str(), "%2d:%2d:%lf", &h, &mi, &s);
-            ok = n >= 2 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 61;
-        }
-        ok = ok && Utils::TryParseDouble(fields[2], value);
-        if (!ok) {
-            if (++bad <= 10) errors.push_back(path + " line " + std::to_string(number) + ": not a date, time and height");
-            continue;
-        }
-        tides.push_back({date + h / 24.0 + mi / 1440.0 + s / 86400.0, value});
-    }
-    if (bad > 10) errors.push_back(path + ": " + std::to_string(bad - 10) + " more lines could not be read");
-    if (source->HasError()) {
-        errors.push_back(source->GetErrorText());
+    Domain::ExternalDataReader reader(parms);
+    std::vector<Domain::ExdatData> records;
+    const bool read = reader.Read(records);
+    for (const std::string& message : reader.GetErrors()) errors.push_back(message);
+    for (const std::string& message : reader.GetWarnings()) errors.push_back(message);
+    if (!read) return false;
+    for (const Domain::ExdatData& r : records) tides.push_back({r.Time, r.Value});
+    if (tides.empty()) {
+        errors.push_back("No tide was read from " + parms.DataFilePath);
         return false;
     }
     return true;
+}
+
+BathyParms BathyParmsFrom(const Domain::ExprocParms& p) {
+    BathyParms parms;
+    parms.ApplyTide = p.ApplyTideCorrection;
+    parms.TideLimitSeconds = p.TideInterpLimit;
+    parms.ApplyVelocity = p.ApplyVelocityCorrection;
+    parms.ExistingVelocity = p.ExistingVelocity;
+    parms.NewVelocity = p.NewVelocity;
+    parms.ApplyDatum = p.ApplyDatumCorrection;
+    parms.ExistingDatum = p.ExistingDatum;
+    parms.NewDatum = p.NewDatum;
+    return parms;
 }
 
 BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const BathyParms& parms,

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace Domain {
+struct ExdatParms;
+struct ExprocParms;
+}  // namespace Domain
+
 namespace MainUtil {
 
 struct TideRecord {
@@ -42,11 +47,12 @@ int RecordYear(int value, int currentYear);
 // Beside the input: the display name's base name with "_corrected", then its extension.
 std::string CorrectedOutputName(const std::string& input, const std::string& displayName);
 
-// A tide file: one record per line, date, time and height separated by blanks, commas, semicolons
-// or tabs; the date as YYYY-MM-DD or DD/MM/YYYY (DD.MM.YYYY), the time hh:mm[:ss[.fff]]. Empty lines
-// and lines starting with '#' are skipped. Lines that cannot be read are named in `errors`; false
-// when the file cannot be opened or read.
-bool ReadTideFile(const std::string& path, std::vector<TideRecord>& tides, std::vector<std::string>& errors);
+// The tide file as the external-process window describes it: a time-or-SP data file whose value is
+// the tide height, read by the external-data reader, so every format that window offers is taken.
+// The format must give a time. What the reader reports goes to `errors`; false when no tide was read.
+bool ReadTides(const Domain::ExdatParms& file, std::vector<TideRecord>& tides, std::vector<std::string>& errors);
+// The corrections chosen in the window's tide and bathymetric correction mode.
+BathyParms BathyParmsFrom(const Domain::ExprocParms& parms);
 
 // Corrects each file in order. The revision is the remembered answer when set, else detected, else
 // asked (a cancelled question ends the run). A value that does not fit its field rejects the file

@@ -1,7 +1,6 @@
 #pragma once
-// The small dialogs of the Utilities menu: the point range and the bathymetric correction
-// parameters. Both are asked through the modal responder, so tests answer them.
-#include "main/UtilBathymetry.h"
+// The small dialog of the Utilities menu: the point range, asked through the modal responder, so
+// tests answer it.
 #include "main/UtilPointRange.h"
 
 #include <QDialog>
@@ -24,25 +23,4 @@ public:
     QCheckBox* ZipOutputFile;
     QPushButton* OKButton;
     QPushButton* CancelButton;
-};
-
-// Tide, velocity and datum corrections with the tide file they read.
-class TBathymetryParms : public QDialog {
-public:
-    explicit TBathymetryParms(QWidget* owner);
-    MainUtil::BathyParms GetParms() const;
-    std::string GetTideFile() const;
-    // True on OK. Responder: Texts tide file, limit, existing and new velocity, existing and new
-    // datum; Values the tide, velocity and datum boxes (0 or 1).
-    bool Execute();
-
-    QCheckBox* ApplyTide;
-    QLineEdit* TideFile;
-    QLineEdit* TideLimit;
-    QCheckBox* ApplyVelocity;
-    QLineEdit* ExistingVelocity;
-    QLineEdit* NewVelocity;
-    QCheckBox* ApplyDatum;
-    QLineEdit* ExistingDatum;
-    QLineEdit* NewDatum;
 };

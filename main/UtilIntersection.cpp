@@ -233,6 +233,8 @@ std::vector<std::string> IntersectionReport(const IntersectionResult& result) {
 void FillIntersectionStore(App::OpenProjectState& state, const IntersectionResult& result) {
     Domain::SPS::TFileData& store = state.IntersectionFileData[0];
     store.Clear();
+    // The map takes only stores that hold data.
+    store.loaded = true;
     store.isShown = true;
     store.kind = App::KIND_INTERSECTION;
     store.parms.fileKind = App::KIND_INTERSECTION;
@@ -250,12 +252,13 @@ void FillIntersectionStore(App::OpenProjectState& state, const IntersectionResul
         p.northing = c.Northing;
         p.lineNumber = c.LineNumber1;
         p.ownType = c.LineType1;
-        p.otherPointNumber = c.PointNumber2;
-        p.otherLineNumber = c.LineNumber2;
         p.otherType = c.LineType2;
-        // The store's points hold the six stored attributes; the seventh is in the report.
+        Domain::SPS::crossing_struct& crossing = p.crossing.Edit();
+        crossing.otherPointNumber = c.PointNumber2;
+        crossing.otherLineNumber = c.LineNumber2;
         p.attributes.resize(6);
         for (std::size_t u = 0; u < 6; ++u) p.attributes[u] = c.Differences[u];
+        crossing.reducedWaterDepth = c.Differences[6];
         line.points.push_back(p);
     }
     state.NumIntersectionFiles = 1;

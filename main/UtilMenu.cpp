@@ -4,6 +4,7 @@
 
 #include "app/PathUtils.h"
 #include "app/UseLog.h"
+#include "database/ui/ExternalProcessForm.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSUtils.h"
 #include "gui/BusyCursor.h"
@@ -21,6 +22,7 @@
 #include "main/UtilHeaders.h"
 #include "main/UtilIntersection.h"
 #include "main/UtilPointRange.h"
+#include "main/UtilRun.h"
 #include "main/UtilSplit.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
@@ -101,62 +103,6 @@ void ShowRunMessages(const MainUtil::RunResult& result) {
     if (!result.Errors.empty()) Gui::ShowErrorMessage(joined(result.Errors));
     if (!result.Warnings.empty()) Gui::ShowWarningMessage(joined(result.Warnings));
 }
-
-// One run of a tool: hour-glass, progress bar, and everything that could change or free its data
-// (the menus, the tool bar, the other windows, closing) held off; all put back at the end. Messages
-// are processed at each progress report so that the window repaints and Esc can ask to stop.
-class UtilRun : public QObject, public Domain::SPS::IReadProgress {
-public:
-    UtilRun(TMain& main, std::string stopQuestion) : main_(main), question_(std::move(stopQuestion)) {
-        status_ = main_.statusBar()->currentMessage();
-        main_.StopRequested = false;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window != &main_ && window->isEnabled() && window->isVisible()) {
-                window->setEnabled(false);
-                disabled_.push_back(window);
-            }
-        main_.menuBar()->setEnabled(false);
-        main_.ToolBar->setEnabled(false);
-        main_.installEventFilter(this);
-        // A reload would free the lines a run may be reading.
-        if (main_.FileWatcher) main_.FileWatcher->SetHeld(true);
-        main_.ProgressBar->setValue(0);
-        main_.ProgressBar->show();
-    }
-    ~UtilRun() override {
-        main_.ProgressBar->hide();
-        main_.removeEventFilter(this);
-        if (main_.FileWatcher) main_.FileWatcher->SetHeld(false);
-        main_.statusBar()->showMessage(status_);
-        main_.ToolBar->setEnabled(true);
-        main_.menuBar()->setEnabled(true);
-        for (const QPointer<QWidget>& window : disabled_)
-            if (window) window->setEnabled(true);
-    }
-    bool Progress(std::int64_t done, std::int64_t total) override {
-        if (total > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 1000)));
-        QCoreApplication::processEvents();
-        if (!main_.StopRequested) return true;
-        if (main_.ClosePending()) return false;
-        main_.StopRequested = false;
-        return Gui::ShowInformationMessage(question_, Gui::MB_YESNO) != Gui::IDYES;
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Named work asks its own question on close (TMain::closeEvent); other runs hold the close off.
-        if (watched == &main_ && event->type() == QEvent::Close && main_.RunningWork().empty()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TMain& main_;
-    std::string question_;
-    QString status_;
-    std::vector<QPointer<QWidget>> disabled_;
-    Gui::BusyCursor busy_;
-};
 
 // Refuses a second start of a command while it runs.
 class RunGuard {
@@ -363,9 +309,11 @@ void TMain::BathymetricCorrectionsClick() {
     if (guard.Refused()) return;
     std::vector<std::string> files;
     if (!PickFiles(this, "Open SPS File", SPS_FILTER, files)) return;
-    TBathymetryParms dialog(this);
-    if (!dialog.Execute()) return;
-    const MainUtil::BathyParms parms = dialog.GetParms();
+    // The window of the database's external processes, so a tide file in any of its formats is read.
+    TExternalProcessForm form(this, App::ProjectState().ProjectFilePath, Domain::TideCorrectionMode);
+    if (!form.Execute()) return;
+    const Domain::ExprocParms chosen = form.GetParms();
+    const MainUtil::BathyParms parms = MainUtil::BathyParmsFrom(chosen);
     const std::string problem = MainUtil::CheckBathyParms(parms);
     if (!problem.empty()) {
         Gui::ShowErrorMessage(problem);
@@ -374,7 +322,7 @@ void TMain::BathymetricCorrectionsClick() {
     std::vector<MainUtil::TideRecord> tides;
     if (parms.ApplyTide) {
         std::vector<std::string> errors;
-        const bool read = MainUtil::ReadTideFile(dialog.GetTideFile(), tides, errors);
+        const bool read = MainUtil::ReadTides(chosen, tides, errors);
         if (!errors.empty()) {
             MainUtil::RunResult shown;
             shown.Errors = errors;

@@ -58,7 +58,7 @@ PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
                         rows[PointInfo::StationID] = Printf("%.2f", p.pointNumber);
                     } else {
                         h += Printf("\nLine: %.2f", p.lineNumber) + Printf(" ID: %.2f", p.pointNumber);
-                        h += Printf("\nLine: %.2f", p.otherLineNumber) + Printf(" ID: %.2f", p.otherPointNumber);
+                        h += Printf("\nLine: %.2f", p.crossing->otherLineNumber) + Printf(" ID: %.2f", p.crossing->otherPointNumber);
                     }
                     std::size_t row = 0;
                     auto value = [&](const std::string& v) {

@@ -47,6 +47,31 @@ std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, i
     return files;
 }
 
+std::vector<std::string> ListedFilesMissing(const OpenProjectState& state) {
+    std::vector<std::string> missing;
+    std::set<std::string> seen;
+    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
+        const std::string folder = state.ResolvedFolder(kind);
+        for (const file_data_struct& entry : state.KindFiles(kind)) {
+            if (entry.FileName.empty()) continue;
+            const std::string path = InFolder(folder, entry.FileName);
+            if (!IsOnDisk(path) && seen.insert(path).second) missing.push_back(path);
+        }
+    }
+    return missing;
+}
+
+std::string MissingFilesMessage(const std::vector<std::string>& paths) {
+    constexpr std::size_t SHOWN = 20;
+    if (paths.empty()) return {};
+    std::string text = paths.size() == 1 ? "This file of the project was not found and is not loaded:\n"
+                                         : "These " + std::to_string(paths.size()) +
+                                               " files of the project were not found and are not loaded:\n";
+    for (std::size_t i = 0; i < paths.size() && i < SHOWN; ++i) text += "\n    " + paths[i];
+    if (paths.size() > SHOWN) text += "\n\n    and " + std::to_string(paths.size() - SHOWN) + " more";
+    return text;
+}
+
 std::string DatabaseCountText(long long lines, long long files) {
     char text[96];
     std::snprintf(text, sizeof text, "%lld line%c in %lld file%c", lines, lines == 1 ? ' ' : 's', files,

@@ -18,6 +18,12 @@ namespace App {
 // the project shows and loads; a listed file that is missing is left out until it is back.
 std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, int kind);
 
+// The full paths of the listed files that are not on disk, every kind in turn, each path once.
+std::vector<std::string> ListedFilesMissing(const OpenProjectState& state);
+// One message for all of them, empty when none is missing; a long list is cut so the box fits a
+// screen, with the count of those left out.
+std::string MissingFilesMessage(const std::vector<std::string>& paths);
+
 // "%d line%c in %d file%c", the plural letters blank for a count of 1.
 std::string DatabaseCountText(long long lines, long long files);
 

@@ -138,6 +138,9 @@ void TSetup::BuildFilePages() {
         grid->addWidget(new QLabel(QStringLiteral("Files in Folder:"), p.Page), 1, 0);
         grid->addWidget(new QLabel(QStringLiteral("Files in Database:"), p.Page), 1, 2);
         p.SrcList = MakeList(p.Page, folderHeaders, {MODIFIED_WIDTH, 60});
+        // The narrower list: its names take the room they need (scrolling if they must), not what
+        // the date and size leave, which cut them to their first letters.
+        p.SrcList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         if (kind == App::KIND_RELATION)
             p.DstList = MakeList(p.Page, {QStringLiteral("Name"), QStringLiteral("Modified"), QStringLiteral("Size"),
                                           QStringLiteral("Version")},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what lands where: the program and its tool,
-# the desktop entry (valid), the icon and the project file type.
+# the user's guide where Help > Manual finds it, the desktop entry (valid), the icon and the project
+# file type.
 set -euo pipefail
 build="$1"
 prefix="$2"
@@ -10,7 +11,8 @@ expected="bin/velmor
 bin/velmor-refdb
 share/applications/velmor.desktop
 share/icons/hicolor/scalable/apps/velmor.svg
-share/mime/packages/velmor.xml"
+share/mime/packages/velmor.xml
+share/velmor/Manual/Velmor_Manual.pdf"
 actual="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then
   echo "installed tree differs:"; diff <(echo "$expected") <(echo "$actual") || true; exit 1
@@ -31,6 +33,7 @@ for key in "Name=Velmor" "Exec=velmor %F" "Icon=velmor" "Categories=Science;Geos
 done
 grep -q 'type="application/x-velmor-project"' "$prefix/share/mime/packages/velmor.xml"
 grep -q 'value="\[APPLICATION\]"' "$prefix/share/mime/packages/velmor.xml"
+head -c 5 "$prefix/share/velmor/Manual/Velmor_Manual.pdf" | grep -q '^%PDF-' || { echo "the manual is no PDF"; exit 1; }
 # A project file and a shapefile's projection file, both .prj, are told apart by their first line.
 if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
   update-mime-database "$prefix/share/mime" >/dev/null 2>&1

@@ -1,6 +1,7 @@
 // The main window with the Setup, map and database windows wired as at start-up: what the Stations
 // and Colour Keys pages take from the loaded survey and hand to the map and the replay, and what
 // quitting asks of the windows that hold edits.
+#include "database/ExternalProcess.h"
 #include "database/ui/DatabaseForm.h"
 #include "domain/SPSFileData.h"
 #include "gui/ColourKey.h"
@@ -18,11 +19,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QStatusBar>
+#include <QAction>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -327,6 +332,12 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     EXPECT_TRUE(listed("Copy.txt"));
     EXPECT_EQ(sources.DstList->topLevelItemCount(), 1);
     view->close();
+    // The folder list's names are there to be read in full.
+    f.main->SetupBtn->click();
+    f.setup->PageControl->setCurrentIndex(App::KIND_SOURCE);
+    QCoreApplication::processEvents();
+    const int nameWidth = sources.SrcList->fontMetrics().horizontalAdvance(QStringLiteral("Demo.s01"));
+    EXPECT_GT(sources.SrcList->header()->sectionSize(0), nameWidth);
 }
 
 TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
@@ -383,6 +394,161 @@ TEST(MainWiring, ClosingDuringARealIntersectionRunAsksAndStopsIt) {
         EXPECT_EQ(f.main->isVisible(), answer == Gui::IDNO);
         EXPECT_EQ(App::ProjectState().SFileData.IsAllocated(), answer == Gui::IDNO);
     }
+}
+
+TEST(MainWiring, TheMapsIntersectionPointsCarryTheSeventhDifference) {
+    WiredFixture f;
+    f.main->IntersectBtn->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(App::ProjectState().NumIntersectionFiles, 1);
+    // The map draws the store the run filled.
+    f.ShowMap();
+    ASSERT_EQ(f.map->Controller().files.intersections.size(), 1u);
+    const auto& points = f.map->Controller().files.intersections[0]->lines.at(0).points;
+    ASSERT_FALSE(points.empty());
+    int nonZero = 0;
+    for (const auto& p : points) {
+        ASSERT_TRUE(p.crossing.IsSet());
+        ASSERT_EQ(p.attributes.size(), 6u);
+        // Reduced water depth is water depth less surface elevation, on each line.
+        EXPECT_NEAR(p.crossing->reducedWaterDepth, p.attributes[4] - p.attributes[5], 1e-6);
+        nonZero += p.crossing->reducedWaterDepth != 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(nonZero, 0);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-intersections.png").string()));
+        f.main->SetupBtn->click();
+        for (int page = 0; page < f.setup->PageControl->count(); ++page) {
+            f.setup->PageControl->setCurrentIndex(page);
+            f.setup->grab().save(QString::fromStdString((fs::path(keep) / ("setup-" + std::to_string(page) + ".png")).string()));
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<TLogView*>(w)) v->close();
+}
+
+
+TEST(MainWiring, MissingProjectAndSPSFilesAreNamedOnce) {
+    {
+        // Two of the three SPS files gone: one warning names both, each once.
+        WiredFixture f([](WiredFixture& w) {
+            w.DropDemoCRS();
+            fs::remove(w.demo / "SPS" / "Demo.r01");
+            fs::remove(w.demo / "SPS" / "Demo.x01");
+        });
+        const std::string r01 = (f.demo / "SPS" / "Demo.r01").string(), x01 = (f.demo / "SPS" / "Demo.x01").string();
+        auto count = [](const std::string& text, const std::string& part) {
+            int n = 0;
+            for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+            return n;
+        };
+        std::vector<std::string> naming;
+        for (const auto& q : f.recorder.Asked())
+            if (q.Text.find("Demo.r01") != std::string::npos || q.Text.find("Demo.x01") != std::string::npos)
+                naming.push_back(q.Text);
+        ASSERT_EQ(naming.size(), 1u);
+        EXPECT_EQ(count(naming[0], r01 + "\n"), 1);
+        EXPECT_EQ(count(naming[0], x01), 1);
+        EXPECT_EQ(App::ProjectState().LoadedFileCount[App::KIND_SOURCE], 1);
+    }
+    {
+        // Three projects opened in turn; the middle one is then deleted and chosen from the recent list.
+        WiredFixture f([](WiredFixture& w) { w.DropDemoCRS(); });
+        auto open = [&](const std::string& path) {
+            f.recorder.Queue({1, path, {}});
+            f.main->MainMenuFileOpenProject->trigger();
+        };
+        const std::string other = (f.demo / "Other.prj").string(), third = (f.demo / "Third.prj").string();
+        fs::copy_file(f.prj, other);
+        fs::copy_file(f.prj, third);
+        open(other);
+        open(third);
+        ASSERT_EQ(Settings().GetCurrentProject(), third);
+        fs::remove(other);
+        QAction* entry = nullptr;
+        for (QAction* a : f.main->MainMenuFileRecentProjects->actions())
+            if (a->text().endsWith(QStringLiteral("Other.prj"))) entry = a;
+        ASSERT_NE(entry, nullptr);
+        f.recorder.QueueResult(Gui::IDYES);
+        f.recorder.Queue({1, {}, {0}});
+        const std::size_t before = f.recorder.Asked().size();
+        entry->trigger();
+        const auto& asked = f.recorder.Asked();
+        ASSERT_EQ(asked.size(), before + 2);
+        EXPECT_EQ(asked[before].Text,
+                  "Unable to find project file:\n\n    " + other + "\n\nOpen one of the recent projects instead?");
+        // The current project is not offered again, nor the missing one.
+        EXPECT_EQ(asked[before + 1].Kind, Gui::ModalKind::List);
+        EXPECT_EQ(asked[before + 1].Buttons, std::vector<std::string>{f.prj});
+        EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+    }
+}
+
+
+TEST(MainWiring, TheSurveyLoadsWithItsProgressShownAndTheWindowAnswering) {
+    // A source line of 3,000 shots, so the read reports its progress.
+    struct Seen {
+        QString status;
+        bool toolsHeld = false;
+    } seen;
+    WiredFixture f([&seen](WiredFixture& w) {
+        w.DropDemoCRS();
+        std::string text = TestSupport::ReadFileBytes(w.demo / "SPS" / "Demo.s01");
+        char record[128];
+        for (int point = 1; point <= 3000; ++point) {
+            std::snprintf(record, sizeof record, "S   9001.00%10.2f  1E1   0 5.0   012       %8.1f 6199825.0  11.5349080000\n",
+                          static_cast<double>(point), 450000.0 + point);
+            text += record;
+        }
+        TestSupport::WriteFileBytes((w.demo / "SPS" / "Demo.s01").string(), text);
+        // Met while the survey loads: the user closes the window and says No to stopping.
+        w.recorder.QueueResult(Gui::IDNO);
+        QTimer::singleShot(0, w.main.get(), [&seen, &w] {
+            seen.status = w.main->statusBar()->currentMessage();
+            seen.toolsHeld = !w.main->ToolBar->isEnabled();
+            w.main->close();
+        });
+    });
+    EXPECT_TRUE(seen.toolsHeld);
+    EXPECT_TRUE(seen.status.startsWith(QStringLiteral("Reading Demo."))) << seen.status.toStdString();
+    EXPECT_TRUE(seen.status.endsWith(QStringLiteral(" %"))) << seen.status.toStdString();
+    const auto& asked = f.recorder.Asked();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const Gui::ModalQuestion& q) {
+        return q.Text == "Loading the survey is running.\n\nStop it and exit?";
+    }));
+    // No: the load went on to its end, and the window is back to the user.
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    EXPECT_EQ(f.main->NoSLines->text().toStdString(), "4 lines in 1 file ");
+    EXPECT_TRUE(f.main->ToolBar->isEnabled());
+    // The status line is back to what it said before the load.
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "No project CRS is set");
+}
+
+
+TEST(MainWiring, BathymetricCorrectionsTakeATideFileInTheExternalDataFormats) {
+    WiredFixture f([](WiredFixture& w) { w.DropDemoCRS(); });
+    const fs::path fixtures = TestSupport::FixturesDir() / "utils";
+    const fs::path input = f.demo / "bathy.s01";
+    fs::copy_file(fixtures / "bathy.s01", input);
+    // The tide file gives year and day of year, comma-delimited: a layout only the external-data
+    // reader takes.
+    const std::string tide = (f.demo / "tide.csv").string();
+    TestSupport::WriteFileBytes(tide, "year,day,hh:mm:ss,height\n2014,349,08:00:30,1.26\n2014,349,08:03:00,2.5\n");
+    // The window's stored settings hold the time limit and split the time at its colons.
+    Domain::ExprocParms stored;
+    stored.TideInterpLimit = 60;
+    stored.ColonAsDelimiter = true;
+    ASSERT_TRUE(Domain::ExternalProcessParmsFile(Domain::TideCorrectionMode, f.prj).Write(stored));
+
+    f.recorder.Queue({1, input.string(), {}});
+    f.recorder.Queue({1, {}, {1, 2, 1, 1, 1}, {tide, "ydhmsx", ",", "1500", "1530", "2", "0"}});
+    f.main->BathymetricCorrections->trigger();
+    const auto& asked = f.recorder.Asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].Title, "Tide Bathymetric Corrections");
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "bathy_corrected.s01"),
+              TestSupport::ReadFileBytes(fixtures / "bathy_corrected.s01"));
+    EXPECT_TRUE(f.Errors().empty());
 }
 
 }  // namespace

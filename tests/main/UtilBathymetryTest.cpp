@@ -2,6 +2,7 @@
 
 #include "UtilTestSupport.h"
 #include "app/DateUtils.h"
+#include "database/ExternalProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,21 @@ BathyParms AllCorrections() {
     return parms;
 }
 
+// The fixture's tide file: fixed columns after a heading line.
+Domain::ExdatParms TideFile(const std::string& path, const std::string& format = "yyyy-MM-dd hh:mm:ss xxxx") {
+    Domain::ExdatParms parms;
+    parms.DataFilePath = path;
+    parms.Format = format;
+    parms.StartRecord = 2;
+    return parms;
+}
+
 TEST(UtilBathymetry, TideDatumAndVelocityOnAFixture) {
     TestSupport::TempDir dir;
     const std::string input = UtilTest::CopyFixture(dir, "bathy.s01");
     std::vector<TideRecord> tides;
     std::vector<std::string> errors;
-    ASSERT_TRUE(ReadTideFile(UtilTest::Fixture("tide.txt").string(), tides, errors));
+    ASSERT_TRUE(ReadTides(TideFile(UtilTest::Fixture("tide.txt").string()), tides, errors));
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(tides.size(), 2u);
     // The second record lies exactly 60 s, the limit, from a tide and takes it. The third lies 120 s
@@ -129,17 +139,27 @@ TEST(UtilBathymetry, TideFileFailuresAreReported) {
     TestSupport::TempDir dir;
     std::vector<TideRecord> tides;
     std::vector<std::string> errors;
-    EXPECT_FALSE(ReadTideFile(dir.File("none.txt"), tides, errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("none.txt"), std::string::npos);
+    EXPECT_FALSE(ReadTides(TideFile(dir.File("none.txt")), tides, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("none.txt"), std::string::npos) << errors[0];
 
+    // A tide is found by time: a format without one is refused before reading.
     errors.clear();
-    TestSupport::WriteFileBytes(dir.Path() / "bad.txt", "2014-12-15 08:00:00 1.0\nnot a tide\n2014-13-40 08:00:00 1.0\n");
-    EXPECT_TRUE(ReadTideFile(dir.File("bad.txt"), tides, errors));
-    EXPECT_EQ(tides.size(), 1u);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("bad.txt line 2"), std::string::npos);
-    EXPECT_NE(errors[1].find("bad.txt line 3"), std::string::npos);
+    const std::string fixture = UtilTest::Fixture("tide.txt").string();
+    EXPECT_FALSE(ReadTides(TideFile(fixture, "                    xxxx"), tides, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("needs a time"), std::string::npos);
+
+    // The window's other settings, its chosen corrections, come across as they are.
+    Domain::ExprocParms chosen;
+    chosen.ApplyTideCorrection = true;
+    chosen.TideInterpLimit = 90;
+    chosen.ApplyDatumCorrection = true;
+    chosen.ExistingDatum = 2.5;
+    const BathyParms parms = BathyParmsFrom(chosen);
+    EXPECT_TRUE(parms.ApplyTide && parms.ApplyDatum && !parms.ApplyVelocity);
+    EXPECT_EQ(parms.TideLimitSeconds, 90);
+    EXPECT_DOUBLE_EQ(parms.ExistingDatum, 2.5);
 }
 
 }  // namespace
