@@ -1,6 +1,6 @@
 // A QC-sized PDF report: 100 pages of 400 plots (2 by 2 per page) of 1,000 points each, drawn through
 // the report multiplot onto the PDF writer and saved. Shown: seconds per report and the file size.
-#include "reports/GnosticePDFWriter.h"
+#include "reports/PdfReportWriter.h"
 #include "reports/ReportMultiplot.h"
 #include "reports/ReportPlot.h"
 #include "reports/ReportPlotData.h"
@@ -75,7 +75,7 @@ void ReportOf400Plots(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         std::filesystem::remove(file);
-        App::GnosticePDFWriter writer(file.string());
+        App::PdfReportWriter writer(file.string());
         WaveFactory factory;
         App::MultiplotReportParms settings;
         settings.set_up_document = true;

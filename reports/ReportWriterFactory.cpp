@@ -1,11 +1,11 @@
 #include "reports/ReportWriterFactory.h"
 
-#include "reports/GnosticePDFWriter.h"
+#include "reports/PdfReportWriter.h"
 
 namespace App {
 
 std::unique_ptr<ReportWriter> CreateReportWriter(const std::string& outputFile) {
-    return std::make_unique<GnosticePDFWriter>(outputFile);
+    return std::make_unique<PdfReportWriter>(outputFile);
 }
 
 }  // namespace App

@@ -9,7 +9,7 @@
 
 #include "app/VectorUtils.h"
 #include "gui/canvas/Canvas.h"
-#include "reports/GnosticePDFWriter.h"
+#include "reports/PdfReportWriter.h"
 #include "reports/ReportMultiplot.h"
 #include "reports/ReportPlot.h"
 #include "reports/ReportPlotData.h"
@@ -64,9 +64,9 @@ std::unique_ptr<ReportPlot> Plot(const std::string& name) {
 }
 
 // Draws at 100 pixels per inch on a page 10.8 inches wide.
-class HundredDpiWriter : public GnosticePDFWriter {
+class HundredDpiWriter : public PdfReportWriter {
 public:
-    using GnosticePDFWriter::GnosticePDFWriter;
+    using PdfReportWriter::PdfReportWriter;
     std::int32_t InchesToPixels(double inches) override { return static_cast<std::int32_t>(inches * 100); }
     double GetPageWidth() override { return 10.8; }
 };
@@ -198,7 +198,7 @@ TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
 
 TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
     TestSupport::TempDir dir;
-    GnosticePDFWriter writer(dir.File("header.pdf"));
+    PdfReportWriter writer(dir.File("header.pdf"));
     writer.SetStyle("Header", "Arial", 12, true, false, 0, 0);
     writer.SetTopMargin(0.4);
     writer.SetBottomMargin(0.4);
@@ -226,7 +226,7 @@ TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
     settings.set_up_document = true;
     settings.write_csv = false;
     const std::string path = dir.File("ticks.pdf");
-    GnosticePDFWriter ticks(path);
+    PdfReportWriter ticks(path);
     ReportMultiplot multiplot(plots, layout);
     ASSERT_TRUE(multiplot.Print(settings, &ticks, &factory, Shots(5)));
     ASSERT_TRUE(ticks.SaveDocument());
@@ -277,7 +277,7 @@ TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
     settings.write_csv = true;
     TestSupport::WriteFileBytes(dir.Path() / "file", "x");
     settings.csv_file = (dir.Path() / "file" / "plots.csv").string();  // never writable
-    GnosticePDFWriter writer(dir.File("grid.pdf"));
+    PdfReportWriter writer(dir.File("grid.pdf"));
     ReportMultiplot multiplot(plots, grid);
     std::vector<std::string> warnings;
     multiplot.ShowWarning = [&](const std::string& text) { warnings.push_back(text); };
@@ -288,7 +288,7 @@ TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
                                     std::strerror(ENOTDIR));
     EXPECT_TRUE(writer.SaveDocument());
 
-    GnosticePDFWriter empty(dir.File("empty.pdf"));
+    PdfReportWriter empty(dir.File("empty.pdf"));
     settings.write_csv = false;
     ReportMultiplot noShots(plots, grid);
     EXPECT_FALSE(noShots.Print(settings, &empty, &factory, Shots(0)));

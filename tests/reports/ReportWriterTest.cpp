@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "reports/GnosticePDFWriter.h"
+#include "reports/PdfReportWriter.h"
 #include "reports/PdfDocumentExtras.h"
 #include "reports/ReportWriterFactory.h"
 #include "support/TestSupport.h"
@@ -26,9 +26,9 @@ std::string PageText(const std::string& pdf, int page) {
 }
 
 // Lets a test put the writing position where the case needs it.
-class TestWriter : public GnosticePDFWriter {
+class TestWriter : public PdfReportWriter {
 public:
-    using GnosticePDFWriter::GnosticePDFWriter;
+    using PdfReportWriter::PdfReportWriter;
     void SetSpaceLeft(double inches) {
         space_left = inches;
         page_start_space = inches + 1;  // the page holds something

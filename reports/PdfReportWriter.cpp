@@ -1,4 +1,4 @@
-#include "reports/GnosticePDFWriter.h"
+#include "reports/PdfReportWriter.h"
 
 #include "gui/canvas/Canvas.h"
 
@@ -79,7 +79,7 @@ std::vector<std::string> RichTextLines(const std::string& rtf) {
 
 }  // namespace
 
-GnosticePDFWriter::GnosticePDFWriter(const std::string& outputFile) : ReportWriter(outputFile), stream(&bytes) {
+PdfReportWriter::PdfReportWriter(const std::string& outputFile) : ReportWriter(outputFile), stream(&bytes) {
     stream.open(QIODevice::WriteOnly);
     pdf = std::make_unique<QPdfWriter>(&stream);
     pdf->setResolution(SOURCE_DPI);
@@ -89,31 +89,31 @@ GnosticePDFWriter::GnosticePDFWriter(const std::string& outputFile) : ReportWrit
     space_left = page_start_space = BodyHeight();
 }
 
-GnosticePDFWriter::~GnosticePDFWriter() {
+PdfReportWriter::~PdfReportWriter() {
     canvas.reset();
     if (painter && painter->isActive()) painter->end();
 }
 
-QSizeF GnosticePDFWriter::PageInches() const {
+QSizeF PdfReportWriter::PageInches() const {
     const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
     return orientation == 1 ? size.transposed() : size;
 }
 
-double GnosticePDFWriter::GetPageWidth() { return PageInches().width(); }
+double PdfReportWriter::GetPageWidth() { return PageInches().width(); }
 
-double GnosticePDFWriter::GetPageHeight() { return PageInches().height(); }
+double PdfReportWriter::GetPageHeight() { return PageInches().height(); }
 
-double GnosticePDFWriter::BodyHeight() const { return PageInches().height() - top_margin - bottom_margin; }
+double PdfReportWriter::BodyHeight() const { return PageInches().height() - top_margin - bottom_margin; }
 
-double GnosticePDFWriter::BodyWidth() const { return PageInches().width() - left_margin - right_margin; }
+double PdfReportWriter::BodyWidth() const { return PageInches().width() - left_margin - right_margin; }
 
-void GnosticePDFWriter::ApplyPageLayout() {
+void PdfReportWriter::ApplyPageLayout() {
     pdf->setPageLayout(QPageLayout(QPageSize(PaperOf(paper_size)),
                                    orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                    QMarginsF(0, 0, 0, 0)));
 }
 
-void GnosticePDFWriter::SetDocumentInfo(const std::string& author, const std::string& keywords,
+void PdfReportWriter::SetDocumentInfo(const std::string& author, const std::string& keywords,
                                         const std::string& subject, const std::string& title) {
     extras.info["Author"] = author;
     extras.info["Keywords"] = keywords;
@@ -123,7 +123,7 @@ void GnosticePDFWriter::SetDocumentInfo(const std::string& author, const std::st
     pdf->setTitle(Q(title));
 }
 
-bool GnosticePDFWriter::BeginDocument() {
+bool PdfReportWriter::BeginDocument() {
     if (began) return true;
     ApplyPageLayout();
     painter = std::make_unique<QPainter>();
@@ -143,7 +143,7 @@ bool GnosticePDFWriter::BeginDocument() {
     return true;
 }
 
-bool GnosticePDFWriter::SaveDocument() {
+bool PdfReportWriter::SaveDocument() {
     if (!began || saved) {
         last_error = began ? "the document " + output_file + " was saved already"
                            : "the document " + output_file + " was never begun";
@@ -157,23 +157,23 @@ bool GnosticePDFWriter::SaveDocument() {
     return WritePdfWithExtras(bytes, extras, output_file, last_error);
 }
 
-std::int32_t GnosticePDFWriter::InchesToPixels(double inches) {
+std::int32_t PdfReportWriter::InchesToPixels(double inches) {
     return static_cast<std::int32_t>(std::trunc(inches * SOURCE_DPI));
 }
 
-double GnosticePDFWriter::PixelsToInches(std::int32_t pixels) { return static_cast<double>(pixels) / SOURCE_DPI; }
+double PdfReportWriter::PixelsToInches(std::int32_t pixels) { return static_cast<double>(pixels) / SOURCE_DPI; }
 
-void GnosticePDFWriter::SetPaperSize(std::int32_t code) { paper_size = code >= 0 && code <= 3 ? code : 4; }
+void PdfReportWriter::SetPaperSize(std::int32_t code) { paper_size = code >= 0 && code <= 3 ? code : 4; }
 
-double GnosticePDFWriter::LineHeight() const { return QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI; }
+double PdfReportWriter::LineHeight() const { return QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI; }
 
-double GnosticePDFWriter::TextWidthIn(const QFont& f, const std::string& text) const {
+double PdfReportWriter::TextWidthIn(const QFont& f, const std::string& text) const {
     return QFontMetricsF(f, pdf.get()).horizontalAdvance(Q(text)) / SOURCE_DPI;
 }
 
-double GnosticePDFWriter::GetTextWidth(const std::string& text) { return TextWidthIn(font, text); }
+double PdfReportWriter::GetTextWidth(const std::string& text) { return TextWidthIn(font, text); }
 
-void GnosticePDFWriter::SectionBreak() {
+void PdfReportWriter::SectionBreak() {
     if (PageEmpty()) return;
     if (4 * LineHeight() >= space_left) {
         NewPage(1);
@@ -182,7 +182,7 @@ void GnosticePDFWriter::SectionBreak() {
     }
 }
 
-void GnosticePDFWriter::NewPage(std::int32_t mode) {
+void PdfReportWriter::NewPage(std::int32_t mode) {
     const bool go = mode != 0 || !PageEmpty();
     if (snapshot_pending) {
         TakeFurnitureSnapshot();
@@ -200,12 +200,12 @@ void GnosticePDFWriter::NewPage(std::int32_t mode) {
     x_position = 0;
 }
 
-void GnosticePDFWriter::StartPageBody() {
+void PdfReportWriter::StartPageBody() {
     space_left = page_start_space = BodyHeight();
     TakeFurnitureSnapshot();
 }
 
-QFont GnosticePDFWriter::FontOf(const std::string& name) {
+QFont PdfReportWriter::FontOf(const std::string& name) {
     const Style style = GetStyle(name);
     QFont f = Gui::PortableFont(style.font_name);
     f.setPointSizeF(style.size);
@@ -214,12 +214,12 @@ QFont GnosticePDFWriter::FontOf(const std::string& name) {
     return f;
 }
 
-QColor GnosticePDFWriter::ColourOf(const std::string& name) {
+QColor PdfReportWriter::ColourOf(const std::string& name) {
     const std::uint32_t c = GetStyle(name).colour;
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-void GnosticePDFWriter::ApplyStyleFont(const std::string& name) {
+void PdfReportWriter::ApplyStyleFont(const std::string& name) {
     font = FontOf(name);
     font_colour = ColourOf(name);
     if (painter && painter->isActive()) {
@@ -228,7 +228,7 @@ void GnosticePDFWriter::ApplyStyleFont(const std::string& name) {
     }
 }
 
-double GnosticePDFWriter::AlignedX(const std::string& text, const std::string& style, std::int32_t alignment) {
+double PdfReportWriter::AlignedX(const std::string& text, const std::string& style, std::int32_t alignment) {
     // Measured in the text's own style, so that centred and right-aligned texts sit where they should.
     const double w = TextWidthIn(FontOf(style), text);
     switch (alignment) {
@@ -238,7 +238,7 @@ double GnosticePDFWriter::AlignedX(const std::string& text, const std::string& s
     }
 }
 
-void GnosticePDFWriter::TakeFurnitureSnapshot() {
+void PdfReportWriter::TakeFurnitureSnapshot() {
     snapshot.header_left = header_left;
     snapshot.header_centre = header_centre;
     snapshot.header_line2 = header_line2;
@@ -253,7 +253,7 @@ void GnosticePDFWriter::TakeFurnitureSnapshot() {
     snapshot.x[5] = AlignedX(footer_right, footer_right_style, 2);
 }
 
-void GnosticePDFWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
+void PdfReportWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
     if (!painter || text.empty()) return;
     const QFontMetricsF metrics(font, pdf.get());
     painter->setFont(font);
@@ -261,7 +261,7 @@ void GnosticePDFWriter::DrawTextAt(double pageX, double pageY, const std::string
     painter->drawText(QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + metrics.ascent()), Q(text));
 }
 
-void GnosticePDFWriter::DrawFurniture() {
+void PdfReportWriter::DrawFurniture() {
     if (!painter) return;
     const std::string remembered = current_style;
     const double left = left_margin;
@@ -302,12 +302,12 @@ void GnosticePDFWriter::DrawFurniture() {
     SelectStyle(remembered);
 }
 
-void GnosticePDFWriter::WriteText(const std::string& text) {
+void PdfReportWriter::WriteText(const std::string& text) {
     DrawTextAt(left_margin + x_position, top_margin + CurrentY(), text);
     line_open = true;
 }
 
-void GnosticePDFWriter::WriteHTMLText(const std::string& text) {
+void PdfReportWriter::WriteHTMLText(const std::string& text) {
     if (!painter) return;
     QTextDocument document;
     document.setDefaultFont(font);
@@ -322,7 +322,7 @@ void GnosticePDFWriter::WriteHTMLText(const std::string& text) {
     line_open = true;
 }
 
-void GnosticePDFWriter::WriteLink(const std::string& before, const std::string& linkText, const std::string& after,
+void PdfReportWriter::WriteLink(const std::string& before, const std::string& linkText, const std::string& after,
                                   const std::string& uri) {
     x_position = 0;
     WriteText(before);
@@ -340,13 +340,13 @@ void GnosticePDFWriter::WriteLink(const std::string& before, const std::string& 
     WriteText(after);
 }
 
-void GnosticePDFWriter::EndLine() {
+void PdfReportWriter::EndLine() {
     if (!line_open) return;
     line_open = false;
     AdvanceTo(space_left - LineHeight());
 }
 
-void GnosticePDFWriter::AdvanceTo(double target) {
+void PdfReportWriter::AdvanceTo(double target) {
     const double start = space_left;
     for (int i = 0; i < 1000; ++i) {
         if (space_left <= target || Utils::AlmostEqual(space_left, target) || space_left > start) return;
@@ -354,7 +354,7 @@ void GnosticePDFWriter::AdvanceTo(double target) {
     }
 }
 
-void GnosticePDFWriter::WriteParagraph(const std::string& given) {
+void PdfReportWriter::WriteParagraph(const std::string& given) {
     const std::string text = given.empty() ? std::string(" ") : given;
     EndLine();
     const double h = LineHeight();
@@ -386,17 +386,17 @@ void GnosticePDFWriter::WriteParagraph(const std::string& given) {
     x_position = 0;
 }
 
-void GnosticePDFWriter::NewLine() {
+void PdfReportWriter::NewLine() {
     if (line_open) EndLine();
     else WriteParagraph(std::string());
 }
 
-std::int32_t GnosticePDFWriter::GetLinesLeft() {
+std::int32_t PdfReportWriter::GetLinesLeft() {
     const double h = LineHeight();
     return h > 0 ? static_cast<std::int32_t>(std::trunc(space_left / h)) : 0;
 }
 
-bool GnosticePDFWriter::WriteTextFile(const std::string& path) {
+bool PdfReportWriter::WriteTextFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::vector<std::string> lines;
@@ -405,7 +405,7 @@ bool GnosticePDFWriter::WriteTextFile(const std::string& path) {
     return true;
 }
 
-bool GnosticePDFWriter::WriteRichTextFile(const std::string& path) {
+bool PdfReportWriter::WriteRichTextFile(const std::string& path) {
     QFile file(Q(path));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray content = file.readAll();
@@ -413,17 +413,17 @@ bool GnosticePDFWriter::WriteRichTextFile(const std::string& path) {
     return true;
 }
 
-void GnosticePDFWriter::DrawImageFile(const std::string& path, double scale, std::int32_t alignment, bool advance) {
+void PdfReportWriter::DrawImageFile(const std::string& path, double scale, std::int32_t alignment, bool advance) {
     const QImage picture(Q(path));
     if (picture.isNull()) throw std::runtime_error("cannot read the picture " + path);
     PlaceBitmap(picture, scale, alignment, advance);
 }
 
-void GnosticePDFWriter::DrawBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
+void PdfReportWriter::DrawBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
     PlaceBitmap(bitmap, scale, alignment, advance);
 }
 
-void GnosticePDFWriter::PlaceBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
+void PdfReportWriter::PlaceBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance) {
     const double w = bitmap.width() * scale / SOURCE_DPI, h = bitmap.height() * scale / SOURCE_DPI;
     double top = CurrentY(), left = 0;
     if (alignment == 1) left = (BodyWidth() - w) / 2;
@@ -437,7 +437,7 @@ void GnosticePDFWriter::PlaceBitmap(const QImage& bitmap, double scale, std::int
     if (advance) AdvanceTo(BodyHeight() - top - h);
 }
 
-double GnosticePDFWriter::BodyTop() {
+double PdfReportWriter::BodyTop() {
     // The header band as DrawFurniture lays it out: its image, or up to three lines of the centre style.
     const double headerTop = 0.25 * top_margin;
     const double lines = snapshot.header_line3.empty() ? (snapshot.header_line2.empty() ? 1 : 2) : 3;
@@ -447,7 +447,7 @@ double GnosticePDFWriter::BodyTop() {
     return std::max(top_margin, bottom + 0.05);
 }
 
-void GnosticePDFWriter::MoveToPixel(std::int32_t pixels) {
+void PdfReportWriter::MoveToPixel(std::int32_t pixels) {
     // Canvas pixels count from the top of the page, the body from the top margin.
     const double target = BodyHeight() - (PixelsToInches(pixels) - top_margin);
     if (target <= LineHeight()) {
@@ -459,7 +459,7 @@ void GnosticePDFWriter::MoveToPixel(std::int32_t pixels) {
     AdvanceTo(target);
 }
 
-void GnosticePDFWriter::DrawRectangle(double x1, double y1, double x2, double y2) {
+void PdfReportWriter::DrawRectangle(double x1, double y1, double x2, double y2) {
     if (!painter) return;
     painter->save();
     painter->setBrush(Qt::NoBrush);
@@ -469,7 +469,7 @@ void GnosticePDFWriter::DrawRectangle(double x1, double y1, double x2, double y2
     painter->restore();
 }
 
-void GnosticePDFWriter::AddOutlineEntry(const std::string& text, std::int32_t level) {
+void PdfReportWriter::AddOutlineEntry(const std::string& text, std::int32_t level) {
     const double top = PageEmpty() ? 0.0 : top_margin + (page_start_space - space_left);
     if (level == 1) {
         extras.outlines.push_back(PdfOutlineEntry{text, -1, page_count - 1, top});

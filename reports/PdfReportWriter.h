@@ -14,13 +14,13 @@
 
 namespace App {
 
-class GnosticePDFWriter : public ReportWriter {
+class PdfReportWriter : public ReportWriter {
 public:
     // Pixels per inch of the page canvas and of pictures.
     static constexpr int SOURCE_DPI = 300;
 
-    explicit GnosticePDFWriter(const std::string& outputFile);
-    ~GnosticePDFWriter() override;
+    explicit PdfReportWriter(const std::string& outputFile);
+    ~PdfReportWriter() override;
 
     void SetDocumentInfo(const std::string& author, const std::string& keywords, const std::string& subject,
                          const std::string& title) override;
