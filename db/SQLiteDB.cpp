@@ -99,11 +99,17 @@ std::int32_t SQLiteDB::GetUserVersion() { return ExecuteScalar("PRAGMA user_vers
 
 bool SQLiteDB::RunSchemaStatements() {
     bool ok = true;
-    for (std::size_t i = 0; i < schema_.size(); ++i)
-        if (!ExecuteUTF8(schema_[i])) {
-            AddError("Unable to create schema part (1), " + std::to_string(i));
+    for (std::size_t i = 0; i < schema_.size(); ++i) {
+        // The database's own reason comes with the file, so that a full disk or a read-only folder
+        // reads as such rather than as a broken schema.
+        try {
+            if (!connection_) throw std::runtime_error("the database is not open");
+            connection_->ExecuteUTF8(schema_[i]);
+        } catch (const std::exception& e) {
+            AddError("Unable to create schema part (1), " + std::to_string(i) + " in " + path_ + ": " + e.what());
             ok = false;
         }
+    }
     return ok;
 }
 
@@ -119,8 +125,8 @@ bool SQLiteDB::CreateSchema(std::int32_t version) {
             connection_->Execute("pragma user_version = " + std::to_string(version) + ";");
             created = transaction.Commit();
         }
-    } catch (const SQLiteException&) {
-        AddError("Unable to create schema (2)");
+    } catch (const SQLiteException& e) {
+        AddError("Unable to create schema (2) in " + path_ + ": " + e.what());
         created = false;
     }
     SetPragmas();

@@ -231,16 +231,16 @@ std::string PrintJobTitle(const std::string& title) {
     return t;
 }
 
-bool WritePalette(const std::string& path, const Palette& palette) {
+bool WritePalette(const std::string& path, const Palette& palette, std::string* errorText) {
     std::string bytes;
     for (Gui::Colour c : palette)
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((c >> (8 * i)) & 0xFF));
-    return Utils::WriteFileAtomically(path, bytes);
+    return Utils::WriteFileAtomically(path, bytes, errorText);
 }
 
-bool ReadPalette(const std::string& path, Palette& palette) {
+bool ReadPalette(const std::string& path, Palette& palette, std::string* errorText) {
     std::string bytes;
-    if (!Utils::ReadWholeFile(path, bytes)) return false;
+    if (!Utils::ReadWholeFile(path, bytes, errorText)) return false;
     for (std::size_t k = 0; k < palette.size() && (k + 1) * 4 <= bytes.size(); ++k) {
         Gui::Colour c = 0;
         for (int i = 0; i < 4; ++i) c |= static_cast<Gui::Colour>(static_cast<unsigned char>(bytes[k * 4 + static_cast<std::size_t>(i)])) << (8 * i);

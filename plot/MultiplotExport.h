@@ -88,9 +88,9 @@ std::string PrintJobTitle(const std::string& title);
 
 // Sixteen colours: series 0..9, interpolation, edit, cursor, nominal, grid, background.
 using Palette = std::array<Gui::Colour, 16>;
-bool WritePalette(const std::string& path, const Palette& palette);
+bool WritePalette(const std::string& path, const Palette& palette, std::string* errorText = nullptr);
 // A short file changes only the colours it holds; false when it cannot be read.
-bool ReadPalette(const std::string& path, Palette& palette);
+bool ReadPalette(const std::string& path, Palette& palette, std::string* errorText = nullptr);
 
 // Case-insensitive search from after (or before) the current item; no wrap; -1 when none matches.
 int FindNext(const std::vector<std::string>& items, int current, const std::string& text);

@@ -299,7 +299,9 @@ void TDatabase::EditFileClick() {
         const std::string copy = temporary.filePath(QString::fromStdString(file->name)).toStdString();
         std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(file->fullPath, 0);
         if (!temporary.isValid() || !source || !source->CopyToTextFile(copy)) {
-            Gui::ShowErrorMessage("Unable to open temporary file");
+            Gui::ShowErrorMessage("Unable to open temporary file:\n\n" +
+                                  (temporary.isValid() ? copy : temporary.errorString().toStdString()) +
+                                  "\n\nfor " + file->fullPath);
             return;
         }
         path = copy;

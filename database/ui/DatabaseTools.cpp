@@ -262,8 +262,8 @@ void TDatabase::InterpolateReceiverDepthsClick() {
                     changed = changed || p.attributes[4] != value;
                     p.attributes[4] = value;
                 } else {
-                    errors.push_back("Error File: " + file.name + "Line: " + line.name +
-                                     "Point: " + Database::ShortestNumber(p.pointNumber));
+                    errors.push_back("Error File: " + file.fullPath + " Line: " + line.name +
+                                     " Point: " + Database::ShortestNumber(p.pointNumber));
                 }
             }
         if (changed)

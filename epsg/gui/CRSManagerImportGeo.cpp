@@ -106,18 +106,20 @@ bool TCRSManagerForm::ImportGeoImportButtonClick() {
     const std::string path = ImportGeoPath->text().toStdString();
     BusyCursor busy;
     bool imported = false;
+    std::string reason;
     try {
         imported = manager->ImportGeoFile(*db, path, ImportGeoGeographicCRS->text().toStdString(),
                                           ImportGeoProjectedCRS->text().toStdString(),
                                           ImportGeoTransformation->text().toStdString(),
                                           ImportGeoEllipsoid->text().toStdString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         imported = false;
+        reason = e.what();
     }
     if (imported)
         ShowInformationMessage("Geo file successfully imported\n\n" + path, MB_OK);
     else
-        ShowErrorMessage("Unable to import geo file\n\n" + path, MB_OK);
+        ShowErrorMessage("Unable to import geo file\n\n" + path + (reason.empty() ? "" : "\n\n" + reason), MB_OK);
     return imported;
 }
 

@@ -2,6 +2,7 @@
 // palettes.
 #include "plot/ui/TMultiplot.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfWriter>
@@ -23,8 +24,17 @@ void TMultiplot::SaveBitmap(const QImage& image) {
     parms.Title = "Save Active Plot";
     parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
     std::string path;
-    if (Gui::ExecuteSaveDialog(parms, path) && !image.save(QString::fromStdString(path)))
-        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+    if (!Gui::ExecuteSaveDialog(parms, path)) return;
+    // Encoded in memory and written atomically, so that a failed write names the system's reason.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = QFileInfo(QString::fromStdString(path)).suffix().compare("png", Qt::CaseInsensitive) == 0;
+    std::string error;
+    if (!image.save(&buffer, png ? "PNG" : "BMP"))
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\nthe picture could not be encoded");
+    else if (!Utils::WriteFileAtomically(path, encoded.toStdString(), &error))
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
 }
 
 bool TMultiplot::AskPdfPath(std::string& path) {
@@ -92,8 +102,9 @@ bool TMultiplot::SavePlotsToCsv(const std::string& path, const std::vector<int>&
         plot->ChooseValueFormats();
         out += MultiplotExport::PlotCsvLines(*plot, model_.Data().PlotNames[static_cast<std::size_t>(row)], options);
     }
-    if (!Utils::WriteFileAtomically(path, out)) {
-        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+    std::string error;
+    if (!Utils::WriteFileAtomically(path, out, &error)) {
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
         return false;
     }
     LastExportFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
@@ -144,8 +155,9 @@ void ApplyPalette(const MultiplotExport::Palette& palette, MultiplotViewState& v
 
 bool TMultiplot::LoadPalette(const std::string& path) {
     MultiplotExport::Palette palette = PaletteOf(model_.View());
-    if (!MultiplotExport::ReadPalette(path, palette)) {
-        Gui::ShowErrorMessage("Unable to read the palette file:\n\n" + path);
+    std::string error;
+    if (!MultiplotExport::ReadPalette(path, palette, &error)) {
+        Gui::ShowErrorMessage("Unable to read the palette file:\n\n" + path + "\n\n" + error);
         return false;
     }
     ApplyPalette(palette, model_.View());
@@ -157,8 +169,9 @@ bool TMultiplot::LoadPalette(const std::string& path) {
 }
 
 bool TMultiplot::SavePalette(const std::string& path) {
-    if (!MultiplotExport::WritePalette(path, PaletteOf(model_.View()))) {
-        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path);
+    std::string error;
+    if (!MultiplotExport::WritePalette(path, PaletteOf(model_.View()), &error)) {
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
         return false;
     }
     model_.Parms().PaletteFile = path;

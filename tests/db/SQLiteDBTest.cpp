@@ -102,7 +102,10 @@ TEST(SQLiteDBSchema, AFailingTextLeavesNothingAndNoVersion) {
     db.AddSchemaStatement("create table broken(");
     db.AddSchemaStatement("create table c(z);");
     EXPECT_FALSE(db.CreateSchema(3));
-    EXPECT_EQ(db.GetErrors(), std::vector<std::string>{"Unable to create schema part (1), 1"});
+    ASSERT_EQ(db.GetErrors().size(), 1u);
+    EXPECT_EQ(db.GetErrors()[0].rfind("Unable to create schema part (1), 1 in " + dir.File("q.db") + ": ", 0), 0u)
+        << db.GetErrors()[0];
+    EXPECT_NE(db.GetErrors()[0].find("incomplete input"), std::string::npos) << db.GetErrors()[0];
     EXPECT_EQ(Scalar(db, "select count(*) from sqlite_master"), 0);
     EXPECT_EQ(db.GetUserVersion(), 0);
     EXPECT_EQ(Scalar(db, "pragma foreign_keys"), 1);

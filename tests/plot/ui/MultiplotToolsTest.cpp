@@ -143,6 +143,17 @@ TEST(MultiplotTools, PaletteOfFewerSeriesAndTheListShowingRoundTrip) {
         window->Model().View().SeriesColours[0] = 0x123456;
         ASSERT_TRUE(window->LoadPalette(dir.File("p.pal")));
         EXPECT_NE(window->Model().View().SeriesColours[0], 0x123456u);
+        {
+            // A palette that cannot be read or written says which file and why.
+            Gui::ScopedModalRecorder recorder;
+            EXPECT_FALSE(window->LoadPalette(dir.File("missing.pal")));
+            EXPECT_FALSE(window->SavePalette(dir.File("no/such/folder/p.pal")));
+            ASSERT_EQ(recorder.Asked().size(), 2u);
+            EXPECT_NE(recorder.Asked()[0].Text.find(dir.File("missing.pal")), std::string::npos);
+            EXPECT_NE(recorder.Asked()[0].Text.find("No such file or directory"), std::string::npos) << recorder.Asked()[0].Text;
+            EXPECT_NE(recorder.Asked()[1].Text.find(dir.File("no/such/folder/p.pal")), std::string::npos);
+            EXPECT_NE(recorder.Asked()[1].Text.find("No such file or directory"), std::string::npos) << recorder.Asked()[1].Text;
+        }
         window->ShowPlotList(false);
         QApplication::processEvents();
         delete window;
