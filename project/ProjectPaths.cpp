@@ -19,11 +19,6 @@ bool HasDriveLetter(const std::string& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::string ProjectFilePath(const std::string& folder, const std::string& name) {
@@ -58,16 +53,6 @@ bool CreateDefaultProject(const std::string& path, std::string* errorText) {
     if (file.CreateDefault(Utils::GetVersionNumber(), DEFAULT_PROJECT_NAME, today)) return true;
     if (errorText) *errorText = file.GetErrorText();
     return false;
-}
-
-bool CreateProjectFolders(const std::string& projectFolder) {
-    if (projectFolder.empty() || !Utils::ForceDirectory(projectFolder)) return false;
-    bool ok = true;
-    for (const char* sub : PROJECT_SUBFOLDERS) {
-        const std::string folder = Utils::CombinePath(projectFolder, sub);
-        ok = Utils::ForceDirectory(folder) && IsFolder(folder) && ok;
-    }
-    return ok;
 }
 
 std::int32_t GetCachedFileRevision(FileRevisionMapType& map, const std::string& fileName,

@@ -1,6 +1,6 @@
 #pragma once
 // Where a project's files lie. The routines here only join texts; none checks or creates anything,
-// except CreateProjectFolders and CreateDefaultProject, which say so.
+// except CreateDefaultProject, which says so.
 #include "project/ProjectParms.h"
 
 #include <cstdint>
@@ -32,8 +32,6 @@ bool CreateDefaultProject(const std::string& path, std::string* errorText = null
 
 // The sub-folders of a project folder, in the order they are made.
 inline constexpr const char* PROJECT_SUBFOLDERS[] = {"Configs", "SPSFiles", "Database", "Reports"};
-// Creates the project folder and its sub-folders; false when one of them is not there afterwards.
-bool CreateProjectFolders(const std::string& projectFolder);
 
 // Revision codes of SPS files by name: 1 revision 1.0, 2 revision 2.1, anything else not forced.
 using FileRevisionMapType = std::map<std::string, std::int32_t>;

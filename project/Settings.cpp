@@ -40,13 +40,6 @@ std::string Settings::DefaultFilePathOf(const std::string& program) {
 
 void Settings::SetDefaultFilePath(const std::string& path) { DefaultPathOverride() = path; }
 
-std::int32_t Settings::GetDefaultPrinter() const { return ini_.ReadInteger(S_PRINTERS, "DefaultPrinter", 0); }
-
-void Settings::SetDefaultPrinter(std::int32_t index) {
-    ini_.WriteInteger(S_PRINTERS, "DefaultPrinter", index);
-    ini_.UpdateFile();
-}
-
 std::string Settings::GetDefaultPrinterName() const { return ini_.ReadString(S_PRINTERS, "DefaultPrinterName", ""); }
 
 void Settings::SetDefaultPrinterName(const std::string& name) {

@@ -26,9 +26,6 @@ public:
 
     const std::string& GetFileName() const { return ini_.GetFileName(); }
 
-    // -1 is the system default printer.
-    std::int32_t GetDefaultPrinter() const;
-    void SetDefaultPrinter(std::int32_t index);
     // The printer chosen in Printer Setup, by name (indexes move when printers come and go); empty
     // for the system default.
     std::string GetDefaultPrinterName() const;

@@ -61,13 +61,6 @@ TEST(ProjectPaths, DefaultProjectAndProjectFolders) {
     char today[16];
     std::snprintf(today, sizeof today, "%02d/%02d/%04d", d, m, y);
     EXPECT_EQ(p.StartDate, today);
-
-    const std::string project = dir.File("projects/North");
-    ASSERT_TRUE(App::CreateProjectFolders(project));
-    for (const char* sub : {"Configs", "SPSFiles", "Database", "Reports"})
-        EXPECT_TRUE(std::filesystem::is_directory(project + "/" + sub)) << sub;
-    TestSupport::WriteFileBytes(dir.File("file"), "x");
-    EXPECT_FALSE(App::CreateProjectFolders(dir.File("file/North")));
 }
 
 TEST(ProjectPaths, CachedRevisionPrefersTheRememberedCode) {

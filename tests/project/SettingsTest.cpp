@@ -27,7 +27,6 @@ TEST(Settings, NewInstallationGivesTheDefaults) {
     EXPECT_EQ(settings.GetDatabasesFolder(), DEFAULT_DATABASES_FOLDER);
     EXPECT_EQ(settings.GetCurrentProject(), "");
     EXPECT_TRUE(settings.GetRecentProjects().empty());
-    EXPECT_EQ(settings.GetDefaultPrinter(), 0);
     EXPECT_EQ(settings.GetProjectCRSCode(), 0);
     EXPECT_LT(std::fabs(settings.GetLastUpdateCheck() - Utils::LocalNow()), 1.0 / 24);
 }
@@ -54,7 +53,7 @@ TEST(Settings, EachSetterReachesTheDiskAtOnce) {
         std::function<void()> set;
     };
     const Case cases[] = {
-        {"DefaultPrinter=-1", [&] { settings.SetDefaultPrinter(-1); }},
+        {"DefaultPrinterName=PDF", [&] { settings.SetDefaultPrinterName("PDF"); }},
         {"UpdateCheckFrequency=0", [&] { settings.SetUpdateCheckFrequency(0); }},
         {"LastUpdateCheck=2026-12-15T08:30:00.000Z",
          [&] { settings.SetLastUpdateCheck(Utils::EncodeDate(2026, 12, 15) + 8.5 / 24); }},
