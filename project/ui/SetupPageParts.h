@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class QBoxLayout;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QObject;
@@ -65,6 +68,14 @@ inline QString Q(const std::string& text) { return QString::fromStdString(text);
 inline std::string S(const QString& text) { return text.toStdString(); }
 
 QLabel* Label(const char* text, QWidget* parent);
+
+// The file lists' items (SetupFilePages.cpp); the colour square's column in the SPS and graphics lists.
+inline constexpr int COLOUR_COLUMN_DATA = 8;
+inline constexpr int COLOUR_COLUMN_GRAPHICS = 3;
+int ColourColumnOf(const QTreeWidget* list);
+file_data_struct DataOf(const QTreeWidget* list, const QTreeWidgetItem* item, bool tickBox);
+std::vector<int> SelectedRows(const QTreeWidget* list);
+bool IsFolder(const std::string& path);
 // Radio buttons numbered from 0 in a group box, the first one chosen.
 QButtonGroup* RadioGroup(QObject* owner, QWidget* box, QBoxLayout* layout, std::initializer_list<const char*> captions);
 
