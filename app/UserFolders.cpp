@@ -101,3 +101,9 @@ std::vector<std::string> AdoptFilesOfOlderVersions() {
 }
 
 }  // namespace Utils
+
+namespace App {
+
+std::string ProjectsFolder(const std::string& dataFolder) { return Utils::CombinePath(dataFolder, "Project"); }
+
+}  // namespace App

@@ -38,3 +38,10 @@ bool AdoptOldFile(const std::string& oldPath, const std::string& newPath, std::s
 std::vector<std::string> AdoptFilesOfOlderVersions();
 
 }  // namespace Utils
+
+namespace App {
+
+// The "Project" folder of the user's data folder, which holds Default.prj and the projects made by New.
+std::string ProjectsFolder(const std::string& dataFolder);
+
+}  // namespace App

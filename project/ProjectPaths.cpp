@@ -38,8 +38,6 @@ std::string ResolveProjectPath(const std::string& projectFilePath, const std::st
     return Utils::CombinePath(Utils::ExtractDirectory(Utils::GetFullPath(projectFilePath)), path);
 }
 
-std::string ProjectsFolder(const std::string& dataFolder) { return Utils::CombinePath(dataFolder, "Project"); }
-
 std::string DefaultProjectPath(const std::string& dataFolder) {
     return ProjectFilePath(ProjectsFolder(dataFolder), DEFAULT_PROJECT_NAME);
 }

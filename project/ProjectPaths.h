@@ -1,6 +1,7 @@
 #pragma once
 // Where a project's files lie. The routines here only join texts; none checks or creates anything,
 // except CreateDefaultProject, which says so.
+#include "app/UserFolders.h"
 #include "project/ProjectParms.h"
 
 #include <cstdint>
@@ -22,8 +23,6 @@ std::string ProjectGeodeticDatabasePath(const proj_parms_struct& parms);
 // so it is never joined to the project folder.
 std::string ResolveProjectPath(const std::string& projectFilePath, const std::string& storedPath);
 
-// The "Project" folder of the user's data folder, which holds Default.prj and the projects made by New.
-std::string ProjectsFolder(const std::string& dataFolder);
 std::string DefaultProjectPath(const std::string& dataFolder);
 inline constexpr const char* DEFAULT_PROJECT_NAME = "Default";
 // Writes the default project ("Default", today's date as dd/mm/yyyy, the running version) to the

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Definitions.h"
 #include "app/UserFolders.h"
 #include "epsg/gui/CRSManagerParts.h"
 #include "epsg/gui/CRSSelectionFrame.h"
@@ -20,7 +21,6 @@
 #include "gui/BusyCursor.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
-#include "project/ProjectPaths.h"
 
 namespace Gui {
 
