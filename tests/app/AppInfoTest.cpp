@@ -87,9 +87,16 @@ TEST(UseLog, AppendsFixedRecordsWithTheWordReversedAndOffset) {
 TEST(UseLog, TheProgramsLogIsInTheUsersDataFolder) {
     TestSupport::TempDir dir;
     TestSupport::ScopedEnv data("XDG_DATA_HOME", dir.Path().c_str());
+    // A log that an older build left beside the executables must stay as it is; none may appear.
+    const std::string beside = Utils::GetApplicationFolder() + "/uselog.dat";
+    const bool leftBefore = std::filesystem::exists(beside);
+    const std::string before = leftBefore ? TestSupport::ReadFileBytes(beside) : std::string();
     ASSERT_TRUE(App::WriteUseLog("VELMOR", "SCAN"));
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("velmor/uselog.dat")).size(), 88u);
-    EXPECT_FALSE(std::filesystem::exists(Utils::GetApplicationFolder() + "/uselog.dat"));
+    EXPECT_EQ(std::filesystem::exists(beside), leftBefore);
+    if (leftBefore) {
+        EXPECT_EQ(TestSupport::ReadFileBytes(beside), before);
+    }
 }
 
 }  // namespace
