@@ -5,12 +5,10 @@
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 #include "gui/ColourDialog.h"
-#include "gui/DesktopOpen.h"
 #include "gui/DialogUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
-#include "project/OpenProjectState.h"
 #include "project/ui/SetupPageParts.h"
 #include "project/ui/SetupWidgets.h"
 
@@ -24,7 +22,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
 
 using namespace SetupWidgets;
 using SetupPages::COLOUR_COLUMN_DATA;
