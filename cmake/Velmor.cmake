@@ -9,6 +9,19 @@ foreach(_linker mold lld)
   endif()
 endforeach()
 
+# Unity builds: the units of a folder are compiled a batch at a time, so the Qt, GoogleTest and
+# standard headers they share are parsed once per batch instead of once per unit. A name given file
+# scope in one unit (anonymous namespace, static) must therefore not be given again in another unit of
+# the same folder. VELMOR_UNITY_ONLY (a regular expression over the folder) limits it to some folders.
+option(VELMOR_UNITY "Compile each folder's units in batches" OFF)
+set(VELMOR_UNITY_BATCH 8 CACHE STRING "Units per batch of a unity build")
+set(VELMOR_UNITY_ONLY "" CACHE STRING "Only folders matching this regular expression are built in batches")
+function(velmor_unity target dir)
+  if(VELMOR_UNITY AND (VELMOR_UNITY_ONLY STREQUAL "" OR dir MATCHES "${VELMOR_UNITY_ONLY}"))
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMOR_UNITY_BATCH})
+  endif()
+endfunction()
+
 # One static library per source folder. Sources are picked up from the folder itself (not its
 # subfolders, which are libraries of their own), so adding a unit needs no CMake edit.
 function(velmor_library name)
@@ -21,6 +34,7 @@ function(velmor_library name)
   target_sources(velmor_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   target_include_directories(velmor_${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(velmor_${name} PUBLIC ${ARG_LINKS})
+  velmor_unity(velmor_${name} "${ARG_DIR}")
   if(ARG_QT)
     set_target_properties(velmor_${name} PROPERTIES AUTOMOC ON AUTORCC ON)
     velmor_autogen_follows_sources(velmor_${name} "${_sources}")
@@ -55,6 +69,7 @@ function(velmor_test name)
   endif()
   add_executable(test_${name} ${_sources})
   velmor_test_unit_options(test_${name})
+  velmor_unity(test_${name} "tests/${ARG_DIR}")
   target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} velmor_test_support GTest::gmock)
   if(ARG_QT)
     target_link_libraries(test_${name} PRIVATE velmor_test_qtmain Qt6::Test)
