@@ -44,15 +44,14 @@ void TMain::ApplyStationSwitches() {
     for (int n = 1; n <= App::NUM_PLOT_INDEX_FLAGS; ++n)
         state.SourceIndexPlotFlags[static_cast<std::size_t>(n - 1)] = SetupForm->IndexSwitch(0, n) ? 1 : 0;
     if (!MapForm) return;
-    auto& filters = MapForm->Controller().drawer.filters;
     for (int s = 0; s < 3; ++s) {
-        Map::PlotFilter& filter = filters[static_cast<std::size_t>(s)];
+        Map::PlotFilter filter;
         for (int n = 1; n < static_cast<int>(filter.index.size()); ++n)
             filter.index[static_cast<std::size_t>(n)] = SetupForm->IndexSwitch(s, n);
         const App::StationCodeList& codes = SetupForm->StationCodes(s);
-        filter.codes.clear();
         for (int p = 0; p < codes.Count(); ++p)
             filter.codes.emplace_back(codes.Codes()[static_cast<std::size_t>(p)], codes.Switch(p));
+        MapForm->Controller().SetPlotFilter(s, std::move(filter));
     }
     if (MapForm->isVisible()) MapForm->RedrawMap();
 }

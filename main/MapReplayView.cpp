@@ -5,17 +5,17 @@
 
 void TMapReplayView::BeginReplay() {
     if (map.isHidden()) map.ShowSurvey();
-    map.Controller().drawer.relation.replayedShots = 0;
+    map.Controller().SetReplayedShots(0);
 }
 
 void TMapReplayView::EndReplay() {
-    map.Controller().drawer.relation.replayedShots = -1;
+    map.Controller().SetReplayedShots(-1);
     map.ClearReplayShot();
 }
 
 void TMapReplayView::DrawReplayStep(const App::replay_position_struct& current,
                                     const std::optional<App::replay_position_struct>&) {
-    map.Controller().drawer.relation.replayedShots = App::ProjectState().PlayedPointCount;
+    map.Controller().SetReplayedShots(App::ProjectState().PlayedPointCount);
     map.MarkReplayShot(current.file, current.line, current.point);
 }
 

@@ -24,7 +24,7 @@ std::string Printf(const char* format, double v) { return FormatNumber(format, v
 
 }  // namespace
 
-std::vector<std::string> SelectedPointsReport(MapController& map) {
+std::vector<std::string> SelectedPointsReport(const MapController& map) {
     const proj_parms_struct& pp = map.Parms();
     char buf[256];
     std::snprintf(buf, sizeof buf, "%-30s%-14s%12s ", "File", "Line", "Point ID");
@@ -42,12 +42,12 @@ std::vector<std::string> SelectedPointsReport(MapController& map) {
         header += buf;
     }
     std::vector<std::string> lines{header};
-    const MapButtons& b = map.drawer.buttons;
+    const MapButtons& b = map.Buttons();
     const bool down[CATEGORY_COUNT] = {b.plotS, b.plotR, b.plotA, b.plotI};
     static constexpr int codes[INFO_ATTRIBUTE_COUNT] = {-1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
         if (!down[c]) continue;
-        for (TFileData* f : map.files.Points(c)) {
+        for (TFileData* f : map.Files().Points(c)) {
             for (TLineData& line : f->lines) {
                 for (std::size_t i = 0; i < line.points.size(); ++i) {
                     const auto& p = line.points[i];
@@ -112,14 +112,14 @@ CompareOutcome RunMapCompare(MapController& map, const std::string& projectFolde
         return out;
     }
     std::string name = "compare_summary.selection_";
-    const MapButtons& b = map.drawer.buttons;
+    const MapButtons& b = map.Buttons();
     const bool down[3] = {b.plotS, b.plotR, b.plotA};
     const char* shortNames[3] = {"Src", "Rcvr", "Aux"};
     std::vector<const TLineData*> lines;
     for (int c = 0; c < 3; ++c) {
         if (!down[c]) continue;
         name += std::string(shortNames[c]) + "-";
-        for (TFileData* f : map.files.Points(c)) {
+        for (TFileData* f : map.Files().Points(c)) {
             for (TLineData& line : f->lines) {
                 line.lineMark = true;
                 bool any = false;

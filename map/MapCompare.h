@@ -9,7 +9,7 @@ namespace Map {
 class MapController;
 
 // A header line, then one line per selected point of the shown categories.
-std::vector<std::string> SelectedPointsReport(MapController& map);
+std::vector<std::string> SelectedPointsReport(const MapController& map);
 
 struct CompareOutcome {
     // When set, the command ended with this message (an error when failed is set).

@@ -39,7 +39,7 @@ Measure MeasureBetween(const MapView& view, std::int32_t x0, std::int32_t y0, st
     return m;
 }
 
-MapController::MapController(proj_parms_struct& parms) : drawer(parms), parms_(parms) {}
+MapController::MapController(proj_parms_struct& parms) : drawer_(parms), parms_(parms) {}
 
 void MapController::SetFiles(SurveyFiles newFiles) {
     std::set<TFileData*> present;
@@ -48,27 +48,47 @@ void MapController::SetFiles(SurveyFiles newFiles) {
     for (auto it = editedFiles_.begin(); it != editedFiles_.end();) it = present.count(*it) ? std::next(it) : editedFiles_.erase(it);
     // Saved codes are kept by point address, which a reload of any file may reuse.
     bool same = true;
-    for (int c = 0; c < CATEGORY_COUNT; ++c) same = same && newFiles.Points(c) == files.Points(c);
+    for (int c = 0; c < CATEGORY_COUNT; ++c) same = same && newFiles.Points(c) == files_.Points(c);
     if (!same) savedCodes_.clear();
-    files = std::move(newFiles);
+    files_ = std::move(newFiles);
     moving_ = PointHit{};
     if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
+}
+
+void MapController::ClearSurvey() {
+    SetFiles(SurveyFiles{});
+    drawer_.loader = nullptr;
+    graphics_.Clear();
+    drawer_.relation = RelationState{};
+    ForgetEdits();
+    view_.Zoomed = false;
+}
+
+std::vector<std::string> MapController::ReconcileGraphics(const std::vector<file_data_struct>& listed,
+                                                          const BackgroundGraphics::ConverterFactory& converter,
+                                                          const std::string& crsKey) {
+    return graphics_.Reconcile(listed, converter, crsKey);
+}
+
+void MapController::SetPlotFilter(int category, PlotFilter filter) {
+    if (category >= 0 && category < static_cast<int>(drawer_.filters.size()))
+        drawer_.filters[static_cast<std::size_t>(category)] = std::move(filter);
 }
 
 void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     viewWidth = std::max(viewWidth, 110);
     viewHeight = std::max(viewHeight, 110);
-    graphics.showDXF = drawer.buttons.dxf;
-    graphics.showSHP = drawer.buttons.shp;
-    if (!view.Zoomed) {
-        view.ComputeExtents(files, graphics);
-        const std::int64_t n = view.LeftOutOfExtents;
+    graphics_.showDXF = drawer_.buttons.dxf;
+    graphics_.showSHP = drawer_.buttons.shp;
+    if (!view_.Zoomed) {
+        view_.ComputeExtents(files_, graphics_);
+        const std::int64_t n = view_.LeftOutOfExtents;
         Status(2, n ? std::to_string(n) + (n == 1 ? " point" : " points") + " without coordinates (E 0, N 0) left out"
                     : std::string());
     }
-    view.PrepareScreen(viewWidth, viewHeight);
-    if (image_.width() != view.ImageWidth || image_.height() != view.ImageHeight)
-        image_ = QImage(view.ImageWidth, view.ImageHeight, QImage::Format_RGB32);
+    view_.PrepareScreen(viewWidth, viewHeight);
+    if (image_.width() != view_.ImageWidth || image_.height() != view_.ImageHeight)
+        image_ = QImage(view_.ImageWidth, view_.ImageHeight, QImage::Format_RGB32);
     const std::uint32_t bg = parms_.Background_Colour;
     image_.fill(QColor(Gui::RedOf(bg), Gui::GreenOf(bg), Gui::BlueOf(bg)));
     QPainter painter(&image_);
@@ -78,16 +98,20 @@ void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     font.setStyleHint(QFont::Monospace);
     canvas.SetFont(font);
     canvas.SetFontColour(0x808080);
-    view.DrawGrid(canvas, view.ImageWidth / 2, view.ImageHeight / 2);
-    drawer.Draw(canvas, view, files, graphics, false, 2);
+    view_.DrawGrid(canvas, view_.ImageWidth / 2, view_.ImageHeight / 2);
+    drawer_.Draw(canvas, view_, files_, graphics_, false, 2);
     panDx_ = panDy_ = 0;
+}
+
+void MapController::DrawPage(Gui::Canvas& canvas, const MapView& page, std::int32_t markerBase) {
+    drawer_.Draw(canvas, page, files_, graphics_, true, markerBase);
 }
 
 // --- Mouse tools -------------------------------------------------------------------------------
 
 void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y) {
     if (button == MouseButton::Middle || printing_) return;
-    drawer.relation.shotPicked = drawer.relation.receiverPicked = false;
+    drawer_.relation.shotPicked = drawer_.relation.receiverPicked = false;
     downX_ = lastX_ = x;
     downY_ = lastY_ = y;
     if (button == MouseButton::Right) {
@@ -99,7 +123,7 @@ void MapController::MouseDown(MouseButton button, std::int32_t x, std::int32_t y
         case Tool::ZoomWindow: mode_ = Mode::ZoomingWindow; break;
         case Tool::SelectPoints:
             if (selectionMode_ == SelectionMode::ExternalGraphics) {
-                SelectFromGraphics(view.PixelToWorldX(x), view.PixelToWorldY(y));
+                SelectFromGraphics(view_.PixelToWorldX(x), view_.PixelToWorldY(y));
             } else {
                 mode_ = Mode::Selecting;
                 feedback_ = DragFeedback{};
@@ -121,8 +145,8 @@ void MapController::MouseMove(std::int32_t x, std::int32_t y) {
         panDy_ = y - downY_;
         return;
     }
-    Status(0, Format("E: %.1lf", view.PixelToWorldX(x)));
-    Status(1, Format("N: %.1lf", view.PixelToWorldY(y)));
+    Status(0, Format("E: %.1lf", view_.PixelToWorldX(x)));
+    Status(1, Format("N: %.1lf", view_.PixelToWorldY(y)));
     switch (mode_) {
         case Mode::MovingPoint:
             lastX_ = x;
@@ -139,27 +163,27 @@ void MapController::MouseMove(std::int32_t x, std::int32_t y) {
             lastY_ = y;
             if (selectionMode_ == SelectionMode::Rectangle) {
                 feedback_ = DragFeedback{DragFeedback::Rectangle, downX_, downY_, x, y, 0.0, {}};
-                const double w = std::abs(downX_ - lastX_) / view.ScaleX, h = std::abs(downY_ - lastY_) / view.ScaleY;
+                const double w = std::abs(downX_ - lastX_) / view_.ScaleX, h = std::abs(downY_ - lastY_) / view_.ScaleY;
                 char text[128];
                 std::snprintf(text, sizeof text, "Rectangle: %.0f x %.0f area %.0f", w, h, w * h);
                 Status(6, text);
             } else if (selectionMode_ == SelectionMode::Circle) {
                 const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
                 feedback_ = DragFeedback{DragFeedback::Circle, downX_, downY_, x, y, r, {}};
-                const double radius = r / view.ScaleX;
+                const double radius = r / view_.ScaleX;
                 char text[128];
                 std::snprintf(text, sizeof text, "Circle: radius %.0f area %.1f", radius, PI * radius * radius);
                 Status(6, text);
             } else {
                 if (std::hypot(x - downX_, y - downY_) > 20) feedback_.polygon.emplace_back(x, y);
-                const double area = Utils::PolygonArea(feedback_.polygon) / view.ScaleX / view.ScaleY;
+                const double area = Utils::PolygonArea(feedback_.polygon) / view_.ScaleX / view_.ScaleY;
                 Status(6, Format("Freehand: area %.1f", area));
             }
             break;
         case Mode::Measuring: {
             lastX_ = x;
             lastY_ = y;
-            measure_ = MeasureBetween(view, downX_, downY_, x, y);
+            measure_ = MeasureBetween(view_, downX_, downY_, x, y);
             Status(2, Format("dE: %.1lf", measure_.dE));
             Status(3, Format("dN: %.1lf", measure_.dN));
             Status(4, Format("Dist: %.1lf", measure_.dist));
@@ -182,17 +206,17 @@ void MapController::MouseUp(MouseButton button, std::int32_t x, std::int32_t y) 
     feedback_ = DragFeedback{};
     switch (mode) {
         case Mode::Panning:
-            view.Pan(x - downX_, y - downY_);
+            view_.Pan(x - downX_, y - downY_);
             Redraw();
             break;
         case Mode::MovingPoint: CommitMove(x, y); break;
         case Mode::ZoomingWindow:
             lastX_ = x;
             lastY_ = y;
-            if (view.ZoomWindow(downX_, downY_, lastX_, lastY_)) Redraw();
+            if (view_.ZoomWindow(downX_, downY_, lastX_, lastY_)) Redraw();
             break;
         case Mode::Measuring:
-            if (x == downX_ && y == downY_ && lastX_ == downX_ && lastY_ == downY_ && onPopup) onPopup(x, y);
+            if (x == downX_ && y == downY_ && lastX_ == downX_ && lastY_ == downY_ && onPopup_) onPopup_(x, y);
             break;
         case Mode::Selecting: CommitSelection(x, y); break;
         default: break;
@@ -200,24 +224,24 @@ void MapController::MouseUp(MouseButton button, std::int32_t x, std::int32_t y) 
 }
 
 void MapController::ZoomStep(std::int32_t step) {
-    view.ZoomStep(step);
+    view_.ZoomStep(step);
     Redraw();
 }
 
 void MapController::Wheel(std::int32_t x, std::int32_t y, bool zoomIn) {
-    view.WheelZoom(view.PixelToWorldX(x), view.PixelToWorldY(y), zoomIn);
+    view_.WheelZoom(view_.PixelToWorldX(x), view_.PixelToWorldY(y), zoomIn);
     Redraw();
 }
 
 void MapController::ZoomExtents() {
-    view.Zoomed = false;
+    view_.Zoomed = false;
     Redraw();
 }
 
 // --- Picking and edits -------------------------------------------------------------------------
 
-PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int32_t y) {
-    auto& list = files.Points(category);
+PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const {
+    auto& list = files_.Points(category);
     for (std::size_t f = 0; f < list.size(); ++f) {
         TFileData* file = list[f];
         if (!file) continue;
@@ -235,7 +259,7 @@ PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int3
     return {};
 }
 
-PointHit MapController::FindPointUnderCursor(std::int32_t x, std::int32_t y) {
+PointHit MapController::FindPointUnderCursor(std::int32_t x, std::int32_t y) const {
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
         PointHit hit = FindPointAtPixel(c, x, y);
         if (hit.IsSet()) return hit;
@@ -245,14 +269,14 @@ PointHit MapController::FindPointUnderCursor(std::int32_t x, std::int32_t y) {
 
 void MapController::Pick(std::int32_t x, std::int32_t y) {
     if (parms_.Map_Type == 1) return;
-    RelationState& r = drawer.relation;
+    RelationState& r = drawer_.relation;
     PointHit hit;
-    if (drawer.buttons.plotS) hit = FindPointAtPixel(CAT_SOURCE, x, y);
+    if (drawer_.buttons.plotS) hit = FindPointAtPixel(CAT_SOURCE, x, y);
     r.shotPicked = hit.IsSet();
     if (r.shotPicked) {
         r.selectedShot = hit.ref;
         r.selectedReceiver = PointRef{};
-    } else if (drawer.buttons.plotR) {
+    } else if (drawer_.buttons.plotR) {
         hit = FindPointAtPixel(CAT_RECEIVER, x, y);
         r.receiverPicked = hit.IsSet();
         if (r.receiverPicked) {
@@ -272,11 +296,11 @@ void MapController::Pick(std::int32_t x, std::int32_t y) {
 }
 
 void MapController::UpdateRelationPanel() {
-    if (!onRelationPanel) return;
-    const RelationState& r = drawer.relation;
+    if (!onRelationPanel_) return;
+    const RelationState& r = drawer_.relation;
     std::vector<std::pair<std::string, std::string>> rows;
     auto pointOf = [this](int category, const PointRef& ref) {
-        return std::make_pair(LineAt(files.Points(category), ref), PointAt(files.Points(category), ref));
+        return std::make_pair(LineAt(files_.Points(category), ref), PointAt(files_.Points(category), ref));
     };
     if (r.shotPicked) {
         auto [line, p] = pointOf(CAT_SOURCE, r.selectedShot);
@@ -293,13 +317,13 @@ void MapController::UpdateRelationPanel() {
                 {"Active Index:", std::to_string(p->pointIndex)},
                 {"Total Active SPs:", std::to_string(r.relatedShotCount)}};
     }
-    if (!rows.empty()) onRelationPanel(rows);
+    if (!rows.empty()) onRelationPanel_(rows);
 }
 
 void MapController::CommitMove(std::int32_t x, std::int32_t y) {
     if (!moving_.IsSet()) return;
-    moving_.point->easting = view.PixelToWorldX(x);
-    moving_.point->northing = view.PixelToWorldY(y);
+    moving_.point->easting = view_.PixelToWorldX(x);
+    moving_.point->northing = view_.PixelToWorldY(y);
     MarkEdited(moving_.file);
     moving_ = PointHit{};
     tool_ = Tool::None;  // one press of Edit Point moves one point
@@ -309,7 +333,7 @@ void MapController::CommitMove(std::int32_t x, std::int32_t y) {
 void MapController::MarkEdited(TFileData* file) {
     if (!file) return;
     editedFiles_.insert(file);
-    if (onEdited) onEdited();
+    if (onEdited_) onEdited_();
 }
 
 bool MapController::KillPoint(std::int32_t x, std::int32_t y) {
@@ -350,16 +374,16 @@ bool MapController::SaveEditedFiles(std::vector<std::string>& errors) {
 }
 
 void MapController::MarkReplayShot(const PointRef& shot) {
-    for (TFileData* f : files.sources)
+    for (TFileData* f : files_.sources)
         for (auto& line : f->lines)
             for (auto& p : line.points) p.replayMark = false;
-    if (shot.IsSet() && static_cast<std::size_t>(shot.file) < files.sources.size()) {
-        TFileData* f = files.sources[static_cast<std::size_t>(shot.file)];
+    if (shot.IsSet() && static_cast<std::size_t>(shot.file) < files_.sources.size()) {
+        TFileData* f = files_.sources[static_cast<std::size_t>(shot.file)];
         if (shot.line >= 0 && static_cast<std::size_t>(shot.line) < f->lines.size() && shot.point >= 0 &&
             static_cast<std::size_t>(shot.point) < f->lines[static_cast<std::size_t>(shot.line)].points.size()) {
             f->lines[static_cast<std::size_t>(shot.line)].points[static_cast<std::size_t>(shot.point)].replayMark = true;
-            drawer.relation.selectedShot = shot;
-            drawer.relation.shotPicked = true;
+            drawer_.relation.selectedShot = shot;
+            drawer_.relation.shotPicked = true;
         }
     }
     Redraw();
@@ -376,7 +400,7 @@ void MapController::SetSelecting(bool down) {
     }
     Status(6, "");
     for (int c = 0; c < CATEGORY_COUNT; ++c)
-        for (TFileData* f : files.Points(c))
+        for (TFileData* f : files_.Points(c))
             for (auto& line : f->lines)
                 for (auto& p : line.points) p.selected = false;
     Redraw();
@@ -390,9 +414,9 @@ void MapController::CommitSelection(std::int32_t x, std::int32_t y) {
     if (y0 > y1) std::swap(y0, y1);
     const double r = std::hypot(lastX_ - downX_, lastY_ - downY_);
     const std::vector<int_point_struct> polygon = feedback_.polygon;
-    const bool shown[CATEGORY_COUNT] = {drawer.buttons.plotS, drawer.buttons.plotR, drawer.buttons.plotA,
-                                        drawer.buttons.plotI};
-    ForEachPlottedPoint(files, shown, [&](point_struct& p) {
+    const bool shown[CATEGORY_COUNT] = {drawer_.buttons.plotS, drawer_.buttons.plotR, drawer_.buttons.plotA,
+                                        drawer_.buttons.plotI};
+    ForEachPlottedPoint(files_, shown, [&](point_struct& p) {
         if (!p.drawn) return;
         bool inside = false;
         if (selectionMode_ == SelectionMode::Rectangle)
@@ -408,12 +432,12 @@ void MapController::CommitSelection(std::int32_t x, std::int32_t y) {
 
 void MapController::SelectFromGraphics(double wx, double wy) {
     GraphicsOutline outline;
-    graphics.showDXF = drawer.buttons.dxf;
-    graphics.showSHP = drawer.buttons.shp;
-    if (!graphics.NearestOutline(wx, wy, outline)) return;
-    const bool shown[CATEGORY_COUNT] = {drawer.buttons.plotS, drawer.buttons.plotR, drawer.buttons.plotA,
-                                        drawer.buttons.plotI};
-    ForEachPlottedPoint(files, shown, [&](point_struct& p) {
+    graphics_.showDXF = drawer_.buttons.dxf;
+    graphics_.showSHP = drawer_.buttons.shp;
+    if (!graphics_.NearestOutline(wx, wy, outline)) return;
+    const bool shown[CATEGORY_COUNT] = {drawer_.buttons.plotS, drawer_.buttons.plotR, drawer_.buttons.plotA,
+                                        drawer_.buttons.plotI};
+    ForEachPlottedPoint(files_, shown, [&](point_struct& p) {
         if (p.drawn && outline.Contains(p.easting, p.northing)) p.selected = true;
     });
     Redraw();

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Definitions.h"
@@ -22,6 +23,9 @@ struct proj_parms_struct;
 
 namespace Domain::SPS {
 class TFileData;
+}
+namespace Gui {
+class Canvas;
 }
 
 namespace Map {
@@ -53,17 +57,59 @@ struct PointHit {
     bool IsSet() const { return point != nullptr; }
 };
 
+// The view, the drawing state, the survey and the background graphics are the controller's own:
+// the window changes them only through the operations below and reads them through const views.
 class MapController {
 public:
     explicit MapController(proj_parms_struct& parms);
 
     // The survey to draw. Edits of files no longer among them are forgotten: their objects are gone.
     void SetFiles(SurveyFiles newFiles);
+    // Forgets the survey, the background graphics, the pick, the edits and the zoom (another
+    // project is opened).
+    void ClearSurvey();
+    // Keeps, drops and reads the background graphics as BackgroundGraphics::Reconcile does; the
+    // messages of the files that failed.
+    std::vector<std::string> ReconcileGraphics(const std::vector<file_data_struct>& listed,
+                                               const BackgroundGraphics::ConverterFactory& converter,
+                                               const std::string& crsKey);
+    // Where the attribute map reads a line's stored QC values and currents; none reads nothing.
+    void SetLineLoader(ILineDataLoader* loader) { drawer_.loader = loader; }
+
+    // The window's toggles, as its buttons stand; they take effect with the next drawing.
+    void SetButtons(const MapButtons& buttons) { drawer_.buttons = buttons; }
+    void SetTrueScale(bool on) { view_.TrueScale = on; }
+    // The points of a category (0 source, 1 receiver, 2 auxiliary) the Stations page lets through.
+    void SetPlotFilter(int category, PlotFilter filter);
+    // While a replay runs, the shots played so far are drawn grey; -1 ends that.
+    void SetReplayedShots(std::int32_t count) { drawer_.relation.replayedShots = count; }
 
     // Prepares the tripled screen image for a visible area and draws the whole map on it.
     void Redraw(std::int32_t viewWidth, std::int32_t viewHeight);
-    void Redraw() { Redraw(view.ViewWidth, view.ViewHeight); }
+    void Redraw() { Redraw(view_.ViewWidth, view_.ViewHeight); }
     const QImage& Image() const { return image_; }
+    // Draws the map on a page through the page's own view: the screen's view and the points'
+    // screen positions stay as they are.
+    void DrawPage(Gui::Canvas& canvas, const MapView& page, std::int32_t markerBase);
+
+    const MapView& View() const { return view_; }
+    const SurveyFiles& Files() const { return files_; }
+    const BackgroundGraphics& Graphics() const { return graphics_; }
+    const MapButtons& Buttons() const { return drawer_.buttons; }
+    const RelationState& Relation() const { return drawer_.relation; }
+    // The colour key and attribute values as the drawing reads them.
+    const MapDrawer& Drawer() const { return drawer_; }
+
+    // What the map tells its window: status bar panels, the right click that asks for the pop-up
+    // menu (image pixels), the relation panel's label/value pairs after a relational pick, and
+    // every point edit.
+    using StatusHandler = std::function<void(int panel, const std::string& text)>;
+    using PopupHandler = std::function<void(std::int32_t x, std::int32_t y)>;
+    using RelationPanelHandler = std::function<void(const std::vector<std::pair<std::string, std::string>>&)>;
+    void SetStatusHandler(StatusHandler handler) { onStatus_ = std::move(handler); }
+    void SetPopupHandler(PopupHandler handler) { onPopup_ = std::move(handler); }
+    void SetRelationPanelHandler(RelationPanelHandler handler) { onRelationPanel_ = std::move(handler); }
+    void SetEditedHandler(std::function<void()> handler) { onEdited_ = std::move(handler); }
 
     void MouseDown(MouseButton button, std::int32_t x, std::int32_t y);
     void MouseMove(std::int32_t x, std::int32_t y);
@@ -76,9 +122,9 @@ public:
     void SetSelecting(bool down);
 
     // The first plotted point of a category within 2 pixels of (x, y).
-    PointHit FindPointAtPixel(int category, std::int32_t x, std::int32_t y);
+    PointHit FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const;
     // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons.
-    PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y);
+    PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y) const;
 
     // Point edits. The code a point had before its first kill comes back with the un-kill; both
     // are edits to be written.
@@ -107,20 +153,9 @@ public:
     std::int32_t PanDy() const { return panDy_; }
     const DragFeedback& Feedback() const { return feedback_; }
 
-    MapView view;
-    MapDrawer drawer;
-    SurveyFiles files;
-    BackgroundGraphics graphics;
-
-    std::function<void(int panel, const std::string& text)> onStatus;
-    std::function<void(std::int32_t x, std::int32_t y)> onPopup;
-    // After the relational pick, the panel's texts: label/value pairs.
-    std::function<void(const std::vector<std::pair<std::string, std::string>>&)> onRelationPanel;
-    std::function<void()> onEdited;
-
 private:
     void Status(int panel, const std::string& text) {
-        if (onStatus) onStatus(panel, text);
+        if (onStatus_) onStatus_(panel, text);
     }
     void Pick(std::int32_t x, std::int32_t y);
     void CommitMove(std::int32_t x, std::int32_t y);
@@ -128,6 +163,15 @@ private:
     void SelectFromGraphics(double wx, double wy);
     void MarkEdited(Domain::SPS::TFileData* file);
     void UpdateRelationPanel();
+
+    MapView view_;
+    MapDrawer drawer_;
+    SurveyFiles files_;
+    BackgroundGraphics graphics_;
+    StatusHandler onStatus_;
+    PopupHandler onPopup_;
+    RelationPanelHandler onRelationPanel_;
+    std::function<void()> onEdited_;
 
     proj_parms_struct& parms_;
     QImage image_;

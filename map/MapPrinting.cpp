@@ -21,20 +21,16 @@ namespace Map {
 
 namespace {
 
-// Puts the screen view and the printing flag back whatever way the page ends.
-class ScreenRestore {
+// Puts the printing flag back whatever way the page ends.
+class PrintingFlag {
 public:
-    explicit ScreenRestore(MapController& m) : map_(m), saved_(m.view) { map_.SetPrinting(true); }
-    ~ScreenRestore() {
-        map_.view = saved_;
-        map_.SetPrinting(false);
-    }
-    ScreenRestore(const ScreenRestore&) = delete;
-    ScreenRestore& operator=(const ScreenRestore&) = delete;
+    explicit PrintingFlag(MapController& m) : map_(m) { map_.SetPrinting(true); }
+    ~PrintingFlag() { map_.SetPrinting(false); }
+    PrintingFlag(const PrintingFlag&) = delete;
+    PrintingFlag& operator=(const PrintingFlag&) = delete;
 
 private:
     MapController& map_;
-    MapView saved_;
 };
 
 void SetFont(QPainter& p, const char* family, int points, bool bold = false, bool italic = false) {
@@ -48,10 +44,12 @@ void SetFont(QPainter& p, const char* family, int points, bool bold = false, boo
 }  // namespace
 
 bool PrintMap(QPagedPaintDevice& device, MapController& map, const std::string& title) {
-    ScreenRestore restore(map);
+    PrintingFlag printing(map);
+    // The page draws through a copy of the screen's view, which stays as the user left it.
+    MapView page = map.View();
     // The page takes the shape of the view the user looks at.
-    const bool wide = map.view.ViewWidth > 0 && map.view.ViewHeight > 0 ? map.view.ViewWidth > map.view.ViewHeight
-                                                                         : map.view.MaxX - map.view.MinX > map.view.MaxY - map.view.MinY;
+    const bool wide = page.ViewWidth > 0 && page.ViewHeight > 0 ? page.ViewWidth > page.ViewHeight
+                                                                : page.MaxX - page.MinX > page.MaxY - page.MinY;
     device.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&device)) return false;
@@ -118,7 +116,7 @@ bool PrintMap(QPagedPaintDevice& device, MapController& map, const std::string& 
         C = static_cast<int>(1.5 * h);
         y += C / 2;
         t += C / 2 + 2 * m;
-        for (int i = 0; i < map.drawer.KeyCount(a); ++i) {
+        for (int i = 0; i < map.Drawer().KeyCount(a); ++i) {
             const auto& key = pp.Colour_Key_Values[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
             y += C;
             t += C;
@@ -139,19 +137,18 @@ bool PrintMap(QPagedPaintDevice& device, MapController& map, const std::string& 
     const int labelRoom = 50 + m;
     const int insetL = std::max(4 * m, labelRoom), insetB = std::max(4 * m, labelRoom);
     const int drawW = frameR - frameL - insetL - 4 * m, drawH = frameB - frameT - 4 * m - insetB;
-    if (map.view.TrueScale && drawW > 0 && drawH > 0) {
+    if (page.TrueScale && drawW > 0 && drawH > 0) {
         // Centred: the axis with room to spare widens on both sides, not only east or north.
-        MapView& v = map.view;
-        const double scale = std::min(drawW / (v.MaxX - v.MinX), drawH / (v.MaxY - v.MinY));
+        const double scale = std::min(drawW / (page.MaxX - page.MinX), drawH / (page.MaxY - page.MinY));
         if (scale > 0.0 && std::isfinite(scale)) {
-            const double cx = (v.MinX + v.MaxX) / 2, cy = (v.MinY + v.MaxY) / 2;
-            v.SetWindow(cx - drawW / scale / 2, cx + drawW / scale / 2, cy - drawH / scale / 2, cy + drawH / scale / 2);
+            const double cx = (page.MinX + page.MaxX) / 2, cy = (page.MinY + page.MaxY) / 2;
+            page.SetWindow(cx - drawW / scale / 2, cx + drawW / scale / 2, cy - drawH / scale / 2, cy + drawH / scale / 2);
         }
     }
-    map.view.PrepareRect(frameL + insetL, frameT + 4 * m, drawW, drawH);
-    map.view.DrawGrid(canvas, W, H, QRect(frameL, frameT, frameR - frameL, frameB - frameT));
+    page.PrepareRect(frameL + insetL, frameT + 4 * m, drawW, drawH);
+    page.DrawGrid(canvas, W, H, QRect(frameL, frameT, frameR - frameL, frameB - frameT));
     canvas.SetPenWidth(pp.Map_Type != 0 ? 2 : 1);
-    map.drawer.Draw(canvas, map.view, map.files, map.graphics, true, std::max(1, side / 400));
+    map.DrawPage(canvas, page, std::max(1, side / 400));
     painter.setClipping(false);
     return painter.end();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Prints the current map view on one page: a header band with the program's name and the title,
 // a key panel with the point symbols (and the colour key of an attribute map), a footer with the
-// maker's name, and the map in a frame drawn by the screen's own layers. The screen's view is
-// restored afterwards, also when printing fails.
+// maker's name, and the map in a frame drawn by the screen's own layers. The page has a view of
+// its own: the screen's view is never touched, also when printing fails.
 #include <string>
 
 class QPagedPaintDevice;

@@ -27,14 +27,14 @@ std::string Printf(const char* format, double v) { return FormatNumber(format, v
 
 const char* InfoAttributeName(int i) { return i >= 0 && i < INFO_ATTRIBUTE_COUNT ? INFO_NAMES[i] : ""; }
 
-PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y) {
+PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y) {
     PointInfo info;
-    const MapButtons& b = map.drawer.buttons;
+    const MapButtons& b = map.Buttons();
     const bool down[CATEGORY_COUNT] = {b.plotS, b.plotR, b.plotA, b.plotI};
     const proj_parms_struct& pp = map.Parms();
     for (int c = 0; c < CATEGORY_COUNT && info.hits.size() < 10; ++c) {
         if (!down[c]) continue;
-        auto& list = map.files.Points(c);
+        auto& list = map.Files().Points(c);
         for (std::size_t f = 0; f < list.size() && info.hits.size() < 10; ++f) {
             for (std::size_t l = 0; l < list[f]->lines.size() && info.hits.size() < 10; ++l) {
                 auto& line = list[f]->lines[l];

@@ -26,6 +26,6 @@ struct PointInfo {
 const char* InfoAttributeName(int i);
 inline constexpr int INFO_ATTRIBUTE_COUNT = 17;
 
-PointInfo FindPointInfo(MapController& map, std::int32_t x, std::int32_t y);
+PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y);
 
 }  // namespace Map

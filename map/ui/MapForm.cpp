@@ -86,15 +86,15 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
         status_[static_cast<std::size_t>(i)]->setMinimumWidth(95);
         statusBar()->addWidget(status_[static_cast<std::size_t>(i)]);
     }
-    map_.onStatus = [this](int panel, const std::string& text) {
+    map_.SetStatusHandler([this](int panel, const std::string& text) {
         if (panel >= 0 && panel < 7) status_[static_cast<std::size_t>(panel)]->setText(QString::fromStdString(text));
-    };
-    map_.onRelationPanel = [this](const std::vector<std::pair<std::string, std::string>>& rows) {
+    });
+    map_.SetRelationPanelHandler([this](const std::vector<std::pair<std::string, std::string>>& rows) {
         for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
             relationNames_[i]->setText(QString::fromStdString(rows[i].first));
             relationValues_[i]->setText(QString::fromStdString(rows[i].second));
         }
-    };
+    });
     resizeTimer_ = new QTimer(this);
     resizeTimer_->setSingleShot(true);
     resizeTimer_->setInterval(300);
@@ -330,7 +330,7 @@ void TMap::BuildInfoPanel() {
 }
 
 void TMap::ReadButtons() {
-    Map::MapButtons& b = map_.drawer.buttons;
+    Map::MapButtons b = map_.Buttons();
     auto down = [this](const char* n) { return Button(n)->isChecked(); };
     b.plotS = down("PlotSBtn");
     b.plotR = down("PlotRBtn");
@@ -346,7 +346,8 @@ void TMap::ReadButtons() {
     b.relational = down("RelationalBtn");
     b.absCurrent = down("AbsCurrentBtn");
     b.crossCurrent = down("CrossCurrentBtn");
-    map_.view.TrueScale = down("TrueScaleBtn");
+    map_.SetButtons(b);
+    map_.SetTrueScale(down("TrueScaleBtn"));
     relationPanel_->setVisible(b.relational && map_.Parms().Map_Type == 0);
 }
 
@@ -392,7 +393,7 @@ void TMap::UpdateKeyPanel() {
     const proj_parms_struct& pp = map_.Parms();
     if (pp.Map_Type == 1) {
         const int a = std::clamp(pp.Map_Attr, 0, Map::ATTRIBUTE_COUNT - 1);
-        const int n = map_.drawer.KeyCount(a);
+        const int n = map_.Drawer().KeyCount(a);
         for (int i = 0; i < 20; ++i) {
             QLabel* item = keyItems_[static_cast<std::size_t>(i)];
             if (i < n) {
@@ -423,12 +424,12 @@ void TMap::ShowSurvey() {
     App::OpenProjectState& state = App::ProjectState();
     map_.SetFiles(Map::SurveyFiles::FromProject(state));
     loader_ = std::make_unique<Map::QCLineLoader>(state.ResolvedProjectFolder());
-    map_.drawer.loader = loader_.get();
+    map_.SetLineLoader(loader_.get());
     // Graphics paths are stored as written, "\" and all; relative ones hang off the project file.
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
     const Map::ProjectCRS crs = projectCRS_ ? projectCRS_() : Map::ProjectCRS{};
-    const std::vector<std::string> failed = map_.graphics.Reconcile(
+    const std::vector<std::string> failed = map_.ReconcileGraphics(
         graphics, [crs] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
@@ -446,7 +447,7 @@ void TMap::RedrawMap() {
     Gui::BusyCursor busy;
     ReadButtons();
     // The store may have been reloaded since the last drawing: take its files as they are now.
-    if (!map_.files.Empty() || App::ProjectState().DataLoaded) map_.SetFiles(Map::SurveyFiles::FromProject(App::ProjectState()));
+    if (!map_.Files().Empty() || App::ProjectState().DataLoaded) map_.SetFiles(Map::SurveyFiles::FromProject(App::ProjectState()));
     map_.Redraw(image_->width(), image_->height());
     image_->update();
 }
@@ -454,8 +455,8 @@ void TMap::RedrawMap() {
 void TMap::MarkReplayShot(int file, int line, int point) {
     map_.MarkReplayShot(Map::PointRef{file, line, point});
     Map::PointInfo info;
-    if (map_.drawer.relation.selectedShot.IsSet()) {
-        auto* f = map_.files.sources[static_cast<std::size_t>(file)];
+    if (map_.Relation().selectedShot.IsSet()) {
+        auto* f = map_.Files().sources[static_cast<std::size_t>(file)];
         const auto& l = f->lines[static_cast<std::size_t>(line)];
         const auto& p = l.points[static_cast<std::size_t>(point)];
         fixedLabels_[0][Map::PointInfo::File]->setText(QString::fromStdString(f->name));
@@ -472,13 +473,8 @@ void TMap::ClearReplayShot() {
 }
 
 void TMap::ClearSurvey() {
-    map_.SetFiles(Map::SurveyFiles{});
-    map_.drawer.loader = nullptr;
+    map_.ClearSurvey();
     loader_.reset();
-    map_.graphics.Clear();
-    map_.drawer.relation = Map::RelationState{};
-    map_.ForgetEdits();
-    map_.view.Zoomed = false;
 }
 
 bool TMap::QueryUnsavedEdits() {
@@ -516,7 +512,7 @@ void TMap::StoreButtonStates(std::array<bool, 17>& down) const {
 void TMap::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Shown before the survey was handed over (a plain show of the window): take it now.
-    if (map_.files.Empty() && App::ProjectState().DataLoaded) QTimer::singleShot(0, this, [this] { ShowSurvey(); });
+    if (map_.Files().Empty() && App::ProjectState().DataLoaded) QTimer::singleShot(0, this, [this] { ShowSurvey(); });
 }
 
 void TMap::Resized() {

@@ -21,18 +21,21 @@ TMapImage::TMapImage(Map::MapController& map, QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 200);
+    // A right click that neither moved nor measured asks for the pop-up menu; the release, which
+    // knows the screen position, opens it.
+    map_.SetPopupHandler([this](std::int32_t, std::int32_t) { popupAsked_ = true; });
 }
 
-QPoint TMapImage::ToImage(const QPoint& p) const { return p + QPoint(map_.view.ViewWidth, map_.view.ViewHeight); }
+QPoint TMapImage::ToImage(const QPoint& p) const { return p + QPoint(map_.View().ViewWidth, map_.View().ViewHeight); }
 
 void TMapImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    const QPoint offset(-map_.view.ViewWidth + map_.PanDx(), -map_.view.ViewHeight + map_.PanDy());
+    const QPoint offset(-map_.View().ViewWidth + map_.PanDx(), -map_.View().ViewHeight + map_.PanDy());
     p.drawImage(offset, map_.Image());
     const Map::DragFeedback& f = map_.Feedback();
     if (f.kind == Map::DragFeedback::None) return;
-    p.translate(-map_.view.ViewWidth, -map_.view.ViewHeight);
+    p.translate(-map_.View().ViewWidth, -map_.View().ViewHeight);
     p.setPen(QPen(QColor(128, 128, 128), 0, f.kind == Map::DragFeedback::Line ? Qt::SolidLine : Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     switch (f.kind) {
@@ -73,12 +76,9 @@ void TMapImage::mouseMoveEvent(QMouseEvent* e) {
 void TMapImage::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = ToImage(e->position().toPoint());
     const bool click = e->button() == Qt::RightButton;
-    bool popup = false;
-    auto saved = map_.onPopup;
-    map_.onPopup = [&popup](std::int32_t, std::int32_t) { popup = true; };
+    popupAsked_ = false;
     map_.MouseUp(ButtonOf(e->button()), p.x(), p.y());
-    map_.onPopup = saved;
-    if (click && popup) emit RightClicked(e->globalPosition().toPoint());
+    if (click && popupAsked_) emit RightClicked(e->globalPosition().toPoint());
     update();
 }
 

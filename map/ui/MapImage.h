@@ -30,4 +30,5 @@ protected:
 
 private:
     Map::MapController& map_;
+    bool popupAsked_ = false;
 };

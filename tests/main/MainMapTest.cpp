@@ -59,9 +59,9 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     f.main->MapBtn->click();
     QApplication::processEvents();
     ASSERT_TRUE(f.map->isVisible());
-    ASSERT_EQ(f.Map().graphics.Count(), 0u);
-    const double minX = f.Map().view.MinX, maxX = f.Map().view.MaxX;
-    const double minY = f.Map().view.MinY, maxY = f.Map().view.MaxY;
+    ASSERT_EQ(f.Map().Graphics().Count(), 0u);
+    const double minX = f.Map().View().MinX, maxX = f.Map().View().MaxX;
+    const double minY = f.Map().View().MinY, maxY = f.Map().View().MaxY;
 
     // A shapefile square south-west of the survey, a DXF line north-east of it, and a file that
     // is no shapefile at all.
@@ -84,8 +84,8 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     f.setup->ApplyBtn->click();
     QApplication::processEvents();
 
-    ASSERT_EQ(f.Map().graphics.Count(), 3u);
-    const Map::MapView& view = f.Map().view;
+    ASSERT_EQ(f.Map().Graphics().Count(), 3u);
+    const Map::MapView& view = f.Map().View();
     EXPECT_LE(view.MinX, minX - 3000);
     EXPECT_LE(view.MinY, minY - 3000);
     EXPECT_GE(view.MaxX, maxX + 4000);
@@ -93,7 +93,7 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     // The square is filled in its line colour (white, as Setup adds it) and the shots still lie on top.
     const QImage& image = f.Map().Image();
     EXPECT_EQ(image.pixel(view.PixelX(minX - 2500), view.PixelY(minY - 2500)), qRgb(255, 255, 255));
-    const auto& shot = f.Map().files.sources[0]->lines[0].points[0];
+    const auto& shot = f.Map().Files().sources[0]->lines[0].points[0];
     EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
     // The unreadable file is named, with its reason, once.
     auto named = [&] {
@@ -108,16 +108,16 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     f.map->close();
     f.main->MapBtn->click();
     QApplication::processEvents();
-    EXPECT_EQ(f.Map().graphics.Count(), 3u);
-    EXPECT_LE(f.Map().view.MinX, minX - 3000);
+    EXPECT_EQ(f.Map().Graphics().Count(), 3u);
+    EXPECT_LE(f.Map().View().MinX, minX - 3000);
     EXPECT_EQ(named(), 1);
 
     // The project opened again from the File menu reads them anew from its saved list.
     ASSERT_TRUE(f.main->OpenRecentProject(f.prj));
     f.main->MapBtn->click();
     QApplication::processEvents();
-    EXPECT_EQ(f.Map().graphics.Count(), 3u);
-    EXPECT_GE(f.Map().view.MaxX, maxX + 4000);
+    EXPECT_EQ(f.Map().Graphics().Count(), 3u);
+    EXPECT_GE(f.Map().View().MaxX, maxX + 4000);
     EXPECT_EQ(named(), 2);
 }
 

@@ -112,8 +112,8 @@ struct WiredFixture : MainTest::MainFixture {
                 for (const auto& p : line.points) drawn += p.drawn ? 1 : 0;
         return drawn;
     }
-    int DrawnSources() const { return Drawn(map->Controller().files.sources); }
-    int DrawnReceivers() const { return Drawn(map->Controller().files.receivers); }
+    int DrawnSources() const { return Drawn(map->Controller().Files().sources); }
+    int DrawnReceivers() const { return Drawn(map->Controller().Files().receivers); }
 };
 
 enum StationList { S_CODES = 0, R_CODES = 1, S_INDEXES = 3 };
@@ -187,7 +187,7 @@ TEST(MainWiring, QuittingAsksTheHiddenMapAndDatabaseWindowsThatKeptEdits) {
     f.main->show();
     // A receiver killed on the map; "No" to the map's question hides it with the edit kept.
     f.ShowMap();
-    const auto& r = f.map->Controller().files.receivers[0]->lines[0].points[0];
+    const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
     ASSERT_TRUE(f.map->Controller().KillPoint(r.mapX, r.mapY));
     f.recorder.QueueResult(Gui::IDNO);
     ASSERT_TRUE(f.map->close());
@@ -403,8 +403,8 @@ TEST(MainWiring, TheMapsIntersectionPointsCarryTheSeventhDifference) {
     ASSERT_EQ(App::ProjectState().NumIntersectionFiles, 1);
     // The map draws the store the run filled.
     f.ShowMap();
-    ASSERT_EQ(f.map->Controller().files.intersections.size(), 1u);
-    const auto& points = f.map->Controller().files.intersections[0]->lines.at(0).points;
+    ASSERT_EQ(f.map->Controller().Files().intersections.size(), 1u);
+    const auto& points = f.map->Controller().Files().intersections[0]->lines.at(0).points;
     ASSERT_FALSE(points.empty());
     int nonZero = 0;
     for (const auto& p : points) {

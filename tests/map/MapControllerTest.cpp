@@ -30,13 +30,20 @@ protected:
         parms.Kl_Colour = 0x8000FF;
         parms.Killed_Codes = {"KL"};
         MapTest::BuildSpread(survey);
-        map.files = survey.files;
+        map.SetFiles(survey.files);
         map.Redraw(800, 600);
     }
     Domain::SPS::point_struct& Source(int i) { return survey.files.sources[0]->lines[0].points[static_cast<std::size_t>(i)]; }
     Domain::SPS::point_struct& Receiver(int line, int i) {
         return survey.files.receivers[0]->lines[static_cast<std::size_t>(line)].points[static_cast<std::size_t>(i)];
     }
+    void SetButton(bool Map::MapButtons::*button) {
+        Map::MapButtons b = map.Buttons();
+        b.*button = true;
+        map.SetButtons(b);
+    }
+    // A click where no point is: the pick is dropped.
+    void Unpick() { map.MouseDown(MouseButton::Left, 0, 0); }
     QRgb PixelAt(const Domain::SPS::point_struct& p, int dx = 0, int dy = 0) { return map.Image().pixel(p.mapX + dx, p.mapY + dy); }
 
     proj_parms_struct parms;
@@ -45,42 +52,42 @@ protected:
 };
 
 TEST_F(MapControllerTest, ZoomWindowDraggedEitherWay) {
-    const Map::MapView before = map.view;
+    const Map::MapView before = map.View();
     map.SetTool(Map::Tool::ZoomWindow);
     map.MouseDown(MouseButton::Left, 900, 700);
     map.MouseMove(1100, 900);
     map.MouseUp(MouseButton::Left, 1100, 900);
-    const double minX = map.view.MinX, maxY = map.view.MaxY;
-    map.view = before;
+    const double minX = map.View().MinX, maxY = map.View().MaxY;
+    map.ZoomExtents();
     map.MouseDown(MouseButton::Left, 1100, 900);
     map.MouseUp(MouseButton::Left, 900, 700);
-    EXPECT_DOUBLE_EQ(map.view.MinX, minX);
-    EXPECT_DOUBLE_EQ(map.view.MaxY, maxY);
+    EXPECT_DOUBLE_EQ(map.View().MinX, minX);
+    EXPECT_DOUBLE_EQ(map.View().MaxY, maxY);
     // Narrower than 10 pixels: no zoom.
-    map.view = before;
+    map.ZoomExtents();
     map.MouseDown(MouseButton::Left, 900, 700);
     map.MouseUp(MouseButton::Left, 909, 800);
-    EXPECT_DOUBLE_EQ(map.view.MinX, before.MinX);
+    EXPECT_DOUBLE_EQ(map.View().MinX, before.MinX);
     EXPECT_EQ(map.Feedback().kind, Map::DragFeedback::None);
 }
 
 TEST_F(MapControllerTest, WheelKeepsThePointUnderTheCursor) {
-    const double w0 = map.view.MaxX - map.view.MinX, h0 = map.view.MaxY - map.view.MinY;
-    const double wx = map.view.PixelToWorldX(1000), wy = map.view.PixelToWorldY(800);
+    const double w0 = map.View().MaxX - map.View().MinX, h0 = map.View().MaxY - map.View().MinY;
+    const double wx = map.View().PixelToWorldX(1000), wy = map.View().PixelToWorldY(800);
     map.Wheel(1000, 800, true);
-    EXPECT_NEAR(map.view.PixelToWorldX(1000), wx, 1e-6 * w0);
-    EXPECT_NEAR(map.view.PixelToWorldY(800), wy, 1e-6 * h0);
+    EXPECT_NEAR(map.View().PixelToWorldX(1000), wx, 1e-6 * w0);
+    EXPECT_NEAR(map.View().PixelToWorldY(800), wy, 1e-6 * h0);
     map.Wheel(1000, 800, false);
-    EXPECT_NEAR(map.view.PixelToWorldX(1000), wx, 1e-6 * w0);
-    EXPECT_NEAR((map.view.MaxX - map.view.MinX) / w0, 0.99, 1e-12);
-    EXPECT_NEAR((map.view.MaxY - map.view.MinY) / h0, 0.99, 1e-12);
+    EXPECT_NEAR(map.View().PixelToWorldX(1000), wx, 1e-6 * w0);
+    EXPECT_NEAR((map.View().MaxX - map.View().MinX) / w0, 0.99, 1e-12);
+    EXPECT_NEAR((map.View().MaxY - map.View().MinY) / h0, 0.99, 1e-12);
 }
 
 TEST_F(MapControllerTest, MeasuringAzimuthAndPopup) {
     std::map<int, std::string> status;
     int popups = 0;
-    map.onStatus = [&](int panel, const std::string& text) { status[panel] = text; };
-    map.onPopup = [&](int, int) { ++popups; };
+    map.SetStatusHandler([&](int panel, const std::string& text) { status[panel] = text; });
+    map.SetPopupHandler([&](int, int) { ++popups; });
     struct Case {
         int dx, dy;
         const char* az;
@@ -101,21 +108,21 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     // A receiver on top of shot 2: the click takes the shot.
     Receiver(0, 2).easting = Source(2).easting;
     Receiver(0, 2).northing = Source(2).northing;
-    map.drawer.buttons.relational = true;
+    SetButton(&Map::MapButtons::relational);
     map.SetTool(Map::Tool::Relational);
     map.Redraw();
     map.MouseDown(MouseButton::Left, Source(2).mapX + 1, Source(2).mapY);
-    EXPECT_TRUE(map.drawer.relation.shotPicked);
-    EXPECT_FALSE(map.drawer.relation.receiverPicked);
+    EXPECT_TRUE(map.Relation().shotPicked);
+    EXPECT_FALSE(map.Relation().receiverPicked);
     // Receivers 1-5 of line 1 and 3-4 of line 2.
-    EXPECT_EQ(map.drawer.relation.relatedReceiverCount, 7);
+    EXPECT_EQ(map.Relation().relatedReceiverCount, 7);
     EXPECT_TRUE(Receiver(1, 3).relationMark);
     EXPECT_FALSE(Receiver(1, 5).relationMark);
 
     // Receiver 4 of line 1 is recorded by shots 2 and 3.
     map.MouseDown(MouseButton::Left, Receiver(0, 4).mapX, Receiver(0, 4).mapY);
-    EXPECT_TRUE(map.drawer.relation.receiverPicked);
-    EXPECT_EQ(map.drawer.relation.relatedShotCount, 2);
+    EXPECT_TRUE(map.Relation().receiverPicked);
+    EXPECT_EQ(map.Relation().relatedShotCount, 2);
     EXPECT_TRUE(Source(3).relationMark);
     EXPECT_FALSE(Source(4).relationMark);
     // The related shots are drawn in the active source colour.
@@ -125,9 +132,8 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
 TEST_F(MapControllerTest, ColourRulePrecedence) {
     parms.Use_Index_Colours = true;
     parms.Index_Colour[0] = 0x00FFFF;  // index 1
-    map.drawer.buttons.relational = true;
+    SetButton(&Map::MapButtons::relational);
     // Receiver 1 of line 1 was recorded by shot 2.
-    const Map::PointRef receiver{0, 0, 1};
     struct Case {
         bool selected, related;
         const char* code;
@@ -142,16 +148,15 @@ TEST_F(MapControllerTest, ColourRulePrecedence) {
         SCOPED_TRACE(testing::Message() << c.selected << c.related << c.code);
         Source(2).selected = c.selected;
         Source(2).pointCode = c.code;
-        map.drawer.relation = {};
-        map.drawer.relation.receiverPicked = c.related;
-        map.drawer.relation.selectedReceiver = c.related ? receiver : Map::PointRef{};
+        Unpick();
+        if (c.related) map.MouseDown(MouseButton::Left, Receiver(0, 1).mapX, Receiver(0, 1).mapY);
         map.Redraw();
         EXPECT_EQ(PixelAt(Source(2)), c.expected);
     }
     // An index outside 1 to 100 falls to the file colour.
     Source(2).pointCode = "P1";
     Source(2).pointIndex = 0;
-    map.drawer.relation = {};
+    Unpick();
     map.Redraw();
     EXPECT_EQ(PixelAt(Source(2)), qRgb(255, 0, 0));
 }
@@ -162,7 +167,7 @@ TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
     map.MouseDown(MouseButton::Left, r.mapX, r.mapY);
     map.MouseMove(r.mapX + 30, r.mapY - 20);
     const int x = r.mapX + 40, y = r.mapY - 25;
-    const double wx = map.view.PixelToWorldX(x), wy = map.view.PixelToWorldY(y);
+    const double wx = map.View().PixelToWorldX(x), wy = map.View().PixelToWorldY(y);
     map.MouseUp(MouseButton::Left, x, y);
     EXPECT_DOUBLE_EQ(r.easting, wx);
     EXPECT_DOUBLE_EQ(r.northing, wy);
@@ -220,15 +225,14 @@ TEST_F(MapControllerTest, SelectsPointsInsideAClickedShapefilePolygon) {
     MapTest::Shape square;
     MapTest::AddSquare(square, 50, -50, 200, true);  // around sources 1 and 2 (x 100, 200)
     MapTest::WriteShapefile(dir.File("zone.shp"), SHPT_POLYGON, {square});
-    auto zone = std::make_unique<App::GraphicsFile>(dir.File("zone.shp"), 0xFF, 0xFFFFFF, true, extents_struct(), nullptr);
-    ASSERT_TRUE(zone->Read());
-    map.graphics.Add(std::move(zone));
+    ASSERT_TRUE(map.ReconcileGraphics({file_data_struct{.FileName = dir.File("zone.shp"), .Colour = 0xFF}}, {}, "").empty());
+    ASSERT_EQ(map.Graphics().Count(), 1u);
     map.Redraw();
     map.SetSelectionMode(Map::SelectionMode::ExternalGraphics);
     map.SetSelecting(true);
     // A click just outside the zone's west edge picks the zone.
-    map.MouseDown(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
-    map.MouseUp(MouseButton::Left, map.view.PixelX(45), map.view.PixelY(0));
+    map.MouseDown(MouseButton::Left, map.View().PixelX(45), map.View().PixelY(0));
+    map.MouseUp(MouseButton::Left, map.View().PixelX(45), map.View().PixelY(0));
     EXPECT_FALSE(Source(0).selected);
     EXPECT_TRUE(Source(1).selected);
     EXPECT_TRUE(Source(2).selected);
@@ -242,20 +246,20 @@ TEST_F(MapControllerTest, TidalReductionSkipsTheNoValueMarker) {
     line.points[0].attributes[5] = 1.5;
     line.points[1].attributes[4] = 12.0;
     line.points[1].attributes[5] = NO_VALUE;
-    map.drawer.buttons.tidalReduction = true;
-    EXPECT_DOUBLE_EQ(map.drawer.AttributeValue(line, 0, 4), 10.5);
-    EXPECT_DOUBLE_EQ(map.drawer.AttributeValue(line, 1, 4), 12.0);
+    SetButton(&Map::MapButtons::tidalReduction);
+    EXPECT_DOUBLE_EQ(map.Drawer().AttributeValue(line, 0, 4), 10.5);
+    EXPECT_DOUBLE_EQ(map.Drawer().AttributeValue(line, 1, 4), 12.0);
 }
 
 TEST_F(MapControllerTest, KeyCountsAreClampedToTheTable) {
     parms.Num_Colour_Keys[3] = 57;
     parms.Num_Colour_Keys[4] = -3;
-    EXPECT_EQ(map.drawer.KeyCount(3), 20);
-    EXPECT_EQ(map.drawer.KeyCount(4), 0);
-    EXPECT_EQ(map.drawer.KeyCount(99), 0);
+    EXPECT_EQ(map.Drawer().KeyCount(3), 20);
+    EXPECT_EQ(map.Drawer().KeyCount(4), 0);
+    EXPECT_EQ(map.Drawer().KeyCount(99), 0);
     // An arrow interval of 0 draws without dividing by it.
     parms.Current.ArrowInterval = 0;
-    map.drawer.buttons.absCurrent = true;
+    SetButton(&Map::MapButtons::absCurrent);
     Source(0).current.Edit().has_data = true;
     map.Redraw();
 }
@@ -289,10 +293,8 @@ TEST_F(MapControllerTest, AutoRange) {
 }
 
 TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
-    map.view.Zoomed = true;
-    map.view.ZoomStep(-20);
-    map.Redraw();
-    const Map::MapView before = map.view;
+    map.ZoomStep(-20);
+    const Map::MapView before = map.View();
     const auto probe = Source(2);
     TestSupport::TempDir dir;
     QPdfWriter pdf(QString::fromStdString(dir.File("map.pdf")));
@@ -303,10 +305,10 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     ASSERT_EQ(pdf.height(), 6600);
     EXPECT_TRUE(Map::PrintMap(pdf, map, "Survey"));
     EXPECT_FALSE(map.Printing());
-    EXPECT_EQ(map.view.ScaleX, before.ScaleX);
-    EXPECT_EQ(map.view.OriginX, before.OriginX);
-    EXPECT_EQ(map.view.DrawHeight, before.DrawHeight);
-    EXPECT_EQ(map.view.MinX, before.MinX);
+    EXPECT_EQ(map.View().ScaleX, before.ScaleX);
+    EXPECT_EQ(map.View().OriginX, before.OriginX);
+    EXPECT_EQ(map.View().DrawHeight, before.DrawHeight);
+    EXPECT_EQ(map.View().MinX, before.MinX);
     EXPECT_EQ(Source(2).mapX, probe.mapX);  // the screen positions are kept
     EXPECT_GT(std::filesystem::file_size(dir.File("map.pdf")), 1000u);
 
@@ -315,8 +317,8 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     QPdfWriter bad(QString::fromStdString(dir.File("plain") + "/map.pdf"));
     EXPECT_FALSE(Map::PrintMap(bad, map, "Survey"));
     EXPECT_FALSE(map.Printing());
-    EXPECT_EQ(map.view.ScaleX, before.ScaleX);
-    EXPECT_EQ(map.view.OriginY, before.OriginY);
+    EXPECT_EQ(map.View().ScaleX, before.ScaleX);
+    EXPECT_EQ(map.View().OriginY, before.OriginY);
 }
 
 TEST_F(MapControllerTest, CompareNeedsTwoLines) {

@@ -107,24 +107,24 @@ TEST(MapView, ExtentsLeaveOutPointsWithoutCoordinates) {
     proj_parms_struct parms;
     Map::MapController map(parms);
     std::string status;
-    map.onStatus = [&](int panel, const std::string& text) {
+    map.SetStatusHandler([&](int panel, const std::string& text) {
         if (panel == 2) status = text;
-    };
+    });
     map.SetFiles(s.files);
     map.Redraw(400, 300);
-    EXPECT_EQ(map.view.MinX, 0);
-    EXPECT_EQ(map.view.MaxX, 441000);
-    EXPECT_EQ(map.view.MinY, 6200000);
-    EXPECT_EQ(map.view.MaxY, 6201000);
-    EXPECT_EQ(map.view.LeftOutOfExtents, 2);
+    EXPECT_EQ(map.View().MinX, 0);
+    EXPECT_EQ(map.View().MaxX, 441000);
+    EXPECT_EQ(map.View().MinY, 6200000);
+    EXPECT_EQ(map.View().MaxY, 6201000);
+    EXPECT_EQ(map.View().LeftOutOfExtents, 2);
     EXPECT_NE(status.find("2 points without coordinates"), std::string::npos) << status;
 
     // Nothing but points without coordinates: a small window about the origin, nothing said wrong.
     line.points.erase(line.points.begin() + 2, line.points.end());
     line.points.erase(line.points.begin());
     map.ZoomExtents();
-    EXPECT_EQ(map.view.MinX, -10);
-    EXPECT_EQ(map.view.MaxY, 10);
+    EXPECT_EQ(map.View().MinX, -10);
+    EXPECT_EQ(map.View().MaxY, 10);
     EXPECT_NE(status.find("1 point without"), std::string::npos) << status;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
@@ -69,20 +70,20 @@ protected:
 
 TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
     Map::MapController& map = form->Controller();
-    ASSERT_FALSE(map.files.sources.empty());
-    ASSERT_FALSE(map.files.receivers.empty());
+    ASSERT_FALSE(map.Files().sources.empty());
+    ASSERT_FALSE(map.Files().receivers.empty());
     const QImage& image = map.Image();
     ASSERT_FALSE(image.isNull());
     // Sources are drawn over receivers: a source's centre pixel has its file's colour (red).
-    const auto& shot = map.files.sources[0]->lines[0].points[0];
+    const auto& shot = map.Files().sources[0]->lines[0].points[0];
     ASSERT_TRUE(shot.drawn);
     EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
     // A receiver away from any source shows its green ring around an empty centre.
     int checked = 0;
-    for (const auto& line : map.files.receivers[0]->lines) {
+    for (const auto& line : map.Files().receivers[0]->lines) {
         for (const auto& r : line.points) {
             bool nearShot = false;
-            for (const auto& sl : map.files.sources[0]->lines)
+            for (const auto& sl : map.Files().sources[0]->lines)
                 for (const auto& s : sl.points) nearShot = nearShot || (std::abs(s.mapX - r.mapX) < 8 && std::abs(s.mapY - r.mapY) < 8);
             if (nearShot || !r.drawn) continue;
             bool ring = false;
@@ -108,18 +109,18 @@ TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
 TEST_F(MapFormTest, RelationalPickFillsThePanel) {
     Map::MapController& map = form->Controller();
     form->Button("RelationalBtn")->click();
-    const auto& shot = map.files.sources[0]->lines[1].points[10];
+    const auto& shot = map.Files().sources[0]->lines[1].points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    const QPoint at(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight);
+    const QPoint at(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight);
     QTest::mouseClick(image, Qt::LeftButton, {}, at);
-    EXPECT_TRUE(map.drawer.relation.shotPicked);
-    EXPECT_GT(map.drawer.relation.relatedReceiverCount, 0);
+    EXPECT_TRUE(map.Relation().shotPicked);
+    EXPECT_GT(map.Relation().relatedReceiverCount, 0);
     auto* panel = form->findChild<QWidget*>("RelationPanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     bool count = false;
     for (QLabel* l : panel->findChildren<QLabel*>())
-        count = count || l->text() == QString::number(map.drawer.relation.relatedReceiverCount);
+        count = count || l->text() == QString::number(map.Relation().relatedReceiverCount);
     EXPECT_TRUE(count);
     EXPECT_TRUE(form->grab().save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_relational.png").string())));
 }
@@ -138,12 +139,12 @@ TEST_F(MapFormTest, ListedBackgroundGraphicsAreReadAndWidenTheMap) {
     form->ShowSurvey();
     listed = saved;
     Map::MapController& map = form->Controller();
-    ASSERT_EQ(map.graphics.Count(), 1u);
-    EXPECT_EQ(map.view.MinX, 440000);
-    EXPECT_EQ(map.view.MinY, 6199000);
+    ASSERT_EQ(map.Graphics().Count(), 1u);
+    EXPECT_EQ(map.View().MinX, 440000);
+    EXPECT_EQ(map.View().MinY, 6199000);
     // Drawn in its colour under the survey.
-    const int y = map.view.PixelY(6199000);
-    EXPECT_EQ(map.Image().pixel(map.view.PixelX(446000), y), qRgb(255, 255, 0));
+    const int y = map.View().PixelY(6199000);
+    EXPECT_EQ(map.Image().pixel(map.View().PixelX(446000), y), qRgb(255, 255, 0));
 }
 
 // The page of a map printed to PDF, as pdftoppm renders it at 100 dpi; null when it cannot.
@@ -189,14 +190,14 @@ TEST_F(MapFormTest, PrintedPageFitsTheSurveyInScreenColoursThatShowOnWhite) {
     // Related receivers are white on the screen: on paper they must still show (dark).
     Map::MapController& map = form->Controller();
     form->Button("RelationalBtn")->click();
-    const auto& shot = map.files.sources[0]->lines[1].points[10];
+    const auto& shot = map.Files().sources[0]->lines[1].points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight));
-    ASSERT_GT(map.drawer.relation.relatedReceiverCount, 0);
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight));
+    ASSERT_GT(map.Relation().relatedReceiverCount, 0);
     const QImage related = PrintedPage(*form, dir.File("related.pdf"));
     ASSERT_FALSE(related.isNull());
     related.save(QString::fromStdString((fs::path(VELMOR_BINARY_DIR) / "map_printed_related.png").string()));
-    EXPECT_GT(SurveyInk(related).dark, plain.dark + map.drawer.relation.relatedReceiverCount);
+    EXPECT_GT(SurveyInk(related).dark, plain.dark + map.Relation().relatedReceiverCount);
 }
 
 TEST(ColourOnWhite, LightColoursDarkenOthersStay) {
@@ -219,10 +220,10 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     selected.fill(false);
     selected[0] = selected[3] = true;  // Code, Easting
     form->ShowSurvey();
-    const auto& line = map.files.sources[0]->lines[1];
+    const auto& line = map.Files().sources[0]->lines[1];
     const auto& shot = line.points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    QTest::mouseMove(image, QPoint(shot.mapX - map.view.ViewWidth, shot.mapY - map.view.ViewHeight));
+    QTest::mouseMove(image, QPoint(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight));
     auto text = [&](const char* name) {
         auto* l = form->findChild<QLabel*>(name);
         return l ? l->text().toStdString() : std::string("(none)");
@@ -249,7 +250,7 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
 
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     Map::MapController& map = form->Controller();
-    const auto& r = map.files.receivers[0]->lines[0].points[0];
+    const auto& r = map.Files().receivers[0]->lines[0].points[0];
     ASSERT_TRUE(map.KillPoint(r.mapX, r.mapY));
     Gui::ScopedModalRecorder recorder;
     recorder.QueueResult(Gui::IDCANCEL);
@@ -263,17 +264,44 @@ TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     EXPECT_TRUE(form->QueryUnsavedEdits());
 }
 
+TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {
+    Map::MapController& map = form->Controller();
+    auto* image = form->findChild<TMapImage*>("Image");
+    auto* popup = form->findChild<QMenu*>("PopupMenu");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(popup, nullptr);
+    const auto& shot = map.Files().sources[0]->lines[1].points[10];
+    const QPoint at(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight);
+    QTest::mousePress(image, Qt::RightButton, {}, at);
+    QTest::mouseMove(image, at + QPoint(40, 0));
+    QTest::mouseRelease(image, Qt::RightButton, {}, at + QPoint(40, 0));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(form->StatusPanel(4)->text(), "Dist: " + QString::number(40 / map.View().ScaleX, 'f', 1));
+
+    QTest::mouseClick(image, Qt::RightButton, {}, at);
+    ASSERT_TRUE(popup->isVisible());
+    // The kill takes the first point under the cursor, whichever of the stacked ones that is.
+    const Map::PointHit target = map.FindPointUnderCursor(shot.mapX, shot.mapY);
+    ASSERT_TRUE(target.IsSet());
+    ASSERT_NE(target.point->pointCode, "KL");
+    form->findChild<QAction*>("KillPoint")->trigger();
+    popup->hide();
+    EXPECT_EQ(target.point->pointCode, "KL");
+    EXPECT_TRUE(map.HasUnsavedEdits());
+    map.ForgetEdits();
+}
+
 TEST_F(MapFormTest, MouseZoomWindowThroughTheWidget) {
     auto* image = form->findChild<TMapImage*>("Image");
     ASSERT_NE(image, nullptr);
-    const double before = form->Controller().view.MaxX - form->Controller().view.MinX;
+    const double before = form->Controller().View().MaxX - form->Controller().View().MinX;
     form->Button("ZoomWindowBtn")->click();
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(image, QPoint(200, 180));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(200, 180));
-    EXPECT_LT(form->Controller().view.MaxX - form->Controller().view.MinX, before);
+    EXPECT_LT(form->Controller().View().MaxX - form->Controller().View().MinX, before);
     form->Button("ZoomExtentsBtn")->click();
-    EXPECT_NEAR(form->Controller().view.MaxX - form->Controller().view.MinX, before, 1e-6 * before);
+    EXPECT_NEAR(form->Controller().View().MaxX - form->Controller().View().MinX, before, 1e-6 * before);
 }
 
 }  // namespace
