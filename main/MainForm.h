@@ -57,7 +57,8 @@ public:
     // Start-up: the working folder is tidied, the project chosen (the first argument, else the
     // current project) and opened. Runs once, at the first show, with the program's arguments.
     void FormShow();
-    // The buttons of the long-lived windows created after this one go to this window's handlers.
+    // The buttons of the long-lived windows created after this one go to this window's handlers;
+    // each window is bound once, whenever it is made.
     void WireOtherForms();
     void StartProject(const std::vector<std::string>& arguments, const std::string& workingFolder);
 
@@ -273,6 +274,13 @@ private:
     // What closing does once every other window agreed: the project saved, settings written.
     void FormClose();
     void ShowWindow(QWidget* window);
+    void WireMap();
+    void WireReplayControl();
+    void WireQC();
+    void WireSetup();
+    // False when the window was bound before.
+    bool FirstWiring(QObject* window);
+    std::vector<QPointer<QObject>> wired_;
 
     std::unique_ptr<App::ProjectSession> session_;
     std::unique_ptr<Gui::CRSManagerMediator> crsManager_;

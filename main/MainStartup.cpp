@@ -27,6 +27,7 @@
 #include "project/ProjectStartup.h"
 #include "project/Settings.h"
 #include "main/ReplayControlForm.h"
+#include "main/Startup.h"
 #include "project/ui/SetupForm.h"
 
 #include <QPushButton>
@@ -39,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,57 +67,83 @@ void TMain::StartAfterFirstPaint() {
     FormShow();
 }
 
+bool TMain::FirstWiring(QObject* window) {
+    wired_.erase(std::remove_if(wired_.begin(), wired_.end(), [](const QPointer<QObject>& w) { return w.isNull(); }),
+                 wired_.end());
+    if (std::find(wired_.begin(), wired_.end(), window) != wired_.end()) return false;
+    wired_.emplace_back(window);
+    return true;
+}
+
 void TMain::WireOtherForms() {
-    if (MapForm && !mapReplayView_) {
+    WireMap();
+    WireReplayControl();
+    WireQC();
+    WireSetup();
+}
+
+void TMain::WireMap() {
+    if (!MapForm || !FirstWiring(MapForm)) return;
+    if (!mapReplayView_) {
         mapReplayView_ = std::make_unique<TMapReplayView>(*MapForm);
         SetReplayView(mapReplayView_.get());
     }
-    if (MapForm) MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
-    if (ReplayControl) {
-        ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
-        connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
-        connect(ReplayControl->PauseBtn, &QPushButton::clicked, this, [this] { PauseBtnClick(); });
-        connect(ReplayControl->StepBtn, &QPushButton::clicked, this, [this] { StepBtnClick(); });
+    MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
+}
+
+void TMain::WireReplayControl() {
+    if (!ReplayControl || !FirstWiring(ReplayControl)) return;
+    ReplayControl->move(geometry().topLeft() + QPoint(10, 80));
+    connect(ReplayControl->StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+    connect(ReplayControl->PauseBtn, &QPushButton::clicked, this, [this] { PauseBtnClick(); });
+    connect(ReplayControl->StepBtn, &QPushButton::clicked, this, [this] { StepBtnClick(); });
+}
+
+void TMain::WireQC() {
+    if (!QCForm || !FirstWiring(QCForm)) return;
+    // The QC window writes its reports and opens its plots through what the program hands it.
+    QCForm->SetReportsFactory([this]() -> std::unique_ptr<QC::IQCRunReports> {
+        return std::make_unique<App::QCRunReports>(std::filesystem::path(Settings().GetCurrentProject()).stem().string());
+    });
+    QCForm->SetPlotOpener([](const multiplot_parms_struct& parms) { TMultiplot::Open(parms); });
+}
+
+void TMain::WireSetup() {
+    if (!SetupForm || !FirstWiring(SetupForm)) return;
+    connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });
+    connect(SetupForm, &TSetup::okClicked, this, [this] {
+        SetupOKBtnClick();
+        if (SetupForm) SetupForm->hide();
+    });
+    connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
+    connect(SetupForm, &TSetup::headersRequested, this, [this] { ReadShownFileHeaders(); });
+    SetupForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
+    connect(SetupForm, &TSetup::stationSwitchesChanged, this, [this] { ApplyStationSwitches(); });
+    SetupForm->SetAutoRangeHandler([this] { AutoKeyRangeClick(); });
+    if (!QCSetupPage) {
+        QCSetupPage = new TQCSetupPage(SetupForm);
+        SetupForm->SetPageContent(QStringLiteral("QC"), QCSetupPage);
+        QCSetupPage->SetProject(&App::ProjectState().ProjParms);
+        QCSetupPage->ShowQCParms(App::ProjectState().ProjParms.Current_Category);
     }
-    if (QCForm) {
-        // The QC window writes its reports and opens its plots through what the program hands it.
-        QCForm->SetReportsFactory([this]() -> std::unique_ptr<QC::IQCRunReports> {
-            return std::make_unique<App::QCRunReports>(std::filesystem::path(Settings().GetCurrentProject()).stem().string());
-        });
-        QCForm->SetPlotOpener([](const multiplot_parms_struct& parms) { TMultiplot::Open(parms); });
-    }
-    if (SetupForm) {
-        connect(SetupForm, &TSetup::applyClicked, this, [this] { SetupOKBtnClick(); });
-        connect(SetupForm, &TSetup::okClicked, this, [this] {
-            SetupOKBtnClick();
-            if (SetupForm) SetupForm->hide();
-        });
-        connect(SetupForm, &TSetup::cancelClicked, this, [this] { SetupCancelBtnClick(); });
-        connect(SetupForm, &TSetup::headersRequested, this, [this] { ReadShownFileHeaders(); });
-        SetupForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
-        connect(SetupForm, &TSetup::stationSwitchesChanged, this, [this] { ApplyStationSwitches(); });
-        SetupForm->SetAutoRangeHandler([this] { AutoKeyRangeClick(); });
-        if (!QCSetupPage) {
-            QCSetupPage = new TQCSetupPage(SetupForm);
-            SetupForm->SetPageContent(QStringLiteral("QC"), QCSetupPage);
-            QCSetupPage->SetProject(&App::ProjectState().ProjParms);
-            QCSetupPage->ShowQCParms(App::ProjectState().ProjParms.Current_Category);
-        }
-        if (!CRSSelection) {
-            crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
-            Gui::InstallCRSManagerWindow(*crsManager_);
-            crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
-            crsChoice_->SetOnChosen([this](int code) { ShowProjectCRSStatus(code); });
-            CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
-                                                       crsChoice_.get());
-            crsChoice_->Attach(CRSSelection);
-            SetupForm->SetPageContent(QStringLiteral("Geodetic"), CRSSelection);
-            if (session_->GetModuleData().IsOpen()) crsChoice_->Bind(session_->GetModuleData());
-        }
+    if (!CRSSelection) {
+        crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
+        Gui::InstallCRSManagerWindow(*crsManager_);
+        crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
+        crsChoice_->SetOnChosen([this](int code) { ShowProjectCRSStatus(code); });
+        CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
+                                                   crsChoice_.get());
+        crsChoice_->Attach(CRSSelection);
+        SetupForm->SetPageContent(QStringLiteral("Geodetic"), CRSSelection);
+        if (session_->GetModuleData().IsOpen()) crsChoice_->Bind(session_->GetModuleData());
     }
 }
 
 void TMain::FormShow() {
+    // The windows the project's open fills (the Setup pages, the map's placement and filters) are
+    // made now, after the first paint; the others when their buttons are first clicked.
+    App::CreateWaitingForm("TMap");
+    App::CreateWaitingForm("TSetup");
     BuildReferenceDatabaseIfMissing();
     WireOtherForms();
     RestorePrinter();

@@ -16,6 +16,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/ReplayControlForm.h"
+#include "main/Startup.h"
 #include "main/UpdateCheck.h"
 #include "main/WebUpdateForm.h"
 #include "map/ui/MapForm.h"
@@ -95,16 +96,21 @@ void TMain::MapBtnClick() {
 
 void TMain::DatabaseBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "DATABASE");
-    if (EnsureDataLoaded()) ShowWindow(DatabaseForm);
+    if (!EnsureDataLoaded()) return;
+    App::CreateWaitingForm("TDatabase");
+    ShowWindow(DatabaseForm);
 }
 
 void TMain::QCBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "QC");
-    if (EnsureDataLoaded()) ShowWindow(QCForm);
+    if (!EnsureDataLoaded()) return;
+    if (App::CreateWaitingForm("TQC")) WireQC();
+    ShowWindow(QCForm);
 }
 
 void TMain::ReplayBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "REPLAY");
+    if (App::CreateWaitingForm("TReplayControl")) WireReplayControl();
     ShowWindow(ReplayControl);
 }
 

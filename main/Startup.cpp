@@ -17,6 +17,7 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -100,12 +101,43 @@ std::vector<StartupForm> DefaultStartupForms() {
             MakeStartupForm("TDatabase", DatabaseForm), MakeStartupForm("TQC", QCForm)};
 }
 
-int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop) {
+namespace {
+
+// The forms after the first, made when the program first asks for them, and those made so far in
+// the order they were made.
+struct WaitingForms {
+    std::vector<StartupForm> waiting;
     std::vector<std::unique_ptr<QWidget>> created;
+};
+
+WaitingForms& Waiting() {
+    static WaitingForms forms;
+    return forms;
+}
+
+}  // namespace
+
+bool CreateWaitingForm(const std::string& name) {
+    WaitingForms& forms = Waiting();
+    const auto at = std::find_if(forms.waiting.begin(), forms.waiting.end(), [&](const StartupForm& f) { return f.Name == name; });
+    if (at == forms.waiting.end()) return false;
+    // Out of the list first: a creator that throws is not tried again on every click.
+    const StartupForm form = *at;
+    forms.waiting.erase(at);
+    forms.created.push_back(form.Create());
+    return true;
+}
+
+int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop) {
+    std::unique_ptr<QWidget> first;
+    WaitingForms& later = Waiting();
     int result = 1;
     try {
-        for (const StartupForm& form : forms) created.push_back(form.Create());
-        if (!created.empty()) created.front()->show();
+        if (!forms.empty()) {
+            later.waiting.assign(forms.begin() + 1, forms.end());
+            first = forms.front().Create();
+            first->show();
+        }
         result = runLoop();
     } catch (const std::exception& e) {
         ShowException(e.what());
@@ -115,7 +147,9 @@ int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>
         result = 1;
     }
     // The main window goes last, as the framework tears its forms down after the loop.
-    while (!created.empty()) created.pop_back();
+    later.waiting.clear();
+    while (!later.created.empty()) later.created.pop_back();
+    first.reset();
     return result;
 }
 

@@ -39,8 +39,14 @@ struct StartupForm {
 // window's global pointer.
 std::vector<StartupForm> DefaultStartupForms();
 
-// Creates the forms in order, shows the first, runs the loop and destroys the forms after it.
-// An exception on the way is shown and ends the program with 1.
+// Creates the first form, shows it, runs the loop and destroys the forms after it. The others wait
+// until the program first asks for them (CreateWaitingForm), so the main window paints without
+// building windows it does not show. An exception while the first form is made or the loop runs is
+// shown and ends the program with 1.
 int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop);
+
+// Creates the waiting form of that name; false when none of that name waits (made already, or the
+// window was built elsewhere, as tests do).
+bool CreateWaitingForm(const std::string& name);
 
 }  // namespace App
