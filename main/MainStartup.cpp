@@ -89,6 +89,10 @@ void TMain::WireMap() {
         SetReplayView(mapReplayView_.get());
     }
     MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
+    // Points moved or killed on the map are points of the store the database window shows.
+    MapForm->Controller().SetEditedHandler([this] {
+        if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents();
+    });
 }
 
 void TMain::WireReplayControl() {

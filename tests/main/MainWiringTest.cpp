@@ -219,6 +219,31 @@ TEST(MainWiring, QuittingAsksTheHiddenMapAndDatabaseWindowsThatKeptEdits) {
     EXPECT_EQ(f.recorder.Asked().size(), asked);
 }
 
+TEST(MainWiring, APointKilledOnTheMapRebuildsTheVisibleDatabaseWindow) {
+    WiredFixture f;
+    f.main->show();
+    f.ShowMap();
+    const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
+    const auto killOne = [&] { ASSERT_TRUE(f.map->Controller().KillPoint(r.mapX, r.mapY)); };
+    constexpr int StaleRole = Qt::UserRole + 99;
+    const auto markTree = [&] { f.database->Contents->topLevelItem(0)->setData(0, StaleRole, true); };
+    const auto treeRebuilt = [&] { return !f.database->Contents->topLevelItem(0)->data(0, StaleRole).isValid(); };
+
+    // A hidden database window is left alone.
+    f.main->DatabaseBtn->click();
+    f.database->hide();
+    markTree();
+    killOne();
+    EXPECT_FALSE(treeRebuilt());
+
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    markTree();
+    killOne();
+    EXPECT_TRUE(treeRebuilt());
+    f.map->Controller().ForgetEdits();
+}
+
 TEST(MainWiring, SetupAndMapPlacementsFitTheScreenAndAreKeptAcrossSaveAndReopen) {
     // Setup stored right of and below what the screen shows; one map button down besides the plots.
     WiredFixture f([](WiredFixture& w) {
