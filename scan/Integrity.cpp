@@ -5,11 +5,11 @@
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 #include "project/ProjectParms.h"
+#include "scan/ReportText.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -26,24 +26,6 @@ using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
 constexpr double NoPoint = -999999999.9;
-
-__attribute__((format(printf, 2, 3))) void Append(std::string& report, const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    const int size = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (size < 0) return;
-    if (static_cast<std::size_t>(size) < sizeof buffer) {
-        report.append(buffer, static_cast<std::size_t>(size));
-        return;
-    }
-    std::string text(static_cast<std::size_t>(size), '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    report += text;
-}
 
 // The value as it reads back from its text form.
 double RoundTrip(double value) {
@@ -64,6 +46,12 @@ const char* Kind(const TLineData& line) { return line.recordType == 'S' ? "shot"
 
 bool InList(const std::vector<std::string>& list, std::string_view code) {
     return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+// A pooled name's length for "%.*s": the name is written without a copy of its own.
+template <typename Text>
+int Size(const Text& text) {
+    return static_cast<int>(text.view().size());
 }
 
 long long Record(std::int32_t posInLine) { return static_cast<long long>(posInLine) + 1; }
@@ -110,12 +98,12 @@ void LeaveInRecordOrder(TLineData& line, PointOrder order) {
     if (wholeLine) line.ResetQCRange();
 }
 
-int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report);
-void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report);
-bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report);
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, ReportText& report);
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, ReportText& report);
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, ReportText& report);
 
 void PointSummaries(const TLineData& line, const PointOrder& order, const integrity_settings& s, double increment,
-                    std::string& report, line_counts& counts, bool& exception) {
+                    ReportText& report, line_counts& counts, bool& exception) {
     if (s.CountValidKilledPoints) counts.killed = KilledPoints(line, order, s, report);
     if (s.ListIndexRanges) PointIndexes(line, order, increment, report);
     if (s.ListMissingPoints && MissingPoints(line, order, increment, report)) exception = true;
@@ -176,34 +164,34 @@ std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
     return codes;
 }
 
-int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, std::string& report) {
+int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, ReportText& report) {
     return KilledPoints(line, CurrentOrder(line), s, report);
 }
 
-void ReportPointIndexes(const TLineData& line, double increment, std::string& report) {
+void ReportPointIndexes(const TLineData& line, double increment, ReportText& report) {
     PointIndexes(line, CurrentOrder(line), increment, report);
 }
 
-bool ReportMissingPoints(const TLineData& line, double increment, std::string& report) {
+bool ReportMissingPoints(const TLineData& line, double increment, ReportText& report) {
     return MissingPoints(line, CurrentOrder(line), increment, report);
 }
 
 namespace {
 
-int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report) {
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, ReportText& report) {
     std::vector<const point_struct*> killed;
     if (!s.KilledCodes.empty() || !s.KilledIndexes.empty())
         for (const point_struct* point : order)
             if (Domain::SPS::IsKilledPoint(s.KilledCodes, s.KilledIndexes, *point)) killed.push_back(point);
     const char* kind = Kind(line);
     const int count = static_cast<int>(killed.size());
-    Append(report, "Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
-    Append(report, "Number of killed %ss: %d\n", kind, count);
+    report.Format("Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
+    report.Format("Number of killed %ss: %d\n", kind, count);
     if (count > 0) {
-        Append(report, "Killed %ss:\n", kind);
+        report.Format("Killed %ss:\n", kind);
         for (const point_struct* point : killed)
-            Append(report, "%s-%c\n", Number(line, point->pointNumber).c_str(),
-                   Domain::SPS::PointIndexCharOrBlank(point->pointIndex));
+            report.Format("%s-%c\n", Number(line, point->pointNumber).c_str(),
+                          Domain::SPS::PointIndexCharOrBlank(point->pointIndex));
     }
     return count;
 }
@@ -217,7 +205,7 @@ T& ByIndex(std::vector<std::pair<std::int32_t, T>>& entries, std::int32_t index)
     return at->second;
 }
 
-void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, ReportText& report) {
     const char* kind = Kind(line);
     // Keyed by index so that any index the data holds has its entry.
     std::vector<std::pair<std::int32_t, std::int64_t>> counts;
@@ -232,8 +220,8 @@ void PointIndexes(const TLineData& line, const PointOrder& order, double increme
     }
     for (const auto& [index, count] : counts)
         if (index >= 1)
-            Append(report, "Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
-                   static_cast<long long>(count));
+            report.Format("Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
+                          static_cast<long long>(count));
 
     struct run_struct {
         double last = NoPoint;
@@ -261,14 +249,19 @@ void PointIndexes(const TLineData& line, const PointOrder& order, double increme
     ranges.erase(std::unique(ranges.begin(), ranges.end(),
                              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
                  ranges.end());
-    for (const std::string& entry : ranges) Append(report, "%s\n", entry.c_str());
+    for (const std::string& entry : ranges) report.Format("%s\n", entry.c_str());
 }
 
-bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, ReportText& report) {
     bool result = false;
     if (order.empty()) return false;
-    std::string missing;
-    const char* format = NumberFormat(line);
+    const std::string value = std::string(NumberFormat(line)) + "\n";
+    const std::string range = std::string(NumberFormat(line)) + " - " + NumberFormat(line) + ", %lld values\n";
+    bool listed = false;
+    const auto list = [&] {
+        if (!listed) report.Format("Missing %ss:\n", Kind(line));
+        listed = true;
+    };
     double previous = order.front()->pointNumber - increment;
     for (const point_struct* point : order) {
         if (std::fabs(previous + increment - point->pointNumber) > 1e-6) {
@@ -276,29 +269,25 @@ bool MissingPoints(const TLineData& line, const PointOrder& order, double increm
             if (increment > 0.0 && point->pointNumber > previous + increment) {
                 const double first = previous + increment;
                 const auto count = static_cast<std::int64_t>(std::ceil((point->pointNumber - first) / increment - 1e-9));
+                list();
                 if (count > MISSING_LIST_LIMIT) {
                     // One corrupt point number must not produce a report of millions of lines.
                     const double last = first + static_cast<double>(count - 1) * increment;
-                    Append(missing, (std::string(format) + " - " + format + ", %lld values\n").c_str(), first, last,
-                           static_cast<long long>(count));
+                    report.Format(range.c_str(), first, last, static_cast<long long>(count));
                 } else {
-                    for (double value = first; value < point->pointNumber; value += increment)
-                        Append(missing, (std::string(format) + "\n").c_str(), value);
+                    for (double missing = first; missing < point->pointNumber; missing += increment)
+                        report.Format(value.c_str(), missing);
                 }
             }
         }
         previous = point->pointNumber;
-    }
-    if (!missing.empty()) {
-        Append(report, "Missing %ss:\n", Kind(line));
-        report += missing;
     }
     return result;
 }
 
 // A point that the number order puts right after one of the same number and index (for stations
 // also the same code: the records of one station group share number and index) is a record twice.
-bool Duplicates(const TLineData& line, const PointOrder& order, std::string& report) {
+bool Duplicates(const TLineData& line, const PointOrder& order, ReportText& report) {
     const bool shots = line.recordType == 'S';
     bool found = false;
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -307,11 +296,12 @@ bool Duplicates(const TLineData& line, const PointOrder& order, std::string& rep
         if (p.pointNumber != before.pointNumber || p.pointIndex != before.pointIndex ||
             (!shots && p.pointCode != before.pointCode))
             continue;
-        Append(report,
-               shots ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
-                     : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
-                       "index %d\n",
-               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
+        report.Format(
+            shots
+                ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
+                : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
+                  "index %d\n",
+            Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
         found = true;
     }
     return found;
@@ -320,7 +310,7 @@ bool Duplicates(const TLineData& line, const PointOrder& order, std::string& rep
 // Shots of a line are timed in the order of their numbers, up or down the line. Each shot is compared
 // with the shot of the same index before it in number order; the direction most of these steps take
 // is the line's, and a shot timed against it is a time reversal.
-bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& report) {
+bool TimeReversals(const TLineData& line, const PointOrder& order, ReportText& report) {
     const auto steps = [&](auto onStep) {
         std::vector<std::pair<std::int32_t, const point_struct*>> previous;
         for (const point_struct* p : order) {
@@ -337,11 +327,10 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& 
     bool found = false;
     steps([&](const point_struct& before, const point_struct& p) {
         if ((p.timeOfYear > before.timeOfYear) == upwards) return;
-        Append(report,
-               "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
-               "previous shot %.2f\n",
-               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex,
-               before.pointNumber);
+        report.Format(
+            "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
+            "previous shot %.2f\n",
+            Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex, before.pointNumber);
         found = true;
     });
     return found;
@@ -349,15 +338,16 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& 
 
 }  // namespace
 
-line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress,
+line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, ReportText& report, IScanProgress* progress,
                             bool* scanFailed) {
     bool exception = false;
     line_counts counts;
     counts.records = line.RecordCount();
     PointOrder order = NumberOrder(line);
-    Append(report, (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
-           line.name.c_str(), line.firstPoint, line.lastPoint);
-    Append(report, "Total number of shots:  %d\n", line.RecordCount());
+    report.Format(
+        (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+        line.name.c_str(), line.firstPoint, line.lastPoint);
+    report.Format("Total number of shots:  %d\n", line.RecordCount());
     PointSummaries(line, order, s, s.SourceIncrement, report, counts, exception);
     if (Duplicates(line, order, report)) exception = true;
     if (s.CheckTimeIncrement && TimeReversals(line, order, report)) exception = true;
@@ -369,20 +359,20 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::s
         for (const point_struct* point : order) {
             step.Point();
             if (s.CheckTimeIncrement && previous > point->timeOfYear) {
-                Append(report,
-                       "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
-                       "index %d\n",
-                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
-                       point->pointIndex);
+                report.Format(
+                    "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
+                    "index %d\n",
+                    Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                    point->pointIndex);
                 exception = true;
             }
             previous = std::trunc(point->timeOfYear);
             if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point->pointCode.view())) {
-                Append(report,
-                       "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
-                       "code %s\n",
-                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
-                       point->pointCode.str().c_str());
+                report.Format(
+                    "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
+                    "code %s\n",
+                    Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                    point->pointCode.str().c_str());
                 exception = true;
             }
         }
@@ -391,11 +381,12 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::s
         else Domain::SPS::GetMessageSink().ShowError("Error scanning");
     }
     LeaveInRecordOrder(line, std::move(order));
-    if (!exception) report += "No exceptions found\n";
+    if (!exception) report.Append("No exceptions found\n");
     return counts;
 }
 
-line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std::string& report, IScanProgress* progress) {
+line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report,
+                              IScanProgress* progress) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
@@ -408,14 +399,14 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
         PointOrder order = NumberOrder(line);
         const double first = order.empty() ? 0.0 : order.front()->pointNumber;
         const double last = order.empty() ? 0.0 : order.back()->pointNumber;
-        Append(report,
-               (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
-                   .c_str(),
-               line.name.c_str(), first, last);
-        Append(report, "Total number of stations:  %d\n", line.RecordCount());
+        report.Format(
+            (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
+                .c_str(),
+            line.name.c_str(), first, last);
+        report.Format("Total number of stations:  %d\n", line.RecordCount());
         PointSummaries(line, order, s, inc, report, counts, exception);
         if (s.CheckLineIncrement && previousLine + s.LineIncrement != line.lineNumber) {
-            Append(report, "Exception: line number increment, receiver line %s\n", line.name.c_str());
+            report.Format("Exception: line number increment, receiver line %s\n", line.name.c_str());
             exception = true;
         }
         previousLine = line.lineNumber;
@@ -431,17 +422,17 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
             step.Point();
             const long long record = Record(p.posInLine);
             auto indexException = [&] {
-                Append(report,
-                       "Exception: receiver index increment, database record %lld, file rec %d, receiver line %s, "
-                       "station %.2f, index %d\n",
-                       record, p.fileLineNumber, name, p.pointNumber, p.pointIndex);
+                report.Format(
+                    "Exception: receiver index increment, database record %lld, file rec %d, receiver line %s, "
+                    "station %.2f, index %d\n",
+                    record, p.fileLineNumber, name, p.pointNumber, p.pointIndex);
                 exception = true;
             };
             auto numberException = [&] {
-                Append(report,
-                       "Exception: receiver number increment, database record %lld, file rec %d, receiver line %s, "
-                       "station %.2f\n",
-                       record, p.fileLineNumber, name, p.pointNumber);
+                report.Format(
+                    "Exception: receiver number increment, database record %lld, file rec %d, receiver line %s, "
+                    "station %.2f\n",
+                    record, p.fileLineNumber, name, p.pointNumber);
                 exception = true;
             };
             const std::string_view code = p.pointCode.view();
@@ -458,10 +449,10 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
                 if (p.pointIndex != previousIndex && s.CheckIndexIncrement) indexException();
                 // Codes shorter than two characters are compared as they stand; two empty codes say nothing.
                 if (!code.empty() && code.substr(0, 2) == std::string_view(previousCode).substr(0, 2)) {
-                    Append(report,
-                           "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
-                           "receiver line %s, station %.2f, code %s\n",
-                           record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
+                    report.Format(
+                        "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
+                        "receiver line %s, station %.2f, code %s\n",
+                        record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                     exception = true;
                 }
             }
@@ -470,14 +461,14 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
             previousCode.assign(code);
             if (++group == components) group = 0;
             if (s.CheckInstrumentCodes && !InList(s.ReceiverCodes, code)) {
-                Append(report,
-                       "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
-                       "%.2f, code %s\n",
-                       record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
+                report.Format(
+                    "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
+                    "%.2f, code %s\n",
+                    record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                 exception = true;
             }
         }
-        if (!exception) report += "No exceptions found\n";
+        if (!exception) report.Append("No exceptions found\n");
         LeaveInRecordOrder(line, std::move(order));
         total.records += counts.records;
         total.killed += counts.killed;
@@ -616,7 +607,7 @@ private:
 }  // namespace
 
 void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sources,
-                       const std::vector<TFileData*>& receivers, double stationIncrement, std::string& report,
+                       const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report,
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
     PointIndex points;
@@ -634,9 +625,9 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
         const char* name = line.name.c_str();
         const double firstShot = line.relations.empty() ? 0.0 : line.relations.front().srcPointNumber;
         const double lastShot = line.relations.empty() ? 0.0 : line.relations.back().srcPointNumber;
-        Append(report,
-               (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
-               name, firstShot, lastShot);
+        report.Format(
+            (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+            name, firstShot, lastShot);
         Progress step(progress, 20);
         for (const relation_struct& r : line.relations) {
             step.Point();
@@ -644,19 +635,19 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             bool lineInSequence = true;
             bool shotInSequence = true;
             if (r.channelIncrement == 0) {
-                Append(report,
-                       "Exception: Database record %lld, file rec %d, line %s, shot %.2f, channel increment is zero\n",
-                       record, r.fileLineNumber, name, r.srcPointNumber);
+                report.Format(
+                    "Exception: Database record %lld, file rec %d, line %s, shot %.2f, channel increment is zero\n",
+                    record, r.fileLineNumber, name, r.srcPointNumber);
                 exception = true;
             } else if (stationIncrement != 0.0) {
                 const int channels = std::abs(r.toChannel - r.fromChannel) / r.channelIncrement + 1;
                 const auto stations =
                     static_cast<long long>(std::trunc(std::fabs(r.toReceiver - r.fromReceiver) / stationIncrement + 1));
                 if (channels != stations) {
-                    Append(report,
-                           "Exception: Database record %lld, file rec %d, line %s, shot %.2f, number of channels: %d, "
-                           "does not match number of receivers: %lld\n",
-                           record, r.fileLineNumber, name, r.srcPointNumber, channels, stations);
+                    report.Format(
+                        "Exception: Database record %lld, file rec %d, line %s, shot %.2f, number of channels: %d, "
+                        "does not match number of receivers: %lld\n",
+                        record, r.fileLineNumber, name, r.srcPointNumber, channels, stations);
                     exception = true;
                 }
             }
@@ -665,18 +656,18 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const bool shotLine =
                 FindLine(sourceIndex, sourceHint, std::string_view(line.name), &lineInSequence, &forward);
             if (!shotLine) {
-                Append(report, "Exception: shot line not found, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str());
+                report.Format("Exception: shot line not found, database record %lld, file rec %d, source line %.*s\n",
+                              record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
                 exception = true;
                 continue;
             }
             const TLineData& source = sources[sourceHint.file]->lines[sourceHint.line];
             if (forward) {
                 if (!countsCompared && source.RecordCount() != line.shotCount) {
-                    Append(report,
-                           "Exception: relation line %s has %d unique shot number records, shot line %s has %lld "
-                           "records\n",
-                           name, line.shotCount, source.name.c_str(), static_cast<long long>(source.RecordCount()));
+                    report.Format(
+                        "Exception: relation line %s has %d unique shot number records, shot line %s has %lld "
+                        "records\n",
+                        name, line.shotCount, source.name.c_str(), static_cast<long long>(source.RecordCount()));
                     exception = true;
                 }
                 countsCompared = true;
@@ -684,24 +675,27 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const long shot = points.Find(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
             if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
             if (!lineInSequence) {
-                Append(report, "Exception: line sequence mismatch, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str());
+                report.Format(
+                    "Exception: line sequence mismatch, database record %lld, file rec %d, source line %.*s\n", record,
+                    r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
                 exception = true;
             }
             if (shot < 0 || !shotInSequence) {
-                Append(report,
-                       shot < 0 ? "Exception: shot record not found, database record %lld, file rec %d, source line "
-                                  "%s, shotpoint %.2f, index %d\n"
-                                : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %s, "
-                                  "shotpoint %.2f, index %d\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str(), r.srcPointNumber, r.srcPointIndex);
+                report.Format(
+                    shot < 0 ? "Exception: shot record not found, database record %lld, file rec %d, source line "
+                               "%.*s, shotpoint %.2f, index %d\n"
+                             : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %.*s, "
+                               "shotpoint %.2f, index %d\n",
+                    record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data(), r.srcPointNumber,
+                    r.srcPointIndex);
                 exception = true;
             }
 
             const bool rcvLine = FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
             if (!rcvLine) {
-                Append(report, "Exception: receiver line not found, database record %lld, file rec %d, receiver line %s\n",
-                       record, r.fileLineNumber, r.rcvLineName.str().c_str());
+                report.Format(
+                    "Exception: receiver line not found, database record %lld, file rec %d, receiver line %.*s\n",
+                    record, r.fileLineNumber, Size(r.rcvLineName), r.rcvLineName.view().data());
                 exception = true;
                 continue;
             }
@@ -715,14 +709,15 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                     hints[end] = static_cast<std::size_t>(found);
                     continue;
                 }
-                Append(report,
-                       "Exception: station not found, database record %lld, file rec %d, %s receiver line %s, station "
-                       "%.2f, index %d\n",
-                       record, r.fileLineNumber, which, r.rcvLineName.str().c_str(), station, r.rcvIndex);
+                report.Format(
+                    "Exception: station not found, database record %lld, file rec %d, %s receiver line %.*s, station "
+                    "%.2f, index %d\n",
+                    record, r.fileLineNumber, which, Size(r.rcvLineName), r.rcvLineName.view().data(), station,
+                    r.rcvIndex);
                 exception = true;
             }
         }
-        if (!exception) report += "No exceptions found\n";
+        if (!exception) report.Append("No exceptions found\n");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "scan/Integrity.h"
+#include "scan/ReportText.h"
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -55,7 +56,7 @@ integrity_settings AllChecks() {
     return s;
 }
 
-bool Has(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
+bool Has(const ReportText& report, const std::string& text) { return report.Str().find(text) != std::string::npos; }
 
 }  // namespace
 
@@ -176,14 +177,14 @@ TEST(Integrity, SourceAndReceiverCases) {
     for (const Case& c : cases) {
         TFileData file;
         file.lines = c.lines;
-        std::string report;
+        ReportText report;
         if (c.lines.front().recordType == 'S') {
             for (auto& line : file.lines) CheckSourceLine(line, c.settings, report);
         } else {
             CheckReceiverFile(file, c.settings, report);
         }
-        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
-        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
         // Every line is left in file order.
         for (const auto& line : file.lines)
             for (std::size_t i = 0; i < line.points.size(); ++i) EXPECT_EQ(line.points[i].posInLine, static_cast<int>(i)) << c.name;
@@ -198,7 +199,7 @@ TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
         inFileOrder.lines = {Line(type, "L1", 1, {{3, 1, "G1", 30}, {1, 1, "G1", 10}, {2, 1, "G1", 5}, {5, 1, "G1", 40}})};
         reordered.lines = inFileOrder.lines;
         std::reverse(reordered.lines.front().points.begin(), reordered.lines.front().points.end());
-        std::string expected, report;
+        ReportText expected, report;
         if (type == 'S') {
             CheckSourceLine(inFileOrder.lines.front(), AllChecks(), expected);
             CheckSourceLine(reordered.lines.front(), AllChecks(), report);
@@ -206,7 +207,7 @@ TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
             CheckReceiverFile(inFileOrder, AllChecks(), expected);
             CheckReceiverFile(reordered, AllChecks(), report);
         }
-        EXPECT_EQ(report, expected) << type;
+        EXPECT_EQ(report.Str(), expected.Str()) << type;
         const auto& points = reordered.lines.front().points;
         for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
     }
@@ -218,7 +219,7 @@ TEST(Integrity, ReceiverCountsAndZeroStationIncrement) {
     integrity_settings s = AllChecks();
     s.KilledCodes = {"KX"};
     s.StationIncrement = 0.0;  // must not divide by zero anywhere
-    std::string report;
+    ReportText report;
     const line_counts counts = CheckReceiverFile(file, s, report);
     EXPECT_EQ(counts.records, 2);
     EXPECT_EQ(counts.killed, 1);
@@ -300,15 +301,15 @@ TEST(Integrity, RelationCases) {
     for (const Case& c : cases) {
         TFileData x;
         x.lines = c.lines;
-        std::string report;
+        ReportText report;
         CheckRelationFile(x, sources, receivers, 1.0, report);
-        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
-        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
     }
     // A zero station increment skips the channel comparison instead of dividing by it.
     TFileData x;
     x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
-    std::string report;
+    ReportText report;
     CheckRelationFile(x, sources, receivers, 0.0, report);
     EXPECT_FALSE(Has(report, "number of channels"));
 }
