@@ -7,13 +7,13 @@
 #include "project/ProjectParms.h"
 #include "scan/ReportText.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
-#include <unordered_map>
+#include <iterator>
 #include <utility>
 
 namespace Scan {
@@ -555,20 +555,27 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
 }
 
 // Point positions of a line by number and index. Records that follow their points' order are found
-// next to the hint; the sorted positions of a line are built when a search first needs them.
+// next to the hint; the sorted positions of a line are built when a search first needs them, and
+// kept by the line's place in the file list.
 class PointIndex {
 public:
-    // From the hint to the end, then from the start up to the hint; -1 when absent.
-    long Find(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
+    explicit PointIndex(const std::vector<TFileData*>& files) : sorted_(files.size()) {
+        for (std::size_t f = 0; f < files.size(); ++f)
+            if (files[f]) sorted_[f].resize(files[f]->lines.size());
+    }
+    // Line l of file f, from the hint to the end, then from the start up to the hint; -1 when absent.
+    long Find(const TLineData& line, std::size_t f, std::size_t l, std::size_t hint, double number, std::int32_t index,
+              bool* inSequence) {
         constexpr std::size_t Near = 4;
         const std::size_t size = line.points.size();
         for (std::size_t i = hint; i < size && i < hint + Near; ++i)
             if (line.points[i].pointNumber == number && line.points[i].pointIndex == index) return static_cast<long>(i);
-        const std::vector<entry>& sorted = Sorted(line);
+        const std::vector<entry>& sorted = Sorted(line, sorted_[f][l]);
         const auto at = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
         if (at != sorted.end() && at->number == number && at->index == index) return static_cast<long>(at->position);
-        const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, 0});
-        if (first == sorted.end() || first->number != number || first->index != index) return -1;
+        // Any before the hint are right before `at`; without one the point is not on the line.
+        if (at == sorted.begin() || std::prev(at)->number != number || std::prev(at)->index != index) return -1;
+        const auto first = std::lower_bound(sorted.begin(), at, entry{number, index, 0});
         if (inSequence) *inSequence = false;
         return static_cast<long>(first->position);
     }
@@ -585,12 +592,7 @@ private:
             return position < o.position;
         }
     };
-    const std::vector<entry>& Sorted(const TLineData& line) {
-        // The two ends of a record's spread are searched in the same line one after the other.
-        if (&line == lastLine_) return *lastSorted_;
-        std::vector<entry>& sorted = cache_[&line];
-        lastLine_ = &line;
-        lastSorted_ = &sorted;
+    static const std::vector<entry>& Sorted(const TLineData& line, std::vector<entry>& sorted) {
         if (sorted.empty() && !line.points.empty()) {
             sorted.reserve(line.points.size());
             for (std::size_t i = 0; i < line.points.size(); ++i)
@@ -599,9 +601,7 @@ private:
         }
         return sorted;
     }
-    std::unordered_map<const TLineData*, std::vector<entry>> cache_;
-    const TLineData* lastLine_ = nullptr;
-    std::vector<entry>* lastSorted_ = nullptr;
+    std::vector<std::vector<std::vector<entry>>> sorted_;
 };
 
 }  // namespace
@@ -610,7 +610,7 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                        const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report,
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
-    PointIndex points;
+    PointIndex sourcePoints(sources), receiverPoints(receivers);
     // Each record of a shot usually names another receiver line, so a single hint would start every
     // station search afresh: each receiver line keeps where its last first and last stations were
     // found instead. Only whether a station is there matters, not where the search starts.
@@ -672,7 +672,8 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
                 }
                 countsCompared = true;
             }
-            const long shot = points.Find(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
+            const long shot = sourcePoints.Find(source, sourceHint.file, sourceHint.line, sourceHint.point,
+                                                r.srcPointNumber, r.srcPointIndex, &shotInSequence);
             if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
             if (!lineInSequence) {
                 report.Format(
@@ -704,7 +705,8 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const std::pair<const char*, double> ends[2] = {{"From", r.fromReceiver}, {"To", r.toReceiver}};
             for (std::size_t end = 0; end < 2; ++end) {
                 const auto& [which, station] = ends[end];
-                const long found = points.Find(receiver, hints[end], station, r.rcvIndex, nullptr);
+                const long found = receiverPoints.Find(receiver, receiverHint.file, receiverHint.line, hints[end],
+                                                       station, r.rcvIndex, nullptr);
                 if (found >= 0) {
                     hints[end] = static_cast<std::size_t>(found);
                     continue;

@@ -1,19 +1,59 @@
 #include "scan/ReportText.h"
 
+#include "app/FreshMemory.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Scan {
 
 namespace {
 
-// A small report stays in small blocks; a large one soon writes into blocks of a megabyte.
+// A small report stays in small blocks; a large one soon writes into blocks of a huge page each,
+// which the system maps with one fault instead of one a small page.
 constexpr std::size_t FirstBlock = 4096;
-constexpr std::size_t LargestBlock = std::size_t(1) << 20;
+constexpr std::size_t LargestBlock = Utils::Memory::HugePage;
+
+char* NewText(std::size_t size) {
+    const bool huge = size % Utils::Memory::HugePage == 0;
+    void* text = huge ? std::aligned_alloc(Utils::Memory::HugePage, size) : std::malloc(size);
+    if (!text) throw std::bad_alloc();
+    if (huge) Utils::Memory::AskForHugePages(text, size);
+    return static_cast<char*>(text);
+}
+
+// Fixed notation of up to six decimals through a whole number, where the value times 10^precision
+// lies clearly away from a half: below 2^46 the product is off by at most 1/128, so it rounds as the
+// exact value does. The length written to `digits`, or 0 for a value left to to_chars.
+std::size_t FixedByInteger(double v, int precision, char* digits) {
+    static constexpr double Scales[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (precision > 6) return 0;
+    const double scaled = std::fabs(v) * Scales[precision];
+    if (!(scaled < 0x1p46)) return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1.0 / 64) return 0;
+    auto n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    char reversed[24];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || count <= static_cast<std::size_t>(precision));
+    char* out = digits;
+    if (std::signbit(v)) *out++ = '-';
+    while (count > 0) {
+        if (count == static_cast<std::size_t>(precision)) *out++ = '.';
+        *out++ = reversed[--count];
+    }
+    return static_cast<std::size_t>(out - digits);
+}
 
 // printf's conversion of one piece into [out, end), without the work of a general printf: most of a
 // report's time goes to formatting its exception lines. False, with the arguments used up, for a
@@ -34,7 +74,7 @@ private:
     bool Pieces(const char* f) {
         while (*f) {
             const char* literal = f;
-            while (*f && *f != '%') ++f;
+            f = strchrnul(f, '%');
             if (!Put(literal, static_cast<std::size_t>(f - literal))) return false;
             if (!*f) return true;
             ++f;
@@ -121,12 +161,17 @@ private:
             }
             case 'f': {
                 const double v = va_arg(args_, double);
-                // printf's "nan", "-nan" and "inf" are left to it.
-                if (!std::isfinite(v) || std::fabs(v) >= 1e100) return false;
-                const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed,
-                                             precision < 0 ? 6 : precision);
-                if (r.ec != std::errc()) return false;
-                return Padded(digits, static_cast<std::size_t>(r.ptr - digits), width, left, zero);
+                if (precision < 0) precision = 6;
+                std::size_t size = FixedByInteger(v, precision, digits);
+                if (size == 0) {
+                    // printf's "nan", "-nan" and "inf" are left to it.
+                    if (!std::isfinite(v) || std::fabs(v) >= 1e100) return false;
+                    const auto r =
+                        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
+                    if (r.ec != std::errc()) return false;
+                    size = static_cast<std::size_t>(r.ptr - digits);
+                }
+                return Padded(digits, size, width, left, zero);
             }
             case 'c': {
                 if (longs) return false;
@@ -153,6 +198,8 @@ private:
 
 }  // namespace
 
+void ReportText::free_text::operator()(char* text) const { std::free(text); }
+
 void ReportText::NewBlock() {
     used_ = 0;
     if (sink_ && !blocks_.empty()) {
@@ -166,7 +213,7 @@ void ReportText::NewBlock() {
     // Text that is written as it goes is written in whole blocks from the start.
     const std::size_t size = sink_ ? LargestBlock : std::clamp(nextSize_, FirstBlock, LargestBlock);
     nextSize_ = size * 2;
-    blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    blocks_.push_back({std::unique_ptr<char[], free_text>(NewText(size)), size});
 }
 
 void ReportText::Append(std::string_view text) {

@@ -12,8 +12,11 @@ namespace Scan {
 
 class ReportText {
 public:
+    struct free_text {
+        void operator()(char* text) const;
+    };
     struct block {
-        std::unique_ptr<char[]> text;
+        std::unique_ptr<char[], free_text> text;
         std::size_t size = 0;
     };
     // Takes each block as it fills, for writing while the text goes on, and may give back a block

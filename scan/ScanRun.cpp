@@ -371,19 +371,41 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Written blocks of the files' integrity texts, kept for the checks to fill again instead of fresh
+// memory.
+class SpareBlocks {
+public:
+    void Give(ReportText::block written) {
+        std::lock_guard lock(mutex_);
+        if (spares_.size() < Most) spares_.push_back(std::move(written));
+    }
+    ReportText::block Take() {
+        std::lock_guard lock(mutex_);
+        if (spares_.empty()) return {};
+        ReportText::block spare = std::move(spares_.back());
+        spares_.pop_back();
+        return spare;
+    }
+
+private:
+    static constexpr std::size_t Most = 16;
+    std::mutex mutex_;
+    std::vector<ReportText::block> spares_;
+};
+
 // Hands the filled blocks of a file's integrity text from its check to the report while the check
 // goes on, and written blocks back for the check to fill again: a block of millions of exceptions is
 // then neither held whole nor written into fresh memory.
 class BlockHandoff : public ReportText::IBlockSink {
 public:
+    explicit BlockHandoff(SpareBlocks& spares) : spares_(spares) {}
     ReportText::block Filled(ReportText::block full) override {
-        std::lock_guard lock(mutex_);
-        filled_.push_back(std::move(full));
-        changed_.notify_all();
-        if (written_.empty()) return {};
-        ReportText::block spare = std::move(written_.back());
-        written_.pop_back();
-        return spare;
+        {
+            std::lock_guard lock(mutex_);
+            filled_.push_back(std::move(full));
+            changed_.notify_all();
+        }
+        return spares_.Take();
     }
     // The check is over, whether it ended or failed.
     void Finish() {
@@ -400,18 +422,19 @@ public:
             if (filled_.empty()) return;
             std::vector<ReportText::block> taken = std::exchange(filled_, {});
             lock.unlock();
-            for (const ReportText::block& b : taken) file.Write({b.text.get(), b.size});
+            for (ReportText::block& b : taken) {
+                file.Write({b.text.get(), b.size});
+                spares_.Give(std::move(b));
+            }
             lock.lock();
-            for (ReportText::block& b : taken)
-                if (written_.size() < Spares) written_.push_back(std::move(b));
         }
     }
 
 private:
-    static constexpr std::size_t Spares = 8;
+    SpareBlocks& spares_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<ReportText::block> filled_, written_;
+    std::vector<ReportText::block> filled_;
     bool finished_ = false;
 };
 
@@ -421,8 +444,8 @@ struct file_scan {
     char kind = 'S';
     std::string compliance;
     std::string openError;
-    std::unique_ptr<BlockHandoff> handoff = std::make_unique<BlockHandoff>();
-    ReportText integrity{handoff.get()};
+    std::unique_ptr<BlockHandoff> handoff;
+    ReportText integrity;
     line_counts counts;
     bool scanFailed = false;
     std::size_t complianceJob = 0;
@@ -484,7 +507,7 @@ private:
 
 // The files the scan checks, in report order: sources, receivers, relations.
 std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileList& sources, const FileList& receivers,
-                                   const FileList& relations) {
+                                   const FileList& relations, SpareBlocks& spares) {
     std::vector<file_scan> scans;
     const std::pair<bool, std::pair<const FileList*, char>> kinds[] = {
         {parms.Check_Sources, {&sources, 'S'}},
@@ -496,6 +519,8 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
             file_scan scan;
             scan.file = f;
             scan.kind = files.second;
+            scan.handoff = std::make_unique<BlockHandoff>(spares);
+            scan.integrity = ReportText(scan.handoff.get());
             scans.push_back(std::move(scan));
         }
     }
@@ -536,7 +561,8 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
-    std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations);
+    SpareBlocks spares;
+    std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations, spares);
     const FileScanner scanner(parms, settings, sources, receivers);
     JobRunner runner;
     AddScanJobs(scans, scanner, parms, runner);

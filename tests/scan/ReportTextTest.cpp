@@ -93,12 +93,12 @@ TEST(ReportText, BlocksHoldTheTextInOrderWithOrWithoutASink) {
         held.Format("Exception: station not found, record %d\n", i);
         handed.Append(piece);
     }
-    held.Append(std::string(3 << 20, 'x'));
-    handed.Append(std::string(3 << 20, 'x'));
-    expected += std::string(3 << 20, 'x');
+    held.Append(std::string(6 << 20, 'x'));
+    handed.Append(std::string(6 << 20, 'x'));
+    expected += std::string(6 << 20, 'x');
     EXPECT_EQ(held.Str(), expected);
     EXPECT_GT(held.Blocks().size(), 3u);
-    EXPECT_GE(sink.filled, 5);
+    EXPECT_GE(sink.filled, 3);
     EXPECT_EQ(handed.Blocks().size(), 1u);
     EXPECT_EQ(sink.text + handed.Str(), expected);
     held.Clear();
