@@ -73,29 +73,50 @@ void SortOrder(PointOrder& order, Less less) {
     if (!std::is_sorted(order.begin(), order.end(), byPoint)) std::stable_sort(order.begin(), order.end(), byPoint);
 }
 
-PointOrder NumberOrder(const TLineData& line) {
-    PointOrder order = CurrentOrder(line);
-    SortOrder(order, Domain::SPS::ReceiverPointLess);
-    return order;
-}
-
 // Record order from the last order the checks used: the points move only when the file did not
-// hold them in that order already.
-void LeaveInRecordOrder(TLineData& line, PointOrder order) {
+// hold them in that order already. Where the points of `order` went, in its order; empty when
+// nothing moved.
+HeldOrder LeaveInRecordOrder(TLineData& line, PointOrder order) {
     bool inOrder = true;
     for (std::size_t i = 1; inOrder && i < line.points.size(); ++i)
         inOrder = line.points[i - 1].posInLine < line.points[i].posInLine;
-    if (inOrder) return;
+    if (inOrder) return {};
     // A range that spans the line from end to end still does after the move: QC reads a range whose
     // ends are not the line's first and last point as one narrowed by hand.
     const bool wholeLine = !line.points.empty() && line.qcFirstPoint == line.points.front().pointNumber &&
                            line.qcLastPoint == line.points.back().pointNumber;
+    const auto positionOf = [&](const point_struct* point) {
+        return static_cast<std::uint32_t>(point - line.points.data());
+    };
+    HeldOrder held(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) held[i] = positionOf(order[i]);
     SortOrder(order, Domain::SPS::ReadOrderLess);
+    std::vector<std::uint32_t> moved(line.points.size());
     std::vector<point_struct> points;
     points.reserve(order.size());
-    for (const point_struct* point : order) points.push_back(std::move(line.points[static_cast<std::size_t>(point - line.points.data())]));
+    for (const point_struct* point : order) {
+        moved[positionOf(point)] = static_cast<std::uint32_t>(points.size());
+        points.push_back(std::move(line.points[positionOf(point)]));
+    }
     line.points = std::move(points);
     if (wholeLine) line.ResetQCRange();
+    for (std::uint32_t& position : held) position = moved[position];
+    return held;
+}
+
+// The points in the order the line held them before it was put in record order.
+PointOrder HeldPoints(const TLineData& line, const HeldOrder* held) {
+    if (!held || held->empty()) return CurrentOrder(line);
+    PointOrder order;
+    order.reserve(held->size());
+    for (const std::uint32_t position : *held) order.push_back(&line.points[position]);
+    return order;
+}
+
+PointOrder NumberOrder(const TLineData& line, const HeldOrder* held) {
+    PointOrder order = HeldPoints(line, held);
+    SortOrder(order, Domain::SPS::ReceiverPointLess);
+    return order;
 }
 
 int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, ReportText& report);
@@ -162,6 +183,13 @@ std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
             }
     }
     return codes;
+}
+
+std::vector<HeldOrder> PutInRecordOrder(TFileData& file) {
+    std::vector<HeldOrder> held;
+    held.reserve(file.lines.size());
+    for (TLineData& line : file.lines) held.push_back(LeaveInRecordOrder(line, CurrentOrder(line)));
+    return held;
 }
 
 int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, ReportText& report) {
@@ -339,11 +367,11 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, ReportText& r
 }  // namespace
 
 line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, ReportText& report, IScanProgress* progress,
-                            bool* scanFailed) {
+                            bool* scanFailed, const HeldOrder* held) {
     bool exception = false;
     line_counts counts;
     counts.records = line.RecordCount();
-    PointOrder order = NumberOrder(line);
+    PointOrder order = NumberOrder(line, held);
     report.Format(
         (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
         line.name.c_str(), line.firstPoint, line.lastPoint);
@@ -380,23 +408,24 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
         if (scanFailed) *scanFailed = true;
         else Domain::SPS::GetMessageSink().ShowError("Error scanning");
     }
-    LeaveInRecordOrder(line, std::move(order));
+    if (!held) LeaveInRecordOrder(line, std::move(order));
     if (!exception) report.Append("No exceptions found\n");
     return counts;
 }
 
-line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report,
-                              IScanProgress* progress) {
+line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report, IScanProgress* progress,
+                              const std::vector<HeldOrder>* held) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
     double previousLine = file.lines.empty() ? 0.0 : file.lines.front().lineNumber - s.LineIncrement;
     std::string previousCode;
-    for (TLineData& line : file.lines) {
+    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+        TLineData& line = file.lines[l];
         bool exception = false;
         line_counts counts;
         counts.records = line.RecordCount();
-        PointOrder order = NumberOrder(line);
+        PointOrder order = NumberOrder(line, held ? &(*held)[l] : nullptr);
         const double first = order.empty() ? 0.0 : order.front()->pointNumber;
         const double last = order.empty() ? 0.0 : order.back()->pointNumber;
         report.Format(
@@ -469,7 +498,7 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, Repo
             }
         }
         if (!exception) report.Append("No exceptions found\n");
-        LeaveInRecordOrder(line, std::move(order));
+        if (!held) LeaveInRecordOrder(line, std::move(order));
         total.records += counts.records;
         total.killed += counts.killed;
     }

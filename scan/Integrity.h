@@ -61,13 +61,23 @@ int ReportValidKilledPoints(const Domain::SPS::TLineData& line, const integrity_
 void ReportPointIndexes(const Domain::SPS::TLineData& line, double increment, ReportText& report);
 bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, ReportText& report);
 
-// Each leaves the points of every line in the order the file held them. The messages sink gets
+// Where the points of a line went when it was put in record order: their new positions, in the order
+// the line held them; empty when it held them in record order already.
+using HeldOrder = std::vector<std::uint32_t>;
+// Puts every line of the file in record order at once, so that the relation check can search the
+// lines while their own checks run; per line, the order it held its points in, for those checks.
+std::vector<HeldOrder> PutInRecordOrder(Domain::SPS::TFileData& file);
+
+// Each leaves the points of every line in the order the file held them. Given held orders, the lines
+// are in record order already (PutInRecordOrder) and are only read: the checks see the points in
+// the order the lines held them, as they would have without it. The messages sink gets
 // "Error scanning" when a source line's point loop fails, unless `scanFailed` is given to be set
 // instead (a check on another thread leaves the showing to the caller).
 line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, ReportText& report,
-                            IScanProgress* progress = nullptr, bool* scanFailed = nullptr);
+                            IScanProgress* progress = nullptr, bool* scanFailed = nullptr,
+                            const HeldOrder* held = nullptr);
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
-                              IScanProgress* progress = nullptr);
+                              IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr);
 void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
                        const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement,
                        ReportText& report, IScanProgress* progress = nullptr);

@@ -448,6 +448,8 @@ struct file_scan {
     ReportText integrity;
     line_counts counts;
     bool scanFailed = false;
+    std::vector<HeldOrder> held;
+    std::size_t orderJob = 0;
     std::size_t complianceJob = 0;
     std::size_t integrityJob = 0;
 };
@@ -471,9 +473,10 @@ public:
         for (const std::string& l : lines) scan.compliance += l + "\n";
     }
 
-    // Finishes the file's hand-off however the checks end.
-    void Integrity(file_scan& scan) const {
+    // After the jobs it waits for; finishes the file's hand-off however the checks end.
+    void Integrity(file_scan& scan, JobRunner& runner, const std::vector<std::size_t>& after) const {
         try {
+            for (std::size_t job : after) runner.Wait(job);
             Check(scan);
         } catch (...) {
             scan.handoff->Finish();
@@ -486,13 +489,14 @@ private:
     void Check(file_scan& scan) const {
         TFileData& file = *scan.file;
         if (scan.kind == 'S') {
-            for (TLineData& line : file.lines) {
-                const line_counts c = CheckSourceLine(line, settings_, scan.integrity, nullptr, &scan.scanFailed);
+            for (std::size_t l = 0; l < file.lines.size(); ++l) {
+                const line_counts c =
+                    CheckSourceLine(file.lines[l], settings_, scan.integrity, nullptr, &scan.scanFailed, &scan.held[l]);
                 scan.counts.records += c.records;
                 scan.counts.killed += c.killed;
             }
         } else if (scan.kind == 'R') {
-            scan.counts = CheckReceiverFile(file, settings_, scan.integrity);
+            scan.counts = CheckReceiverFile(file, settings_, scan.integrity, nullptr, &scan.held);
         } else {
             CheckRelationFile(file, sources_, receivers_, settings_.StationIncrement, scan.integrity);
         }
@@ -527,27 +531,25 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
     return scans;
 }
 
-// The jobs of the files: source and receiver integrity, then the compliance checks, which read the
-// files again, then the relation integrity, which searches the source and receiver lines and so waits
-// until their passes have put them back in record order.
+// The jobs of the files. The source and receiver lines are put in record order first, so that the
+// relation check, which searches them, can run beside their own checks; then come the integrity
+// checks and the compliance checks, which read the files again.
 void AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
                  JobRunner& runner) {
-    std::vector<std::size_t> pointJobs;
-    if (parms.Check_Integrity)
+    std::vector<std::size_t> orderJobs;
+    if (parms.Check_Integrity) {
         for (file_scan& scan : scans)
             if (scan.kind != 'X') {
-                scan.integrityJob = runner.Add([&scanner, &scan] { scanner.Integrity(scan); });
-                pointJobs.push_back(scan.integrityJob);
+                scan.orderJob = runner.Add([&scan] { scan.held = PutInRecordOrder(*scan.file); });
+                orderJobs.push_back(scan.orderJob);
             }
+        for (file_scan& scan : scans)
+            scan.integrityJob = runner.Add([&scanner, &scan, &runner, orderJobs] {
+                scanner.Integrity(scan, runner, scan.kind == 'X' ? orderJobs : std::vector<std::size_t>{scan.orderJob});
+            });
+    }
     if (parms.Check_Format)
         for (file_scan& scan : scans) scan.complianceJob = runner.Add([&scanner, &scan] { scanner.Compliance(scan); });
-    if (parms.Check_Integrity)
-        for (file_scan& scan : scans)
-            if (scan.kind == 'X')
-                scan.integrityJob = runner.Add([&scanner, &scan, pointJobs, &runner] {
-                    for (std::size_t job : pointJobs) runner.Wait(job);
-                    scanner.Integrity(scan);
-                });
 }
 
 const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
@@ -597,6 +599,7 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
         // Written: the blocks of a large file are given back before the next file's are waited for.
         scan.integrity.Clear();
         std::string().swap(scan.compliance);
+        std::vector<HeldOrder>().swap(scan.held);
         const auto lines = static_cast<std::int64_t>(scan.file->lines.size());
         if (scan.kind == 'S') {
             totals.sLines += lines;

@@ -213,6 +213,41 @@ TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
     }
 }
 
+TEST(Integrity, LinesPutInRecordOrderBeforeTheirChecksReportAsHeld) {
+    // The scan puts the lines in record order before their checks, so that the relation check can
+    // read them meanwhile: the checks still see the order the lines were held in, down to which of
+    // two records of a point comes second.
+    for (const char type : {'S', 'R'}) {
+        TFileData asHeld, putFirst;
+        asHeld.lines = {Line(type, "L1", 1,
+                             {{3, 1, "G1", 30},
+                              {1, 1, "G1", 10},
+                              {2, 1, "G1", 5},
+                              {2, 1, "G1", 20},
+                              {5, 1, "G1", 40},
+                              {4, 1, "G1", 35}})};
+        std::rotate(asHeld.lines.front().points.begin(), asHeld.lines.front().points.begin() + 3,
+                    asHeld.lines.front().points.end());
+        putFirst.lines = asHeld.lines;
+        const std::vector<HeldOrder> held = PutInRecordOrder(putFirst);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front(), (HeldOrder{3, 4, 5, 0, 1, 2})) << type;
+        ReportText expected, report;
+        if (type == 'S') {
+            CheckSourceLine(asHeld.lines.front(), AllChecks(), expected);
+            CheckSourceLine(putFirst.lines.front(), AllChecks(), report, nullptr, nullptr, &held.front());
+        } else {
+            CheckReceiverFile(asHeld, AllChecks(), expected);
+            CheckReceiverFile(putFirst, AllChecks(), report, nullptr, &held);
+        }
+        EXPECT_NE(expected.Str().find("Exception: duplicate"), std::string::npos) << type;
+        EXPECT_EQ(report.Str(), expected.Str()) << type;
+        const auto& points = putFirst.lines.front().points;
+        for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
+        EXPECT_TRUE(PutInRecordOrder(putFirst).front().empty()) << type;
+    }
+}
+
 TEST(Integrity, ReceiverCountsAndZeroStationIncrement) {
     TFileData file;
     file.lines = {Line('R', "R1", 1, {{101}, {102, 1, "KX"}})};
