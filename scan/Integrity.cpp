@@ -584,29 +584,48 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
 }
 
 // Point positions of a line by number and index. Records that follow their points' order are found
-// next to the hint; the sorted positions of a line are built when a search first needs them, and
-// kept by the line's place in the file list.
+// next to the hint. A line held by number and index is searched as it stands; for any other line
+// the sorted positions are built when a search first needs them. Both are kept by the line's place
+// in the file list.
 class PointIndex {
 public:
-    explicit PointIndex(const std::vector<TFileData*>& files) : sorted_(files.size()) {
+    explicit PointIndex(const std::vector<TFileData*>& files) : lines_(files.size()) {
         for (std::size_t f = 0; f < files.size(); ++f)
-            if (files[f]) sorted_[f].resize(files[f]->lines.size());
+            if (files[f]) lines_[f].resize(files[f]->lines.size());
     }
     // Line l of file f, from the hint to the end, then from the start up to the hint; -1 when absent.
     long Find(const TLineData& line, std::size_t f, std::size_t l, std::size_t hint, double number, std::int32_t index,
               bool* inSequence) {
         constexpr std::size_t Near = 4;
-        const std::size_t size = line.points.size();
-        for (std::size_t i = hint; i < size && i < hint + Near; ++i)
-            if (line.points[i].pointNumber == number && line.points[i].pointIndex == index) return static_cast<long>(i);
-        const std::vector<entry>& sorted = Sorted(line, sorted_[f][l]);
-        const auto at = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
-        if (at != sorted.end() && at->number == number && at->index == index) return static_cast<long>(at->position);
-        // Any before the hint are right before `at`; without one the point is not on the line.
-        if (at == sorted.begin() || std::prev(at)->number != number || std::prev(at)->index != index) return -1;
-        const auto first = std::lower_bound(sorted.begin(), at, entry{number, index, 0});
+        const auto& points = line.points;
+        for (std::size_t i = hint; i < points.size() && i < hint + Near; ++i)
+            if (points[i].pointNumber == number && points[i].pointIndex == index) return static_cast<long>(i);
+        const positions& at = Positions(line, lines_[f][l]);
+        std::size_t first = 0;
+        if (at.inOrder) {
+            // The point's records lie together: the first from the hint on is the first of them or the hint.
+            const auto from = std::lower_bound(points.begin(), points.end(), 0, [&](const point_struct& p, int) {
+                return Less(p.pointNumber, p.pointIndex, number, index);
+            });
+            if (from == points.end() || from->pointNumber != number || from->pointIndex != index) return -1;
+            first = static_cast<std::size_t>(from - points.begin());
+            if (hint <= first) return static_cast<long>(first);
+            const auto to = std::upper_bound(from, points.end(), 0, [&](int, const point_struct& p) {
+                return Less(number, index, p.pointNumber, p.pointIndex);
+            });
+            if (hint < static_cast<std::size_t>(to - points.begin())) return static_cast<long>(hint);
+        } else {
+            const auto& sorted = at.sorted;
+            const auto found = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
+            if (found != sorted.end() && found->number == number && found->index == index)
+                return static_cast<long>(found->position);
+            // Any before the hint are right before `found`; without one the point is not on the line.
+            if (found == sorted.begin() || std::prev(found)->number != number || std::prev(found)->index != index)
+                return -1;
+            first = std::lower_bound(sorted.begin(), found, entry{number, index, 0})->position;
+        }
         if (inSequence) *inSequence = false;
-        return static_cast<long>(first->position);
+        return static_cast<long>(first);
     }
 
 private:
@@ -621,16 +640,32 @@ private:
             return position < o.position;
         }
     };
-    static const std::vector<entry>& Sorted(const TLineData& line, std::vector<entry>& sorted) {
-        if (sorted.empty() && !line.points.empty()) {
-            sorted.reserve(line.points.size());
-            for (std::size_t i = 0; i < line.points.size(); ++i)
-                sorted.push_back({line.points[i].pointNumber, line.points[i].pointIndex, i});
-            std::sort(sorted.begin(), sorted.end());
-        }
-        return sorted;
+    struct positions {
+        bool known = false;
+        bool inOrder = false;  // the line is held by number and index
+        std::vector<entry> sorted;
+    };
+    static bool Less(double aNumber, std::int32_t aIndex, double bNumber, std::int32_t bIndex) {
+        if (KeyLess(aNumber, bNumber)) return true;
+        if (KeyLess(bNumber, aNumber)) return false;
+        return aIndex < bIndex;
     }
-    std::vector<std::vector<std::vector<entry>>> sorted_;
+    static const positions& Positions(const TLineData& line, positions& at) {
+        if (at.known) return at;
+        const auto& points = line.points;
+        at.known = true;
+        at.inOrder = std::is_sorted(points.begin(), points.end(), [](const point_struct& a, const point_struct& b) {
+            return Less(a.pointNumber, a.pointIndex, b.pointNumber, b.pointIndex);
+        });
+        if (!at.inOrder) {
+            at.sorted.reserve(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                at.sorted.push_back({points[i].pointNumber, points[i].pointIndex, i});
+            std::sort(at.sorted.begin(), at.sorted.end());
+        }
+        return at;
+    }
+    std::vector<std::vector<positions>> lines_;
 };
 
 }  // namespace
