@@ -25,6 +25,12 @@ namespace {
 
 using Domain::UkooaFormatCheck;
 
+// A field's format read when the program is built: the checks of millions of records would read
+// the same few formats again for each field.
+consteval Domain::NumberFormat operator""_format(const char* text, std::size_t size) {
+    return Domain::NumberFormat(std::string_view(text, size));
+}
+
 enum Attribute { EASTING, NORTHING, STATIC, DEPTH, DATUM, UPHOLE, WATER, ELEVATION, DAYTIME };
 
 enum class Family { NONE, H4, H6, H7 };
@@ -65,14 +71,14 @@ const header_rule HeaderRules[] = {
     {"H11", true, false, " Spare                       ", 4, true},
     {"H12", true, false, " Geodetic datum,-spheroid    ", 4, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
-         c.CheckFormat(l, 57, "12.3f");
-         c.CheckFormat(l, 69, "12.7f");
+         c.CheckFormat(l, 57, "12.3f"_format);
+         c.CheckFormat(l, 69, "12.7f"_format);
      }},
     {"H13", true, false, " Spare                       ", 4, true},
     {"H14", true, false, " Geodetic datum parameters   ", 4, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
-         for (int column : {33, 41, 49}) c.CheckFormat(l, column, "8.3f");
-         for (int column : {57, 63, 69, 75}) c.CheckFormat(l, column, "6.3f");
+         for (int column : {33, 41, 49}) c.CheckFormat(l, column, "8.3f"_format);
+         for (int column : {57, 63, 69, 75}) c.CheckFormat(l, column, "6.3f"_format);
      }},
     {"H15", true, false, " Spare                       ", 4, true},
     {"H16", true, false, " Spare                       ", 4, true},
@@ -81,7 +87,7 @@ const header_rule HeaderRules[] = {
     {"H19", true, false, " Projection zone             ", 4, true},
     {"H20 ", true, false, "Description of grid units   ", 5, false},
     {"H201", true, false, "Factor to metre             ", 5, false, Family::NONE,
-     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "14.8f"); }},
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "14.8f"_format); }},
     {"H210", false, false, "Lat. of standard parallel(s)", 5, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
          c.CheckLatLong(l, 33, "NS");
@@ -100,12 +106,12 @@ const header_rule HeaderRules[] = {
          c.CheckGridCoordinate(l, 45, 'N');
      }},
     {"H241", false, false, "Scale factor                ", 5, false, Family::NONE,
-     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "12.10f"); }},
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 33, "12.10f"_format); }},
     {"H242", false, false, "Lat., int. scale factor    ", 5, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
-         c.CheckFormat(l, 33, "11.2f");
+         c.CheckFormat(l, 33, "11.2f"_format);
          c.CheckCharIn(l[43], 44, "NS");
-         c.CheckFormat(l, 45, "11.2f");
+         c.CheckFormat(l, 45, "11.2f"_format);
          c.CheckCharIn(l[55], 56, "EW");
      }},
     {"H256", false, false, "Lat., int. initial line    ", 5, false, Family::NONE,
@@ -117,23 +123,23 @@ const header_rule HeaderRules[] = {
      }},
     {"H257", false, false, "Circular bearing of H256    ", 5, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
-         c.CheckFormat(l, 33, "3d");
-         c.CheckFormat(l, 36, "2d");
-         c.CheckFormat(l, 38, "7.4f");
+         c.CheckFormat(l, 33, "3d"_format);
+         c.CheckFormat(l, 36, "2d"_format);
+         c.CheckFormat(l, 38, "7.4f"_format);
      }},
     {"H258", false, false, "Quadrant bearing of H256    ", 5, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
          c.CheckCharIn(l[32], 33, "NSEW");
-         c.CheckFormat(l, 34, "2d");
-         c.CheckFormat(l, 36, "2d");
-         c.CheckFormat(l, 38, "6.3f");
+         c.CheckFormat(l, 34, "2d"_format);
+         c.CheckFormat(l, 36, "2d"_format);
+         c.CheckFormat(l, 38, "6.3f"_format);
          c.CheckCharIn(l[43], 44, "NSEW");
      }},
     {"H259", false, false, "Angle from skew             ", 5, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) {
-         c.CheckFormat(l, 33, "3d");
-         c.CheckFormat(l, 36, "2d");
-         c.CheckFormat(l, 38, "7.4f");
+         c.CheckFormat(l, 33, "3d"_format);
+         c.CheckFormat(l, 36, "2d"_format);
+         c.CheckFormat(l, 38, "7.4f"_format);
      }},
     {"H26", false, false, "", 4, false, Family::NONE,
      [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckText(l, 4, " "); }},
@@ -146,14 +152,14 @@ const header_rule HeaderRules[] = {
     {"H6", false, false, "", 5, true, Family::H6},
     {"H7", false, false, "", 5, true, Family::H7},
     {"H990", false, false, "R,S,X file quality control  ", 5, false, Family::NONE,
-     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 41, "4d"); }},
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 41, "4d"_format); }},
     {"H991", false, false, "Coord. status final/prov    ", 5, false, Family::NONE,
-     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 49, "4d"); }},
+     [](std::string_view l, int, UkooaFormatCheck& c) { c.CheckFormat(l, 49, "4d"_format); }},
 };
 
 // Blank check of a text field: the expected text compared as blanks runs in every mode.
 void CheckFamily(std::string_view line, Family kind, UkooaFormatCheck& check, bool strict) {
-    check.CheckFormat(line, 2, "3d");
+    check.CheckFormat(line, 2, "3d"_format);
     if (!strict) return;
     int n = 0;
     bool digits = line.size() >= 4;
@@ -358,21 +364,24 @@ private:
         const bool rev1 = revision_ == 1;
         if (!rev1 && options_.LineNumberFormat && !lineFormatReported_) {
             const std::size_t before = check_.errorText.size();
-            check_.CheckFormat(r, 2, "10.2f");
+            check_.CheckFormat(r, 2, "10.2f"_format);
             if (check_.errorText.size() != before) {
                 lines_.emplace_back("Line number format is not f10.2");
                 lineFormatReported_ = true;
             }
         }
-        if (rev1) check_.CheckNumber(r, 26, "1d", 1, 9);
-        else if (options_.TwoDigitPointIndex) check_.CheckNumber(r, 23, "2d", 1, 99);
-        else check_.CheckNumber(r, 24, "1d", 1, 9);
+        if (rev1)
+            check_.CheckNumber(r, 26, "1d"_format, 1, 9);
+        else if (options_.TwoDigitPointIndex)
+            check_.CheckNumber(r, 23, "2d"_format, 1, 99);
+        else
+            check_.CheckNumber(r, 24, "1d"_format, 1, 9);
 
         const int shift = rev1 ? 0 : -2;
-        if (On(STATIC) && !Skip(r, 29 + shift, 4)) check_.CheckOptionalNumber(r, 29 + shift, "4d", -999, 999);
+        if (On(STATIC) && !Skip(r, 29 + shift, 4)) check_.CheckOptionalNumber(r, 29 + shift, "4d"_format, -999, 999);
         if (On(DEPTH) && !Skip(r, 33 + shift, 4)) check_.CheckNumericRange(r, 33 + shift, 4, 0, 9999);
-        if (On(DATUM) && !Skip(r, 37 + shift, 4)) check_.CheckNumber(r, 37 + shift, "4d", -999, 9999);
-        if (On(UPHOLE) && !Skip(r, 41 + shift, 2)) check_.CheckOptionalNumber(r, 41 + shift, "2d", 0, 99);
+        if (On(DATUM) && !Skip(r, 37 + shift, 4)) check_.CheckNumber(r, 37 + shift, "4d"_format, -999, 9999);
+        if (On(UPHOLE) && !Skip(r, 41 + shift, 2)) check_.CheckOptionalNumber(r, 41 + shift, "2d"_format, 0, 99);
         if (On(WATER)) {
             if (rev1) {
                 if (!Skip(r, 43, 4)) check_.CheckOptionalNumericRange(r, 43, 4, 0, 999);
@@ -380,49 +389,57 @@ private:
                 check_.CheckOptionalNumericRange(r, 41, 6, 0, 9999.9);
             }
         }
-        if (On(EASTING)) check_.CheckFormat(r, 47, "9.1f");
-        if (On(NORTHING)) check_.CheckFormat(r, 56, "10.1f");
-        if (On(ELEVATION) && !Skip(r, 66, 6)) check_.CheckNumber(r, 66, "6.1f", -999.9, 9999.9);
+        if (On(EASTING)) check_.CheckFormat(r, 47, "9.1f"_format);
+        if (On(NORTHING)) check_.CheckFormat(r, 56, "10.1f"_format);
+        if (On(ELEVATION) && !Skip(r, 66, 6)) check_.CheckNumber(r, 66, "6.1f"_format, -999.9, 9999.9);
         if (On(DAYTIME)) {
-            check_.CheckNumber(r, 72, "3d", 1, 366);
+            check_.CheckNumber(r, 72, "3d"_format, 1, 366);
             check_.CheckTime(r, 75, "2d");
             const bool micro = rev1 ? (r.size() > 80 && r[80] == '.') : (type == 'S' && options_.MicrosecondTime);
-            if (micro) check_.CheckNumber(r, 82, "6d", 0, 999999);
+            if (micro) check_.CheckNumber(r, 82, "6d"_format, 0, 999999);
         }
     }
 
     void CheckRelation(std::string_view r) {
         if (revision_ == 1) {
-            check_.CheckNumber(r, 8, "4d", 0, 9999);
-            check_.CheckNumber(r, 12, "1d", 1, 9);
-            check_.CheckNumber(r, 13, "1d", 1, 9);
-            check_.CheckNumber(r, 38, "1d", 1, 9);
-            check_.CheckNumber(r, 39, "4d", 1, 9999);
-            check_.CheckNumber(r, 43, "4d", 1, 9999);
-            check_.CheckNumber(r, 47, "1d", 1, 9);
-            check_.CheckNumber(r, 80, "1d", 1, 9);
+            check_.CheckNumber(r, 8, "4d"_format, 0, 9999);
+            check_.CheckNumber(r, 12, "1d"_format, 1, 9);
+            check_.CheckNumber(r, 13, "1d"_format, 1, 9);
+            check_.CheckNumber(r, 38, "1d"_format, 1, 9);
+            check_.CheckNumber(r, 39, "4d"_format, 1, 9999);
+            check_.CheckNumber(r, 43, "4d"_format, 1, 9999);
+            check_.CheckNumber(r, 47, "1d"_format, 1, 9);
+            check_.CheckNumber(r, 80, "1d"_format, 1, 9);
             return;
         }
         const bool two = options_.TwoDigitPointIndex;
         constexpr double lo = -999999.99, hi = 9999999.99;
-        check_.CheckNumber(r, 8, "8d", 0, 16777216);
-        check_.CheckNumber(r, 16, "1d", 1, 9);
-        check_.CheckNumber(r, 17, "1d", 1, 9);
-        check_.CheckNumber(r, 18, "10.2f", lo, hi);
-        if (two) check_.CheckNumber(r, 28, "9.1f", -999999.9, 9999999.9);
-        else check_.CheckNumber(r, 28, "10.2f", lo, hi);
-        if (two) check_.CheckNumber(r, 37, "2d", 1, 99);
-        else check_.CheckNumber(r, 38, "1d", 1, 9);
-        check_.CheckNumber(r, 39, "5d", 1, 99999);
-        check_.CheckNumber(r, 44, "5d", 1, 99999);
-        check_.CheckNumber(r, 49, "1d", 1, 9);
-        check_.CheckNumber(r, 50, "10.2f", lo, hi);
+        check_.CheckNumber(r, 8, "8d"_format, 0, 16777216);
+        check_.CheckNumber(r, 16, "1d"_format, 1, 9);
+        check_.CheckNumber(r, 17, "1d"_format, 1, 9);
+        check_.CheckNumber(r, 18, "10.2f"_format, lo, hi);
+        if (two)
+            check_.CheckNumber(r, 28, "9.1f"_format, -999999.9, 9999999.9);
+        else
+            check_.CheckNumber(r, 28, "10.2f"_format, lo, hi);
+        if (two)
+            check_.CheckNumber(r, 37, "2d"_format, 1, 99);
+        else
+            check_.CheckNumber(r, 38, "1d"_format, 1, 9);
+        check_.CheckNumber(r, 39, "5d"_format, 1, 99999);
+        check_.CheckNumber(r, 44, "5d"_format, 1, 99999);
+        check_.CheckNumber(r, 49, "1d"_format, 1, 9);
+        check_.CheckNumber(r, 50, "10.2f"_format, lo, hi);
         for (int column : {60, 70}) {
-            if (two) check_.CheckNumber(r, column, "9.1f", -999999.9, 9999999.9);
-            else check_.CheckNumber(r, column, "10.2f", lo, hi);
+            if (two)
+                check_.CheckNumber(r, column, "9.1f"_format, -999999.9, 9999999.9);
+            else
+                check_.CheckNumber(r, column, "10.2f"_format, lo, hi);
         }
-        if (two) check_.CheckNumber(r, 79, "2d", 1, 99);
-        else check_.CheckNumber(r, 80, "1d", 1, 9);
+        if (two)
+            check_.CheckNumber(r, 79, "2d"_format, 1, 99);
+        else
+            check_.CheckNumber(r, 80, "1d"_format, 1, 9);
     }
 
     int revision_;

@@ -5,15 +5,15 @@
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 #include "project/ProjectParms.h"
+#include "scan/ReportText.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
-#include <unordered_map>
+#include <iterator>
 #include <utility>
 
 namespace Scan {
@@ -26,24 +26,6 @@ using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
 constexpr double NoPoint = -999999999.9;
-
-__attribute__((format(printf, 2, 3))) void Append(std::string& report, const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    const int size = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (size < 0) return;
-    if (static_cast<std::size_t>(size) < sizeof buffer) {
-        report.append(buffer, static_cast<std::size_t>(size));
-        return;
-    }
-    std::string text(static_cast<std::size_t>(size), '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    report += text;
-}
 
 // The value as it reads back from its text form.
 double RoundTrip(double value) {
@@ -66,6 +48,12 @@ bool InList(const std::vector<std::string>& list, std::string_view code) {
     return std::find(list.begin(), list.end(), code) != list.end();
 }
 
+// A pooled name's length for "%.*s": the name is written without a copy of its own.
+template <typename Text>
+int Size(const Text& text) {
+    return static_cast<int>(text.view().size());
+}
+
 long long Record(std::int32_t posInLine) { return static_cast<long long>(posInLine) + 1; }
 
 // A line's points in one order, as positions into line.points: the checks walk the order without
@@ -85,37 +73,58 @@ void SortOrder(PointOrder& order, Less less) {
     if (!std::is_sorted(order.begin(), order.end(), byPoint)) std::stable_sort(order.begin(), order.end(), byPoint);
 }
 
-PointOrder NumberOrder(const TLineData& line) {
-    PointOrder order = CurrentOrder(line);
-    SortOrder(order, Domain::SPS::ReceiverPointLess);
-    return order;
-}
-
 // Record order from the last order the checks used: the points move only when the file did not
-// hold them in that order already.
-void LeaveInRecordOrder(TLineData& line, PointOrder order) {
+// hold them in that order already. Where the points of `order` went, in its order; empty when
+// nothing moved.
+HeldOrder LeaveInRecordOrder(TLineData& line, PointOrder order) {
     bool inOrder = true;
     for (std::size_t i = 1; inOrder && i < line.points.size(); ++i)
         inOrder = line.points[i - 1].posInLine < line.points[i].posInLine;
-    if (inOrder) return;
+    if (inOrder) return {};
     // A range that spans the line from end to end still does after the move: QC reads a range whose
     // ends are not the line's first and last point as one narrowed by hand.
     const bool wholeLine = !line.points.empty() && line.qcFirstPoint == line.points.front().pointNumber &&
                            line.qcLastPoint == line.points.back().pointNumber;
+    const auto positionOf = [&](const point_struct* point) {
+        return static_cast<std::uint32_t>(point - line.points.data());
+    };
+    HeldOrder held(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) held[i] = positionOf(order[i]);
     SortOrder(order, Domain::SPS::ReadOrderLess);
+    std::vector<std::uint32_t> moved(line.points.size());
     std::vector<point_struct> points;
     points.reserve(order.size());
-    for (const point_struct* point : order) points.push_back(std::move(line.points[static_cast<std::size_t>(point - line.points.data())]));
+    for (const point_struct* point : order) {
+        moved[positionOf(point)] = static_cast<std::uint32_t>(points.size());
+        points.push_back(std::move(line.points[positionOf(point)]));
+    }
     line.points = std::move(points);
     if (wholeLine) line.ResetQCRange();
+    for (std::uint32_t& position : held) position = moved[position];
+    return held;
 }
 
-int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report);
-void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report);
-bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report);
+// The points in the order the line held them before it was put in record order.
+PointOrder HeldPoints(const TLineData& line, const HeldOrder* held) {
+    if (!held || held->empty()) return CurrentOrder(line);
+    PointOrder order;
+    order.reserve(held->size());
+    for (const std::uint32_t position : *held) order.push_back(&line.points[position]);
+    return order;
+}
+
+PointOrder NumberOrder(const TLineData& line, const HeldOrder* held) {
+    PointOrder order = HeldPoints(line, held);
+    SortOrder(order, Domain::SPS::ReceiverPointLess);
+    return order;
+}
+
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, ReportText& report);
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, ReportText& report);
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, ReportText& report);
 
 void PointSummaries(const TLineData& line, const PointOrder& order, const integrity_settings& s, double increment,
-                    std::string& report, line_counts& counts, bool& exception) {
+                    ReportText& report, line_counts& counts, bool& exception) {
     if (s.CountValidKilledPoints) counts.killed = KilledPoints(line, order, s, report);
     if (s.ListIndexRanges) PointIndexes(line, order, increment, report);
     if (s.ListMissingPoints && MissingPoints(line, order, increment, report)) exception = true;
@@ -176,34 +185,41 @@ std::vector<std::string> CollectCodes(const std::vector<TFileData*>& files) {
     return codes;
 }
 
-int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, std::string& report) {
+std::vector<HeldOrder> PutInRecordOrder(TFileData& file) {
+    std::vector<HeldOrder> held;
+    held.reserve(file.lines.size());
+    for (TLineData& line : file.lines) held.push_back(LeaveInRecordOrder(line, CurrentOrder(line)));
+    return held;
+}
+
+int ReportValidKilledPoints(const TLineData& line, const integrity_settings& s, ReportText& report) {
     return KilledPoints(line, CurrentOrder(line), s, report);
 }
 
-void ReportPointIndexes(const TLineData& line, double increment, std::string& report) {
+void ReportPointIndexes(const TLineData& line, double increment, ReportText& report) {
     PointIndexes(line, CurrentOrder(line), increment, report);
 }
 
-bool ReportMissingPoints(const TLineData& line, double increment, std::string& report) {
+bool ReportMissingPoints(const TLineData& line, double increment, ReportText& report) {
     return MissingPoints(line, CurrentOrder(line), increment, report);
 }
 
 namespace {
 
-int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, std::string& report) {
+int KilledPoints(const TLineData& line, const PointOrder& order, const integrity_settings& s, ReportText& report) {
     std::vector<const point_struct*> killed;
     if (!s.KilledCodes.empty() || !s.KilledIndexes.empty())
         for (const point_struct* point : order)
             if (Domain::SPS::IsKilledPoint(s.KilledCodes, s.KilledIndexes, *point)) killed.push_back(point);
     const char* kind = Kind(line);
     const int count = static_cast<int>(killed.size());
-    Append(report, "Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
-    Append(report, "Number of killed %ss: %d\n", kind, count);
+    report.Format("Number of valid %ss:  %d\n", kind, line.RecordCount() - count);
+    report.Format("Number of killed %ss: %d\n", kind, count);
     if (count > 0) {
-        Append(report, "Killed %ss:\n", kind);
+        report.Format("Killed %ss:\n", kind);
         for (const point_struct* point : killed)
-            Append(report, "%s-%c\n", Number(line, point->pointNumber).c_str(),
-                   Domain::SPS::PointIndexCharOrBlank(point->pointIndex));
+            report.Format("%s-%c\n", Number(line, point->pointNumber).c_str(),
+                          Domain::SPS::PointIndexCharOrBlank(point->pointIndex));
     }
     return count;
 }
@@ -217,7 +233,7 @@ T& ByIndex(std::vector<std::pair<std::int32_t, T>>& entries, std::int32_t index)
     return at->second;
 }
 
-void PointIndexes(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
+void PointIndexes(const TLineData& line, const PointOrder& order, double increment, ReportText& report) {
     const char* kind = Kind(line);
     // Keyed by index so that any index the data holds has its entry.
     std::vector<std::pair<std::int32_t, std::int64_t>> counts;
@@ -232,8 +248,8 @@ void PointIndexes(const TLineData& line, const PointOrder& order, double increme
     }
     for (const auto& [index, count] : counts)
         if (index >= 1)
-            Append(report, "Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
-                   static_cast<long long>(count));
+            report.Format("Number of %ss with index %c: %lld\n", kind, Domain::SPS::PointIndexCharOrBlank(index),
+                          static_cast<long long>(count));
 
     struct run_struct {
         double last = NoPoint;
@@ -261,14 +277,19 @@ void PointIndexes(const TLineData& line, const PointOrder& order, double increme
     ranges.erase(std::unique(ranges.begin(), ranges.end(),
                              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
                  ranges.end());
-    for (const std::string& entry : ranges) Append(report, "%s\n", entry.c_str());
+    for (const std::string& entry : ranges) report.Format("%s\n", entry.c_str());
 }
 
-bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, std::string& report) {
+bool MissingPoints(const TLineData& line, const PointOrder& order, double increment, ReportText& report) {
     bool result = false;
     if (order.empty()) return false;
-    std::string missing;
-    const char* format = NumberFormat(line);
+    const std::string value = std::string(NumberFormat(line)) + "\n";
+    const std::string range = std::string(NumberFormat(line)) + " - " + NumberFormat(line) + ", %lld values\n";
+    bool listed = false;
+    const auto list = [&] {
+        if (!listed) report.Format("Missing %ss:\n", Kind(line));
+        listed = true;
+    };
     double previous = order.front()->pointNumber - increment;
     for (const point_struct* point : order) {
         if (std::fabs(previous + increment - point->pointNumber) > 1e-6) {
@@ -276,29 +297,25 @@ bool MissingPoints(const TLineData& line, const PointOrder& order, double increm
             if (increment > 0.0 && point->pointNumber > previous + increment) {
                 const double first = previous + increment;
                 const auto count = static_cast<std::int64_t>(std::ceil((point->pointNumber - first) / increment - 1e-9));
+                list();
                 if (count > MISSING_LIST_LIMIT) {
                     // One corrupt point number must not produce a report of millions of lines.
                     const double last = first + static_cast<double>(count - 1) * increment;
-                    Append(missing, (std::string(format) + " - " + format + ", %lld values\n").c_str(), first, last,
-                           static_cast<long long>(count));
+                    report.Format(range.c_str(), first, last, static_cast<long long>(count));
                 } else {
-                    for (double value = first; value < point->pointNumber; value += increment)
-                        Append(missing, (std::string(format) + "\n").c_str(), value);
+                    for (double missing = first; missing < point->pointNumber; missing += increment)
+                        report.Format(value.c_str(), missing);
                 }
             }
         }
         previous = point->pointNumber;
-    }
-    if (!missing.empty()) {
-        Append(report, "Missing %ss:\n", Kind(line));
-        report += missing;
     }
     return result;
 }
 
 // A point that the number order puts right after one of the same number and index (for stations
 // also the same code: the records of one station group share number and index) is a record twice.
-bool Duplicates(const TLineData& line, const PointOrder& order, std::string& report) {
+bool Duplicates(const TLineData& line, const PointOrder& order, ReportText& report) {
     const bool shots = line.recordType == 'S';
     bool found = false;
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -307,11 +324,12 @@ bool Duplicates(const TLineData& line, const PointOrder& order, std::string& rep
         if (p.pointNumber != before.pointNumber || p.pointIndex != before.pointIndex ||
             (!shots && p.pointCode != before.pointCode))
             continue;
-        Append(report,
-               shots ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
-                     : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
-                       "index %d\n",
-               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
+        report.Format(
+            shots
+                ? "Exception: duplicate shot, database record %lld, file rec %d, source line %s, shot %.2f, index %d\n"
+                : "Exception: duplicate station, database record %lld, file rec %d, receiver line %s, station %.2f, "
+                  "index %d\n",
+            Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex);
         found = true;
     }
     return found;
@@ -320,7 +338,7 @@ bool Duplicates(const TLineData& line, const PointOrder& order, std::string& rep
 // Shots of a line are timed in the order of their numbers, up or down the line. Each shot is compared
 // with the shot of the same index before it in number order; the direction most of these steps take
 // is the line's, and a shot timed against it is a time reversal.
-bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& report) {
+bool TimeReversals(const TLineData& line, const PointOrder& order, ReportText& report) {
     const auto steps = [&](auto onStep) {
         std::vector<std::pair<std::int32_t, const point_struct*>> previous;
         for (const point_struct* p : order) {
@@ -337,11 +355,10 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& 
     bool found = false;
     steps([&](const point_struct& before, const point_struct& p) {
         if ((p.timeOfYear > before.timeOfYear) == upwards) return;
-        Append(report,
-               "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
-               "previous shot %.2f\n",
-               Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex,
-               before.pointNumber);
+        report.Format(
+            "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
+            "previous shot %.2f\n",
+            Record(p.posInLine), p.fileLineNumber, line.name.c_str(), p.pointNumber, p.pointIndex, before.pointNumber);
         found = true;
     });
     return found;
@@ -349,15 +366,16 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, std::string& 
 
 }  // namespace
 
-line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::string& report, IScanProgress* progress,
-                            bool* scanFailed) {
+line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, ReportText& report, IScanProgress* progress,
+                            bool* scanFailed, const HeldOrder* held) {
     bool exception = false;
     line_counts counts;
     counts.records = line.RecordCount();
-    PointOrder order = NumberOrder(line);
-    Append(report, (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
-           line.name.c_str(), line.firstPoint, line.lastPoint);
-    Append(report, "Total number of shots:  %d\n", line.RecordCount());
+    PointOrder order = NumberOrder(line, held);
+    report.Format(
+        (std::string("\nSource line %s\nSP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+        line.name.c_str(), line.firstPoint, line.lastPoint);
+    report.Format("Total number of shots:  %d\n", line.RecordCount());
     PointSummaries(line, order, s, s.SourceIncrement, report, counts, exception);
     if (Duplicates(line, order, report)) exception = true;
     if (s.CheckTimeIncrement && TimeReversals(line, order, report)) exception = true;
@@ -369,20 +387,20 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::s
         for (const point_struct* point : order) {
             step.Point();
             if (s.CheckTimeIncrement && previous > point->timeOfYear) {
-                Append(report,
-                       "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
-                       "index %d\n",
-                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
-                       point->pointIndex);
+                report.Format(
+                    "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
+                    "index %d\n",
+                    Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                    point->pointIndex);
                 exception = true;
             }
             previous = std::trunc(point->timeOfYear);
             if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point->pointCode.view())) {
-                Append(report,
-                       "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
-                       "code %s\n",
-                       Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
-                       point->pointCode.str().c_str());
+                report.Format(
+                    "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "
+                    "code %s\n",
+                    Record(point->posInLine), point->fileLineNumber, line.name.c_str(), point->pointNumber,
+                    point->pointCode.str().c_str());
                 exception = true;
             }
         }
@@ -390,32 +408,34 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, std::s
         if (scanFailed) *scanFailed = true;
         else Domain::SPS::GetMessageSink().ShowError("Error scanning");
     }
-    LeaveInRecordOrder(line, std::move(order));
-    if (!exception) report += "No exceptions found\n";
+    if (!held) LeaveInRecordOrder(line, std::move(order));
+    if (!exception) report.Append("No exceptions found\n");
     return counts;
 }
 
-line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std::string& report, IScanProgress* progress) {
+line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report, IScanProgress* progress,
+                              const std::vector<HeldOrder>* held) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
     double previousLine = file.lines.empty() ? 0.0 : file.lines.front().lineNumber - s.LineIncrement;
     std::string previousCode;
-    for (TLineData& line : file.lines) {
+    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+        TLineData& line = file.lines[l];
         bool exception = false;
         line_counts counts;
         counts.records = line.RecordCount();
-        PointOrder order = NumberOrder(line);
+        PointOrder order = NumberOrder(line, held ? &(*held)[l] : nullptr);
         const double first = order.empty() ? 0.0 : order.front()->pointNumber;
         const double last = order.empty() ? 0.0 : order.back()->pointNumber;
-        Append(report,
-               (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
-                   .c_str(),
-               line.name.c_str(), first, last);
-        Append(report, "Total number of stations:  %d\n", line.RecordCount());
+        report.Format(
+            (std::string("\nReceiver line %s\nStation ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n")
+                .c_str(),
+            line.name.c_str(), first, last);
+        report.Format("Total number of stations:  %d\n", line.RecordCount());
         PointSummaries(line, order, s, inc, report, counts, exception);
         if (s.CheckLineIncrement && previousLine + s.LineIncrement != line.lineNumber) {
-            Append(report, "Exception: line number increment, receiver line %s\n", line.name.c_str());
+            report.Format("Exception: line number increment, receiver line %s\n", line.name.c_str());
             exception = true;
         }
         previousLine = line.lineNumber;
@@ -431,17 +451,17 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
             step.Point();
             const long long record = Record(p.posInLine);
             auto indexException = [&] {
-                Append(report,
-                       "Exception: receiver index increment, database record %lld, file rec %d, receiver line %s, "
-                       "station %.2f, index %d\n",
-                       record, p.fileLineNumber, name, p.pointNumber, p.pointIndex);
+                report.Format(
+                    "Exception: receiver index increment, database record %lld, file rec %d, receiver line %s, "
+                    "station %.2f, index %d\n",
+                    record, p.fileLineNumber, name, p.pointNumber, p.pointIndex);
                 exception = true;
             };
             auto numberException = [&] {
-                Append(report,
-                       "Exception: receiver number increment, database record %lld, file rec %d, receiver line %s, "
-                       "station %.2f\n",
-                       record, p.fileLineNumber, name, p.pointNumber);
+                report.Format(
+                    "Exception: receiver number increment, database record %lld, file rec %d, receiver line %s, "
+                    "station %.2f\n",
+                    record, p.fileLineNumber, name, p.pointNumber);
                 exception = true;
             };
             const std::string_view code = p.pointCode.view();
@@ -458,10 +478,10 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
                 if (p.pointIndex != previousIndex && s.CheckIndexIncrement) indexException();
                 // Codes shorter than two characters are compared as they stand; two empty codes say nothing.
                 if (!code.empty() && code.substr(0, 2) == std::string_view(previousCode).substr(0, 2)) {
-                    Append(report,
-                           "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
-                           "receiver line %s, station %.2f, code %s\n",
-                           record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
+                    report.Format(
+                        "Exception: receiver instrument code repeated, database record %lld, file rec %d, "
+                        "receiver line %s, station %.2f, code %s\n",
+                        record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                     exception = true;
                 }
             }
@@ -470,15 +490,15 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, std:
             previousCode.assign(code);
             if (++group == components) group = 0;
             if (s.CheckInstrumentCodes && !InList(s.ReceiverCodes, code)) {
-                Append(report,
-                       "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
-                       "%.2f, code %s\n",
-                       record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
+                report.Format(
+                    "Exception: code not in header, database record %lld, file rec %d, receiver line %s, station "
+                    "%.2f, code %s\n",
+                    record, p.fileLineNumber, name, p.pointNumber, std::string(code).c_str());
                 exception = true;
             }
         }
-        if (!exception) report += "No exceptions found\n";
-        LeaveInRecordOrder(line, std::move(order));
+        if (!exception) report.Append("No exceptions found\n");
+        if (!held) LeaveInRecordOrder(line, std::move(order));
         total.records += counts.records;
         total.killed += counts.killed;
     }
@@ -564,22 +584,48 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
 }
 
 // Point positions of a line by number and index. Records that follow their points' order are found
-// next to the hint; the sorted positions of a line are built when a search first needs them.
+// next to the hint. A line held by number and index is searched as it stands; for any other line
+// the sorted positions are built when a search first needs them. Both are kept by the line's place
+// in the file list.
 class PointIndex {
 public:
-    // From the hint to the end, then from the start up to the hint; -1 when absent.
-    long Find(const TLineData& line, std::size_t hint, double number, std::int32_t index, bool* inSequence) {
+    explicit PointIndex(const std::vector<TFileData*>& files) : lines_(files.size()) {
+        for (std::size_t f = 0; f < files.size(); ++f)
+            if (files[f]) lines_[f].resize(files[f]->lines.size());
+    }
+    // Line l of file f, from the hint to the end, then from the start up to the hint; -1 when absent.
+    long Find(const TLineData& line, std::size_t f, std::size_t l, std::size_t hint, double number, std::int32_t index,
+              bool* inSequence) {
         constexpr std::size_t Near = 4;
-        const std::size_t size = line.points.size();
-        for (std::size_t i = hint; i < size && i < hint + Near; ++i)
-            if (line.points[i].pointNumber == number && line.points[i].pointIndex == index) return static_cast<long>(i);
-        const std::vector<entry>& sorted = Sorted(line);
-        const auto at = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
-        if (at != sorted.end() && at->number == number && at->index == index) return static_cast<long>(at->position);
-        const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, 0});
-        if (first == sorted.end() || first->number != number || first->index != index) return -1;
+        const auto& points = line.points;
+        for (std::size_t i = hint; i < points.size() && i < hint + Near; ++i)
+            if (points[i].pointNumber == number && points[i].pointIndex == index) return static_cast<long>(i);
+        const positions& at = Positions(line, lines_[f][l]);
+        std::size_t first = 0;
+        if (at.inOrder) {
+            // The point's records lie together: the first from the hint on is the first of them or the hint.
+            const auto from = std::lower_bound(points.begin(), points.end(), 0, [&](const point_struct& p, int) {
+                return Less(p.pointNumber, p.pointIndex, number, index);
+            });
+            if (from == points.end() || from->pointNumber != number || from->pointIndex != index) return -1;
+            first = static_cast<std::size_t>(from - points.begin());
+            if (hint <= first) return static_cast<long>(first);
+            const auto to = std::upper_bound(from, points.end(), 0, [&](int, const point_struct& p) {
+                return Less(number, index, p.pointNumber, p.pointIndex);
+            });
+            if (hint < static_cast<std::size_t>(to - points.begin())) return static_cast<long>(hint);
+        } else {
+            const auto& sorted = at.sorted;
+            const auto found = std::lower_bound(sorted.begin(), sorted.end(), entry{number, index, hint});
+            if (found != sorted.end() && found->number == number && found->index == index)
+                return static_cast<long>(found->position);
+            // Any before the hint are right before `found`; without one the point is not on the line.
+            if (found == sorted.begin() || std::prev(found)->number != number || std::prev(found)->index != index)
+                return -1;
+            first = std::lower_bound(sorted.begin(), found, entry{number, index, 0})->position;
+        }
         if (inSequence) *inSequence = false;
-        return static_cast<long>(first->position);
+        return static_cast<long>(first);
     }
 
 private:
@@ -594,32 +640,41 @@ private:
             return position < o.position;
         }
     };
-    const std::vector<entry>& Sorted(const TLineData& line) {
-        // The two ends of a record's spread are searched in the same line one after the other.
-        if (&line == lastLine_) return *lastSorted_;
-        std::vector<entry>& sorted = cache_[&line];
-        lastLine_ = &line;
-        lastSorted_ = &sorted;
-        if (sorted.empty() && !line.points.empty()) {
-            sorted.reserve(line.points.size());
-            for (std::size_t i = 0; i < line.points.size(); ++i)
-                sorted.push_back({line.points[i].pointNumber, line.points[i].pointIndex, i});
-            std::sort(sorted.begin(), sorted.end());
-        }
-        return sorted;
+    struct positions {
+        bool known = false;
+        bool inOrder = false;  // the line is held by number and index
+        std::vector<entry> sorted;
+    };
+    static bool Less(double aNumber, std::int32_t aIndex, double bNumber, std::int32_t bIndex) {
+        if (KeyLess(aNumber, bNumber)) return true;
+        if (KeyLess(bNumber, aNumber)) return false;
+        return aIndex < bIndex;
     }
-    std::unordered_map<const TLineData*, std::vector<entry>> cache_;
-    const TLineData* lastLine_ = nullptr;
-    std::vector<entry>* lastSorted_ = nullptr;
+    static const positions& Positions(const TLineData& line, positions& at) {
+        if (at.known) return at;
+        const auto& points = line.points;
+        at.known = true;
+        at.inOrder = std::is_sorted(points.begin(), points.end(), [](const point_struct& a, const point_struct& b) {
+            return Less(a.pointNumber, a.pointIndex, b.pointNumber, b.pointIndex);
+        });
+        if (!at.inOrder) {
+            at.sorted.reserve(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                at.sorted.push_back({points[i].pointNumber, points[i].pointIndex, i});
+            std::sort(at.sorted.begin(), at.sorted.end());
+        }
+        return at;
+    }
+    std::vector<std::vector<positions>> lines_;
 };
 
 }  // namespace
 
 void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sources,
-                       const std::vector<TFileData*>& receivers, double stationIncrement, std::string& report,
+                       const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report,
                        IScanProgress* progress) {
     hint_struct sourceHint, receiverHint;
-    PointIndex points;
+    PointIndex sourcePoints(sources), receiverPoints(receivers);
     // Each record of a shot usually names another receiver line, so a single hint would start every
     // station search afresh: each receiver line keeps where its last first and last stations were
     // found instead. Only whether a station is there matters, not where the search starts.
@@ -634,9 +689,9 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
         const char* name = line.name.c_str();
         const double firstShot = line.relations.empty() ? 0.0 : line.relations.front().srcPointNumber;
         const double lastShot = line.relations.empty() ? 0.0 : line.relations.back().srcPointNumber;
-        Append(report,
-               (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
-               name, firstShot, lastShot);
+        report.Format(
+            (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
+            name, firstShot, lastShot);
         Progress step(progress, 20);
         for (const relation_struct& r : line.relations) {
             step.Point();
@@ -644,19 +699,19 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             bool lineInSequence = true;
             bool shotInSequence = true;
             if (r.channelIncrement == 0) {
-                Append(report,
-                       "Exception: Database record %lld, file rec %d, line %s, shot %.2f, channel increment is zero\n",
-                       record, r.fileLineNumber, name, r.srcPointNumber);
+                report.Format(
+                    "Exception: Database record %lld, file rec %d, line %s, shot %.2f, channel increment is zero\n",
+                    record, r.fileLineNumber, name, r.srcPointNumber);
                 exception = true;
             } else if (stationIncrement != 0.0) {
                 const int channels = std::abs(r.toChannel - r.fromChannel) / r.channelIncrement + 1;
                 const auto stations =
                     static_cast<long long>(std::trunc(std::fabs(r.toReceiver - r.fromReceiver) / stationIncrement + 1));
                 if (channels != stations) {
-                    Append(report,
-                           "Exception: Database record %lld, file rec %d, line %s, shot %.2f, number of channels: %d, "
-                           "does not match number of receivers: %lld\n",
-                           record, r.fileLineNumber, name, r.srcPointNumber, channels, stations);
+                    report.Format(
+                        "Exception: Database record %lld, file rec %d, line %s, shot %.2f, number of channels: %d, "
+                        "does not match number of receivers: %lld\n",
+                        record, r.fileLineNumber, name, r.srcPointNumber, channels, stations);
                     exception = true;
                 }
             }
@@ -665,43 +720,47 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const bool shotLine =
                 FindLine(sourceIndex, sourceHint, std::string_view(line.name), &lineInSequence, &forward);
             if (!shotLine) {
-                Append(report, "Exception: shot line not found, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str());
+                report.Format("Exception: shot line not found, database record %lld, file rec %d, source line %.*s\n",
+                              record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
                 exception = true;
                 continue;
             }
             const TLineData& source = sources[sourceHint.file]->lines[sourceHint.line];
             if (forward) {
                 if (!countsCompared && source.RecordCount() != line.shotCount) {
-                    Append(report,
-                           "Exception: relation line %s has %d unique shot number records, shot line %s has %lld "
-                           "records\n",
-                           name, line.shotCount, source.name.c_str(), static_cast<long long>(source.RecordCount()));
+                    report.Format(
+                        "Exception: relation line %s has %d unique shot number records, shot line %s has %lld "
+                        "records\n",
+                        name, line.shotCount, source.name.c_str(), static_cast<long long>(source.RecordCount()));
                     exception = true;
                 }
                 countsCompared = true;
             }
-            const long shot = points.Find(source, sourceHint.point, r.srcPointNumber, r.srcPointIndex, &shotInSequence);
+            const long shot = sourcePoints.Find(source, sourceHint.file, sourceHint.line, sourceHint.point,
+                                                r.srcPointNumber, r.srcPointIndex, &shotInSequence);
             if (shot >= 0) sourceHint.point = static_cast<std::size_t>(shot);
             if (!lineInSequence) {
-                Append(report, "Exception: line sequence mismatch, database record %lld, file rec %d, source line %s\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str());
+                report.Format(
+                    "Exception: line sequence mismatch, database record %lld, file rec %d, source line %.*s\n", record,
+                    r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
                 exception = true;
             }
             if (shot < 0 || !shotInSequence) {
-                Append(report,
-                       shot < 0 ? "Exception: shot record not found, database record %lld, file rec %d, source line "
-                                  "%s, shotpoint %.2f, index %d\n"
-                                : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %s, "
-                                  "shotpoint %.2f, index %d\n",
-                       record, r.fileLineNumber, r.srcLineName.str().c_str(), r.srcPointNumber, r.srcPointIndex);
+                report.Format(
+                    shot < 0 ? "Exception: shot record not found, database record %lld, file rec %d, source line "
+                               "%.*s, shotpoint %.2f, index %d\n"
+                             : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %.*s, "
+                               "shotpoint %.2f, index %d\n",
+                    record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data(), r.srcPointNumber,
+                    r.srcPointIndex);
                 exception = true;
             }
 
             const bool rcvLine = FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
             if (!rcvLine) {
-                Append(report, "Exception: receiver line not found, database record %lld, file rec %d, receiver line %s\n",
-                       record, r.fileLineNumber, r.rcvLineName.str().c_str());
+                report.Format(
+                    "Exception: receiver line not found, database record %lld, file rec %d, receiver line %.*s\n",
+                    record, r.fileLineNumber, Size(r.rcvLineName), r.rcvLineName.view().data());
                 exception = true;
                 continue;
             }
@@ -710,19 +769,21 @@ void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sou
             const std::pair<const char*, double> ends[2] = {{"From", r.fromReceiver}, {"To", r.toReceiver}};
             for (std::size_t end = 0; end < 2; ++end) {
                 const auto& [which, station] = ends[end];
-                const long found = points.Find(receiver, hints[end], station, r.rcvIndex, nullptr);
+                const long found = receiverPoints.Find(receiver, receiverHint.file, receiverHint.line, hints[end],
+                                                       station, r.rcvIndex, nullptr);
                 if (found >= 0) {
                     hints[end] = static_cast<std::size_t>(found);
                     continue;
                 }
-                Append(report,
-                       "Exception: station not found, database record %lld, file rec %d, %s receiver line %s, station "
-                       "%.2f, index %d\n",
-                       record, r.fileLineNumber, which, r.rcvLineName.str().c_str(), station, r.rcvIndex);
+                report.Format(
+                    "Exception: station not found, database record %lld, file rec %d, %s receiver line %.*s, station "
+                    "%.2f, index %d\n",
+                    record, r.fileLineNumber, which, Size(r.rcvLineName), r.rcvLineName.view().data(), station,
+                    r.rcvIndex);
                 exception = true;
             }
         }
-        if (!exception) report += "No exceptions found\n";
+        if (!exception) report.Append("No exceptions found\n");
     }
 }
 

@@ -16,6 +16,8 @@ class TFileData;
 
 namespace Scan {
 
+class ReportText;
+
 // Gaps longer than this are reported as one range instead of value by value.
 inline constexpr std::int64_t MISSING_LIST_LIMIT = 10000;
 
@@ -55,19 +57,29 @@ struct line_counts {
     std::int64_t killed = 0;
 };
 
-int ReportValidKilledPoints(const Domain::SPS::TLineData& line, const integrity_settings& settings, std::string& report);
-void ReportPointIndexes(const Domain::SPS::TLineData& line, double increment, std::string& report);
-bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, std::string& report);
+int ReportValidKilledPoints(const Domain::SPS::TLineData& line, const integrity_settings& settings, ReportText& report);
+void ReportPointIndexes(const Domain::SPS::TLineData& line, double increment, ReportText& report);
+bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, ReportText& report);
 
-// Each leaves the points of every line in the order the file held them. The messages sink gets
+// Where the points of a line went when it was put in record order: their new positions, in the order
+// the line held them; empty when it held them in record order already.
+using HeldOrder = std::vector<std::uint32_t>;
+// Puts every line of the file in record order at once, so that the relation check can search the
+// lines while their own checks run; per line, the order it held its points in, for those checks.
+std::vector<HeldOrder> PutInRecordOrder(Domain::SPS::TFileData& file);
+
+// Each leaves the points of every line in the order the file held them. Given held orders, the lines
+// are in record order already (PutInRecordOrder) and are only read: the checks see the points in
+// the order the lines held them, as they would have without it. The messages sink gets
 // "Error scanning" when a source line's point loop fails, unless `scanFailed` is given to be set
 // instead (a check on another thread leaves the showing to the caller).
-line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, std::string& report,
-                            IScanProgress* progress = nullptr, bool* scanFailed = nullptr);
-line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, std::string& report,
-                              IScanProgress* progress = nullptr);
+line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, ReportText& report,
+                            IScanProgress* progress = nullptr, bool* scanFailed = nullptr,
+                            const HeldOrder* held = nullptr);
+line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
+                              IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr);
 void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
                        const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement,
-                       std::string& report, IScanProgress* progress = nullptr);
+                       ReportText& report, IScanProgress* progress = nullptr);
 
 }  // namespace Scan

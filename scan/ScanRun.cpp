@@ -10,6 +10,7 @@
 #include "scan/FormatCheck.h"
 #include "scan/Integrity.h"
 #include "scan/RelationMarks.h"
+#include "scan/ReportText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +20,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace Scan {
 
@@ -43,39 +45,63 @@ FileList Slots(App::OpenProjectState::FileSlots& slots, int count) {
 // Report and side files are text files with CR LF line ends. The pieces are written one after the
 // other through a small buffer instead of being joined and converted first: a relation file's block
 // of exceptions can run to hundreds of megabytes, and each whole copy of it costs fresh memory.
-bool WriteText(const std::string& path, std::initializer_list<std::string_view> pieces, const char* mode) {
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return false;
-    char buffer[1 << 16];
-    std::size_t used = 0;
-    bool ok = true;
-    const auto flush = [&] {
-        ok = ok && std::fwrite(buffer, 1, used, f) == used;
-        used = 0;
-    };
-    for (std::string_view piece : pieces)
+class TextFile {
+public:
+    TextFile(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode)) {}
+    ~TextFile() {
+        if (file_) std::fclose(file_);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool Opened() const { return file_ != nullptr; }
+    void Write(std::string_view piece) {
+        if (!file_) return;
         while (!piece.empty()) {
             const std::size_t end = piece.find('\n');
             const std::size_t run = end == std::string_view::npos ? piece.size() : end;
             for (std::size_t done = 0; done < run;) {
-                if (used == sizeof buffer) flush();
-                const std::size_t n = std::min(run - done, sizeof buffer - used);
-                std::copy_n(piece.data() + done, n, buffer + used);
-                used += n;
+                if (used_ == sizeof buffer_) Flush();
+                const std::size_t n = std::min(run - done, sizeof buffer_ - used_);
+                std::copy_n(piece.data() + done, n, buffer_ + used_);
+                used_ += n;
                 done += n;
             }
             if (end == std::string_view::npos) break;
-            if (used + 2 > sizeof buffer) flush();
-            buffer[used++] = '\r';
-            buffer[used++] = '\n';
+            if (used_ + 2 > sizeof buffer_) Flush();
+            buffer_[used_++] = '\r';
+            buffer_[used_++] = '\n';
             piece.remove_prefix(end + 1);
         }
-    flush();
-    return std::fclose(f) == 0 && ok;
+    }
+    // False when anything could not be written.
+    bool Close() {
+        if (!file_) return false;
+        Flush();
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed && ok_;
+    }
+
+private:
+    void Flush() {
+        ok_ = ok_ && std::fwrite(buffer_, 1, used_, file_) == used_;
+        used_ = 0;
+    }
+    std::FILE* file_;
+    char buffer_[1 << 16];
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+bool WriteText(const std::string& path, std::string_view text, const char* mode) {
+    TextFile file(path, mode);
+    file.Write(text);
+    return file.Close();
 }
 
-bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, {text}, "ab"); }
-bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, {text}, "wb"); }
+bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
+bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, text, "wb"); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -300,6 +326,9 @@ public:
             });
     }
 
+    // Whether the jobs run on threads of their own; without, a job runs when it is waited for.
+    bool Parallel() const { return !threads_.empty(); }
+
     // Waits for a job and rethrows what it threw.
     void Wait(std::size_t job) {
         if (threads_.empty())
@@ -342,15 +371,85 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Written blocks of the files' integrity texts, kept for the checks to fill again instead of fresh
+// memory.
+class SpareBlocks {
+public:
+    void Give(ReportText::block written) {
+        std::lock_guard lock(mutex_);
+        if (spares_.size() < Most) spares_.push_back(std::move(written));
+    }
+    ReportText::block Take() {
+        std::lock_guard lock(mutex_);
+        if (spares_.empty()) return {};
+        ReportText::block spare = std::move(spares_.back());
+        spares_.pop_back();
+        return spare;
+    }
+
+private:
+    static constexpr std::size_t Most = 16;
+    std::mutex mutex_;
+    std::vector<ReportText::block> spares_;
+};
+
+// Hands the filled blocks of a file's integrity text from its check to the report while the check
+// goes on, and written blocks back for the check to fill again: a block of millions of exceptions is
+// then neither held whole nor written into fresh memory.
+class BlockHandoff : public ReportText::IBlockSink {
+public:
+    explicit BlockHandoff(SpareBlocks& spares) : spares_(spares) {}
+    ReportText::block Filled(ReportText::block full) override {
+        {
+            std::lock_guard lock(mutex_);
+            filled_.push_back(std::move(full));
+            changed_.notify_all();
+        }
+        return spares_.Take();
+    }
+    // The check is over, whether it ended or failed.
+    void Finish() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // Writes the blocks as they are filled until the check is over; the block it was filling when it
+    // ended is left in its text.
+    void WriteUntilFinished(TextFile& file) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return finished_ || !filled_.empty(); });
+            if (filled_.empty()) return;
+            std::vector<ReportText::block> taken = std::exchange(filled_, {});
+            lock.unlock();
+            for (ReportText::block& b : taken) {
+                file.Write({b.text.get(), b.size});
+                spares_.Give(std::move(b));
+            }
+            lock.lock();
+        }
+    }
+
+private:
+    SpareBlocks& spares_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<ReportText::block> filled_;
+    bool finished_ = false;
+};
+
 // What the scan finds in one file, worked out apart from the report and written to it in file order.
 struct file_scan {
     TFileData* file = nullptr;
     char kind = 'S';
     std::string compliance;
     std::string openError;
-    std::string integrity;
+    std::unique_ptr<BlockHandoff> handoff;
+    ReportText integrity;
     line_counts counts;
     bool scanFailed = false;
+    std::vector<HeldOrder> held;
+    std::size_t orderJob = 0;
     std::size_t complianceJob = 0;
     std::size_t integrityJob = 0;
 };
@@ -374,22 +473,35 @@ public:
         for (const std::string& l : lines) scan.compliance += l + "\n";
     }
 
-    void Integrity(file_scan& scan) const {
+    // After the jobs it waits for; finishes the file's hand-off however the checks end.
+    void Integrity(file_scan& scan, JobRunner& runner, const std::vector<std::size_t>& after) const {
+        try {
+            for (std::size_t job : after) runner.Wait(job);
+            Check(scan);
+        } catch (...) {
+            scan.handoff->Finish();
+            throw;
+        }
+        scan.handoff->Finish();
+    }
+
+private:
+    void Check(file_scan& scan) const {
         TFileData& file = *scan.file;
         if (scan.kind == 'S') {
-            for (TLineData& line : file.lines) {
-                const line_counts c = CheckSourceLine(line, settings_, scan.integrity, nullptr, &scan.scanFailed);
+            for (std::size_t l = 0; l < file.lines.size(); ++l) {
+                const line_counts c =
+                    CheckSourceLine(file.lines[l], settings_, scan.integrity, nullptr, &scan.scanFailed, &scan.held[l]);
                 scan.counts.records += c.records;
                 scan.counts.killed += c.killed;
             }
         } else if (scan.kind == 'R') {
-            scan.counts = CheckReceiverFile(file, settings_, scan.integrity);
+            scan.counts = CheckReceiverFile(file, settings_, scan.integrity, nullptr, &scan.held);
         } else {
             CheckRelationFile(file, sources_, receivers_, settings_.StationIncrement, scan.integrity);
         }
     }
 
-private:
     const proj_parms_struct& parms_;
     const integrity_settings& settings_;
     const format_check_options options_;
@@ -399,7 +511,7 @@ private:
 
 // The files the scan checks, in report order: sources, receivers, relations.
 std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileList& sources, const FileList& receivers,
-                                   const FileList& relations) {
+                                   const FileList& relations, SpareBlocks& spares) {
     std::vector<file_scan> scans;
     const std::pair<bool, std::pair<const FileList*, char>> kinds[] = {
         {parms.Check_Sources, {&sources, 'S'}},
@@ -411,33 +523,33 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
             file_scan scan;
             scan.file = f;
             scan.kind = files.second;
+            scan.handoff = std::make_unique<BlockHandoff>(spares);
+            scan.integrity = ReportText(scan.handoff.get());
             scans.push_back(std::move(scan));
         }
     }
     return scans;
 }
 
-// The jobs of the files: source and receiver integrity, then the compliance checks, which read the
-// files again, then the relation integrity, which searches the source and receiver lines and so waits
-// until their passes have put them back in record order.
+// The jobs of the files. The source and receiver lines are put in record order first, so that the
+// relation check, which searches them, can run beside their own checks; then come the integrity
+// checks and the compliance checks, which read the files again.
 void AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
                  JobRunner& runner) {
-    std::vector<std::size_t> pointJobs;
-    if (parms.Check_Integrity)
+    std::vector<std::size_t> orderJobs;
+    if (parms.Check_Integrity) {
         for (file_scan& scan : scans)
             if (scan.kind != 'X') {
-                scan.integrityJob = runner.Add([&scanner, &scan] { scanner.Integrity(scan); });
-                pointJobs.push_back(scan.integrityJob);
+                scan.orderJob = runner.Add([&scan] { scan.held = PutInRecordOrder(*scan.file); });
+                orderJobs.push_back(scan.orderJob);
             }
+        for (file_scan& scan : scans)
+            scan.integrityJob = runner.Add([&scanner, &scan, &runner, orderJobs] {
+                scanner.Integrity(scan, runner, scan.kind == 'X' ? orderJobs : std::vector<std::size_t>{scan.orderJob});
+            });
+    }
     if (parms.Check_Format)
         for (file_scan& scan : scans) scan.complianceJob = runner.Add([&scanner, &scan] { scanner.Compliance(scan); });
-    if (parms.Check_Integrity)
-        for (file_scan& scan : scans)
-            if (scan.kind == 'X')
-                scan.integrityJob = runner.Add([&scanner, &scan, pointJobs, &runner] {
-                    for (std::size_t job : pointJobs) runner.Wait(job);
-                    scanner.Integrity(scan);
-                });
 }
 
 const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
@@ -451,7 +563,8 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
-    std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations);
+    SpareBlocks spares;
+    std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations, spares);
     const FileScanner scanner(parms, settings, sources, receivers);
     JobRunner runner;
     AddScanJobs(scans, scanner, parms, runner);
@@ -459,29 +572,34 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     for (file_scan& scan : scans) {
         if (host.Cancelled()) return false;
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
-        std::string_view compliance, integrity, end;
-        std::string title;
         if (parms.Check_Format) {
             runner.Wait(scan.complianceJob);
             if (!scan.openError.empty()) host.ShowError(scan.openError);
-            compliance = scan.compliance;
         }
+        TextFile file(report, "ab");
+        if (file.Opened()) file.Write(scan.compliance);
         if (parms.Check_Integrity) {
+            if (file.Opened()) {
+                file.Write(Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str()));
+                // Where the checks have no thread of their own, they run while they are waited for.
+                if (!runner.Parallel()) runner.Wait(scan.integrityJob);
+                scan.handoff->WriteUntilFinished(file);
+            }
             runner.Wait(scan.integrityJob);
             if (scan.scanFailed) Domain::SPS::GetMessageSink().ShowError("Error scanning");
-            title = Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str());
-            integrity = scan.integrity;
-            end = "\n";
+            for (std::string_view block : scan.integrity.Blocks()) file.Write(block);
+            file.Write("\n");
             host.AdvanceProgress(
                 static_cast<int>(std::min<std::int64_t>(RecordCount(*scan.file), std::numeric_limits<int>::max())));
         }
-        if (!WriteText(report, {compliance, title, integrity, end}, "ab")) {
+        if (!file.Close()) {
             host.ShowError(FileError(report));
             return false;
         }
         // Written: the blocks of a large file are given back before the next file's are waited for.
-        std::string().swap(scan.integrity);
+        scan.integrity.Clear();
         std::string().swap(scan.compliance);
+        std::vector<HeldOrder>().swap(scan.held);
         const auto lines = static_cast<std::int64_t>(scan.file->lines.size());
         if (scan.kind == 'S') {
             totals.sLines += lines;

@@ -5,6 +5,7 @@
 #include "domain/SPSLineData.h"
 #include "qc/QCProcess.h"
 #include "scan/Integrity.h"
+#include "scan/ReportText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(QCShotOrder, AScanLeavesTheRangeWholeAndAShotTimedBeforeItsNeighbourFailsTh
     const Domain::SPS::TLineData read = file.lines.front();
     ASSERT_EQ(read.points.front().pointNumber, 110.0);  // held by time
     Domain::SPS::TLineData scanned = read;
-    std::string report;
+    Scan::ReportText report;
     Scan::CheckSourceLine(scanned, Scan::integrity_settings{}, report);
     ASSERT_EQ(scanned.points.front().pointNumber, 101.0);  // left in record order
 

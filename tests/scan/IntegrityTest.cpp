@@ -1,4 +1,5 @@
 #include "scan/Integrity.h"
+#include "scan/ReportText.h"
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -55,7 +56,7 @@ integrity_settings AllChecks() {
     return s;
 }
 
-bool Has(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
+bool Has(const ReportText& report, const std::string& text) { return report.Str().find(text) != std::string::npos; }
 
 }  // namespace
 
@@ -176,14 +177,14 @@ TEST(Integrity, SourceAndReceiverCases) {
     for (const Case& c : cases) {
         TFileData file;
         file.lines = c.lines;
-        std::string report;
+        ReportText report;
         if (c.lines.front().recordType == 'S') {
             for (auto& line : file.lines) CheckSourceLine(line, c.settings, report);
         } else {
             CheckReceiverFile(file, c.settings, report);
         }
-        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
-        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
         // Every line is left in file order.
         for (const auto& line : file.lines)
             for (std::size_t i = 0; i < line.points.size(); ++i) EXPECT_EQ(line.points[i].posInLine, static_cast<int>(i)) << c.name;
@@ -198,7 +199,7 @@ TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
         inFileOrder.lines = {Line(type, "L1", 1, {{3, 1, "G1", 30}, {1, 1, "G1", 10}, {2, 1, "G1", 5}, {5, 1, "G1", 40}})};
         reordered.lines = inFileOrder.lines;
         std::reverse(reordered.lines.front().points.begin(), reordered.lines.front().points.end());
-        std::string expected, report;
+        ReportText expected, report;
         if (type == 'S') {
             CheckSourceLine(inFileOrder.lines.front(), AllChecks(), expected);
             CheckSourceLine(reordered.lines.front(), AllChecks(), report);
@@ -206,9 +207,44 @@ TEST(Integrity, LinesHeldInAnotherOrderAreLeftInFileOrder) {
             CheckReceiverFile(inFileOrder, AllChecks(), expected);
             CheckReceiverFile(reordered, AllChecks(), report);
         }
-        EXPECT_EQ(report, expected) << type;
+        EXPECT_EQ(report.Str(), expected.Str()) << type;
         const auto& points = reordered.lines.front().points;
         for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
+    }
+}
+
+TEST(Integrity, LinesPutInRecordOrderBeforeTheirChecksReportAsHeld) {
+    // The scan puts the lines in record order before their checks, so that the relation check can
+    // read them meanwhile: the checks still see the order the lines were held in, down to which of
+    // two records of a point comes second.
+    for (const char type : {'S', 'R'}) {
+        TFileData asHeld, putFirst;
+        asHeld.lines = {Line(type, "L1", 1,
+                             {{3, 1, "G1", 30},
+                              {1, 1, "G1", 10},
+                              {2, 1, "G1", 5},
+                              {2, 1, "G1", 20},
+                              {5, 1, "G1", 40},
+                              {4, 1, "G1", 35}})};
+        std::rotate(asHeld.lines.front().points.begin(), asHeld.lines.front().points.begin() + 3,
+                    asHeld.lines.front().points.end());
+        putFirst.lines = asHeld.lines;
+        const std::vector<HeldOrder> held = PutInRecordOrder(putFirst);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front(), (HeldOrder{3, 4, 5, 0, 1, 2})) << type;
+        ReportText expected, report;
+        if (type == 'S') {
+            CheckSourceLine(asHeld.lines.front(), AllChecks(), expected);
+            CheckSourceLine(putFirst.lines.front(), AllChecks(), report, nullptr, nullptr, &held.front());
+        } else {
+            CheckReceiverFile(asHeld, AllChecks(), expected);
+            CheckReceiverFile(putFirst, AllChecks(), report, nullptr, &held);
+        }
+        EXPECT_NE(expected.Str().find("Exception: duplicate"), std::string::npos) << type;
+        EXPECT_EQ(report.Str(), expected.Str()) << type;
+        const auto& points = putFirst.lines.front().points;
+        for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].posInLine, static_cast<int>(i)) << type;
+        EXPECT_TRUE(PutInRecordOrder(putFirst).front().empty()) << type;
     }
 }
 
@@ -218,7 +254,7 @@ TEST(Integrity, ReceiverCountsAndZeroStationIncrement) {
     integrity_settings s = AllChecks();
     s.KilledCodes = {"KX"};
     s.StationIncrement = 0.0;  // must not divide by zero anywhere
-    std::string report;
+    ReportText report;
     const line_counts counts = CheckReceiverFile(file, s, report);
     EXPECT_EQ(counts.records, 2);
     EXPECT_EQ(counts.killed, 1);
@@ -262,8 +298,10 @@ TLineData XLine(const std::string& name, std::vector<Domain::SPS::relation_struc
 TEST(Integrity, RelationCases) {
     TFileData s1, s2, r1;
     s1.lines = {Line('S', "A", 1, {{1}, {2}}), Line('S', "B", 2, {{1}}), Line('S', "C", 3, {{1}})};
-    s2.lines = {Line('S', "D", 4, {{1}})};
-    r1.lines = {Line('R', "R1", 10, {{101}, {102}, {103}})};
+    // E is held out of number order, F in it: the two ways a line's points are searched.
+    s2.lines = {Line('S', "D", 4, {{1}}), Line('S', "E", 5, {{9}, {1}, {2}, {3}, {4}, {5}, {6}}),
+                Line('S', "F", 6, {{1}, {2}, {3}, {4}, {5}, {6}, {9}})};
+    r1.lines = {Line('R', "R1", 10, {{101}, {102}, {103}}), Line('R', "R2", 12, {{105}, {101}, {103}})};
     std::vector<TFileData*> sources{&s1, &s2}, receivers{&r1};
 
     struct Case {
@@ -273,42 +311,70 @@ TEST(Integrity, RelationCases) {
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {"in order", {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 2)},
-         {"\nRelation line A SP 1.00 to 2.00\nNo exceptions found\n"}, {"Exception"}},
-        {"line sequence", {XLine("A", {Rel("A", 1, 10, 101, 102)}, 2), XLine("C", {Rel("C", 1, 10, 101, 102)}, 1),
-                           XLine("B", {Rel("B", 1, 10, 101, 102), Rel("B", 1, 10, 101, 102)}, 1)},
+        {"in order",
+         {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 2)},
+         {"\nRelation line A SP 1.00 to 2.00\nNo exceptions found\n"},
+         {"Exception"}},
+        {"line sequence",
+         {XLine("A", {Rel("A", 1, 10, 101, 102)}, 2), XLine("C", {Rel("C", 1, 10, 101, 102)}, 1),
+          XLine("B", {Rel("B", 1, 10, 101, 102), Rel("B", 1, 10, 101, 102)}, 1)},
          {"Exception: line sequence mismatch, database record 1, file rec 1, source line B\n"},
          {"line sequence mismatch, database record 2"}},
-        {"later file, lower position", {XLine("C", {Rel("C", 1, 10, 101, 102)}, 1), XLine("D", {Rel("D", 1, 10, 101, 102)}, 1)},
-         {}, {"Exception"}},
-        {"channels", {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 5, 2), Rel("A", 2, 10, 101, 102, 1, 2, 0)}, 2)},
-         {"Exception: Database record 1, file rec 1, line A, shot 1.00, number of channels: 3, does not match number of "
+        {"later file, lower position",
+         {XLine("C", {Rel("C", 1, 10, 101, 102)}, 1), XLine("D", {Rel("D", 1, 10, 101, 102)}, 1)},
+         {},
+         {"Exception"}},
+        {"channels",
+         {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 5, 2), Rel("A", 2, 10, 101, 102, 1, 2, 0)}, 2)},
+         {"Exception: Database record 1, file rec 1, line A, shot 1.00, number of channels: 3, does not match number "
+          "of "
           "receivers: 2\n"
           "Exception: Database record 2, file rec 2, line A, shot 2.00, channel increment is zero\n"},
          {"number of channels: 2, does not match number of receivers: 2\n"}},
-        {"shot count", {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 3)},
-         {"Exception: relation line A has 3 unique shot number records, shot line A has 2 records\n"}, {}},
-        {"not found", {XLine("Q", {Rel("Q", 1, 10, 101, 102)}, 1), XLine("A", {Rel("A", 9, 11, 101, 102), Rel("A", 1, 10, 101, 109)}, 2)},
+        {"shot count",
+         {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 3)},
+         {"Exception: relation line A has 3 unique shot number records, shot line A has 2 records\n"},
+         {}},
+        {"not found",
+         {XLine("Q", {Rel("Q", 1, 10, 101, 102)}, 1),
+          XLine("A", {Rel("A", 9, 11, 101, 102), Rel("A", 1, 10, 101, 109)}, 2)},
          {"Exception: shot line not found, database record 1, file rec 1, source line Q\n",
           "Exception: shot record not found, database record 1, file rec 1, source line A, shotpoint 9.00, index 1\n",
           "Exception: receiver line not found, database record 1, file rec 1, receiver line R1\n",
-          "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 109.00, index 1\n"},
+          "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 109.00, index "
+          "1\n"},
          {}},
-        {"SP sequence", {XLine("A", {Rel("A", 2, 10, 101, 102), Rel("A", 1, 10, 101, 102)}, 2)},
-         {"Exception: SP sequence mismatch, database record 2, file rec 2, source line A, shotpoint 1.00, index 1\n"}, {}},
+        {"far back in a line out of order",
+         {XLine("E", {Rel("E", 5, 12, 101, 103), Rel("E", 9, 12, 105, 104), Rel("E", 7, 12, 101, 103)}, 7)},
+         {"Exception: SP sequence mismatch, database record 2, file rec 2, source line E, shotpoint 9.00, index 1\n",
+          "Exception: shot record not found, database record 3, file rec 3, source line E, shotpoint 7.00, index 1\n",
+          "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 104.00, index "
+          "1\n"},
+         {"shotpoint 5.00", "station 101.00", "station 103.00", "station 105.00"}},
+        {"far back in a line in order",
+         {XLine("F", {Rel("F", 9, 10, 101, 103), Rel("F", 1, 10, 103, 104), Rel("F", 7, 10, 101, 103)}, 7)},
+         {"Exception: SP sequence mismatch, database record 2, file rec 2, source line F, shotpoint 1.00, index 1\n",
+          "Exception: shot record not found, database record 3, file rec 3, source line F, shotpoint 7.00, index 1\n",
+          "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 104.00, index "
+          "1\n"},
+         {"shotpoint 9.00", "station 101.00", "station 103.00"}},
+        {"SP sequence",
+         {XLine("A", {Rel("A", 2, 10, 101, 102), Rel("A", 1, 10, 101, 102)}, 2)},
+         {"Exception: SP sequence mismatch, database record 2, file rec 2, source line A, shotpoint 1.00, index 1\n"},
+         {}},
     };
     for (const Case& c : cases) {
         TFileData x;
         x.lines = c.lines;
-        std::string report;
+        ReportText report;
         CheckRelationFile(x, sources, receivers, 1.0, report);
-        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report;
-        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report;
+        for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
+        for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
     }
     // A zero station increment skips the channel comparison instead of dividing by it.
     TFileData x;
     x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
-    std::string report;
+    ReportText report;
     CheckRelationFile(x, sources, receivers, 0.0, report);
     EXPECT_FALSE(Has(report, "number of channels"));
 }

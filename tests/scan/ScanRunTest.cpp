@@ -2,6 +2,8 @@
 
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
+#include "scan/Integrity.h"
+#include "scan/ReportText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,41 @@ TEST(ScanRun, HandDerivedSurvey) {
     ASSERT_TRUE(result.completed);
     EXPECT_TRUE(host.errors.empty());
     ExpectFixtures(result, dir.Path().string(), "hand");
+}
+
+// A relation file whose exceptions run to megabytes is written block by block while it is checked:
+// the report holds the text the checks give when it is kept whole, in order and nothing lost.
+TEST(ScanRun, MegabytesOfExceptionsAreWrittenWholeAndInOrder) {
+    TestSupport::TempDir dir;
+    const std::string s = dir.File("big.s"), r = dir.File("big.r"), x = dir.File("big.x");
+    std::vector<std::string> shots, relations;
+    for (int shot = 1; shot <= 20000; ++shot) {
+        const int t = shot * 4;
+        shots.push_back(Point21('S', 1, shot, t / 3600 * 10000 + t / 60 % 60 * 100 + t % 60));
+        // Stations 901 to 903 are not on receiver line 10: two exceptions a record.
+        relations.push_back(Relation21(7, shot, 1, shot, 3, 10, 901, 903));
+    }
+    TestSupport::WriteFileBytes(s, Crlf(shots));
+    TestSupport::WriteFileBytes(r, Crlf({Point21('R', 10, 201, 0), Point21('R', 10, 202, 0)}));
+    TestSupport::WriteFileBytes(x, Crlf(relations));
+    App::OpenProjectState state;
+    OpenSurvey(state, s, r, x);
+    AllChecks(state, dir.File("big.txt"));
+    Host host;
+    const scan_result result = RunScan(state, host);
+    ASSERT_TRUE(result.completed);
+    EXPECT_TRUE(host.errors.empty());
+
+    ReportText whole;
+    CheckRelationFile(state.XFileData[0], {&state.SFileData[0]}, {&state.RFileData[0]}, 1.0, whole);
+    std::string expected;
+    for (const char c : whole.Str()) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_GT(expected.size(), 4u << 20);
+    const std::string report = TestSupport::ReadFileBytes(result.reportPath);
+    const std::string title = "SCANNING big.x\r\n";
+    const std::size_t at = report.find(title);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(report.compare(at + title.size(), expected.size() + 2, expected + "\r\n") == 0);
 }
 
 TEST(ScanRun, SettingsAndReportFallback) {
