@@ -37,7 +37,7 @@ const Domain::SPS::TLineData& MillionPointLine() {
             p.northing = 6200000.0;
             p.pointCode = "E1";
             p.dayOfYear = 349;
-            p.timeText = "08:14:00";
+            p.SetTimeText("08:14:00", false);
             p.attributes.resize(6);
         }
         return l;

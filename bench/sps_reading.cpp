@@ -40,7 +40,7 @@ std::uint64_t PointHash(const std::string& lineName, const point_struct& p) {
     double attributes[6];
     for (std::size_t i = 0; i < 6; ++i)
         attributes[i] = p.attributes[i];
-    return ReadingSurvey::PointHash(v, p.pointIndex, p.pointCode.view(), attributes, p.seconds, p.timeText.view());
+    return ReadingSurvey::PointHash(v, p.pointIndex, p.pointCode.view(), attributes, p.seconds, p.timeText().view());
 }
 
 std::uint64_t RelationHash(const relation_struct& r) {

@@ -207,8 +207,6 @@ bool RenumberLine(TLineData& line, double increment) {
         for (std::size_t i = first; i + 1 < end && line.name[i] == '0' && line.name[i + 1] != '.'; ++i)
             line.name[i] = ' ';
     }
-    for (point_struct& p : line.points)
-        p.lineNumber = line.lineNumber;
     for (auto& r : line.relations) {
         r.srcLineName = line.name;
         r.srcLineNumber = line.lineNumber;

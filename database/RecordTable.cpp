@@ -63,7 +63,7 @@ std::string PointCell(const point_struct& p, int col) {
     case 4:
         return std::to_string(p.dayOfYear);
     case 5:
-        return p.timeText.str();
+        return p.timeText().str();
     case 6:
         return Fixed(p.easting, 1);
     case 7:
@@ -112,14 +112,7 @@ std::string RelationCell(const relation_struct& r, int col) {
     }
 }
 
-void SettlePointTime(point_struct& p) {
-    const std::string text = p.timeText.str();
-    p.hour = Integer(text.substr(0, std::min<std::size_t>(2, text.size())));
-    p.minute = text.size() > 3 ? Integer(text.substr(3, 2)) : 0;
-    p.seconds = text.size() > 6 ? Real(text.substr(6, 9)) : 0.0;
-    p.hasTime = p.dayOfYear != 0 || p.hour != 0 || p.minute != 0 || p.seconds != 0.0;
-    p.timeOfYear = p.hasTime ? (p.dayOfYear - 1) * 86400.0 + p.hour * 3600.0 + p.minute * 60.0 + p.seconds : 0.0;
-}
+void SettlePointTime(point_struct& p) { p.SetTimeText(p.timeText().view(), p.preciseTime); }
 
 void ApplyPointCell(point_struct& p, int col, const std::string& text, bool preciseSeconds) {
     switch (col) {
@@ -130,15 +123,14 @@ void ApplyPointCell(point_struct& p, int col, const std::string& text, bool prec
         p.pointCode = PaddedOrCut(text, 2);
         break;
     case 3:
-        p.pointIndex = Integer(text);
+        p.pointIndex = Domain::SPS::Held<std::int16_t>(Integer(text));
         break;
     case 4:
-        p.dayOfYear = Integer(text);
+        p.dayOfYear = Domain::SPS::Held<std::int16_t>(Integer(text));
         SettlePointTime(p);
         break;
     case 5:
-        p.timeText = PaddedOrCut(text, preciseSeconds ? 15 : 8);
-        SettlePointTime(p);
+        p.SetTimeText(PaddedOrCut(text, preciseSeconds ? 15 : 8), preciseSeconds);
         break;
     case 6:
         p.easting = Real(text);
@@ -162,7 +154,7 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.srcPointNumber = Real(text);
         break;
     case 2:
-        r.srcPointIndex = Integer(text);
+        r.srcPointIndex = Domain::SPS::Held<std::int8_t>(Integer(text));
         break;
     case 3:
         r.tapeNumber = PaddedOrCut(text, 6);
@@ -171,7 +163,7 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.fieldRecord = Integer(text);
         break;
     case 5:
-        r.recordIncrement = Integer(text);
+        r.recordIncrement = Domain::SPS::Held<std::int8_t>(Integer(text));
         break;
     case 6:
         r.instrumentCode = text.empty() ? ' ' : text[0];
@@ -183,7 +175,7 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.toChannel = Integer(text);
         break;
     case 9:
-        r.channelIncrement = Integer(text);
+        r.channelIncrement = Domain::SPS::Held<std::int8_t>(Integer(text));
         break;
     case 10:
         r.rcvLineName = PaddedOrCut(text, 16);
@@ -198,7 +190,7 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.toReceiver = Real(text);
         break;
     case 14:
-        r.rcvIndex = Integer(text);
+        r.rcvIndex = Domain::SPS::Held<std::int8_t>(Integer(text));
         break;
     default:
         break;
@@ -352,9 +344,6 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
                 r.srcLineName = line.name;
                 r.srcLineNumber = line.lineNumber;
             }
-        else if (!relations_ && (renamed || header.number))
-            for (point_struct& p : line.points)
-                p.lineNumber = line.lineNumber;
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -256,19 +257,34 @@ bool IsDerivedAttributeType(int type);
 // "hh:mm:ss" or "hh:mm:ss.ffffff".
 using TimeText = FixedText<15>;
 
-// What only a computed intersection point carries: the crossing line, its point, and the seventh
-// difference, which has no place among the six stored attributes.
+// What only a computed intersection point carries: its own line and the crossing line with their
+// record types, the crossing point, and the seventh difference, which has no place among the six
+// stored attributes.
 struct crossing_struct {
+    double lineNumber = 0.0;
     double otherLineNumber = 0.0;
     double otherPointNumber = 0.0;
     // Reduced water depth (water depth less surface elevation), line 1 less line 2.
     double reducedWaterDepth = 0.0;
+    char ownType = 0;
+    char otherType = 0;
 };
 
-// One source ("S") or receiver ("R") record. A survey holds millions of them, so the members are
-// ordered to leave no padding: the three pointers first (destroying a record reads only them, and in a
-// vector of 200-byte records they share one cache line), then the reals, then the small fields, the
-// first of which sit in the tail padding of attributes.
+// A value held at the limits of a narrow field: an edit may give any number, and a number too wide
+// for its record columns stays too wide instead of wrapping into one that fits.
+template <typename Narrow>
+Narrow Held(long long value) {
+    return static_cast<Narrow>(
+        std::clamp<long long>(value, std::numeric_limits<Narrow>::min(), std::numeric_limits<Narrow>::max()));
+}
+
+// One source ("S") or receiver ("R") record. A survey holds millions of them, so a record keeps only
+// what its own record columns say: what the line gives (line number, grid unit factor) is read from
+// the line, what only an intersection carries lies in `crossing`, the time text is made from the time
+// fields, and the small fields are as narrow as their columns (a day of 3 digits, an hour of 2).
+// The members are ordered to leave no padding: the three pointers first (destroying a record reads
+// only them), then the reals, then the small fields, the first of which sit in the tail padding of
+// attributes.
 struct point_struct {
     // Radial, across, along; empty until loaded from the QC database.
     RareReals compareValues;
@@ -282,48 +298,55 @@ struct point_struct {
     // Seconds since the start of the year.
     double timeOfYear = 0.0;
     double seconds = 0.0;
-    // Of the point's line, copied when read.
-    double lineNumber = 0.0;
-    double gridUnitFactor = 0.0;
     // Static correction, point depth, seismic datum, uphole time, water depth, surface elevation:
     // exactly six once parsed, empty before.
     [[no_unique_address]] FixedReals<StoredAttributeCount> attributes;
 
     char recordType = 0;
-    // Intersection points only: record types of this point's line and of the crossing line.
-    char ownType = 0;
-    char otherType = 0;
-    bool hasTime = false;
-    bool drawn = false;
-    bool relationMark = false;
-    bool replayMark = false;
-    bool selected = false;
-    bool compareMark = false;
+    bool hasTime : 1 = false;
+    bool drawn : 1 = false;
+    bool relationMark : 1 = false;
+    bool replayMark : 1 = false;
+    bool selected : 1 = false;
+    bool compareMark : 1 = false;
+    // Marks the point for removal.
+    bool deleteMark : 1 = false;
+    // The time text has been set (by reading or SetTimeText); a point made otherwise has none.
+    bool timed : 1 = false;
+    // Seconds with six decimals in the time text.
+    bool preciseTime : 1 = false;
     FixedText<2> pointCode;
     // Revision 2.1 only: columns 23-24 as written.
     FixedText<2> indexText;
+    std::int16_t dayOfYear = 0;
+    std::int8_t hour = 0;
+    std::int8_t minute = 0;
+    std::int16_t pointIndex = 0;
 
     // Place in file order within the line, from 0.
     std::int32_t posInLine = 0;
-    std::int32_t pointIndex = 0;
-    std::int32_t dayOfYear = 0;
     // 1-based text line of the file.
     std::int32_t fileLineNumber = 0;
-    std::int32_t hour = 0;
-    std::int32_t minute = 0;
     // Map-canvas position of the last drawing; -1 when not drawn.
     std::int32_t mapX = 0;
     std::int32_t mapY = 0;
-    // Non-zero marks the point for removal.
-    std::int16_t deleteMark = 0;
-    TimeText timeText;
+
+    // "hh:mm:ss", or "hh:mm:ss.ffffff" with precise seconds, from hour, minute and seconds; empty
+    // until the time is set.
+    TimeText timeText() const;
+    // Hour, minute and seconds from a time text as the columns hold it (2 digits, ':', 2 digits,
+    // ':', the seconds), then hasTime and timeOfYear with the day.
+    void SetTimeText(std::string_view text, bool precise);
+    // hasTime and timeOfYear from the day, hour, minute and seconds.
+    void SettleTime();
 };
-// 194 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 200);
+// 143 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 144);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds
-// tens of millions of them, so its texts, which the records of a line repeat, are kept in the pool.
+// tens of millions of them, so its texts, which the records of a line repeat, are kept in the pool,
+// and the one-digit and two-digit fields (increments, indexes) are single bytes.
 struct relation_struct {
     double srcLineNumber = 0.0;
     double srcPointNumber = 0.0;
@@ -332,21 +355,21 @@ struct relation_struct {
     double toReceiver = 0.0;
     std::int32_t posInLine = 0;
     std::int32_t fieldRecord = 0;
-    std::int32_t recordIncrement = 0;
-    std::int32_t srcPointIndex = 0;
     std::int32_t fromChannel = 0;
     std::int32_t toChannel = 0;
-    std::int32_t channelIncrement = 0;
-    std::int32_t rcvIndex = 0;
-    std::int32_t deleteMark = 0;
     std::int32_t fileLineNumber = 0;
     PooledText<6> tapeNumber;
     PooledText<16> srcLineName;
     PooledText<16> rcvLineName;
+    std::int8_t recordIncrement = 0;
+    std::int8_t srcPointIndex = 0;
+    std::int8_t channelIncrement = 0;
+    std::int8_t rcvIndex = 0;
     char instrumentCode = 0;
+    bool deleteMark = false;
 };
-// 93 bytes of fields: no order packs it tighter.
-static_assert(sizeof(relation_struct) == 96);
+// 78 bytes of fields.
+static_assert(sizeof(relation_struct) == 80);
 
 // How a file is opened. Column values are 1-based record columns, clamped when a file takes them
 // over (TFileData::UpdateColumns).

@@ -69,29 +69,6 @@ bool UnitFactor(std::string_view record, int from, double& factor) {
     return true;
 }
 
-void Format2(char* out, int value) {
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-}
-
-void FormatTimeText(point_struct& point, bool microseconds) {
-    char text[64];
-    const double s = point.seconds;
-    if (!microseconds && point.hour >= 0 && point.hour <= 99 && point.minute >= 0 && point.minute <= 99 &&
-        s >= 0.0 && s <= 99.0 && s == std::floor(s)) {
-        Format2(text, point.hour);
-        text[2] = ':';
-        Format2(text + 3, point.minute);
-        text[5] = ':';
-        Format2(text + 6, static_cast<int>(s));
-        point.timeText.assign(std::string_view(text, 8));
-        return;
-    }
-    const int n = std::snprintf(text, sizeof text, microseconds ? "%02d:%02d:%09.6f" : "%02d:%02d:%02.0f",
-                                point.hour, point.minute, s);
-    point.timeText.assign(std::string_view(text, static_cast<std::size_t>(std::clamp(n, 0, 63))));
-}
-
 // Lines of one read found by name; a name is looked up only when it differs from the previous
 // record's.
 // The line of each record by its name: the previous record's line while the name stays, else the
@@ -489,16 +466,15 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
         point.attributes[4] = Real(record, 41, 6) * depthTideFactor;
     }
     point.attributes[5] = Real(record, 66, 6) * depthTideFactor;
-    point.dayOfYear = Integer(record, 72, 3);
-    point.hour = Integer(record, 75, 2);
-    point.minute = Integer(record, 77, 2);
+    // Three and two digits: the narrow fields hold every value the columns can.
+    point.dayOfYear = static_cast<std::int16_t>(Integer(record, 72, 3));
+    point.hour = static_cast<std::int8_t>(Integer(record, 75, 2));
+    point.minute = static_cast<std::int8_t>(Integer(record, 77, 2));
     point.seconds = Real(record, 79, microseconds ? 9 : 2);
-    FormatTimeText(point, microseconds);
-    point.hasTime = point.dayOfYear != 0 || point.hour != 0 || point.minute != 0 || point.seconds != 0.0;
+    point.timed = true;
+    point.preciseTime = microseconds;
     // A shot at 00:00:00 still lies on its day; only a record without any time counts as 0.
-    point.timeOfYear = point.hasTime ? (point.dayOfYear - 1) * 86400.0 + point.hour * 3600.0 + point.minute * 60.0 +
-                                           point.seconds
-                                     : 0.0;
+    point.SettleTime();
     // Whole seconds from 0 to 59; compared as reals first, since a field may hold any exponent.
     const bool valid = point.hour >= 0 && point.hour <= 23 && point.minute >= 0 && point.minute <= 59 &&
                        point.seconds > -1.0 && point.seconds < 60.0;
@@ -741,7 +717,6 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         point_struct& point = points.emplace_back();
         point.posInLine = static_cast<std::int32_t>(points.size() - 1);
         point.fileLineNumber = lineCount;
-        point.lineNumber = target.lineNumber;
         double timeOfDay = 0.0;
         bool numbers = true;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
@@ -785,7 +760,6 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 target.sorted = !(point.pointNumber < last.pointNumber ||
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
         }
-        point.gridUnitFactor = gridUnitFactor;
     });
     if (!FinishRead(*source, cancelled))
         return false;

@@ -178,12 +178,13 @@ public:
         }
         VELMOR_PUT(b, 6, "surface elevation", "%6.1f", attribute(5) / factors_.depthTideFactor);
         VELMOR_PUT(b, 3, "day of year", "%03d", p.dayOfYear);
-        b.Text(TimePart(p.timeText, 0, 2), 2, false, "hours");
-        b.Text(TimePart(p.timeText, 3, 2), 2, false, "minutes");
+        const TimeText time = p.timeText();
+        b.Text(TimePart(time, 0, 2), 2, false, "hours");
+        b.Text(TimePart(time, 3, 2), 2, false, "minutes");
         if (line.preciseSeconds)
-            b.Text(TimePart(p.timeText, 6, 9), 9, false, "seconds");
+            b.Text(TimePart(time, 6, 9), 9, false, "seconds");
         else
-            b.Text(TimePart(p.timeText, 6, 2), 2, false, "seconds");
+            b.Text(TimePart(time, 6, 2), 2, false, "seconds");
         b.EndLine();
         return b.View();
     }

@@ -250,10 +250,10 @@ void FillIntersectionStore(App::OpenProjectState& state, const IntersectionResul
         p.pointNumber = c.PointNumber1;
         p.easting = c.Easting;
         p.northing = c.Northing;
-        p.lineNumber = c.LineNumber1;
-        p.ownType = c.LineType1;
-        p.otherType = c.LineType2;
         Domain::SPS::crossing_struct& crossing = p.crossing.Edit();
+        crossing.lineNumber = c.LineNumber1;
+        crossing.ownType = c.LineType1;
+        crossing.otherType = c.LineType2;
         crossing.otherPointNumber = c.PointNumber2;
         crossing.otherLineNumber = c.LineNumber2;
         p.attributes.resize(6);

@@ -60,7 +60,7 @@ std::vector<std::string> SelectedPointsReport(const MapController& map) {
                         switch (a) {
                             case 0: std::snprintf(buf, sizeof buf, "%-5s", p.pointCode.str().c_str()); break;
                             case 1: std::snprintf(buf, sizeof buf, "%5d ", p.pointIndex); break;
-                            case 2: std::snprintf(buf, sizeof buf, "%3d %-14s", p.dayOfYear, p.timeText.str().c_str()); break;
+                            case 2: std::snprintf(buf, sizeof buf, "%3d %-14s", p.dayOfYear, p.timeText().str().c_str()); break;
                             case 3: std::snprintf(buf, sizeof buf, "%10.1f ", p.easting); break;
                             case 4: std::snprintf(buf, sizeof buf, "%11.1f ", p.northing); break;
                             default: {

@@ -57,7 +57,7 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                         rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(active) : std::string();
                         rows[PointInfo::StationID] = Printf("%.2f", p.pointNumber);
                     } else {
-                        h += Printf("\nLine: %.2f", p.lineNumber) + Printf(" ID: %.2f", p.pointNumber);
+                        h += Printf("\nLine: %.2f", p.crossing->lineNumber) + Printf(" ID: %.2f", p.pointNumber);
                         h += Printf("\nLine: %.2f", p.crossing->otherLineNumber) + Printf(" ID: %.2f", p.crossing->otherPointNumber);
                     }
                     std::size_t row = 0;
@@ -76,7 +76,7 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                                 if (p.pointIndex >= 10)
                                     h += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
                                 break;
-                            case 2: h += Printf("\nTime: %3.0f ", p.dayOfYear) + p.timeText.str(); break;
+                            case 2: h += Printf("\nTime: %3.0f ", p.dayOfYear) + p.timeText().str(); break;
                             case 3: h += Printf("\nE: %.2f", p.easting); break;
                             case 4: h += Printf("\nN: %.2f", p.northing); break;
                             default: {

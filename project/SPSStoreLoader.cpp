@@ -518,7 +518,7 @@ void ForEachLoadedPoint(const OpenProjectState& state, int kind, Visit&& visit) 
 
 std::vector<std::string> PointIndexList(const OpenProjectState& state, int kind) {
     std::int32_t largest = 0;
-    ForEachLoadedPoint(state, kind, [&](const Domain::SPS::point_struct& p) { largest = std::max(largest, p.pointIndex); });
+    ForEachLoadedPoint(state, kind, [&](const Domain::SPS::point_struct& p) { largest = std::max<std::int32_t>(largest, p.pointIndex); });
     std::vector<std::string> entries;
     for (std::int32_t index = 1; index <= largest; ++index)
         entries.push_back(index < 10 ? std::to_string(index)

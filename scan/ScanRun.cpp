@@ -226,7 +226,7 @@ bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& p
             auto timeOf = [&](double number) {
                 std::string t;
                 for (const point_struct& p : source->points)
-                    if (p.pointNumber == number) t = Format("%03d %s", p.dayOfYear, p.timeText.str().c_str());
+                    if (p.pointNumber == number) t = Format("%03d %s", p.dayOfYear, p.timeText().str().c_str());
                 return t;
             };
             text += Format("%s,%d,%d,%d,%.2f,%d,%.2f,%d,%d,%d,%d,%s,%s\n", line.name.c_str(), tapeOf(first),

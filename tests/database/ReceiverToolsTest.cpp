@@ -47,7 +47,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
     };
     for (const auto& c : cases) {
         TLineData line = Line('R', {Point(c.from, 0, 0), Point(c.to, 100, 50)});
-        line.points[0].timeText = "10:00:00";
+        line.points[0].SetTimeText("10:00:00", false);
         line.points[0].compareValues = {7.0};
         const int made = InterpolateReceivers(line, c.increment);
         ASSERT_EQ(made, static_cast<int>(c.made.size())) << c.from << "-" << c.to << " by " << c.increment;
@@ -60,7 +60,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
             EXPECT_NEAR(p.easting, 100 * f, 1e-9);
             EXPECT_NEAR(p.attributes[4], (c.from + (c.to - c.from) * f) / 10.0, 1e-9);
             EXPECT_EQ(p.pointIndex, 1);
-            EXPECT_EQ(p.timeText.view(), "10:00:00");
+            EXPECT_EQ(p.timeText().view(), "10:00:00");
             EXPECT_EQ(p.compareValues, std::vector<double>{7.0});
         }
         EXPECT_EQ(line.points.front().pointNumber, c.from);

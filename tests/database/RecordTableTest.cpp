@@ -8,6 +8,7 @@ namespace {
 
 using namespace Database;
 using Domain::SPS::point_struct;
+using Domain::SPS::relation_struct;
 
 TEST(RecordTable, PointTableTitlesAndCells) {
     DatabaseTest::LoadedDemo demo;
@@ -38,7 +39,7 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     point_struct& first = line.points[0];
     first.pointNumber = 101.125;
     first.easting = 450262.54;
-    first.gridUnitFactor = 0.3048;
+    first.crossing.Edit().lineNumber = 0.3048;
     first.indexText = " 1";
     first.compareValues = {1.5, -2.5, 3.5};
     first.current.Edit().vsl_spd = 1.25;
@@ -55,7 +56,7 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     const point_struct& kept = line.points[0];
     EXPECT_EQ(kept.pointNumber, 101.125);
     EXPECT_EQ(kept.easting, 450262.54);
-    EXPECT_EQ(kept.gridUnitFactor, 0.3048);
+    EXPECT_EQ(kept.crossing->lineNumber, 0.3048);
     EXPECT_EQ(kept.indexText.view(), " 1");
     EXPECT_EQ(kept.compareValues, (std::vector<double>{1.5, -2.5, 3.5}));
     EXPECT_EQ(kept.current->vsl_spd, 1.25);
@@ -137,6 +138,18 @@ TEST(RecordTable, TypedTextsConvertWithoutFailing) {
     ApplyPointCell(p, 5, "10:20:30.5", true);
     EXPECT_EQ(p.minute, 20);
     EXPECT_EQ(p.seconds, 30.5);
+    EXPECT_EQ(p.timeText().view(), "10:20:30.500000");
+    // A number too wide for its narrow field is held at the field's limit, still too wide for the
+    // record's columns, instead of wrapping round into a value that fits them.
+    ApplyPointCell(p, 4, "100000", false);
+    EXPECT_EQ(p.dayOfYear, 32767);
+    ApplyPointCell(p, 3, "-70000", false);
+    EXPECT_EQ(p.pointIndex, -32768);
+    relation_struct r;
+    ApplyRelationCell(r, 5, "300");
+    ApplyRelationCell(r, 14, "-300");
+    EXPECT_EQ(r.recordIncrement, 127);
+    EXPECT_EQ(r.rcvIndex, -128);
 }
 
 // A store into another line, or into a line whose records changed after the table was filled,

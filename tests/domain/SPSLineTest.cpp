@@ -301,9 +301,9 @@ TEST(SPSRecords, PooledTextsActLikeFixedTexts) {
 TEST(SPSRecords, AttributesLeaveTheNextFieldsAlone) {
     point_struct p;
     p.recordType = 'R';
-    p.ownType = 'S';
-    p.otherType = 'X';
-    p.hasTime = p.drawn = p.compareMark = true;
+    p.hasTime = p.drawn = p.compareMark = p.preciseTime = true;
+    p.indexText = "12";
+    p.dayOfYear = 365;
     p.pointCode = "A1";
     point_struct q;
     q.attributes.resize(6);
@@ -315,9 +315,11 @@ TEST(SPSRecords, AttributesLeaveTheNextFieldsAlone) {
     std::swap(p.attributes, q.attributes);
     EXPECT_DOUBLE_EQ(p.attributes[5], 7.25);
     EXPECT_EQ(p.attributes.size(), 6u);
-    EXPECT_EQ(std::string({p.recordType, p.ownType, p.otherType}), "RSX");
-    EXPECT_TRUE(p.hasTime && p.drawn && p.compareMark);
-    EXPECT_FALSE(p.relationMark || p.replayMark || p.selected);
+    EXPECT_EQ(p.recordType, 'R');
+    EXPECT_EQ(p.indexText.view(), "12");
+    EXPECT_EQ(p.dayOfYear, 365);
+    EXPECT_TRUE(p.hasTime && p.drawn && p.compareMark && p.preciseTime);
+    EXPECT_FALSE(p.relationMark || p.replayMark || p.selected || p.deleteMark || p.timed);
     EXPECT_EQ(p.pointCode.view(), "A1");
 }
 

@@ -145,7 +145,7 @@ TEST(SPSPublicSamples, OnePointInBothRevisions) {
         EXPECT_DOUBLE_EQ(p.northing, 3008241.9);
         EXPECT_DOUBLE_EQ(p.attributes[5], -0.2);
         EXPECT_EQ(p.dayOfYear, 177);
-        EXPECT_EQ(p.timeText.view(), "04:28:21");
+        EXPECT_EQ(p.timeText().view(), "04:28:21");
     }
     const std::string path = dir.File("relations.xps");
     TestSupport::WriteFileBytes(path, blocks[1]);

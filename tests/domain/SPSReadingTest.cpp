@@ -378,7 +378,7 @@ TEST_F(SPSReading, MicrosecondFlagComesFromTheFirstRecord) {
     ASSERT_TRUE(OpenFile(file, Write("micro.sps", Lines({H00v21, precise, plain}))));
     EXPECT_TRUE(file.lines[0].preciseSeconds);
     EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.5);
-    EXPECT_EQ(file.lines[0].points[1].timeText.view(), "10:00:01.500000");
+    EXPECT_EQ(file.lines[0].points[1].timeText().view(), "10:00:01.500000");
     ASSERT_TRUE(OpenFile(file, Write("plain.sps", Lines({H00v21, Source21(3, 1, 10, 100000), plain}))));
     EXPECT_FALSE(file.lines[0].preciseSeconds);
     EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.0);

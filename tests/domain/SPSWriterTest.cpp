@@ -30,7 +30,7 @@ point_struct Point(double number, int index, const char* code, const char* time 
     p.easting = 600000.0;
     p.northing = 6500000.0;
     p.dayOfYear = 10;
-    p.timeText = time;
+    p.SetTimeText(time, std::string_view(time).size() > 8);
     return p;
 }
 

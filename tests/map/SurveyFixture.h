@@ -38,7 +38,6 @@ struct Survey {
         l.points.emplace_back();
         auto& p = l.points.back();
         p.pointNumber = number;
-        p.lineNumber = l.lineNumber;
         p.easting = e;
         p.northing = n;
         p.pointIndex = index;

@@ -125,8 +125,8 @@ std::string Stored(const App::OpenProjectState& state) {
                 out << ' ' << line.name << ' ' << line.lineNumber << ' ' << line.points.size() << ' '
                     << line.relations.size();
                 for (const auto& p : line.points)
-                    out << ' ' << p.pointNumber << ',' << p.easting << ',' << p.northing << ',' << p.hour << ','
-                        << p.timeText.view() << ',' << p.fileLineNumber;
+                    out << ' ' << p.pointNumber << ',' << p.easting << ',' << p.northing << ',' << static_cast<int>(p.hour) << ','
+                        << p.timeText().view() << ',' << p.fileLineNumber;
                 for (const auto& r : line.relations)
                     out << ' ' << r.fieldRecord << ',' << r.srcPointNumber << ',' << r.rcvLineNumber << ','
                         << r.fromChannel << ',' << r.toReceiver << ',' << r.fileLineNumber;

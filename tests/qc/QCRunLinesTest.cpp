@@ -38,7 +38,6 @@ TLineData NorthLine(double number, const std::string& file, double east) {
     for (std::size_t i = 0; i < depths.size(); ++i) {
         Domain::SPS::point_struct p;
         p.recordType = 'R';
-        p.lineNumber = number;
         p.pointNumber = 101.0 + static_cast<double>(i);
         p.pointIndex = 1;
         p.pointCode = "G1";

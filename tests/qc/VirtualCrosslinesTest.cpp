@@ -24,7 +24,6 @@ TLineData MakeLine(int category, double number, const std::vector<double>& point
     for (double p : points) {
         Domain::SPS::point_struct point;
         point.pointNumber = p;
-        point.lineNumber = number;
         point.pointIndex = index++;
         point.pointCode = "G1";
         point.easting = 10.0 * number;
