@@ -306,7 +306,7 @@ void TGridSearchDialog::ReplaceCurrent() {
 }
 
 void TGridSearchDialog::ReplaceAll() {
-    Gui::ReplaceAllOutcome outcome;
+    Gui::ReplaceAllCellsOutcome outcome;
     {
         Gui::BusyCursor busy;
         outcome = Gui::ReplaceAllCells(*SearchGrid, Options());

@@ -22,17 +22,17 @@ namespace {
 // The files carry a year beyond column 80.
 constexpr int BATHY_LINE_WIDTH = 110;
 
-std::string_view Columns(std::string_view record, std::size_t first, std::size_t last) {
+std::string_view ColumnsThrough(std::string_view record, std::size_t first, std::size_t last) {
     if (record.size() < first) return {};
     return record.substr(first - 1, last - first + 1);
 }
 
 int IntField(std::string_view record, std::size_t first, std::size_t last) {
-    return Utils::ToInt(Utils::Trim(Columns(record, first, last)), 0);
+    return Utils::ToInt(Utils::Trim(ColumnsThrough(record, first, last)), 0);
 }
 
 double RealField(std::string_view record, std::size_t first, std::size_t last) {
-    return Utils::ToDouble(Columns(record, first, last), 0.0);
+    return Utils::ToDouble(ColumnsThrough(record, first, last), 0.0);
 }
 
 // Puts the text into columns first..last, padding a short record with blanks; false when the text

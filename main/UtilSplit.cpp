@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string_view Columns(std::string_view record, std::size_t first, std::size_t count) {
+std::string_view ColumnsOfWidth(std::string_view record, std::size_t first, std::size_t count) {
     if (record.size() < first) return {};
     return record.substr(first - 1, count);
 }
@@ -168,9 +168,9 @@ private:
 std::string SplitValue(int mode, int revision, std::string_view record) {
     const bool rev1 = revision == Domain::SPS::Revision10;
     switch (mode) {
-        case SPLIT_BY_LINE_NAME: return Utils::Trim(Columns(record, 2, rev1 ? 16 : 10));
-        case SPLIT_BY_POINT_INDEX: return std::string(Columns(record, rev1 ? 26 : 24, 1));
-        default: return std::string(Columns(record, rev1 ? 27 : 25, 2));
+        case SPLIT_BY_LINE_NAME: return Utils::Trim(ColumnsOfWidth(record, 2, rev1 ? 16 : 10));
+        case SPLIT_BY_POINT_INDEX: return std::string(ColumnsOfWidth(record, rev1 ? 26 : 24, 1));
+        default: return std::string(ColumnsOfWidth(record, rev1 ? 27 : 25, 2));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "epsg/gui/EntitySearch.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "app/StringUtils.h"
 #include "epsg/AreaEntities.h"
 #include "epsg/CoordOpEntities.h"
 #include "epsg/CoordRefSys.h"
@@ -16,12 +16,6 @@ namespace Gui {
 using namespace Domain::EPSG;
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void Push(std::vector<std::string>& names, int& index, const char* text) {
     index = static_cast<int>(names.size());
@@ -43,7 +37,7 @@ bool EntitySearch::TextMatches(int code, const std::string& entity_name, const s
     if (lower_text.empty())
         return true;
     return std::to_string(code).find(lower_text) != std::string::npos ||
-           Lower(entity_name).find(lower_text) != std::string::npos;
+           Utils::LowerAscii(entity_name).find(lower_text) != std::string::npos;
 }
 
 std::vector<int> EntitySearch::GetRecentCodes() const {
@@ -69,7 +63,7 @@ std::vector<EntitySummary> EntitySearch::Search(int extent_code, const std::stri
     const bool recent_only = IsRecentlyUsedSelected();
     if (recent_only)
         recent = GetRecentCodes();
-    const std::string lower_text = Lower(text);
+    const std::string lower_text = Utils::LowerAscii(text);
     std::vector<EntitySummary> result;
     for (const EntitySummary& candidate : candidates) {
         if (extent_code != 0 && GetExtentCode(candidate.code) != extent_code)
@@ -88,7 +82,7 @@ std::vector<EntitySummary> EntitySearch::FindInDatabase(int extent_code, const s
     EPSG_DAO* dao = database ? database->GetDAO(entity_type) : nullptr;
     if (!dao)
         return result;
-    const std::string lower_text = Lower(text);
+    const std::string lower_text = Utils::LowerAscii(text);
     if (IsRecentlyUsedSelected()) {
         for (int code : GetRecentCodes()) {
             EntitySummary summary;

@@ -1,13 +1,13 @@
 #include "epsg/gui/ListMediators.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QWidget>
 
+#include "app/StringUtils.h"
 #include "epsg/Entity.h"
 #include "epsg/db/EPSGDao.h"
 #include "epsg/gui/ColumnControls.h"
@@ -18,12 +18,6 @@
 namespace Gui {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 QString ToQ(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
@@ -200,7 +194,7 @@ bool ListControlMediator::DiffersFrom(const Domain::EPSG::Entity* entity) const 
 bool ListControlMediator::DiffersFrom(int code, const std::string& name) const {
     if (GetItemIndex() < 0)
         return false;
-    return code != GetSelectedCode() || Lower(name) != Lower(GetSelectedName());
+    return code != GetSelectedCode() || Utils::LowerAscii(name) != Utils::LowerAscii(GetSelectedName());
 }
 
 bool ListControlMediator::DiffersFromCode(int code) const {

@@ -19,13 +19,11 @@
 #include "gui/MessageBoxes.h"
 #include "qc/QCConfig.h"
 #include "qc/QCParms.h"
+#include "qc/ui/QCText.h"
 
 using namespace QC;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;

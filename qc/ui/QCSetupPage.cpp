@@ -28,14 +28,12 @@
 #include "qc/QCParms.h"
 #include "qc/ui/QCParmsForm.h"
 #include "qc/ui/QCTestParmsForm.h"
+#include "qc/ui/QCText.h"
 
 using namespace QC;
 using Domain::QCParmList;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 const char* const kSelectItem = "Select a level one entity";
 const char* const kSelectSeries = "Select a level 2 node";

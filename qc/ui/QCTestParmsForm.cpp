@@ -13,13 +13,9 @@
 #include "app/StringUtils.h"
 #include "gui/MessageBoxes.h"
 #include "qc/QCConfig.h"
+#include "qc/ui/QCText.h"
 
 using namespace QC;
-
-namespace {
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
-}  // namespace
 
 TQCTestParms::TQCTestParms(QWidget* owner, int itemType, Domain::QCParmList& list)
     : TCheckedDialog(owner), itemType(itemType), list(list) {

@@ -31,6 +31,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/epsg/gui/GeoWinFixtures.h"
+#include "tests/epsg/gui/OperationFormFixtures.h"
 
 using namespace Gui;
 using namespace Domain::EPSG;
@@ -44,11 +45,6 @@ public:
     void OnDatabaseClosed() override {}
     int count = 0;
 };
-
-void Pick(QComboBox* combo, int row) {
-    combo->setCurrentIndex(row);
-    emit combo->activated(row);
-}
 
 void Click(const DBRadioGroup& group, int index) {
     group.group->button(index)->click();
@@ -118,7 +114,7 @@ TEST_F(CRSManagerFormTest, CopyDirectionsNeverTargetTheReference) {
     EXPECT_EQ(form->GetCopySourceDB(), user.get());
     // Methods list the supported codes whatever "Show deprecated" says.
     Click(form->CopyFromRadioGroup, 0);
-    Pick(form->CopyEntityTypeList, 1);
+    OpForms::Pick(form->CopyEntityTypeList, 1);
     const int methods = form->GetCopyEntityMediator().GetCount();
     EXPECT_GT(methods, 10);
     form->ShowDeprecatedOption->click();
@@ -160,7 +156,7 @@ TEST_F(CRSManagerFormTest, DeletingRefusesUsedEntitiesAndTakesExclusiveComponent
     ScopedModalRecorder recorder;
     ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordRefSys, 27700), 27700);
     auto form = Open();
-    Pick(form->DeleteEntityTypeList, 2);  // Datum
+    OpForms::Pick(form->DeleteEntityTypeList, 2);  // Datum
     form->GetDeleteEntityMediator().SelectCode(6277);
     EXPECT_FALSE(form->DeleteEntityButtonClick());
     ASSERT_EQ(recorder.Asked().size(), 1u);
@@ -169,7 +165,7 @@ TEST_F(CRSManagerFormTest, DeletingRefusesUsedEntitiesAndTakesExclusiveComponent
               "following:\n\nCoordinate Reference System: 4277 - OSGB36\n");
     EXPECT_TRUE(Has(*working, EntityType::Datum, 6277));
 
-    Pick(form->DeleteEntityTypeList, 1);  // CRS
+    OpForms::Pick(form->DeleteEntityTypeList, 1);  // CRS
     form->GetDeleteEntityMediator().SelectCode(27700);
     recorder.QueueResult(IDYES);
     recorder.QueueResult(IDYES);
@@ -203,7 +199,7 @@ TEST_F(CRSManagerFormTest, DeletingRefusesUsedEntitiesAndTakesExclusiveComponent
 TEST_F(CRSManagerFormTest, AFailedComponentDeletionRollsTheCRSBack) {
     ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordRefSys, 27700), 27700);
     auto form = Open();
-    Pick(form->DeleteEntityTypeList, 1);
+    OpForms::Pick(form->DeleteEntityTypeList, 1);
     form->GetDeleteEntityMediator().SelectCode(27700);
     std::vector<std::string> asked;
     SetModalResponder([&](const ModalQuestion& question) {
@@ -234,7 +230,7 @@ TEST_F(CRSManagerFormTest, DeletingACRSNamesItsOperationsFirst) {
     ScopedModalRecorder recorder;
     ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordOp, 1314), 1314);
     auto form = Open();
-    Pick(form->DeleteEntityTypeList, 1);
+    OpForms::Pick(form->DeleteEntityTypeList, 1);
     form->GetDeleteEntityMediator().SelectCode(4277);
     recorder.QueueResult(IDNO);
     EXPECT_FALSE(form->DeleteEntityButtonClick());
@@ -253,7 +249,7 @@ TEST_F(CRSManagerFormTest, DeletingInsideACallersBatchLeavesItOpen) {
     ScopedModalRecorder recorder;
     ASSERT_EQ(manager.Import(*reference, *working, EntityType::CoordRefSys, 27700), 27700);
     auto form = Open();
-    Pick(form->DeleteEntityTypeList, 1);
+    OpForms::Pick(form->DeleteEntityTypeList, 1);
     form->GetDeleteEntityMediator().SelectCode(27700);
     working->BeginUpdate();
     recorder.QueueResult(IDYES);
@@ -283,7 +279,7 @@ TEST_F(CRSManagerFormTest, CRSWizardPageSequence) {
     for (const Step& step : steps) {
         form->CRSWizardCancelButtonClick();
         if (step.type >= 0)
-            Pick(form->CRSType, step.type);
+            OpForms::Pick(form->CRSType, step.type);
         form->NewProjection->setChecked(step.new_projection);
         std::vector<int> next, back;
         for (size_t i = 0; i < step.next_pages.size(); ++i) {
@@ -339,7 +335,7 @@ TEST_F(CRSManagerFormTest, CreatedProjectedCRSProjectsLikeProj) {
     auto form = Open();
     Click(form->CRSCreationDBSelection, 0);
     form->CRSName->setText("Test Grid");
-    Pick(form->CRSType, 3);
+    OpForms::Pick(form->CRSType, 3);
     Click(form->BaseGeographicCRSDB, 0);
     form->GetMediator(form->BaseGeographicCRS).SelectCode(4277);
     form->GetMediator(form->ProjectedCS).SelectCode(4400);

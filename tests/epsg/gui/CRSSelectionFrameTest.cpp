@@ -78,7 +78,7 @@ TEST_F(CRSSelectionFrameTest, AMissingCodeIsWarnedAndLeavesNoSelection) {
 }
 
 // Picks the row of the code as the user does.
-static void Pick(TCRSSelectionFrame& frame, int code) {
+static void PickCRS(TCRSSelectionFrame& frame, int code) {
     const int row = RowOf(frame.GetListMediator(), code);
     ASSERT_GE(row, 0) << code;
     frame.CRSList->setCurrentIndex(row);
@@ -99,7 +99,7 @@ TEST_F(CRSSelectionFrameTest, OnlyTheUsersPickBecomesTheProjectsCRS) {
     EXPECT_EQ(frame.GetSelectedCode(), 27700);
     EXPECT_EQ(project.GetProjectCRSCode(), 27700);
 
-    Pick(frame, 32631);
+    PickCRS(frame, 32631);
     EXPECT_EQ(frame.GetSelectedCode(), 32631);
     EXPECT_EQ(project.GetProjectCRSCode(), 32631);
     // The projection follows the choice: 3 degrees east on the equator is UTM zone 31's centre.

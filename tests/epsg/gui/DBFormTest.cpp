@@ -21,15 +21,6 @@
 using namespace Gui;
 using namespace Domain::EPSG;
 
-namespace {
-
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-}  // namespace
-
 TEST(DBForm, AReferenceDatabaseWindowIsLockedAndClosesWithoutAsking) {
     auto reference = GeoWin::OpenReference();
     GEOWIN_NEED(reference);
@@ -45,7 +36,7 @@ TEST(DBForm, AReferenceDatabaseWindowIsLockedAndClosesWithoutAsking) {
     form->FactorB->setText("2");
     form->close();
     EXPECT_TRUE(recorder.Asked().empty());
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(form.isNull());
 }
 
@@ -61,13 +52,13 @@ TEST_F(DBFormOnWorking, CloseQuestionCancelNoAndYes) {
     form->close();
     ASSERT_EQ(recorder.Asked().size(), 1u);
     EXPECT_EQ(recorder.Last().Text, question) << "the stored name, not the edited one";
-    Flush();
+    GeoWin::Flush();
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(form->GetIDFrame()->Name->text(), "foot (edited)") << "Cancel keeps the edits";
 
     recorder.QueueResult(IDNO);
     form->close();
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(form.isNull());
     working->ClearCaches();
     EXPECT_EQ(working->GetUOMDAO()->Get(9002)->GetName(), "foot");
@@ -76,7 +67,7 @@ TEST_F(DBFormOnWorking, CloseQuestionCancelNoAndYes) {
     form->FactorC->setText("0.5");
     recorder.QueueResult(IDYES);
     form->close();
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(form.isNull());
     working->ClearCaches();
     EXPECT_DOUBLE_EQ(working->GetUOMDAO()->Get(9002)->factor_c, 0.5);
@@ -91,7 +82,7 @@ TEST_F(DBFormOnWorking, NextWithUnsavedEditsAsksFirstAndOpensTheNeighbour) {
     form->move(40, 50);
     form->NavigateClick(form->NextBtn);
     EXPECT_TRUE(recorder.Asked().empty()) << "nothing edited, nothing asked";
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(form.isNull());
     QPointer<DBForm> next = DBFormFactory::LastShown();
     ASSERT_FALSE(next.isNull());
@@ -102,7 +93,7 @@ TEST_F(DBFormOnWorking, NextWithUnsavedEditsAsksFirstAndOpensTheNeighbour) {
     recorder.QueueResult(IDCANCEL);
     unit->NavigateClick(unit->NextBtn);
     ASSERT_EQ(recorder.Asked().size(), 1u);
-    Flush();
+    GeoWin::Flush();
     ASSERT_FALSE(next.isNull()) << "Cancel keeps the window and its edit";
     EXPECT_EQ(unit->FactorB->text(), "7");
     delete next.data();
@@ -119,7 +110,7 @@ TEST_F(DBFormOnWorking, AFailingStoreIsReportedAndKeepsTheWindow) {
     ASSERT_EQ(recorder.Asked().size(), 2u);
     EXPECT_EQ(recorder.Asked()[1].Icon, "Error");
     EXPECT_EQ(recorder.Asked()[1].Text.rfind("UNABLE TO SAVE DATA", 0), 0u) << recorder.Asked()[1].Text;
-    Flush();
+    GeoWin::Flush();
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(form->FactorB->text(), "3");
     delete form.data();
@@ -141,7 +132,7 @@ TEST_F(DBFormOnWorking, AWindowWhoseEntityIsDeletedElsewhereClosesAtTheNextNotic
     ASSERT_TRUE(working->GetUOMDAO()->Delete(code));
     EXPECT_TRUE(form->IsReleased());
     EXPECT_FALSE(other->IsReleased());
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(form.isNull());
     ASSERT_FALSE(other.isNull());
     delete other.data();
@@ -163,7 +154,7 @@ TEST_F(DBFormOnWorking, NewStoresNothingUntilSaved) {
     ASSERT_FALSE(made.isNull());
     EXPECT_TRUE(made->HasEntity());
     made->close();
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(made.isNull());
     EXPECT_FALSE(working->GetEllipsoidDAO()->CodeExists(code)) << "closed unedited: nothing stored";
 
@@ -218,7 +209,7 @@ TEST(DBFormFactory, CodeZeroAndKindsWithoutAWindowOpenNothing) {
     EXPECT_FALSE(DBFormFactory::ShowForm(EntityType::UOM, nullptr, 0, reference.get()));
     EXPECT_EQ(DBFormFactory::CreateForm(EntityType::Usage, nullptr, 1, 0, 0, reference.get()), nullptr);
     EXPECT_FALSE(DBFormFactory::ShowForm(EntityType::UOM, nullptr, 424242, reference.get()));
-    Flush();
+    GeoWin::Flush();
     QWidget owner;
     owner.move(100, 120);
     ASSERT_TRUE(DBFormFactory::ShowForm(EntityType::UOM, &owner, 9001, reference.get()));

@@ -17,6 +17,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/epsg/gui/GeoWinFixtures.h"
+#include "tests/epsg/gui/OperationFormFixtures.h"
 
 using namespace Gui;
 using namespace Domain::EPSG;
@@ -25,19 +26,14 @@ using DatumWindow = WorkingDBTest;
 
 namespace {
 
-void Pick(QComboBox* combo, int row) {
-    combo->setCurrentIndex(row);
-    emit combo->activated(row);
-}
-
-int RowOfCode(ColumnComboBox* combo, int code) {
+int RowOfFirstColumnCode(ColumnComboBox* combo, int code) {
     for (int row = 0; row < combo->count(); ++row)
         if (combo->GetModel()->index(row, 0).data().toInt() == code)
             return row;
     return -1;
 }
 
-std::string Stored(EPSG_DB& db, int code) {
+std::string StoredDatumRow(EPSG_DB& db, int code) {
     auto result = db.GetConnection()->Query(
         "select datum_type || '|' || coalesce(ellipsoid_code, 0) || '|' || coalesce(prime_meridian_code, 0) "
         "from epsg_datum where datum_code = " + std::to_string(code));
@@ -53,7 +49,7 @@ TEST_F(DatumWindow, SwitchingToGeodeticShowsAndRequiresTheEllipsoid) {
     ASSERT_TRUE(form.HasEntity());
     EXPECT_FALSE(form.Ellipsoid->isVisibleTo(&form));
     EXPECT_EQ(form.windowTitle(), "Vertical Datum: Ordnance Datum Newlyn");
-    Pick(form.Type, 0);
+    OpForms::Pick(form.Type, 0);
     EXPECT_TRUE(form.Ellipsoid->isVisibleTo(&form));
     EXPECT_TRUE(form.PrimeMeridian->isVisibleTo(&form));
     EXPECT_FALSE(form.ValidateFields());
@@ -61,13 +57,13 @@ TEST_F(DatumWindow, SwitchingToGeodeticShowsAndRequiresTheEllipsoid) {
     EXPECT_FALSE(form.Save());
     ASSERT_EQ(recorder.Asked().size(), 1u);
     EXPECT_EQ(recorder.Last().Text, "One or more fields are blank or invalid.\n\nContinue with save?");
-    EXPECT_EQ(Stored(*working, 5101), "vertical|0|0") << "nothing stored";
+    EXPECT_EQ(StoredDatumRow(*working, 5101), "vertical|0|0") << "nothing stored";
 
-    Pick(form.Ellipsoid, RowOfCode(form.Ellipsoid, 7001));
-    Pick(form.PrimeMeridian, RowOfCode(form.PrimeMeridian, 8901));
+    OpForms::Pick(form.Ellipsoid, RowOfFirstColumnCode(form.Ellipsoid, 7001));
+    OpForms::Pick(form.PrimeMeridian, RowOfFirstColumnCode(form.PrimeMeridian, 8901));
     ASSERT_TRUE(form.ValidateFields());
     ASSERT_TRUE(form.Save());
-    EXPECT_EQ(Stored(*working, 5101), "geodetic|7001|8901");
+    EXPECT_EQ(StoredDatumRow(*working, 5101), "geodetic|7001|8901");
     EXPECT_EQ(form.windowTitle(), "Geodetic Datum: Ordnance Datum Newlyn");
 }
 
@@ -75,11 +71,11 @@ TEST_F(DatumWindow, ASwitchToVerticalStoresNoEllipsoid) {
     ScopedModalRecorder recorder;
     TDatumDetails form(nullptr, working.get(), 0, 0, 6277);  // OSGB36
     EXPECT_TRUE(form.Ellipsoid->isVisibleTo(&form));
-    Pick(form.Type, 1);
+    OpForms::Pick(form.Type, 1);
     EXPECT_FALSE(form.Ellipsoid->isVisibleTo(&form));
     ASSERT_TRUE(form.Save());
     EXPECT_TRUE(recorder.Asked().empty());
-    EXPECT_EQ(Stored(*working, 6277), "vertical|0|0");
+    EXPECT_EQ(StoredDatumRow(*working, 6277), "vertical|0|0");
 }
 
 // A save the database refuses leaves the shared cached datum as it was stored.
@@ -92,7 +88,7 @@ TEST_F(DatumWindow, AFailedSaveLeavesTheCachedDatumAsStored) {
     working->GetConnection()->ExecuteUTF8(
         "create trigger refuse before update on epsg_datum begin select raise(abort, 'refused'); end;");
     form.GetIDFrame()->Name->setText("Edited name");
-    Pick(form.Type, 1);
+    OpForms::Pick(form.Type, 1);
     EXPECT_FALSE(form.Save());
     ASSERT_FALSE(recorder.Asked().empty());
     EXPECT_NE(recorder.Last().Text.find("UNABLE TO SAVE DATA"), std::string::npos);
@@ -114,12 +110,12 @@ TEST_F(DatumWindow, ANewDatumGetsItsUsageAndKeepsALongName) {
     const int code = made->GetCode();
     const std::string long_name(100, 'N');
     made->GetIDFrame()->Name->setText(QString::fromStdString(long_name));
-    Pick(made->Type, 0);
-    Pick(made->Ellipsoid, RowOfCode(made->Ellipsoid, 7001));
-    Pick(made->PrimeMeridian, RowOfCode(made->PrimeMeridian, 8901));
-    const int extent = RowOfCode(made->Extent, 1262);  // World
+    OpForms::Pick(made->Type, 0);
+    OpForms::Pick(made->Ellipsoid, RowOfFirstColumnCode(made->Ellipsoid, 7001));
+    OpForms::Pick(made->PrimeMeridian, RowOfFirstColumnCode(made->PrimeMeridian, 8901));
+    const int extent = RowOfFirstColumnCode(made->Extent, 1262);  // World
     ASSERT_GE(extent, 0);
-    Pick(made->Extent, extent);
+    OpForms::Pick(made->Extent, extent);
     ASSERT_TRUE(made->Save()) << (recorder.Asked().empty() ? "" : recorder.Last().Text);
     auto usage = working->GetConnection()->Query(
         "select count(*) || '|' || max(extent_code) from epsg_usage where object_table_name = 'epsg_datum' and "

@@ -1,9 +1,12 @@
 #pragma once
 // Databases for the geodetic window tests: the v10.019 reference database, and working databases
-// that hold its rows (a copy of the file opened as a project's working database).
+// that hold its rows (a copy of the file opened as a project's working database); closing windows for good.
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,12 @@ inline std::unique_ptr<Domain::EPSG::EPSG_DB> WorkingFromReference(const TestSup
     if (db->IsInError())
         return nullptr;
     return db;
+}
+
+// Deletes the windows that closed, as the event loop would.
+inline void Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace GeoWin

@@ -21,7 +21,7 @@ std::shared_ptr<UOM> MakeUnit(int code, double b, double c, int target) {
     return unit;
 }
 
-std::shared_ptr<CoordOpParmVal> Stored(double value, int unit_code, const std::string& file = std::string()) {
+std::shared_ptr<CoordOpParmVal> StoredValue(double value, int unit_code, const std::string& file = std::string()) {
     auto stored = std::make_shared<CoordOpParmVal>();
     stored->parameter_value = value;
     stored->uom_code = unit_code;
@@ -56,31 +56,31 @@ TEST(OperationFormRules, ParameterValuesMatchWithinTheToleranceAndInTheSameUnit)
         std::shared_ptr<CoordOpParmVal> stored;
         bool matches;
     } cases[] = {
-        {"12.5", metre, Stored(12.5000000004, 9001), true},
-        {"12.50001", metre, Stored(12.5000000004, 9001), false},
-        {"12.5", foot, Stored(12.5000000004, 9001), false},
-        {" 12.5 ", metre, Stored(12.5, 9001), true},
-        {"12.5", nullptr, Stored(12.5, 0), true},
-        {"12.5", nullptr, Stored(12.5, 9001), false},
-        {"49.000000005", degree, Stored(49, 9102), true},  // degrees: 1e-8
-        {"49.00000005", degree, Stored(49, 9102), false},
-        {"not a number", metre, Stored(0, 9001), true},  // read as 0
+        {"12.5", metre, StoredValue(12.5000000004, 9001), true},
+        {"12.50001", metre, StoredValue(12.5000000004, 9001), false},
+        {"12.5", foot, StoredValue(12.5000000004, 9001), false},
+        {" 12.5 ", metre, StoredValue(12.5, 9001), true},
+        {"12.5", nullptr, StoredValue(12.5, 0), true},
+        {"12.5", nullptr, StoredValue(12.5, 9001), false},
+        {"49.000000005", degree, StoredValue(49, 9102), true},  // degrees: 1e-8
+        {"49.00000005", degree, StoredValue(49, 9102), false},
+        {"not a number", metre, StoredValue(0, 9001), true},  // read as 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParameterValueMatches(c.text, c.unit, false, *c.stored), c.matches)
             << c.text << " against " << c.stored->parameter_value;
-    EXPECT_TRUE(ParameterValueMatches("OSTN15.gsb", nullptr, true, *Stored(0, 0, "OSTN15.gsb")));
-    EXPECT_FALSE(ParameterValueMatches("OSTN02.gsb", nullptr, true, *Stored(0, 0, "OSTN15.gsb")));
+    EXPECT_TRUE(ParameterValueMatches("OSTN15.gsb", nullptr, true, *StoredValue(0, 0, "OSTN15.gsb")));
+    EXPECT_FALSE(ParameterValueMatches("OSTN02.gsb", nullptr, true, *StoredValue(0, 0, "OSTN15.gsb")));
 }
 
 // A value is never shown rounded beyond what the change test allows.
 TEST(OperationFormRules, StoredValuesAreShownSoThatTheyReadBackUnchanged) {
     const auto unity = MakeUnit(9201, 1, 1, 9201);
     const auto metre = MakeUnit(9001, 1, 1, 9001);
-    const auto scale = Stored(0.9996012717, 9201);
+    const auto scale = StoredValue(0.9996012717, 9201);
     EXPECT_EQ(ParameterValueText(*scale, *unity, 0), "0.9996012717") << "more decimals than unity shows";
     metre->unit_of_meas_type = 0;  // length
-    const auto easting = Stored(400000, 9001);
+    const auto easting = StoredValue(400000, 9001);
     const std::string shown = ParameterValueText(*easting, *metre, 0);
     EXPECT_EQ(shown.substr(0, 7), "400000.") << "the unit's own format where it is exact enough";
     EXPECT_TRUE(ParameterValueMatches(shown, metre.get(), false, *easting));

@@ -35,11 +35,6 @@ using namespace Domain::EPSG;
 
 namespace {
 
-void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 template <class Form>
 Form* Open(EPSG_DB* db, EntityType type, int code) {
     return qobject_cast<Form*>(DBFormFactory::CreateForm(type, nullptr, code, 0, 0, db));
@@ -51,7 +46,7 @@ bool CloseSaving(DBForm* form, ScopedModalRecorder& recorder) {
     recorder.QueueResult(IDYES);
     QPointer<DBForm> watched = form;
     form->close();
-    Flush();
+    GeoWin::Flush();
     EXPECT_TRUE(watched.isNull());
     return recorder.Asked().size() > asked;
 }
