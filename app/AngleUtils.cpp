@@ -16,8 +16,6 @@ namespace {
 
 constexpr double TWO_PI = 2 * PI;
 
-bool IsCWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The leading integer of a field, as atol reads it.
 long LeadingInteger(const char* s) { return std::strtol(s, nullptr, 10); }
 

@@ -90,6 +90,11 @@ std::string DecodeValue(std::string value) {
     return out;
 }
 
+}  // namespace
+
+// The store behind IniSettings: a named namespace, since IniSettings::Store holds these by value.
+namespace IniStore {
+
 // The in-memory INI text. Comment and other lines without "=" are kept so that rewriting a file
 // loses nothing; removed entries and sections stay as tombstones until the next load.
 class Document {
@@ -306,6 +311,10 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
+}  // namespace IniStore
+
+namespace {
+
 bool ReadDigits(std::string_view text, std::size_t& pos, std::size_t count, int& value) {
     if (pos + count > text.size()) return false;
     value = 0;
@@ -442,8 +451,8 @@ bool IsWindowsDrivePath(const std::string& path) {
 }  // namespace
 
 struct IniSettings::Store {
-    Document doc;
-    ChangeLog changes;
+    IniStore::Document doc;
+    IniStore::ChangeLog changes;
 };
 
 IniSettings::IniSettings(const std::string& fileName, std::int32_t listEraseCount)
@@ -496,7 +505,7 @@ void IniSettings::UpdateFile() {
     struct stat st {};
     const bool exists = ::stat(fileName_.c_str(), &st) == 0;
     if (exists && store_->changes.Empty()) return;
-    Document merged;
+    IniStore::Document merged;
     std::string diskText;
     bool haveDisk = false;
     if (exists) {

@@ -32,15 +32,6 @@ std::size_t ExtensionDot(const std::string& path) {
     return std::string::npos;
 }
 
-// The digits at the end of a text, or -1 when it does not end in one.
-int TrailingNumber(const std::string& text) {
-    std::size_t start = text.size();
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
-    if (start == text.size()) return -1;
-    std::int32_t value = 0;
-    return TryParseInt(text.substr(start), value) ? value : -1;
-}
-
 }  // namespace
 
 std::string ExtractFileName(const std::string& path) {

@@ -13,10 +13,9 @@ namespace Utils {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 
 std::string_view TrimView(std::string_view text) {
@@ -134,19 +133,19 @@ bool ParseInt(std::string_view s, std::int32_t& out) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
     return true;
 }
 
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& ch : out) ch = LowerAscii(ch);
+    for (char& ch : out) ch = LowerAsciiChar(ch);
     return out;
 }
 
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
-    for (char& ch : out) ch = UpperAscii(ch);
+    for (char& ch : out) ch = UpperAsciiChar(ch);
     return out;
 }
 
@@ -435,13 +434,13 @@ char* TrimAnsi(char* buffer) {
 
 char* StrLowerAnsi(char* buffer) {
     if (buffer)
-        for (char* p = buffer; *p; ++p) *p = LowerAscii(*p);
+        for (char* p = buffer; *p; ++p) *p = LowerAsciiChar(*p);
     return buffer;
 }
 
 char* StrUpperAnsi(char* buffer) {
     if (buffer)
-        for (char* p = buffer; *p; ++p) *p = UpperAscii(*p);
+        for (char* p = buffer; *p; ++p) *p = UpperAsciiChar(*p);
     return buffer;
 }
 
@@ -481,7 +480,7 @@ bool ReplaceInCell(std::string& cell, std::string_view search, std::string_view 
         bool changed = false;
         for (std::size_t i = 0; i < cell.size(); ++i) {
             const char r = replacement[i];
-            if (r == '?' || r == cell[i] || (!matchCase && LowerAscii(r) == LowerAscii(cell[i]))) continue;
+            if (r == '?' || r == cell[i] || (!matchCase && LowerAsciiChar(r) == LowerAsciiChar(cell[i]))) continue;
             cell[i] = r;
             changed = true;
         }
@@ -497,8 +496,8 @@ bool ReplaceInCell(std::string& cell, std::string_view search, std::string_view 
         at = cell.find(search, start);
     } else {
         std::string lowerCell(cell), lowerSearch(search);
-        for (char& c : lowerCell) c = LowerAscii(c);
-        for (char& c : lowerSearch) c = LowerAscii(c);
+        for (char& c : lowerCell) c = LowerAsciiChar(c);
+        for (char& c : lowerSearch) c = LowerAsciiChar(c);
         at = lowerCell.find(lowerSearch, start);
     }
     if (at == std::string::npos) return false;

@@ -38,6 +38,9 @@ int CharToBase62Digit(char c);
 
 // --- Trimming and splitting ------------------------------------------------------------------
 
+// White space as C's isspace takes it in the "C" locale: blank, tab, line feed, vertical tab,
+// form feed and carriage return.
+inline bool IsCWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
 // ASCII-only case folding and comparison.

@@ -14,10 +14,6 @@ namespace Domain::SPS {
 
 namespace {
 
-constexpr double SecondsPerDay = 86400.0;
-
-char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
-
 std::string DayTimeText(std::int32_t day, double fraction) {
     long long ms = 0;
     if (fraction >= 0.0 && fraction < 1.0)

@@ -25,6 +25,10 @@ class TFileData;
 
 // The real that marks a missing value.
 constexpr double NoValue = -999999999.9;
+constexpr double SecondsPerDay = 86400.0;
+
+// The second character of a point's code, which groups a line's points; a shorter code has none.
+inline char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
 
 class TLineData {
 public:

@@ -12,11 +12,7 @@ namespace Domain::SPS {
 
 namespace {
 
-constexpr double SecondsPerDay = 86400.0;
 constexpr double KnotsPerMetreSecond = 1.94384449244;
-
-// The second character of the code; a shorter code has none.
-char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
 
 }  // namespace
 

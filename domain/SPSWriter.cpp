@@ -256,7 +256,9 @@ int RevisionOfHeaders(const std::vector<std::string>& headerLines) {
     return RevisionOfH00Record(headerLines.front());
 }
 
-bool Put(std::FILE* out, std::string_view text) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }
+bool WriteAll(std::FILE* out, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
 
 // A relation line's number from its name; record column c of the name's field is name character
 // c - offset, and a cut outside the name reads nothing.
@@ -312,7 +314,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     int newRevision = revision;
     if (keepHeaders) {
         for (const std::string& header : headerLines) {
-            ok = ok && Put(out, header) && Put(out, "\r\n");
+            ok = ok && WriteAll(out, header) && WriteAll(out, "\r\n");
             factors.Interpret(header);
         }
         // Headers that state no revision keep the one the records were read in.
@@ -354,7 +356,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
                 const std::string_view text = line.recordType == 'X' ? records.Relation(line, line.relations[j])
                                                                      : records.Point(line, label, line.points[j]);
                 if (problemCount == 0)
-                    ok = Put(out, text);
+                    ok = WriteAll(out, text);
             } catch (const FieldOverflow& error) {
                 const std::string what = line.recordType == 'X'
                                              ? "shot point " + NumberText(line.relations[j].srcPointNumber)

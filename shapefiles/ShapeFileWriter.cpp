@@ -86,8 +86,6 @@ const std::vector<FieldDef>& LayoutFields(std::int32_t layout)
     }
 }
 
-const char* const SET_EXTENSIONS[] = {"shp", "shx", "dbf", "prj", "cpg"};
-
 std::string Quoted(const std::string& name)
 {
     std::string out = "\"";

@@ -29,8 +29,6 @@ constexpr const char* LOCK_NAME = ".lock";
 int stopAfterRenames = -1;
 
 constexpr const char* MARKER_HEADING = "shapefile set swap";
-// Only the set's own files may ever be named by a marker.
-const char* const SET_EXTENSIONS[] = {"shp", "shx", "dbf", "prj", "cpg"};
 
 struct Move {
     std::string ext;

@@ -10,6 +10,9 @@
 
 namespace App::Shapefiles {
 
+// The extensions of a set's files: the only files a swap may name or replace.
+inline constexpr const char* SET_EXTENSIONS[] = {"shp", "shx", "dbf", "prj", "cpg"};
+
 class ShapeSetSwap {
 public:
     // setName: any file of the set (its extension is replaced). stagingDir: a folder in the set's

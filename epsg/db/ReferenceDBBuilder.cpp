@@ -472,7 +472,7 @@ void CopyCoordinateSystems(DB::SQLite& c) {
     }
 }
 
-constexpr const char* kUsages =
+constexpr const char* kCopyUsages =
     "insert or ignore into epsg_usage (usage_code, object_table_name, object_code, extent_code, scope_code) "
     "select u.rowid, case when u.object_table_name in ('geodetic_crs', 'projected_crs', 'vertical_crs', "
     "'compound_crs') then 'epsg_coordinatereferencesystem' "
@@ -705,7 +705,7 @@ void ReferenceDBBuilder::BuildFromProj(const std::string& proj_db, const std::st
     CopyHelmertParameters(c);
     CopyNumberedParameters(c);
     CopyCoordinateSystems(c);
-    c.Execute(kUsages);
+    c.Execute(kCopyUsages);
     for (const char* sql : kPrunes) c.Execute(sql);
     c.Execute(kVersionHistory);
     if (auto r = c.Query("select v from meta")) dataset_version = r->ColumnText(0);

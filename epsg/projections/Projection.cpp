@@ -8,13 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <numbers>
 
 namespace Domain::EPSG {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 bool AllFinite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 

@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 
 namespace Domain::EPSG {
 
 using PC = std::int32_t;
+
+inline constexpr double kPi = std::numbers::pi;
 
 // Which of the three defining values of an ellipsoid was worked out from the other two.
 enum class EllipsoidDerived { None, SemiMajorAxis, SemiMinorAxis, InverseFlattening };

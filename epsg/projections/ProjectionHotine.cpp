@@ -3,13 +3,10 @@
 #include <math.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace Domain::EPSG {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 

@@ -3,13 +3,8 @@
 #include <math.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace Domain::EPSG {
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
 
 Lambert_Projection::Lambert_Projection(const ProjectionDefinition& definition) : Projection(definition) {
     if (methodCode_ == 9801) {

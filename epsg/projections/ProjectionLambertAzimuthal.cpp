@@ -3,12 +3,10 @@
 #include <math.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace Domain::EPSG {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 
 // Σ c[k]·sin 2(k+1)x by Clenshaw's recurrence, from sin x and cos x: no trigonometry of its own.
 template <int N>

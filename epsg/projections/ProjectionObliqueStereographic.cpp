@@ -3,13 +3,8 @@
 #include <math.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace Domain::EPSG {
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}  // namespace
 
 OS_Projection::OS_Projection(const ProjectionDefinition& definition) : Projection(definition) {
     requiredParameterCount_ = 5;

@@ -1,13 +1,8 @@
 #include "epsg/projections/ProjectionPolarStereographic.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace Domain::EPSG {
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-}
 
 PS_Projection::PS_Projection(const ProjectionDefinition& definition) : Projection(definition) {
     switch (methodCode_) {

@@ -8,7 +8,13 @@
 
 namespace {
 
-using namespace std::chrono;
+using std::chrono::day;
+using std::chrono::December;
+using std::chrono::January;
+using std::chrono::month;
+using std::chrono::sys_days;
+using std::chrono::year;
+using std::chrono::year_month_day;
 
 // Day numbers from the standard library's calendar, independent of the code under test.
 double DayNumber(int y, unsigned m, unsigned d) {

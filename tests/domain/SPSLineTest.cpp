@@ -12,7 +12,7 @@ namespace {
 
 using namespace Domain::SPS;
 
-point_struct Shot(int day, double secondsOfDay, double number = 0) {
+point_struct ShotPoint(int day, double secondsOfDay, double number = 0) {
     point_struct p;
     p.dayOfYear = day;
     p.timeOfYear = (day - 1) * 86400.0 + secondsOfDay;
@@ -45,7 +45,7 @@ TEST(SPSLine, SourceOrder) {
         SCOPED_TRACE(c.what);
         TLineData line;
         for (std::size_t i = 0; i < c.fileOrder.size(); ++i)
-            line.points.push_back(Shot(c.fileOrder[i], 3600, static_cast<double>(i)));
+            line.points.push_back(ShotPoint(c.fileOrder[i], 3600, static_cast<double>(i)));
         line.SortPointsAs('S');
         EXPECT_EQ(Days(line), c.expected);
         EXPECT_TRUE(line.sorted);
@@ -55,12 +55,12 @@ TEST(SPSLine, SourceOrder) {
     }
     // One day, by time.
     TLineData line;
-    line.points = {Shot(5, 7200, 2), Shot(5, 3600, 1)};
+    line.points = {ShotPoint(5, 7200, 2), ShotPoint(5, 3600, 1)};
     line.SortPointsAs('S');
     EXPECT_DOUBLE_EQ(line.firstPoint, 1);
     EXPECT_DOUBLE_EQ(line.lastPoint, 2);
-    EXPECT_TRUE(SourcePointLess(Shot(365, 0), Shot(1, 0)));
-    EXPECT_FALSE(SourcePointLess(Shot(1, 0), Shot(365, 0)));
+    EXPECT_TRUE(SourcePointLess(ShotPoint(365, 0), ShotPoint(1, 0)));
+    EXPECT_FALSE(SourcePointLess(ShotPoint(1, 0), ShotPoint(365, 0)));
 }
 
 TEST(SPSLine, ReceiverOrderAndOtherTypes) {
@@ -93,7 +93,7 @@ TEST(SPSLine, ReceiverOrderAndOtherTypes) {
 }
 
 TEST(SPSLine, ComparePoints) {
-    point_struct a = Shot(1, 10.0000004, 5), b = Shot(1, 10, 5);
+    point_struct a = ShotPoint(1, 10.0000004, 5), b = ShotPoint(1, 10, 5);
     a.pointIndex = 3;
     b.pointIndex = 1;
     EXPECT_EQ(ComparePoints(a, b, 1, true), 2);
@@ -101,7 +101,7 @@ TEST(SPSLine, ComparePoints) {
     EXPECT_EQ(ComparePoints(a, b, 0, false), 0);  // within a microsecond
     b.pointNumber = 6;
     EXPECT_EQ(ComparePoints(a, b, 1, true), -1);
-    EXPECT_EQ(ComparePoints(Shot(2, 0), Shot(1, 5), 0, false), 1);
+    EXPECT_EQ(ComparePoints(ShotPoint(2, 0), ShotPoint(1, 5), 0, false), 1);
 }
 
 TEST(SPSLine, TimeRangeAndTexts) {
@@ -109,7 +109,7 @@ TEST(SPSLine, TimeRangeAndTexts) {
     line.UpdateTimeRange();
     EXPECT_EQ(line.firstDay, 0);
     EXPECT_EQ(line.lastTime, 0.0);
-    line.points = {Shot(6, 3600.5), Shot(5, 7200), Shot(5, 3600), Shot(6, 4000)};
+    line.points = {ShotPoint(6, 3600.5), ShotPoint(5, 7200), ShotPoint(5, 3600), ShotPoint(6, 4000)};
     line.UpdateTimeRange();
     EXPECT_EQ(line.firstDay, 5);
     EXPECT_DOUBLE_EQ(line.firstTime, 3600 / 86400.0);
@@ -148,7 +148,7 @@ TEST(SPSLine, SmallStateOperations) {
     EXPECT_EQ(line.currentStatus, 0);
     line.ResetQCRange();
     EXPECT_DOUBLE_EQ(line.qcFirstPoint, -999999999.9);
-    line.points = {Shot(1, 0, 4), Shot(1, 0, 9)};
+    line.points = {ShotPoint(1, 0, 4), ShotPoint(1, 0, 9)};
     line.ResetQCRange();
     EXPECT_DOUBLE_EQ(line.qcLastPoint, 9);
     line.SetPointFlags(true);

@@ -17,6 +17,7 @@ namespace {
 
 using Domain::SPS::SPSFileData_parms_struct;
 using Domain::SPS::TFileData;
+using SPSTest::Lines;
 using SPSTest::Record;
 
 const std::string H00v21 = Record({{1, "H00 SPS format version num."}, {33, "SPS 2.1, JAN2006"}});
@@ -36,13 +37,6 @@ std::string Relation21(double line, double point, int index, double rcvLine, dou
     char text[128];
     std::snprintf(text, sizeof text, "X%6d%8d11%10.2f%10.2f%1d%5d%5d1%10.2f%10.2f%10.2f1", 1, 1, line, point, index,
                   1, 100, rcvLine, from, to);
-    return text;
-}
-
-std::string Lines(const std::vector<std::string>& records, const char* end = "\r\n") {
-    std::string text;
-    for (const std::string& r : records)
-        text += r + end;
     return text;
 }
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+using SPSTest::Lines;
 using SPSTest::Record;
 
 // A revision 2.1 point record.
@@ -26,13 +27,6 @@ std::string Point21(char type, const char* line, double point, const char* depth
     char number[32];
     std::snprintf(number, sizeof number, "%10.2f", point);
     return Point21(type, line, std::string(number), depth, time);
-}
-
-std::string Lines(const std::vector<std::string>& records) {
-    std::string text;
-    for (const std::string& r : records)
-        text += r + "\r\n";
-    return text;
 }
 
 class SPSShapeExport : public ::testing::Test {

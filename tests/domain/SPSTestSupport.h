@@ -20,6 +20,14 @@ inline std::string Record(std::vector<std::pair<int, std::string>> fields, std::
     return record;
 }
 
+// The records as the text of a file, each ended by `end`.
+inline std::string Lines(const std::vector<std::string>& records, const char* end = "\r\n") {
+    std::string text;
+    for (const std::string& r : records)
+        text += r + end;
+    return text;
+}
+
 class FakeResolver : public Domain::SPS::IRevisionResolver {
 public:
     explicit FakeResolver(int answer, int forAll = -1) : answer_(answer), forAll_(forAll) {

@@ -9,12 +9,11 @@
 #include "support/TestSupport.h"
 
 using App::Shapefiles::ShapeFileReader;
+using ShapeFixtures::NO_LIMIT;
 using ShapeFixtures::Shape;
 using ShapeFixtures::Vertex;
 
 namespace {
-
-const extents_struct NO_LIMIT;
 
 // Two rings (or two polyline parts) with distinct z and m on every vertex.
 Shape TwoPartShape(double offset)

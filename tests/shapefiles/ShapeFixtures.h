@@ -1,10 +1,15 @@
 #pragma once
 // Shapefile sets made with shapelib itself, and the command-line oracles.
+#include "app/Definitions.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ShapeFixtures {
+
+// Extents that let every shape through.
+inline const extents_struct NO_LIMIT;
 
 struct Vertex {
     double x, y, z, m;

@@ -19,10 +19,9 @@ using App::Shapefiles::ShapeFileWriter;
 using App::Shapefiles::ShapeSetSwap;
 namespace fs = std::filesystem;
 using ShapeFixtures::FilesIn;
+using ShapeFixtures::NO_LIMIT;
 
 namespace {
-
-const extents_struct NO_LIMIT;
 
 // A set of `count` points whose x is `first` + i, with a ".prj" when asked.
 bool WritePoints(const std::string& path, int count, double first, bool withPrj)

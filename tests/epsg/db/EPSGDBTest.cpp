@@ -15,10 +15,14 @@
 #include "epsg/db/EPSG_DB.h"
 #include "support/TestSupport.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 namespace fs = std::filesystem;
 
 namespace {
+
+using EPSGTest::InMemory;
 
 int Scalar(const std::string& path, const std::string& sql) {
     DB::SQLite db(path, DB::SQLite::ReadOnly);
@@ -36,8 +40,6 @@ std::string Text(const std::string& path, const std::string& sql) {
     } while (result->Next());
     return text;
 }
-
-std::unique_ptr<EPSG_DB> InMemory() { return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, "", "", true, false); }
 
 std::string SchemaText(const std::string& path) {
     return Text(path, "select type || ' ' || name || ' ' || coalesce(sql, '') from sqlite_master order by name");
@@ -170,7 +172,7 @@ TEST(EPSGDB, DatasetVersionOfTheProgramsOwnDatabases) {
 
 // --- Notices and updates -----------------------------------------------------------------------------
 
-struct Recorder : EPSG_DB_Observer {
+struct NoticeLog : EPSG_DB_Observer {
     void OnEntityTypeChanged(EntityType type) override { log += "type " + std::to_string(int(type)) + ";"; }
     void OnDatabaseChanged() override { log += "changed;"; }
     void OnDatabaseClosed() override { log += "closed;"; }
@@ -179,7 +181,7 @@ struct Recorder : EPSG_DB_Observer {
 
 TEST(EPSGDB, UpdatesMergeTheirNotices) {
     auto db = InMemory();
-    Recorder recorder;
+    NoticeLog recorder;
     db->AddObserver(&recorder);
 
     db->BeginUpdate();
@@ -219,7 +221,7 @@ TEST(EPSGDB, UpdatesMergeTheirNotices) {
 }
 
 TEST(EPSGDB, SavesReachTheWatchersThroughTheDatabase) {
-    Recorder recorder;
+    NoticeLog recorder;
     auto db = InMemory();
     db->AddObserver(&recorder);
     auto unit = std::dynamic_pointer_cast<UOM>(db->Add(std::make_shared<UOM>()));
@@ -233,7 +235,7 @@ TEST(EPSGDB, SavesReachTheWatchersThroughTheDatabase) {
 
 TEST(EPSGDB, AnExceptionInsideAnUpdateRollsItBack) {
     TestSupport::TempDir dir;
-    Recorder recorder;  // outlives the database, which tells it when it closes
+    NoticeLog recorder;  // outlives the database, which tells it when it closes
     auto db = EPSG_DB::CreateUser(dir.File("user.db"), "", false);
     ASSERT_FALSE(db->IsInError());
     db->AddObserver(&recorder);

@@ -13,9 +13,13 @@
 #include "epsg/db/EPSG_DB.h"
 #include "support/TestSupport.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 
 namespace {
+
+using EPSGTest::NewDatabase;
 
 // A DAO of any table on the base alone.
 class TableDAO : public EPSG_DAO {
@@ -25,12 +29,6 @@ public:
         : EPSG_DAO(connection, table, code_column, name_column, description_column, has_deprecated, base) {}
     void ClearCache() override {}
 };
-
-std::unique_ptr<DB::SQLite> NewDatabase() {
-    auto db = std::make_unique<DB::SQLite>(":memory:", DB::SQLite::ReadWrite);
-    db->ExecuteUTF8(SchemaScript());
-    return db;
-}
 
 void InsertUnits(DB::SQLite& db, const std::vector<int>& codes) {
     for (int code : codes)

@@ -11,11 +11,13 @@
 #include "epsg/db/EPSG_DB.h"
 #include "support/TestSupport.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 
 namespace {
 
-std::unique_ptr<EPSG_DB> InMemory() { return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, "", "", true, false); }
+using EPSGTest::InMemory;
 
 std::unique_ptr<EPSG_DB> Reference() {
     const std::string path = TestSupport::ReferenceDatabasePath();

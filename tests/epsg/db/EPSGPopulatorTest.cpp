@@ -18,17 +18,16 @@
 #include "epsg/db/EPSG_DB.h"
 #include "support/TestSupport.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 
 namespace {
 
-std::unique_ptr<EPSG_DB> InMemory() { return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, "", "", true, false); }
+using EPSGTest::Count;
+using EPSGTest::InMemory;
 
-int Count(EPSG_DB& db, const std::string& table, const std::string& where = "") {
-    return db.GetConnection()->ExecuteScalar("select count(*) from " + table + (where.empty() ? "" : " where " + where));
-}
-
-std::string Text(EPSG_DB& db, const std::string& sql) {
+std::string FirstText(EPSG_DB& db, const std::string& sql) {
     auto result = db.GetConnection()->Query(sql);
     return result ? result->ColumnText(0) : "<no row>";
 }
@@ -74,7 +73,7 @@ std::string Dump(const std::string& path) {
     return out;
 }
 
-struct Recorder : EPSG_DB_Observer {
+struct NoticeCounter : EPSG_DB_Observer {
     int types = 0, changed = 0;
     void OnEntityTypeChanged(EntityType) override { ++types; }
     void OnDatabaseChanged() override { ++changed; }
@@ -124,8 +123,8 @@ TEST(EPSGPopulator, EverySeededSystemGetsAllItsAxes) {
                   cs.dimension)
             << cs.coord_sys_code;
     }
-    EXPECT_EQ(Text(*db, "select group_concat(coord_axis_orientation || '/' || coord_axis_abbreviation || '/' || "
-                        "uom_code, ' ') from epsg_coordinateaxis where coord_sys_code = 32760 order by coord_axis_code"),
+    EXPECT_EQ(FirstText(*db, "select group_concat(coord_axis_orientation || '/' || coord_axis_abbreviation || '/' || "
+                             "uom_code, ' ') from epsg_coordinateaxis where coord_sys_code = 32760 order by coord_axis_code"),
               "columnPositive/I/0 rowPositive/J/0");
 }
 
@@ -134,7 +133,7 @@ TEST(EPSGPopulator, AnEmptyDatabaseGetsEveryRowAndASecondRunWritesNothing) {
     const std::string path = dir.File("working.db");
     auto db = EPSG_DB::CreateWorking(path, dir.Path().string(), false);
     ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
-    Recorder recorder;
+    NoticeCounter recorder;
     db->AddObserver(&recorder);
     EPSG_DB_Populator(db.get()).Run();
     db->RemoveObserver(&recorder);
@@ -191,7 +190,7 @@ TEST(EPSGPopulator, SpotRowsKeepTheirTextsAndTypes) {
          "(select * from epsg_coordoperationparamusage where coord_op_method_code = 9619 order by sort_order)",
          "8601:1:Yes 8602:2:Yes"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Text(*db, c.sql), c.expected) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(FirstText(*db, c.sql), c.expected) << c.sql;
 }
 
 // The start states a database can be in, and what a run leaves of them.
@@ -296,7 +295,7 @@ TEST(EPSGPopulator, StartStatesKeepWhatIsThereAndAddWhatIsMissing) {
                 expected += c.methods;
             EXPECT_EQ(Count(*db, t.table), expected) << t.table;
         }
-        for (const auto& check : c.checks) EXPECT_EQ(Text(*db, check.sql), check.expected) << check.sql;
+        for (const auto& check : c.checks) EXPECT_EQ(FirstText(*db, check.sql), check.expected) << check.sql;
         EXPECT_EQ(Count(*db, "epsg_coordinateaxis", "coord_sys_code = 1034"), 0) << "system 1034 is not there";
     }
 }
@@ -315,9 +314,9 @@ TEST(EPSGPopulator, UsagesOfSeededMethodsAreRestoredAndUserMethodsLeftAlone) {
          "insert into epsg_coordoperationparamusage values (32001, 8802, 7, 'Yes');");
     EPSG_DB_Populator(db.get()).Run();
     auto usages = [&](int method) {
-        return Text(*db, "select group_concat(parameter_code || ':' || sort_order || ':' || param_sign_reversal, ' ') "
-                         "from (select * from epsg_coordoperationparamusage where coord_op_method_code = " +
-                             std::to_string(method) + " order by sort_order)");
+        return FirstText(*db, "select group_concat(parameter_code || ':' || sort_order || ':' || param_sign_reversal, ' ') "
+                              "from (select * from epsg_coordoperationparamusage where coord_op_method_code = " +
+                                  std::to_string(method) + " order by sort_order)");
     };
     EXPECT_EQ(usages(9807), "8801:1:No 8802:2:No 8805:3:No 8806:4:No 8807:5:No");
     EXPECT_EQ(usages(9801), "8801:1:No 8802:2:No 8805:3:No 8806:4:No 8807:5:No");

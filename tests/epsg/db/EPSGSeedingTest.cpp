@@ -16,16 +16,15 @@
 #include "epsg/projections/Projection.h"
 #include "support/TestSupport.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<EPSG_DB> InMemory() { return std::make_unique<EPSG_DB>(EPSG_DB_WORKING, "", "", true, false); }
-
-int Count(EPSG_DB& db, const std::string& table) {
-    return db.GetConnection()->ExecuteScalar("select count(*) from " + table);
-}
+using EPSGTest::Count;
+using EPSGTest::InMemory;
 
 // --- WGS 84 ------------------------------------------------------------------------------------------
 

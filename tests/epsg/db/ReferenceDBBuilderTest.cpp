@@ -32,7 +32,7 @@ bool HaveCommand(const char* name) {
 }
 
 
-int Count(DB::SQLite& db, const std::string& sql) { return db.ExecuteScalar(sql); }
+int QueryInt(DB::SQLite& db, const std::string& sql) { return db.ExecuteScalar(sql); }
 
 // The conversion parameters PROJ gives for a CRS, by EPSG parameter code, in degrees, metres or unity.
 std::map<int, double> ProjParameters(int crs_code) {
@@ -89,6 +89,9 @@ void CheckWellKnownCRSs(const std::string& path) {
     EXPECT_NEAR(n, pn, 1e-3);
 }
 
+}  // namespace
+
+// Outside the anonymous namespace: the tests derive from it.
 class ReferenceDBBuilderTest : public ::testing::Test {
 protected:
     TestSupport::TempDir dir;
@@ -106,6 +109,8 @@ protected:
         return zip;
     }
 };
+
+namespace {
 
 // The tables a release's table script makes, each with one column: enough to be taken for a dataset.
 std::string EmptyEPSGTables() {
@@ -130,17 +135,17 @@ TEST_F(ReferenceDBBuilderTest, FromProjDatabase) {
 
     DB::SQLite proj(DEFAULT_PROJ_DB_PATH, DB::SQLite::ReadOnly);
     DB::SQLite built(target, DB::SQLite::ReadOnly);
-    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"),
-              Count(proj, "select count(*) from projected_crs where auth_name = 'EPSG'"));
-    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind like "
+    EXPECT_EQ(QueryInt(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind = 'projected'"),
+              QueryInt(proj, "select count(*) from projected_crs where auth_name = 'EPSG'"));
+    EXPECT_EQ(QueryInt(built, "select count(*) from epsg_coordinatereferencesystem where coord_ref_sys_kind like "
                            "'geographic%'"),
-              Count(proj, "select count(*) from geodetic_crs where auth_name = 'EPSG' and type like 'geographic%'"));
-    EXPECT_EQ(Count(built, "pragma user_version"), 11);
+              QueryInt(proj, "select count(*) from geodetic_crs where auth_name = 'EPSG' and type like 'geographic%'"));
+    EXPECT_EQ(QueryInt(built, "pragma user_version"), 11);
     // Nothing points at a row that is not there.
-    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinateaxis a where not exists (select 1 from "
+    EXPECT_EQ(QueryInt(built, "select count(*) from epsg_coordinateaxis a where not exists (select 1 from "
                            "epsg_coordinateaxisname n where n.coord_axis_name_code = a.coord_axis_name_code)"),
               0);
-    EXPECT_EQ(Count(built, "select count(*) from epsg_coordinatereferencesystem c where c.projection_conv_code is not "
+    EXPECT_EQ(QueryInt(built, "select count(*) from epsg_coordinatereferencesystem c where c.projection_conv_code is not "
                            "null and not exists (select 1 from epsg_coordoperation o where o.coord_op_code = "
                            "c.projection_conv_code)"),
               0);
@@ -175,7 +180,7 @@ TEST_F(ReferenceDBBuilderTest, FromDatasetReleaseEqualsTheDataset) {
 
     DB::SQLite built(target, DB::SQLite::ReadOnly);
     DB::SQLite expected(reference, DB::SQLite::ReadOnly);
-    EXPECT_EQ(Count(built, "pragma user_version"), Count(expected, "pragma user_version"));
+    EXPECT_EQ(QueryInt(built, "pragma user_version"), QueryInt(expected, "pragma user_version"));
     std::vector<std::string> tables;
     if (auto r = expected.Query("select name from sqlite_master where type = 'table' order by name")) {
         do tables.push_back(r->ColumnText(0));
@@ -184,7 +189,7 @@ TEST_F(ReferenceDBBuilderTest, FromDatasetReleaseEqualsTheDataset) {
     ASSERT_GT(tables.size(), 20u);
     for (const std::string& table : tables) {
         SCOPED_TRACE(table);
-        EXPECT_EQ(Count(built, "select count(*) from " + table), Count(expected, "select count(*) from " + table));
+        EXPECT_EQ(QueryInt(built, "select count(*) from " + table), QueryInt(expected, "select count(*) from " + table));
     }
     CheckWellKnownCRSs(target);
 }

@@ -13,15 +13,13 @@
 #include "epsg/db/RowMappers.h"
 #include "epsg/UOM.h"
 
+#include "EPSGTestDatabases.h"
+
 using namespace Domain::EPSG;
 
 namespace {
 
-std::unique_ptr<DB::SQLite> NewDatabase() {
-    auto db = std::make_unique<DB::SQLite>(":memory:", DB::SQLite::ReadWrite);
-    db->ExecuteUTF8(SchemaScript());
-    return db;
-}
+using EPSGTest::NewDatabase;
 
 // Every row of the table as "a|b|c" lines in SQLite's text form.
 std::string Rows(DB::SQLite& db, const std::string& table) {

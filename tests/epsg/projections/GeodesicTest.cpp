@@ -18,7 +18,7 @@ namespace {
 
 using Domain::EPSG::VincentyInverse;
 
-constexpr double kA = 6378137.0, kF = 1 / 298.257223563;
+constexpr double kWgs84A = 6378137.0, kWgs84F = 1 / 298.257223563;
 
 TEST(VincentyInverse, AgreesWithGeodSolve) {
     std::ifstream in(TestSupport::FixturesDir() / "projections" / "geodesic.csv");
@@ -33,7 +33,7 @@ TEST(VincentyInverse, AgreesWithGeodSolve) {
         row >> lat1 >> c >> lon1 >> c >> lat2 >> c >> lon2 >> c >> s >> c >> az1 >> c >> az2;
         SCOPED_TRACE(line);
         double distance = 0, forward = 0, back = 0;
-        ASSERT_TRUE(VincentyInverse(kA, kF, lat1 * DEG_TO_RAD, lon1 * DEG_TO_RAD, lat2 * DEG_TO_RAD, lon2 * DEG_TO_RAD,
+        ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, lat1 * DEG_TO_RAD, lon1 * DEG_TO_RAD, lat2 * DEG_TO_RAD, lon2 * DEG_TO_RAD,
                                     distance, forward, back));
         EXPECT_NEAR(distance, s, 1e-4);
         // Azimuth differences matter only as far as they move the far end.
@@ -58,7 +58,7 @@ TEST(VincentyInverse, ShortLinesHaveGeodSolvesAzimuths) {
     for (double lat : {0.0, 0.3, 37.5, -52.1, 89.99}) {
         for (double metres : {0.001, 0.02, 0.3, 0.99}) {
             for (double azimuthDeg : {0.0, 1.5, 45.0, 89.0, 90.0, 133.0, 181.0, 270.0, 300.0}) {
-                const double az = azimuthDeg * DEG_TO_RAD, arc = metres / kA * RAD_TO_DEG;
+                const double az = azimuthDeg * DEG_TO_RAD, arc = metres / kWgs84A * RAD_TO_DEG;
                 lines.push_back({lat, 5.0, lat + arc * std::cos(az), 5.0 + arc * std::sin(az) / std::cos(lat * DEG_TO_RAD)});
             }
         }
@@ -75,7 +75,7 @@ TEST(VincentyInverse, ShortLinesHaveGeodSolvesAzimuths) {
         ASSERT_TRUE(out >> az1 >> az2 >> s12);
         SCOPED_TRACE(testing::Message() << l.lat1 << " " << l.lon1 << " to " << l.lat2 << " " << l.lon2 << ", " << s12 << " m");
         double distance = 0, forward = 0, back = 0;
-        ASSERT_TRUE(VincentyInverse(kA, kF, l.lat1 * DEG_TO_RAD, l.lon1 * DEG_TO_RAD, l.lat2 * DEG_TO_RAD, l.lon2 * DEG_TO_RAD,
+        ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, l.lat1 * DEG_TO_RAD, l.lon1 * DEG_TO_RAD, l.lat2 * DEG_TO_RAD, l.lon2 * DEG_TO_RAD,
                                     distance, forward, back));
         EXPECT_NEAR(distance, s12, 1e-8);
         // Coordinates in radians fix a millimetre line's azimuth only to about a tenth of a second
@@ -94,15 +94,15 @@ TEST(VincentyInverse, ShortLinesHaveGeodSolvesAzimuths) {
 
 TEST(VincentyInverse, MeridiansEquatorAndCoincidentPoints) {
     double s = 0, forward = 0, back = 0;
-    ASSERT_TRUE(VincentyInverse(kA, kF, 0.1, 0.5, 0.2, 0.5, s, forward, back));
+    ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, 0.1, 0.5, 0.2, 0.5, s, forward, back));
     EXPECT_NEAR(forward, 0.0, 1e-15);
     EXPECT_NEAR(back, PI, 1e-15);
-    ASSERT_TRUE(VincentyInverse(kA, kF, 0.2, 0.5, 0.1, 0.5, s, forward, back));
+    ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, 0.2, 0.5, 0.1, 0.5, s, forward, back));
     EXPECT_NEAR(std::fabs(forward), PI, 1e-15);
     EXPECT_NEAR(std::remainder(back - forward - PI, 2 * PI), 0.0, 1e-15);
-    ASSERT_TRUE(VincentyInverse(kA, kF, 0.0, 0.5, 0.0, 0.4, s, forward, back));
+    ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, 0.0, 0.5, 0.0, 0.4, s, forward, back));
     EXPECT_NEAR(forward, -PI / 2, 1e-15);
-    ASSERT_TRUE(VincentyInverse(kA, kF, 0.3, 0.5, 0.3, 0.5, s, forward, back));
+    ASSERT_TRUE(VincentyInverse(kWgs84A, kWgs84F, 0.3, 0.5, 0.3, 0.5, s, forward, back));
     EXPECT_EQ(s, 0.0);
 }
 
@@ -111,13 +111,13 @@ TEST(VincentyInverse, AntipodalPointsFailQuickly) {
     const double cases[][4] = {{0, 0, 0, 180}, {0.5, 0, -0.5, 179.7}, {10, 20, -10, -160}, {0, 0, 0.0001, 179.9999}};
     for (const auto& c : cases) {
         double s = -1, forward = -1, back = -1;
-        EXPECT_FALSE(VincentyInverse(kA, kF, c[0] * DEG_TO_RAD, c[1] * DEG_TO_RAD, c[2] * DEG_TO_RAD, c[3] * DEG_TO_RAD,
+        EXPECT_FALSE(VincentyInverse(kWgs84A, kWgs84F, c[0] * DEG_TO_RAD, c[1] * DEG_TO_RAD, c[2] * DEG_TO_RAD, c[3] * DEG_TO_RAD,
                                      s, forward, back))
             << c[0] << " " << c[1] << " " << c[2] << " " << c[3];
         EXPECT_EQ(s, -1);
     }
     double s = 0, forward = 0, back = 0;
-    EXPECT_FALSE(VincentyInverse(kA, kF, std::nan(""), 0, 0, 0, s, forward, back));
+    EXPECT_FALSE(VincentyInverse(kWgs84A, kWgs84F, std::nan(""), 0, 0, 0, s, forward, back));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 

@@ -1,6 +1,7 @@
 // Known values of the individual classes at their origins, standard parallels and poles, and the
 // point scale, convergence and line scale that each class must get right beyond the golden grids.
 #include "epsg/projections/Projection.h"
+#include "ProjectionTesting.h"
 
 #include "app/Definitions.h"
 
@@ -12,19 +13,13 @@
 #include <string>
 #include <utility>
 
-namespace ProjectionTesting {
-Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
-                                                  std::initializer_list<std::pair<int, double>> parameters,
-                                                  double primeMeridianDeg);
-}
-
 namespace {
 
 using Domain::EPSG::Projection;
 using Domain::EPSG::ProjectionDefinition;
+using ProjectionTesting::kGrs80A;
+using ProjectionTesting::kGrs80Invf;
 using ProjectionTesting::MakeDefinition;
-
-constexpr double kA = 6378137.0, kInvF = 298.257222101;
 
 std::unique_ptr<Projection> Make(const ProjectionDefinition& d) {
     std::string message;
@@ -42,22 +37,22 @@ struct Expect {
 
 TEST(ProjectionValues, OriginsParallelsAndPoles) {
     const ProjectionDefinition lambert93 = MakeDefinition(
-        9802, kA, kInvF, {{8821, 46.5}, {8822, 3}, {8823, 49}, {8824, 44}, {8826, 700000}, {8827, 6600000}}, 0);
+        9802, kGrs80A, kGrs80Invf, {{8821, 46.5}, {8822, 3}, {8823, 49}, {8824, 44}, {8826, 700000}, {8827, 6600000}}, 0);
     const ProjectionDefinition mercB =
-        MakeDefinition(9805, kA, kInvF, {{8823, -30}, {8802, 10}, {8806, 500}, {8807, 700}}, 0);
+        MakeDefinition(9805, kGrs80A, kGrs80Invf, {{8823, -30}, {8802, 10}, {8806, 500}, {8807, 700}}, 0);
     const ProjectionDefinition rd = MakeDefinition(
         9809, 6377397.155, 299.1528128, {{8801, 52.15616056}, {8802, 5.38763889}, {8805, 0.9999079}, {8806, 155000}, {8807, 463000}}, 0);
     const ProjectionDefinition nzmg =
         MakeDefinition(9811, 6378388, 297, {{8801, -41}, {8802, 173}, {8806, 2510000}, {8807, 6023150}}, 0);
     const ProjectionDefinition psc = MakeDefinition(9830, 6378388, 297, {{8832, -67}, {8833, 140}, {8826, 300000}, {8827, 200000}}, 0);
-    const ProjectionDefinition psa = MakeDefinition(9810, kA, kInvF, {{8801, 90}, {8802, 0}, {8805, 0.994}, {8806, 2e6}, {8807, 2e6}}, 0);
+    const ProjectionDefinition psa = MakeDefinition(9810, kGrs80A, kGrs80Invf, {{8801, 90}, {8802, 0}, {8805, 0.994}, {8806, 2e6}, {8807, 2e6}}, 0);
     const ProjectionDefinition tmPole =
-        MakeDefinition(9807, kA, kInvF, {{8801, 90}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
-    const ProjectionDefinition laea = MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0);
-    const ProjectionDefinition cass = MakeDefinition(9806, kA, kInvF, {{8801, 31.7}, {8802, 35.2}, {8806, 1000}, {8807, 2000}}, 0);
+        MakeDefinition(9807, kGrs80A, kGrs80Invf, {{8801, 90}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    const ProjectionDefinition laea = MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0);
+    const ProjectionDefinition cass = MakeDefinition(9806, kGrs80A, kGrs80Invf, {{8801, 31.7}, {8802, 35.2}, {8806, 1000}, {8807, 2000}}, 0);
     const ProjectionDefinition poly = MakeDefinition(9818, 6378206.4, 294.978698213898, {{8801, 30}, {8802, -96}, {8806, 0}, {8807, 0}}, 0);
-    const ProjectionDefinition tmso = MakeDefinition(9808, kA, kInvF, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
-    const ProjectionDefinition tm = MakeDefinition(9807, kA, kInvF, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    const ProjectionDefinition tmso = MakeDefinition(9808, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    const ProjectionDefinition tm = MakeDefinition(9807, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 29}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
     // HD72 / EOV: its centre line runs due east from the centre.
     const ProjectionDefinition eov = MakeDefinition(
         9815, 6378160, 298.247167427,
@@ -131,10 +126,10 @@ TEST(ProjectionValues, LambertAzimuthalRoundTripsAtThePoles) {
         ProjectionDefinition d;
         double pole;  // latitude of the pole approached, degrees
     } grids[] = {
-        {"ETRS89-extended / LAEA Europe", MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), 90},
+        {"ETRS89-extended / LAEA Europe", MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), 90},
         {"north polar aspect", MakeDefinition(9820, 6378137, 298.257223563, {{8801, 90}, {8802, 10}, {8806, 0}, {8807, 0}}, 0), 90},
         {"south polar aspect", MakeDefinition(9820, 6378137, 298.257223563, {{8801, -90}, {8802, 0}, {8806, 0}, {8807, 0}}, 0), -90},
-        {"ETRS89-extended / LAEA Europe, south", MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), -90},
+        {"ETRS89-extended / LAEA Europe, south", MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 10}, {8806, 4321000}, {8807, 3210000}}, 0), -90},
     };
     for (const auto& g : grids) {
         SCOPED_TRACE(g.what);
@@ -150,7 +145,7 @@ TEST(ProjectionValues, LambertAzimuthalRoundTripsAtThePoles) {
                 double e = 0, n = 0, lat2 = 0, lon2 = 0;
                 ASSERT_TRUE(p->GeographicToGrid(lat, lon, e, n));
                 ASSERT_TRUE(p->GridToGeographic(e, n, lat2, lon2));
-                const double ground = kA * std::hypot(lat2 - lat, std::cos(lat) * std::remainder(lon2 - lon, 2 * PI));
+                const double ground = kGrs80A * std::hypot(lat2 - lat, std::cos(lat) * std::remainder(lon2 - lon, 2 * PI));
                 EXPECT_LT(ground, 1e-6);
             }
         }
@@ -172,13 +167,13 @@ TEST(ProjectionValues, ConvergenceIsTheGridBearingOfTrueNorth) {
     // East of the central meridian in the north true north lies west of grid north, for every
     // class alike (the oblique stereographic included).
     const ProjectionDefinition defs[] = {
-        MakeDefinition(9807, kA, kInvF, {{8801, 0}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
-        MakeDefinition(9801, kA, kInvF, {{8801, 52}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
-        MakeDefinition(9809, kA, kInvF, {{8801, 52}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
-        MakeDefinition(9820, kA, kInvF, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
-        MakeDefinition(9822, kA, kInvF, {{8821, 40}, {8822, 5}, {8823, 45}, {8824, 55}, {8826, 0}, {8827, 0}}, 0),
-        MakeDefinition(9806, kA, kInvF, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
-        MakeDefinition(9818, kA, kInvF, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9807, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9801, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9809, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 5}, {8805, 1}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9820, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9822, kGrs80A, kGrs80Invf, {{8821, 40}, {8822, 5}, {8823, 45}, {8824, 55}, {8826, 0}, {8827, 0}}, 0),
+        MakeDefinition(9806, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
+        MakeDefinition(9818, kGrs80A, kGrs80Invf, {{8801, 52}, {8802, 5}, {8806, 0}, {8807, 0}}, 0),
     };
     for (const auto& d : defs) {
         const auto p = Make(d);
@@ -206,10 +201,10 @@ TEST(ProjectionValues, LineScaleIsUnitFreeAndCarriesTheScaleAtTheOrigin) {
     EXPECT_NEAR(metres->GetLineScaleFactor(590476.87, 442857.65, 590476.87 + 0.6, 442857.65 + 0.8), 0.99984, 1e-7);
 
     // A short line through the natural origin of a 1SP cone has the scale at the origin.
-    const auto lcc = Make(MakeDefinition(9801, kA, kInvF, {{8801, 46.8}, {8802, 0}, {8805, 0.99987742}, {8806, 600000}, {8807, 2200000}}, 0));
+    const auto lcc = Make(MakeDefinition(9801, kGrs80A, kGrs80Invf, {{8801, 46.8}, {8802, 0}, {8805, 0.99987742}, {8806, 600000}, {8807, 2200000}}, 0));
     ASSERT_NE(lcc, nullptr);
     EXPECT_NEAR(lcc->GetLineScaleFactor(599500, 2200000, 600500, 2200000), 0.99987742, 1e-9);
-    const auto tm = Make(MakeDefinition(9807, kA, kInvF, {{8801, 0}, {8802, 9}, {8805, 0.9996}, {8806, 500000}, {8807, 0}}, 0));
+    const auto tm = Make(MakeDefinition(9807, kGrs80A, kGrs80Invf, {{8801, 0}, {8802, 9}, {8805, 0.9996}, {8806, 500000}, {8807, 0}}, 0));
     ASSERT_NE(tm, nullptr);
     EXPECT_NEAR(tm->GetLineScaleFactor(500000, 1000000, 500000, 6000000), 0.9996, 1e-12);
 }

@@ -1,6 +1,7 @@
 // The worked example stored with each supported method in the EPSG dataset: forward to the
 // printed precision (never worse than a millimetre beyond it), and back to the point.
 #include "epsg/projections/Projection.h"
+#include "ProjectionTesting.h"
 
 #include "app/Definitions.h"
 #include "support/TestSupport.h"
@@ -13,12 +14,6 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
-
-namespace ProjectionTesting {
-Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
-                                                  std::initializer_list<std::pair<int, double>> parameters,
-                                                  double primeMeridianDeg);
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The projection base and factory: the checks of a definition, parameter loading, the wrappers'
 // units, prime meridian and failures, and the constants no class can compute.
 #include "epsg/projections/Projection.h"
+#include "ProjectionTesting.h"
 
 #include "app/Definitions.h"
 
@@ -13,8 +14,6 @@
 
 namespace ProjectionTesting {
 
-// Angles of the angular parameter codes in degrees, the rest in metres or unity; an inverse
-// flattening of 0 makes a sphere of radius a.
 Domain::EPSG::ProjectionDefinition MakeDefinition(int method, double a, double invf,
                                                   std::initializer_list<std::pair<int, double>> parameters,
                                                   double primeMeridianDeg) {
@@ -42,10 +41,11 @@ namespace {
 
 using Domain::EPSG::CreateProjection;
 using Domain::EPSG::ProjectionDefinition;
+using ProjectionTesting::kGrs80A;
+using ProjectionTesting::kGrs80Invf;
 using ProjectionTesting::MakeDefinition;
 
 constexpr double kAiryA = 6377563.396, kAiryInvf = 299.3249646;
-constexpr double kGrs80A = 6378137.0, kGrs80Invf = 298.257222101;
 
 ProjectionDefinition BritishGrid() {
     return MakeDefinition(9807, kAiryA, kAiryInvf,
