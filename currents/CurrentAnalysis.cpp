@@ -5,6 +5,7 @@
 #include "app/AngleUtils.h"
 #include "app/AtomicFileWriter.h"
 #include "app/DateUtils.h"
+#include "app/Definitions.h"
 #include "app/FileAccessError.h"
 #include "app/MathUtils.h"
 #include "app/StringUtils.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr double TimeWindowSeconds = 1800;
 constexpr double PositionWindow = 1000;
 constexpr double NoCandidate = 9999999;
-constexpr double RadToDeg = 57.29577951308232;
 
 // Every loaded source file, in slot order, with its number and the count.
 template <class Visit>
@@ -345,7 +345,7 @@ void WriteReportRow(std::FILE* out, const SPS::TLineData& line, const SPS::point
     const current_data_point_struct& c = shot.current.Get();
     const double depth = shot.attributes.size() > 4 ? shot.attributes[4] : 0.0;
     std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", line.name.c_str(), line.lineNumber,
-                 shot.pointNumber, shot.easting, shot.northing, depth, c.a_spd, c.a_dir * RadToDeg, c.x_spd, c.doff);
+                 shot.pointNumber, shot.easting, shot.northing, depth, c.a_spd, c.a_dir * RAD_TO_DEG, c.x_spd, c.doff);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "currents/CurrentData.h"
 
 #include "app/DateUtils.h"
+#include "app/Definitions.h"
 #include "app/FileUtils.h"
 #include "app/MathUtils.h"
 #include "app/StringUtils.h"
@@ -21,8 +22,6 @@ namespace Domain {
 
 namespace {
 
-constexpr double DegToRad = 0.017453292519943295;
-constexpr double RadToDeg = 57.29577951308232;
 constexpr double Knots = 1.94384449244;
 
 // A field read as a number; anything else is a bad record.
@@ -95,7 +94,7 @@ void TakeFileAttributes(current_file_struct& file) {
     file.date_time = attr.ModifiedTime;
 }
 
-std::string Where(const current_file_struct& file, int line) { return file.path + " line " + std::to_string(line); }
+std::string FileAndLine(const current_file_struct& file, int line) { return file.path + " line " + std::to_string(line); }
 
 }  // namespace
 
@@ -165,15 +164,15 @@ bool CurrentData::ReadProfilerFile(current_file_struct& file, std::vector<std::s
                 factor = Knots;
             if (line.find("profiler") != std::string::npos) {
                 if (auto at = line.find("cells="); at != std::string::npos) {
-                    const double cells = KeywordNumber(line, at, 6, Where(file, counter));
+                    const double cells = KeywordNumber(line, at, 6, FileAndLine(file, counter));
                     if (cells < 0 || cells > 100000)
-                        throw std::runtime_error(Where(file, counter) + ": \"cells=\" value out of range");
+                        throw std::runtime_error(FileAndLine(file, counter) + ": \"cells=\" value out of range");
                     file.num_cells = static_cast<std::int32_t>(cells);
                     state_.ProjParms.Current.NumCells = file.num_cells;
                     file.MakeCells();
                 }
                 if (auto at = line.find("cellsize="); at != std::string::npos) {
-                    file.cell_size = KeywordNumber(line, at, 9, Where(file, counter));
+                    file.cell_size = KeywordNumber(line, at, 9, FileAndLine(file, counter));
                     file.MakeCells();
                 }
             }
@@ -206,10 +205,10 @@ bool CurrentData::ReadProfilerFile(current_file_struct& file, std::vector<std::s
             bool ok = false;
             try {
                 ok = ParseProfilerRecord(Utils::SplitText(line, delimiter, true), stride, factor, geographic, record,
-                                         Where(file, counter), messages);
+                                         FileAndLine(file, counter), messages);
             } catch (const std::exception& error) {
                 messages.push_back("Record " + std::to_string(counter) + ": Error reading record (" +
-                                   Where(file, counter) + ": " + error.what() + ")");
+                                   FileAndLine(file, counter) + ": " + error.what() + ")");
                 continue;
             }
             if (ok)
@@ -267,18 +266,18 @@ bool CurrentData::ParseProfilerRecord(const std::vector<std::string>& fields, in
     if (geographic) {
         record.lat = Number(fields, col_latitude);
         record.lon = Number(fields, col_longitude);
-        if (module_data) module_data->GeographicToGrid(record.lat * DegToRad, record.lon * DegToRad, record.E, record.N);
+        if (module_data) module_data->GeographicToGrid(record.lat * DEG_TO_RAD, record.lon * DEG_TO_RAD, record.E, record.N);
     } else {
         record.E = Number(fields, col_easting);
         record.N = Number(fields, col_northing);
         double lat = 0.0, lon = 0.0;
         if (module_data && module_data->GridToGeographic(record.E, record.N, lat, lon)) {
-            record.lat = lat * RadToDeg;
-            record.lon = lon * RadToDeg;
+            record.lat = lat * RAD_TO_DEG;
+            record.lon = lon * RAD_TO_DEG;
         }
     }
     record.vsl_spd = Number(fields, col_speed) * factor;
-    record.vsl_cmg = Number(fields, col_course) * DegToRad;
+    record.vsl_cmg = Number(fields, col_course) * DEG_TO_RAD;
     if (col_a_spd < 0 || col_a_dir < 0 || col_r_spd < 0 || col_r_dir < 0)
         throw std::runtime_error("the column header names no first cell");
     const int last = std::max({col_a_spd, col_a_dir, col_r_spd, col_r_dir});
@@ -290,9 +289,9 @@ bool CurrentData::ParseProfilerRecord(const std::vector<std::string>& fields, in
         current_data_struct cell;
         cell.cell_idx = k;
         cell.a_spd = factor * Number(fields, col_a_spd + j);
-        cell.a_dir = Number(fields, col_a_dir + j) * DegToRad;
+        cell.a_dir = Number(fields, col_a_dir + j) * DEG_TO_RAD;
         cell.r_spd = factor * Number(fields, col_r_spd + j);
-        cell.r_dir = Number(fields, col_r_dir + j) * DegToRad;
+        cell.r_dir = Number(fields, col_r_dir + j) * DEG_TO_RAD;
         record.data.push_back(cell);
     }
     return true;
@@ -409,13 +408,13 @@ bool CurrentData::ParseCsvRecord(const std::vector<std::string>& fields, current
     // Degrees, as the profiler's grid form keeps them; the projection takes radians.
     record.lat = Number(fields, col_latitude);
     record.lon = Number(fields, col_longitude);
-    if (module_data) module_data->GeographicToGrid(record.lat * DegToRad, record.lon * DegToRad, record.E, record.N);
+    if (module_data) module_data->GeographicToGrid(record.lat * DEG_TO_RAD, record.lon * DEG_TO_RAD, record.E, record.N);
     const double east = Number(fields, col_gps_east), north = Number(fields, col_gps_north);
     record.vsl_spd = std::hypot(east, north) * Knots;
     record.vsl_cmg = Utils::Bearing(east, north);
     current_data_struct cell;
     cell.cell_idx = 0;
-    const double speed = Number(fields, col_a_spd), direction = Number(fields, col_a_dir) * DegToRad;
+    const double speed = Number(fields, col_a_spd), direction = Number(fields, col_a_dir) * DEG_TO_RAD;
     cell.a_spd = speed * Knots;
     cell.a_dir = direction;
     // The current as the vessel meets it: the absolute current less the vessel's own velocity.

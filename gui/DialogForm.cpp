@@ -16,6 +16,7 @@
 #include "app/StringUtils.h"
 #include "gui/DialogUtils.h"
 #include "gui/ModalResponder.h"
+#include "gui/QtText.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int BUTTON_GAP = 10;
 constexpr int CHECK_LEFT = BUTTON_LEFT + 2 * (BUTTON_WIDTH + BUTTON_GAP);
 constexpr int CHECK_WIDTH = TDialog::DESIGNED_WIDTH - CHECK_LEFT - BUTTON_LEFT;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Gui::Q;
 
 QWidget* MakeEditPanel(QWidget* parent, QLabel*& label, QLineEdit*& edit, QPushButton*& button) {
     auto* panel = new QWidget(parent);

@@ -101,8 +101,8 @@ bool ReplaceCurrentCell(SearchGridAccess& grid, const GridSearchOptions& options
     return true;
 }
 
-ReplaceAllCellsOutcome ReplaceAllCells(SearchGridAccess& grid, const GridSearchOptions& options) {
-    ReplaceAllCellsOutcome outcome;
+GridReplaceAllOutcome ReplaceAllCells(SearchGridAccess& grid, const GridSearchOptions& options) {
+    GridReplaceAllOutcome outcome;
     if (options.Target != ReplaceTarget::Cell && options.TargetIndex < 0) {
         outcome.NoTarget = true;
         return outcome;

@@ -61,12 +61,12 @@ std::string ReplaceCellText(std::string cell, const GridSearchOptions& options);
 // Replaces at the current cell; false when there was no target.
 bool ReplaceCurrentCell(SearchGridAccess& grid, const GridSearchOptions& options);
 
-struct ReplaceAllCellsOutcome {
+struct GridReplaceAllOutcome {
     int Count = 0;
     // A row or column target is chosen but its list has no entry: nothing was tried.
     bool NoTarget = false;
 };
 // Every data cell, column by column and down each column; the current cell ends at the last match.
-ReplaceAllCellsOutcome ReplaceAllCells(SearchGridAccess& grid, const GridSearchOptions& options);
+GridReplaceAllOutcome ReplaceAllCells(SearchGridAccess& grid, const GridSearchOptions& options);
 
 }  // namespace Gui

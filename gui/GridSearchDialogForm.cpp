@@ -19,10 +19,11 @@
 
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QtText.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Gui::Q;
 
 }  // namespace
 
@@ -306,7 +307,7 @@ void TGridSearchDialog::ReplaceCurrent() {
 }
 
 void TGridSearchDialog::ReplaceAll() {
-    Gui::ReplaceAllCellsOutcome outcome;
+    Gui::GridReplaceAllOutcome outcome;
     {
         Gui::BusyCursor busy;
         outcome = Gui::ReplaceAllCells(*SearchGrid, Options());

@@ -93,9 +93,9 @@ bool ReplaceSelectedText(QPlainTextEdit* control, const QString& find, const QSt
     return true;
 }
 
-ReplaceAllOutcome ReplaceAllInTextControl(QPlainTextEdit* control, const QString& find, const QString& replacement,
+TextReplaceAllOutcome ReplaceAllInTextControl(QPlainTextEdit* control, const QString& find, const QString& replacement,
                                           bool matchCase, bool wholeWord) {
-    ReplaceAllOutcome outcome;
+    TextReplaceAllOutcome outcome;
     QTextCursor cursor = control->textCursor();
     outcome.InSelection = cursor.hasSelection();
     const QString text = control->toPlainText();
@@ -140,7 +140,7 @@ ReplaceAllOutcome ReplaceAllInTextControl(QPlainTextEdit* control, const QString
     return outcome;
 }
 
-std::string ReplaceAllMessage(const ReplaceAllOutcome& outcome) {
+std::string ReplaceAllMessage(const TextReplaceAllOutcome& outcome) {
     return Utils::CountText(outcome.Count, "replacement", "") + " made " +
            (outcome.InSelection ? "throughout selection" : "throughout document");
 }

@@ -31,16 +31,16 @@ bool FindInTextControl(QPlainTextEdit* control, const QString& find, const TextF
 // Replaces the selection when it is exactly the find text (case counts whatever the options).
 bool ReplaceSelectedText(QPlainTextEdit* control, const QString& find, const QString& replacement);
 
-struct ReplaceAllOutcome {
+struct TextReplaceAllOutcome {
     int Count = 0;
     bool InSelection = false;
 };
 // Every occurrence within the selection, or the whole text when nothing is selected; the search
 // goes on behind each inserted text, so a replacement holding the find text ends. One undo step.
-ReplaceAllOutcome ReplaceAllInTextControl(QPlainTextEdit* control, const QString& find, const QString& replacement,
+TextReplaceAllOutcome ReplaceAllInTextControl(QPlainTextEdit* control, const QString& find, const QString& replacement,
                                           bool matchCase, bool wholeWord);
 // "3 replacements made throughout document".
-std::string ReplaceAllMessage(const ReplaceAllOutcome& outcome);
+std::string ReplaceAllMessage(const TextReplaceAllOutcome& outcome);
 
 // An empty phrase is in no line.
 bool LineHoldsPhrase(const QString& line, const QString& phrase, bool caseSensitive);

@@ -27,10 +27,11 @@
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/QtText.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Gui::Q;
 
 bool IsExistingFile(const std::string& path) {
     std::error_code ec;
@@ -340,7 +341,7 @@ void TLogView::ReplaceDialogReplace(bool all) {
         return;
     }
     const Gui::TextFindOptions options = ReplaceDialog->Options();
-    const Gui::ReplaceAllOutcome outcome = Gui::ReplaceAllInTextControl(
+    const Gui::TextReplaceAllOutcome outcome = Gui::ReplaceAllInTextControl(
         MainLog, ReplaceDialog->FindString(), ReplaceDialog->ReplaceString(), options.MatchCase, options.WholeWord);
     Gui::ShowInformationMessage(Gui::ReplaceAllMessage(outcome));
 }

@@ -22,10 +22,11 @@
 #include "gui/FindReplaceDialog.h"
 #include "gui/FormUtils.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QtText.h"
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using Gui::Q;
 
 }  // namespace
 
@@ -181,7 +182,7 @@ void TLogViewFrame::ReplaceSelection() {
 void TLogViewFrame::ReplaceAll() {
     if (Log->isReadOnly()) return;
     const Gui::TextFindOptions options = ReplaceDialog->Options();
-    const Gui::ReplaceAllOutcome outcome = Gui::ReplaceAllInTextControl(
+    const Gui::TextReplaceAllOutcome outcome = Gui::ReplaceAllInTextControl(
         Log, ReplaceDialog->FindString(), ReplaceDialog->ReplaceString(), options.MatchCase, options.WholeWord);
     Gui::ShowInformationMessage(Gui::ReplaceAllMessage(outcome));
 }

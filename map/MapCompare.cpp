@@ -18,12 +18,6 @@ namespace Map {
 using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
-namespace {
-
-std::string Printf(const char* format, double v) { return FormatNumber(format, v); }
-
-}  // namespace
-
 std::vector<std::string> SelectedPointsReport(const MapController& map) {
     const proj_parms_struct& pp = map.Parms();
     char buf[256];
@@ -54,7 +48,7 @@ std::vector<std::string> SelectedPointsReport(const MapController& map) {
                     if (!p.selected) continue;
                     std::snprintf(buf, sizeof buf, "%-30s%-14s", Utils::ExtractFileName(f->fullPath).c_str(), line.name.c_str());
                     std::string row = buf;
-                    row += Printf(f->revision == 1 ? "%10.0f " : "%10.2f ", p.pointNumber);
+                    row += FormatNumber(f->revision == 1 ? "%10.0f " : "%10.2f ", p.pointNumber);
                     for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
                         if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
                         switch (a) {
@@ -89,7 +83,7 @@ bool WriteCompareCsv(const std::string& path, const std::vector<std::string>& se
     out += "\r\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t k = 0; k < rows[r].size(); ++k) out += (k ? "," : "") + rows[r][k];
-        for (double v : values[r]) out += ',' + (v == NO_VALUE ? std::string() : Printf("%.2f", v));
+        for (double v : values[r]) out += ',' + (v == NO_VALUE ? std::string() : FormatNumber("%.2f", v));
         out += "\r\n";
     }
     return Utils::WriteFileAtomically(path, out, errorText);
@@ -165,7 +159,7 @@ CompareOutcome RunMapCompare(MapController& map, const std::string& projectFolde
         for (std::size_t i = 0; i < results.matchPointNumbers[pair].size(); ++i) {
             const int index = i < results.matchProjectIndexes[pair].size() ? results.matchProjectIndexes[pair][i] : 0;
             const std::string code = i < results.matchProjectCodes[pair].size() ? results.matchProjectCodes[pair][i] : "";
-            rows.push_back({Printf("%.2f", results.pairLineNumbers[pair]), Printf("%.2f", results.matchPointNumbers[pair][i]),
+            rows.push_back({FormatNumber("%.2f", results.pairLineNumbers[pair]), FormatNumber("%.2f", results.matchPointNumbers[pair][i]),
                             std::to_string(index), code});
             std::vector<double> v;
             for (const auto& s : series) v.push_back(i < s.size() ? s[i] : NO_VALUE);

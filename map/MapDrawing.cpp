@@ -44,7 +44,7 @@ void SetLabelFont(Gui::Canvas& canvas, int size) {
     canvas.SetFont(font);
 }
 
-void Label(Gui::Canvas& canvas, const char* text) {
+void LabelAtPen(Gui::Canvas& canvas, const char* text) {
     const int x = canvas.PenX(), y = canvas.PenY();
     const Gui::Colour font = canvas.FontColour();
     canvas.SetFontColour(canvas.PenColour());
@@ -238,7 +238,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                 if (labels && visible) {
                     char text[64];
                     std::snprintf(text, sizeof text, file->revision == 1 ? "%.0f" : "%.2f", p.pointNumber);
-                    Label(canvas, text);
+                    LabelAtPen(canvas, text);
                 }
             }
         }
@@ -311,7 +311,7 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                 if (buttons.labelsR && visible) {
                     char text[64];
                     std::snprintf(text, sizeof text, "%.2f-%d", p.pointNumber, p.pointIndex);
-                    Label(canvas, text);
+                    LabelAtPen(canvas, text);
                 }
             }
         }

@@ -19,7 +19,7 @@ namespace {
 // its data would otherwise loop for ever or draw lines that cannot be told apart.
 constexpr int MAX_GRID_LINES = 2000;
 
-void Label(Gui::Canvas& canvas, std::int32_t x, std::int32_t y, const std::string& text, const QRect& box) {
+void GridLabel(Gui::Canvas& canvas, std::int32_t x, std::int32_t y, const std::string& text, const QRect& box) {
     if (!box.isNull() && !box.contains(QRect(x, y, canvas.TextWidth(text), canvas.TextHeight(text)))) return;
     canvas.TextOut(x, y, text);
 }
@@ -160,13 +160,13 @@ void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t
     v = std::floor(MinX / g) * g;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
         const std::int32_t px = TruncPixel((v - MinX) * ScaleX + OriginX + 2);
-        if (px >= 0) Label(canvas, px, row, Format0(v), labelBox);
+        if (px >= 0) GridLabel(canvas, px, row, Format0(v), labelBox);
         if (px >= W2) break;
     }
     v = std::floor(MinY / g) * g;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
         const std::int32_t py = PixelY(v) - th;
-        if (py <= H2) Label(canvas, OriginX - 50, py, Format0(v), labelBox);
+        if (py <= H2) GridLabel(canvas, OriginX - 50, py, Format0(v), labelBox);
         if (py <= 0) break;
     }
 }

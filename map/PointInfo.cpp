@@ -21,8 +21,6 @@ const char* const INFO_NAMES[INFO_ATTRIBUTE_COUNT] = {
 constexpr int INFO_CODES[INFO_ATTRIBUTE_COUNT] = {-1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
 const char* const CATEGORY_NAMES[CATEGORY_COUNT] = {"SOURCE", "RECEIVER", "AUXILIARY", "INTERSECTION"};
 
-std::string Printf(const char* format, double v) { return FormatNumber(format, v); }
-
 }  // namespace
 
 const char* InfoAttributeName(int i) { return i >= 0 && i < INFO_ATTRIBUTE_COUNT ? INFO_NAMES[i] : ""; }
@@ -47,7 +45,7 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                     if (!h.empty()) h += "\n\n";
                     h += CATEGORY_NAMES[c];
                     if (c < 3) {
-                        h += Printf("\nLine: %.2f", line.lineNumber) + "\nID: " + Printf("%.2f", p.pointNumber);
+                        h += FormatNumber("\nLine: %.2f", line.lineNumber) + "\nID: " + FormatNumber("%.2f", p.pointNumber);
                         std::int64_t active = 0;
                         for (const auto& q : line.points) active += q.relationMark ? 1 : 0;
                         auto& rows = info.panel[static_cast<std::size_t>(c)];
@@ -55,10 +53,10 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                         rows[PointInfo::Line] = line.name;
                         rows[PointInfo::Count] = std::to_string(line.RecordCount());
                         rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(active) : std::string();
-                        rows[PointInfo::StationID] = Printf("%.2f", p.pointNumber);
+                        rows[PointInfo::StationID] = FormatNumber("%.2f", p.pointNumber);
                     } else {
-                        h += Printf("\nLine: %.2f", p.crossing->lineNumber) + Printf(" ID: %.2f", p.pointNumber);
-                        h += Printf("\nLine: %.2f", p.crossing->otherLineNumber) + Printf(" ID: %.2f", p.crossing->otherPointNumber);
+                        h += FormatNumber("\nLine: %.2f", p.crossing->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
+                        h += FormatNumber("\nLine: %.2f", p.crossing->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing->otherPointNumber);
                     }
                     std::size_t row = 0;
                     auto value = [&](const std::string& v) {
@@ -76,9 +74,9 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                                 if (p.pointIndex >= 10)
                                     h += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
                                 break;
-                            case 2: h += Printf("\nTime: %3.0f ", p.dayOfYear) + p.timeText().str(); break;
-                            case 3: h += Printf("\nE: %.2f", p.easting); break;
-                            case 4: h += Printf("\nN: %.2f", p.northing); break;
+                            case 2: h += FormatNumber("\nTime: %3.0f ", p.dayOfYear) + p.timeText().str(); break;
+                            case 3: h += FormatNumber("\nE: %.2f", p.easting); break;
+                            case 4: h += FormatNumber("\nN: %.2f", p.northing); break;
                             default: {
                                 double v = line.GetAttribute(i, INFO_CODES[a]);
                                 if (v == NO_VALUE) {
@@ -87,7 +85,7 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                                     // Tidal reduction leaves a surface elevation without a value out.
                                     if (a == 9 && b.tidalReduction && p.attributes.size() > 5 && p.attributes[5] != NO_VALUE)
                                         v -= p.attributes[5];
-                                    h += std::string("\n") + INFO_NAMES[a] + Printf(": %.1f", v);
+                                    h += std::string("\n") + INFO_NAMES[a] + FormatNumber(": %.1f", v);
                                 }
                             }
                         }

@@ -27,10 +27,10 @@ bool SurveyFiles::Empty() const {
 
 SurveyFiles SurveyFiles::FromProject(const App::OpenProjectState& state) {
     SurveyFiles s;
-    auto take = [](const App::OpenProjectState::FileSlots& slots, std::int32_t count,
+    auto take = [](const App::OpenProjectState::FileSlots& fileSlots, std::int32_t count,
                    std::vector<Domain::SPS::TFileData*>& out) {
         for (std::int32_t i = 0; i < count; ++i) {
-            Domain::SPS::TFileData* f = slots.Find(static_cast<std::size_t>(i));
+            Domain::SPS::TFileData* f = fileSlots.Find(static_cast<std::size_t>(i));
             if (f && f->loaded) out.push_back(f);
         }
     };

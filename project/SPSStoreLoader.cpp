@@ -142,6 +142,11 @@ std::int32_t ForcedRevision(const OpenProjectState& state, int kind, const std::
     return state.RevisionOverrideFor(OpenProjectState::RevisionKey(Utils::Trim(state.KindFolder(kind)), fileName));
 }
 
+}  // namespace
+
+// Named, not anonymous: the loader's own ConcurrentReads holds these jobs.
+namespace store_loader_reads {
+
 // One file read on a worker: what the read would have shown, in order, and how it ended.
 struct ReadJob final : Domain::SPS::IReadProgress, Domain::SPS::IMessageSink, Domain::SPS::IRevisionResolver {
     enum class Said { Error, Warning, FileAccess };
@@ -191,7 +196,9 @@ struct ReadJob final : Domain::SPS::IReadProgress, Domain::SPS::IMessageSink, Do
     }
 };
 
-}  // namespace
+}  // namespace store_loader_reads
+
+using store_loader_reads::ReadJob;
 
 // The planned reads of the source, receiver and relation files, one worker per kind reading its
 // files in list order.

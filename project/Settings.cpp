@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr const char* S_PRINTERS = "Printers";
-constexpr const char* S_APPLICATION = "APPLICATION";
-constexpr const char* S_FILES = "Files";
+constexpr const char* SETTINGS_PRINTERS = "Printers";
+constexpr const char* SETTINGS_APPLICATION = "APPLICATION";
+constexpr const char* SETTINGS_FILES = "Files";
 constexpr std::int32_t LIST_ERASE_COUNT = 100;
 
 std::string& DefaultPathOverride() {
@@ -40,62 +40,62 @@ std::string Settings::DefaultFilePathOf(const std::string& program) {
 
 void Settings::SetDefaultFilePath(const std::string& path) { DefaultPathOverride() = path; }
 
-std::string Settings::GetDefaultPrinterName() const { return ini_.ReadString(S_PRINTERS, "DefaultPrinterName", ""); }
+std::string Settings::GetDefaultPrinterName() const { return ini_.ReadString(SETTINGS_PRINTERS, "DefaultPrinterName", ""); }
 
 void Settings::SetDefaultPrinterName(const std::string& name) {
-    ini_.WriteString(S_PRINTERS, "DefaultPrinterName", name);
+    ini_.WriteString(SETTINGS_PRINTERS, "DefaultPrinterName", name);
     ini_.UpdateFile();
 }
 
 std::string Settings::GetUpdateCheckAddress() const {
-    return ini_.ReadString(S_APPLICATION, "UpdateCheckAddress",
+    return ini_.ReadString(SETTINGS_APPLICATION, "UpdateCheckAddress",
                            "https://www.nolt.example/media/software/velmor/Velmor.inf");
 }
 
 std::int32_t Settings::GetUpdateCheckFrequency() const {
-    return ini_.ReadInteger(S_APPLICATION, "UpdateCheckFrequency", 3);
+    return ini_.ReadInteger(SETTINGS_APPLICATION, "UpdateCheckFrequency", 3);
 }
 
 void Settings::SetUpdateCheckFrequency(std::int32_t frequency) {
-    ini_.WriteInteger(S_APPLICATION, "UpdateCheckFrequency", frequency);
+    ini_.WriteInteger(SETTINGS_APPLICATION, "UpdateCheckFrequency", frequency);
     ini_.UpdateFile();
 }
 
 double Settings::GetLastUpdateCheck() {
-    return ini_.ReadDateTime(S_APPLICATION, "LastUpdateCheck", Utils::LocalNow(), false);
+    return ini_.ReadDateTime(SETTINGS_APPLICATION, "LastUpdateCheck", Utils::LocalNow(), false);
 }
 
 void Settings::SetLastUpdateCheck(double dateTime) {
-    ini_.WriteDateTime(S_APPLICATION, "LastUpdateCheck", dateTime);
+    ini_.WriteDateTime(SETTINGS_APPLICATION, "LastUpdateCheck", dateTime);
     ini_.UpdateFile();
 }
 
 std::string Settings::GetDatabasesFolder() const {
-    return ini_.ReadString(S_APPLICATION, "DatabasesFolder", DEFAULT_DATABASES_FOLDER);
+    return ini_.ReadString(SETTINGS_APPLICATION, "DatabasesFolder", DEFAULT_DATABASES_FOLDER);
 }
 
 void Settings::SetDatabasesFolder(const std::string& folder) {
-    ini_.WriteString(S_APPLICATION, "DatabasesFolder", folder);
+    ini_.WriteString(SETTINGS_APPLICATION, "DatabasesFolder", folder);
     ini_.UpdateFile();
 }
 
-std::int32_t Settings::GetProjectCRSCode() const { return ini_.ReadInteger(S_APPLICATION, "ProjectCRSCode", 0); }
+std::int32_t Settings::GetProjectCRSCode() const { return ini_.ReadInteger(SETTINGS_APPLICATION, "ProjectCRSCode", 0); }
 
 void Settings::SetProjectCRSCode(std::int32_t code) {
-    ini_.WriteInteger(S_APPLICATION, "ProjectCRSCode", code);
+    ini_.WriteInteger(SETTINGS_APPLICATION, "ProjectCRSCode", code);
     ini_.UpdateFile();
 }
 
-std::string Settings::GetCurrentProject() const { return ini_.ReadString(S_FILES, "CurrentProject", ""); }
+std::string Settings::GetCurrentProject() const { return ini_.ReadString(SETTINGS_FILES, "CurrentProject", ""); }
 
 void Settings::SetCurrentProject(const std::string& path) {
-    ini_.WriteString(S_FILES, "CurrentProject", path);
+    ini_.WriteString(SETTINGS_FILES, "CurrentProject", path);
     ini_.UpdateFile();
 }
 
-std::vector<std::string> Settings::GetRecentProjects() const { return ini_.ReadStringList(S_FILES, "RecentProjects"); }
+std::vector<std::string> Settings::GetRecentProjects() const { return ini_.ReadStringList(SETTINGS_FILES, "RecentProjects"); }
 
 void Settings::SetRecentProjects(const std::vector<std::string>& projects) {
-    ini_.WriteStringList(S_FILES, "RecentProjects", projects);
+    ini_.WriteStringList(SETTINGS_FILES, "RecentProjects", projects);
     ini_.UpdateFile();
 }

@@ -89,7 +89,7 @@ struct point_key {
     std::size_t ordinal;
 };
 
-bool KeyLess(const point_key& a, const point_key& b) {
+bool PointKeyLess(const point_key& a, const point_key& b) {
     if (a.line != b.line) return a.line < b.line;
     if (a.index != b.index) return a.index < b.index;
     return a.number < b.number;
@@ -115,7 +115,7 @@ std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
                 ++count;
             }
     }
-    std::sort(keys.begin(), keys.end(), KeyLess);
+    std::sort(keys.begin(), keys.end(), PointKeyLess);
     return keys;
 }
 
@@ -191,14 +191,14 @@ struct reach_struct {
 };
 
 bool ReachLess(const reach_struct& a, const reach_struct& b) {
-    if (KeyLess(a.shot, b.shot)) return true;
-    if (KeyLess(b.shot, a.shot)) return false;
+    if (PointKeyLess(a.shot, b.shot)) return true;
+    if (PointKeyLess(b.shot, a.shot)) return false;
     if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
     if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
     return a.span.low < b.span.low;
 }
 
-bool SameShot(const reach_struct& a, const reach_struct& b) { return !KeyLess(a.shot, b.shot) && !KeyLess(b.shot, a.shot); }
+bool SameShot(const reach_struct& a, const reach_struct& b) { return !PointKeyLess(a.shot, b.shot) && !PointKeyLess(b.shot, a.shot); }
 bool SameTarget(const reach_struct& a, const reach_struct& b) { return a.rcvLine == b.rcvLine && a.rcvIndex == b.rcvIndex; }
 
 // The records of the relation files; the shot's line number is the record's own (shot gather) or
@@ -224,7 +224,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
             }
     }
     // Files list the records shot by shot: then only each shot's few records need sorting.
-    const auto shotLess = [](const reach_struct& a, const reach_struct& b) { return KeyLess(a.shot, b.shot); };
+    const auto shotLess = [](const reach_struct& a, const reach_struct& b) { return PointKeyLess(a.shot, b.shot); };
     if (!std::is_sorted(reaches.begin(), reaches.end(), shotLess)) {
         std::sort(reaches.begin(), reaches.end(), ReachLess);
         return reaches;
@@ -271,8 +271,8 @@ std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& r
             reached += static_cast<long long>(last - first);
         });
         // Every source point of this shot, duplicates too, gets the count.
-        while (s < shots.size() && KeyLess(shots[s], reaches[i].shot)) ++s;
-        for (; s < shots.size() && !KeyLess(reaches[i].shot, shots[s]); ++s)
+        while (s < shots.size() && PointKeyLess(shots[s], reaches[i].shot)) ++s;
+        for (; s < shots.size() && !PointKeyLess(reaches[i].shot, shots[s]); ++s)
             counts[shots[s].ordinal] = static_cast<int>(reached);
         i = end;
     }
@@ -289,9 +289,9 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
     // Each record's weight, the source points of its shot, found in one walk along both lists in
     // shot order instead of a search per record.
     for (std::size_t i = 0, s = 0; i < reaches.size(); ++i) {
-        while (s < shots.size() && KeyLess(shots[s], reaches[i].shot)) ++s;
+        while (s < shots.size() && PointKeyLess(shots[s], reaches[i].shot)) ++s;
         std::size_t end = s;
-        while (end < shots.size() && !KeyLess(reaches[i].shot, shots[end])) ++end;
+        while (end < shots.size() && !PointKeyLess(reaches[i].shot, shots[end])) ++end;
         reaches[i].weight = static_cast<std::int32_t>(end - s);
     }
     // Ordered by receiver line and index first, each shot's spans together within them.

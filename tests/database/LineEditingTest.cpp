@@ -9,7 +9,7 @@ using namespace Database;
 using Domain::SPS::point_struct;
 using Domain::SPS::TLineData;
 
-TLineData Line(std::vector<std::pair<double, double>> numbersAndTimes) {
+TLineData TimedLine(std::vector<std::pair<double, double>> numbersAndTimes) {
     TLineData line;
     line.recordType = 'S';
     line.name = "5001";
@@ -35,7 +35,7 @@ std::vector<double> Statics(const TLineData& line) {
 TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
     Domain::SPS::TFileData file;
     file.readOk = true;
-    TLineData line = Line({{101, 0}, {102, 0}, {103, 0}, {104, 0}});
+    TLineData line = TimedLine({{101, 0}, {102, 0}, {103, 0}, {104, 0}});
     line.owner = &file;
     const std::vector<ImportRecord> records = {{101, 0, 1.5}, {103, 0, 3.5}, {104, 0, 4.5}};
     const ImportOutcome outcome = ImportToLine(line, records, ImportKey::PointNumber, 0, ImportOperation::Replace);
@@ -47,7 +47,7 @@ TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
 }
 
 TEST(ImportToLine, ByTimeInterpolatesBetweenRecords) {
-    TLineData line = Line({{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 400}});
+    TLineData line = TimedLine({{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 400}});
     const std::vector<ImportRecord> records = {{0, 100, 1.0}, {0, 200, 3.0}, {0, 300, 5.0}};
     const ImportOutcome outcome = ImportToLine(line, records, ImportKey::Time, 0, ImportOperation::Add);
     EXPECT_EQ(Statics(line), (std::vector<double>{10, 11, 12, 13, 10}));
@@ -64,7 +64,7 @@ TEST(ImportToLine, OperationsAndUnchangedValues) {
     for (const auto& c : cases) {
         Domain::SPS::TFileData file;
         file.readOk = true;
-        TLineData line = Line({{101, 0}});
+        TLineData line = TimedLine({{101, 0}});
         line.owner = &file;
         ImportToLine(line, {{101, 0, c.value}}, ImportKey::PointNumber, 0, c.op);
         EXPECT_EQ(line.points[0].attributes[0], c.expected) << static_cast<int>(c.op) << " " << c.value;
@@ -97,7 +97,7 @@ TEST(InstrumentCodes, DialogValidation) {
 TEST(InstrumentCodes, ReplaceAndDelete) {
     Domain::SPS::TFileData file;
     file.readOk = true;
-    TLineData line = Line({{1, 0}, {2, 0}});
+    TLineData line = TimedLine({{1, 0}, {2, 0}});
     line.owner = &file;
     line.points[0].pointCode = "G3";
     line.points[1].pointCode = "H3";

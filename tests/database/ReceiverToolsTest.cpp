@@ -25,7 +25,7 @@ point_struct Point(double number, double easting, double northing, const char* c
     return p;
 }
 
-TLineData Line(char type, std::vector<point_struct> points) {
+TLineData LineOfPoints(char type, std::vector<point_struct> points) {
     TLineData line;
     line.recordType = type;
     line.name = "2001";
@@ -46,7 +46,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
         {100, 110, 0.5, {}},
     };
     for (const auto& c : cases) {
-        TLineData line = Line('R', {Point(c.from, 0, 0), Point(c.to, 100, 50)});
+        TLineData line = LineOfPoints('R', {Point(c.from, 0, 0), Point(c.to, 100, 50)});
         line.points[0].SetTimeText("10:00:00", false);
         line.points[0].compareValues = {7.0};
         const int made = InterpolateReceivers(line, c.increment);
@@ -71,25 +71,25 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
 
 // A positive shift moves towards rising numbers, whichever way the points are stored.
 TEST(ReceiverTools, ShiftFollowsRisingNumbersInBothOrders) {
-    TLineData rising = Line('R', {Point(1, 0, 0), Point(2, 0, 10), Point(3, 0, 20)});
+    TLineData rising = LineOfPoints('R', {Point(1, 0, 0), Point(2, 0, 10), Point(3, 0, 20)});
     ASSERT_TRUE(ShiftReceivers(rising, 5));
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(rising.points[i].northing, 10.0 * static_cast<double>(i) + 5, 1e-9);
         EXPECT_NEAR(rising.points[i].easting, 0, 1e-9);
     }
-    TLineData falling = Line('R', {Point(3, 20, 0), Point(2, 10, 0), Point(1, 0, 0)});
+    TLineData falling = LineOfPoints('R', {Point(3, 20, 0), Point(2, 10, 0), Point(1, 0, 0)});
     ASSERT_TRUE(ShiftReceivers(falling, 5));
     EXPECT_NEAR(falling.points[0].easting, 25, 1e-9);
     EXPECT_NEAR(falling.points[1].easting, 15, 1e-9);
     EXPECT_NEAR(falling.points[2].easting, 5, 1e-9);
 
-    TLineData same = Line('R', {Point(1, 0, 0), Point(1, 0, 10)});
+    TLineData same = LineOfPoints('R', {Point(1, 0, 0), Point(1, 0, 10)});
     EXPECT_FALSE(ShiftReceivers(same, 5));
     EXPECT_EQ(same.points[1].northing, 10);
 }
 
 TEST(ReceiverTools, KilledPointsBetweenTheirLiveNeighbours) {
-    TLineData line = Line('S', {Point(100, 0, 0, "S1"), Point(101, 99, 99, "KL"), Point(102, 99, 99, "KL"),
+    TLineData line = LineOfPoints('S', {Point(100, 0, 0, "S1"), Point(101, 99, 99, "KL"), Point(102, 99, 99, "KL"),
                                 Point(104, 40, 0, "S1")});
     EXPECT_EQ(InterpolateKilledPoints(line, {"KL"}, {}), 2);
     EXPECT_NEAR(line.points[1].easting, 10, 1e-9);
@@ -98,10 +98,10 @@ TEST(ReceiverTools, KilledPointsBetweenTheirLiveNeighbours) {
     EXPECT_NEAR(line.points[2].attributes[4], 10.2, 1e-9);
 
     // No live point after it, and two live neighbours of one number: both stay, no division by zero.
-    TLineData open = Line('S', {Point(100, 0, 0, "S1"), Point(101, 99, 99, "KL")});
+    TLineData open = LineOfPoints('S', {Point(100, 0, 0, "S1"), Point(101, 99, 99, "KL")});
     EXPECT_EQ(InterpolateKilledPoints(open, {"KL"}, {}), 0);
     EXPECT_EQ(open.points[1].easting, 99);
-    TLineData same = Line('S', {Point(100, 0, 0, "S1"), Point(100, 99, 99, "KL"), Point(100, 40, 0, "S1")});
+    TLineData same = LineOfPoints('S', {Point(100, 0, 0, "S1"), Point(100, 99, 99, "KL"), Point(100, 40, 0, "S1")});
     EXPECT_EQ(InterpolateKilledPoints(same, {"KL"}, {}), 0);
     EXPECT_EQ(same.points[1].easting, 99);
     EXPECT_TRUE(std::isfinite(same.points[1].northing));
@@ -117,9 +117,9 @@ TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {
     };
     // The later file holds the third shot of 110 and comes first in the list.
     late.name = "late.s01";
-    late.lines.push_back(Line('S', {shot(110, 900, 1)}));
+    late.lines.push_back(LineOfPoints('S', {shot(110, 900, 1)}));
     early.name = "early.s01";
-    early.lines.push_back(Line('S', {shot(109, 100, 1), shot(110, 200, 1), shot(110, 300, 1), shot(111, 400, 3)}));
+    early.lines.push_back(LineOfPoints('S', {shot(109, 100, 1), shot(110, 200, 1), shot(110, 300, 1), shot(111, 400, 3)}));
     for (auto* f : {&late, &early}) {
         f->readOk = true;
         for (auto& l : f->lines) l.owner = f, l.lineNumber = 5001;

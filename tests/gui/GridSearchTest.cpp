@@ -140,7 +140,7 @@ TEST(GridSearchTest, ReplaceAllCountsAndTargets) {
         options.Target = c.target;
         options.TargetIndex = c.targetIndex;
         options.ReplaceFirst = c.first;
-        const Gui::ReplaceAllCellsOutcome outcome = Gui::ReplaceAllCells(grid, options);
+        const Gui::GridReplaceAllOutcome outcome = Gui::ReplaceAllCells(grid, options);
         EXPECT_EQ(outcome.Count, c.count) << c.search << " -> " << c.replacement;
         EXPECT_EQ(grid.cells_, c.after) << c.search << " -> " << c.replacement;
         EXPECT_EQ((GridCell{grid.Col(), grid.Row()}), c.current);

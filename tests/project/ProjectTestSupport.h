@@ -59,4 +59,11 @@ inline std::string CopyDemo(const TestSupport::TempDir& dir) {
     return (target / "Demo.prj").string();
 }
 
+// The stores write CR LF line ends; the expectations read better without them.
+inline std::string FileText(const std::string& path) {
+    std::string text = TestSupport::ReadFileBytes(path);
+    std::erase(text, '\r');
+    return text;
+}
+
 }  // namespace ProjectTest

@@ -1,6 +1,7 @@
 #include "project/Settings.h"
 
 #include "app/DateUtils.h"
+#include "project/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,9 @@
 
 namespace {
 
-using TestSupport::ReadFileBytes;
+using ProjectTest::FileText;
 using TestSupport::TempDir;
 using TestSupport::WriteFileBytes;
-
-std::string FileText(const std::string& path) {
-    std::string text = ReadFileBytes(path);
-    std::erase(text, '\r');
-    return text;
-}
 
 TEST(Settings, NewInstallationGivesTheDefaults) {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "project/VelmorProjectFileIniSettings.h"
 
+#include "project/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,9 @@
 namespace {
 
 using App::VelmorProjectFileIniSettings;
-using TestSupport::ReadFileBytes;
+using ProjectTest::FileText;
 using TestSupport::TempDir;
 using TestSupport::WriteFileBytes;
-
-// The store writes CR LF line ends; the expectations read better without them.
-std::string FileText(const std::string& path) {
-    std::string text = ReadFileBytes(path);
-    std::string plain;
-    for (char c : text)
-        if (c != '\r') plain += c;
-    return plain;
-}
 
 TEST(VelmorProjectFileIniSettings, FileListNeedsItsCount) {
     TempDir dir;

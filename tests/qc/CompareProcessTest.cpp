@@ -26,7 +26,7 @@ struct FakeHost : QC::ICompareHost {
 };
 
 // A north-running receiver line: point p at (e, n0 + 10 * (p - first)).
-TLineData MakeLine(const std::string& file, double number, int count, double first, double e, double n0) {
+TLineData CompareLine(const std::string& file, double number, int count, double first, double e, double n0) {
     TLineData line;
     line.filePath = file;
     line.lineNumber = number;
@@ -68,8 +68,8 @@ TEST(CompareProcess, ShiftedLineGivesCrosslineAndBearing) {
     };
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.label);
-        TLineData compare = MakeLine("B.r", 10, 3, 101, 0, 0);
-        TLineData project = MakeLine("A.r", 10, 3, 101, c.east, 0);
+        TLineData compare = CompareLine("B.r", 10, 3, 101, 0, 0);
+        TLineData project = CompareLine("A.r", 10, 3, 101, c.east, 0);
         project.points[1].attributes[4] = 10;  // water depth
         compare.points[1].attributes[4] = 12;
         QC::CompareResults results;
@@ -96,8 +96,8 @@ TEST(CompareProcess, ShiftedLineGivesCrosslineAndBearing) {
 TEST(CompareProcess, NearestAndPointNumberMatching) {
     // Shifted 4 m along the line and numbered differently: no number matches, but every point has
     // a nearest partner.
-    const TLineData compare = MakeLine("B.r", 20, 3, 101, 0, 0);
-    const TLineData project = MakeLine("A.r", 20, 3, 201, 0, 4);
+    const TLineData compare = CompareLine("B.r", 20, 3, 101, 0, 0);
+    const TLineData project = CompareLine("A.r", 20, 3, 201, 0, 4);
     {
         QC::CompareResults results;
         results.seriesFlags = Flags({2});
@@ -142,8 +142,8 @@ TEST(CompareProcess, LinesWithoutPointsFindNoMatch) {
     };
     for (const EmptyCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const TLineData project = MakeLine("A.r", 30, c.projectPoints, 1, 0, 0);
-        const TLineData compare = MakeLine("B.r", 30, c.comparePoints, 1, 0, 0);
+        const TLineData project = CompareLine("A.r", 30, c.projectPoints, 1, 0, 0);
+        const TLineData compare = CompareLine("B.r", 30, c.comparePoints, 1, 0, 0);
         QC::CompareResults results;
         results.seriesFlags = Flags({0});
         QC::CompareProcess process("", "", results, 0, c.nearest);
@@ -155,8 +155,8 @@ TEST(CompareProcess, LinesWithoutPointsFindNoMatch) {
 }
 
 TEST(CompareProcess, SourceLinesMatchByTime) {
-    TLineData project = MakeLine("A.s", 40, 2, 1, 0, 0);
-    TLineData compare = MakeLine("B.s", 40, 2, 1, 0, 0);
+    TLineData project = CompareLine("A.s", 40, 2, 1, 0, 0);
+    TLineData compare = CompareLine("B.s", 40, 2, 1, 0, 0);
     for (TLineData* line : {&project, &compare})
         for (point_struct& p : line->points) {
             p.recordType = 'S';
@@ -176,9 +176,9 @@ TEST(CompareProcess, SourceLinesMatchByTime) {
 }
 
 TEST(CompareProcess, LinePairingAndSeriesSelection) {
-    const TLineData a10 = MakeLine("A.r", 10, 1, 1, 0, 0), a11 = MakeLine("A.r", 11, 1, 1, 0, 0);
-    const TLineData b10 = MakeLine("B.r", 10, 1, 1, 0, 0), b11 = MakeLine("B.r", 11, 1, 1, 0, 0);
-    const TLineData c105 = MakeLine("C.r", 10.5, 1, 1, 0, 0);
+    const TLineData a10 = CompareLine("A.r", 10, 1, 1, 0, 0), a11 = CompareLine("A.r", 11, 1, 1, 0, 0);
+    const TLineData b10 = CompareLine("B.r", 10, 1, 1, 0, 0), b11 = CompareLine("B.r", 11, 1, 1, 0, 0);
+    const TLineData c105 = CompareLine("C.r", 10.5, 1, 1, 0, 0);
     const std::vector<const TLineData*> lines{&a10, &a11, &b10, &b11, &c105};
     FakeHost host;
     QC::CompareResults results;
@@ -194,7 +194,7 @@ TEST(CompareProcess, LinePairingAndSeriesSelection) {
 }
 
 TEST(CompareProcess, NoSeriesOrNoPairIsRefused) {
-    const TLineData a = MakeLine("A.r", 10, 1, 1, 0, 0), b = MakeLine("B.r", 11, 1, 1, 0, 0);
+    const TLineData a = CompareLine("A.r", 10, 1, 1, 0, 0), b = CompareLine("B.r", 11, 1, 1, 0, 0);
     {
         FakeHost host;
         QC::CompareResults results;
@@ -240,7 +240,7 @@ TEST(CompareProcess, CodeAndIndexFiltersTakeWholeValues) {
     EXPECT_TRUE(QC::PointHasIndex(7, ""));
 
     // A filter that no point passes gives both errors for the pair.
-    const TLineData project = MakeLine("A.r", 10, 2, 1, 0, 0), compare = MakeLine("B.r", 10, 2, 1, 0, 0);
+    const TLineData project = CompareLine("A.r", 10, 2, 1, 0, 0), compare = CompareLine("B.r", 10, 2, 1, 0, 0);
     QC::CompareResults results;
     results.seriesFlags = Flags({0});
     QC::CompareProcess process("G", "", results, 0, true);

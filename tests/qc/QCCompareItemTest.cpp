@@ -15,7 +15,7 @@ namespace {
 
 using Domain::SPS::TLineData;
 
-TLineData NorthLine(const std::string& file, double east, std::size_t count) {
+TLineData NorthLineOfCount(const std::string& file, double east, std::size_t count) {
     TLineData line;
     line.name = "10";
     line.filePath = file;
@@ -50,9 +50,9 @@ qc_results_struct TwoSeries() {
 }
 
 TEST(QCCompareItem, ValuesOnTheQCPointsAndMatchedLineUntouched) {
-    TLineData line = NorthLine("/data/A.r", 3, 3);
+    TLineData line = NorthLineOfCount("/data/A.r", 3, 3);
     line.qcFirstPoint = 102;  // the first point lies outside the QC range
-    const TLineData matched = NorthLine("/data/B.r", 0, 3);
+    const TLineData matched = NorthLineOfCount("/data/B.r", 0, 3);
     QC::QCProcess process;
     process.Line = &line;
     process.CopyPoints();
@@ -78,7 +78,7 @@ TEST(QCCompareItem, OwnLineIsRefusedAndLeavesItsFlags) {
     state.AllocateSlots();
     Domain::SPS::TFileData& file = state.Files(App::KIND_SOURCE)[0];
     file.loaded = true;
-    file.lines = {NorthLine("/data/A.s", 0, 2), NorthLine("/data/C.s", 5, 2)};
+    file.lines = {NorthLineOfCount("/data/A.s", 0, 2), NorthLineOfCount("/data/C.s", 5, 2)};
     file.lines[0].recordType = 'S';
     TLineData& line = file.lines[0];
     line.qcFirstPoint = line.qcLastPoint = 101;
@@ -102,8 +102,8 @@ TEST(QCCompareItem, OwnLineIsRefusedAndLeavesItsFlags) {
 }
 
 TEST(QCCompareItem, OffsetThatIsNotANumberFailsTheItem) {
-    TLineData line = NorthLine("/data/A.r", 3, 2);
-    const TLineData matched = NorthLine("/data/B.r", 0, 2);
+    TLineData line = NorthLineOfCount("/data/A.r", 3, 2);
+    const TLineData matched = NorthLineOfCount("/data/B.r", 0, 2);
     QC::QCProcess process;
     process.Line = &line;
     qc_results_struct result = TwoSeries();

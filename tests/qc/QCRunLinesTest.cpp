@@ -26,7 +26,7 @@ namespace {
 using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
-TLineData NorthLine(double number, const std::string& file, double east) {
+TLineData NumberedNorthLine(double number, const std::string& file, double east) {
     TLineData line;
     line.name = std::to_string(static_cast<int>(number));
     line.filePath = file;
@@ -61,11 +61,11 @@ protected:
         state.AllocateSlots();
         TFileData& receivers = state.Files(App::KIND_RECEIVER)[0];
         receivers.loaded = true;
-        receivers.lines = {NorthLine(5001, "/survey/rcv.r01", 500000), NorthLine(5002, "/survey/rcv.r01", 500400)};
+        receivers.lines = {NumberedNorthLine(5001, "/survey/rcv.r01", 500000), NumberedNorthLine(5002, "/survey/rcv.r01", 500400)};
         for (TLineData& line : receivers.lines) line.owner = &receivers;
         TFileData& auxiliary = state.Files(App::KIND_AUXILIARY)[0];
         auxiliary.loaded = true;
-        auxiliary.lines = {NorthLine(5001, "/survey/aux.a01", 500003)};
+        auxiliary.lines = {NumberedNorthLine(5001, "/survey/aux.a01", 500003)};
         auxiliary.lines[0].fileCategory = -1;
         lines = {&receivers.lines[0], &receivers.lines[1]};
 

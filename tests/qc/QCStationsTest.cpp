@@ -20,7 +20,7 @@ namespace {
 
 using Domain::SPS::TLineData;
 
-TLineData MakeLine(char type, const std::vector<double>& numbers, const std::vector<std::string>& codes = {}) {
+TLineData StationLine(char type, const std::vector<double>& numbers, const std::vector<std::string>& codes = {}) {
     TLineData line;
     line.name = "2001";
     line.recordType = type;
@@ -47,7 +47,7 @@ qc_results_struct OneSeries(int type) {
 }
 
 TEST(QCLine, PointsAndRange) {
-    TLineData line = MakeLine('S', {101, 102, 103});
+    TLineData line = StationLine('S', {101, 102, 103});
     line.qcFirstPoint = 103;
     line.qcLastPoint = 102;  // reversed bounds
     QC::QCProcess process;
@@ -85,7 +85,7 @@ TEST(QCLine, ATimeReversedShotKeepsTheWholeLineChecked) {
         for (int k = 0; k < 120; ++k) numbers.push_back(c.descending ? 220 - k : 101 + k);
         numbers.erase(std::find(numbers.begin(), numbers.end(), c.reversed));
         numbers.insert(c.toFront ? numbers.begin() : numbers.end(), c.reversed);
-        TLineData line = MakeLine('S', numbers);
+        TLineData line = StationLine('S', numbers);
         QC::QCProcess process;
         process.Line = &line;
         process.Project.SpInc = 1;
@@ -102,7 +102,7 @@ TEST(QCLine, ATimeReversedShotKeepsTheWholeLineChecked) {
     }
 
     // A range narrowed in the QC window stays as it was set.
-    TLineData line = MakeLine('S', {141, 101, 102, 103, 104});
+    TLineData line = StationLine('S', {141, 101, 102, 103, 104});
     line.qcFirstPoint = 102;
     line.qcLastPoint = 104;
     QC::QCProcess process;
@@ -138,7 +138,7 @@ TEST(QCStations, MissedStations) {
     };
     for (const MissedCase& c : cases) {
         SCOPED_TRACE(c.label);
-        TLineData line = MakeLine(c.type, c.numbers);
+        TLineData line = StationLine(c.type, c.numbers);
         line.qcFirstPoint = c.first;
         line.qcLastPoint = c.last;
         QC::QCProcess process;
@@ -157,7 +157,7 @@ TEST(QCStations, MissedStations) {
 }
 
 TEST(QCStations, CrosslinesCountLinesByTheLineIncrement) {
-    TLineData crossline = MakeLine('R', {1000, 1010, 1040});
+    TLineData crossline = StationLine('R', {1000, 1010, 1040});
     crossline.name = "RXline-5001";
     crossline.fileCategory = 3;
     crossline.qcFirstPoint = 1000;
@@ -185,7 +185,7 @@ TEST(QCStations, CrosslinesCountLinesByTheLineIncrement) {
 }
 
 TEST(QCStations, KilledStations) {
-    TLineData line = MakeLine('R', {1, 2, 3, 4, 5}, {"K1", "V1", "G2", "G1", "V1"});
+    TLineData line = StationLine('R', {1, 2, 3, 4, 5}, {"K1", "V1", "G2", "G1", "V1"});
     line.points[4].pointIndex = 3;
     QC::QCProcess process;
     process.Line = &line;

@@ -14,7 +14,7 @@ namespace {
 using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
-TLineData MakeLine(int category, double number, const std::vector<double>& points, double qcFirst, double qcLast) {
+TLineData CategoryLine(int category, double number, const std::vector<double>& points, double qcFirst, double qcLast) {
     TLineData line;
     line.fileCategory = category;
     line.lineNumber = number;
@@ -37,10 +37,10 @@ TLineData MakeLine(int category, double number, const std::vector<double>& point
 
 TEST(VirtualCrosslines, GathersPointsByNumberInFirstOccurrenceOrder) {
     TFileData first;
-    first.lines.push_back(MakeLine(0, 300, {5001, 1001.5}, 1000, 6000));
-    first.lines.push_back(MakeLine(0, 100, {5001, 1001, 7000}, 6000, 1000));  // 7000 outside the QC range
+    first.lines.push_back(CategoryLine(0, 300, {5001, 1001.5}, 1000, 6000));
+    first.lines.push_back(CategoryLine(0, 100, {5001, 1001, 7000}, 6000, 1000));  // 7000 outside the QC range
     TFileData second;
-    second.lines.push_back(MakeLine(0, 200, {5001, 5001}, 5001, 5001));
+    second.lines.push_back(CategoryLine(0, 200, {5001, 5001}, 5001, 5001));
     TFileData target;
     const std::vector<const TFileData*> files{&first, nullptr, &second};
     QC::BuildVirtualCrosslines(files, target);
@@ -69,7 +69,7 @@ TEST(VirtualCrosslines, GathersPointsByNumberInFirstOccurrenceOrder) {
 TEST(VirtualCrosslines, AShotTimedBeforeItsNeighbourKeepsEveryStation) {
     TFileData file;
     // Station 103 shot first: the line's range from its first to its last record is 103 to 104.
-    file.lines.push_back(MakeLine(0, 100, {103, 101, 102, 104}, 103, 104));
+    file.lines.push_back(CategoryLine(0, 100, {103, 101, 102, 104}, 103, 104));
     TFileData target;
     const std::vector<const TFileData*> files{&file};
     QC::BuildVirtualCrosslines(files, target);
@@ -80,7 +80,7 @@ TEST(VirtualCrosslines, AShotTimedBeforeItsNeighbourKeepsEveryStation) {
 
 TEST(VirtualCrosslines, ReceiverLinesMakeReceiverCrosslines) {
     TFileData file;
-    file.lines.push_back(MakeLine(1, 10, {1}, 1, 1));
+    file.lines.push_back(CategoryLine(1, 10, {1}, 1, 1));
     TFileData target;
     const std::vector<const TFileData*> files{&file};
     QC::BuildVirtualCrosslines(files, target);

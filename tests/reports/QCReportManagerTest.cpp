@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTools() {
+bool HavePdfTextAndQpdf() {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v qpdf >/dev/null 2>&1") == 0;
 }
 
@@ -65,7 +65,7 @@ QC::QCReportSettings Settings(const std::string& folder, bool text) {
 }  // namespace
 
 TEST(QCReportManager, LinePdfAndTextEndToEnd) {
-    if (!HaveTools()) GTEST_SKIP() << "pdftotext or qpdf missing";
+    if (!HavePdfTextAndQpdf()) GTEST_SKIP() << "pdftotext or qpdf missing";
     TestSupport::TempDir dir;
     LineRun run;
     std::vector<std::string> errors;

@@ -30,9 +30,9 @@ Domain::ShotEventsUsed Shots(int count) {
 }
 
 // One series per plot; every point usable with the value 5 unless told otherwise.
-class TestData : public ReportPlotData {
+class MultiplotTestData : public ReportPlotData {
 public:
-    TestData(const Domain::ShotEventsUsed& shots, std::vector<double> values, std::vector<std::int32_t> status)
+    MultiplotTestData(const Domain::ShotEventsUsed& shots, std::vector<double> values, std::vector<std::int32_t> status)
         : ReportPlotData(shots), values(std::move(values)), status(std::move(status)) {}
     bool Build() override {
         AddSeries(0, "m", false);
@@ -53,7 +53,7 @@ public:
         std::vector<double> v(static_cast<std::size_t>(shots.Count()), 5.0);
         std::vector<std::int32_t> s(v.size(), STATUS_USABLE);
         if (!status.empty()) s = status;
-        return std::make_unique<TestData>(shots, v, s);
+        return std::make_unique<MultiplotTestData>(shots, v, s);
     }
     std::vector<std::int32_t> status;
 };
@@ -163,7 +163,7 @@ TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
         explicit Spiky(std::vector<double> v) : values(std::move(v)) {}
         std::unique_ptr<ReportPlotData> Create(PlotReportParms& parms, const Domain::ShotEventsUsed& shots) override {
             parms.series_count = 1;
-            return std::make_unique<TestData>(shots, values, std::vector<std::int32_t>(values.size(), STATUS_USABLE));
+            return std::make_unique<MultiplotTestData>(shots, values, std::vector<std::int32_t>(values.size(), STATUS_USABLE));
         }
         std::vector<double> values;
     } factory(values);

@@ -9,10 +9,10 @@ using namespace App;
 
 namespace {
 
-class TestData : public ReportPlotData {
+class PlotTestData : public ReportPlotData {
 public:
-    explicit TestData(int* destroyed = nullptr) : ReportPlotData(Domain::ShotEventsUsed()), destroyed(destroyed) {}
-    ~TestData() override {
+    explicit PlotTestData(int* destroyed = nullptr) : ReportPlotData(Domain::ShotEventsUsed()), destroyed(destroyed) {}
+    ~PlotTestData() override {
         if (destroyed) ++*destroyed;
     }
     bool Build() override { return true; }
@@ -20,7 +20,7 @@ public:
 };
 
 SeriesStatValues StatsOf(std::vector<double> values, std::vector<std::int32_t> status = {}) {
-    TestData data;
+    PlotTestData data;
     data.AddSeries(0, "m", false);
     data.Allocate(1, static_cast<std::int32_t>(values.size()), false);
     data.y_values[0] = values;
@@ -83,7 +83,7 @@ TEST(ReportPlotDefinitions, TitlesAndQueries) {
 }
 
 TEST(ReportPlotData, AllocateClearAndChildren) {
-    TestData data;
+    PlotTestData data;
     data.AddSeries(1, "a", true);
     data.AddSeries(2, "b", false);
     data.Allocate(2, 0, false);
@@ -103,7 +103,7 @@ TEST(ReportPlotData, AllocateClearAndChildren) {
     EXPECT_EQ(data.y_values.size(), 2u);
 
     int destroyed = 0;
-    data.children.push_back(std::make_unique<TestData>(&destroyed));
+    data.children.push_back(std::make_unique<PlotTestData>(&destroyed));
     data.Clear();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(data.SeriesCount(), 2);

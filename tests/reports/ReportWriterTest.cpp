@@ -15,7 +15,7 @@ using namespace App;
 
 namespace {
 
-bool HaveTools() {
+bool HavePdfTools() {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1 && "
                        "command -v qpdf >/dev/null 2>&1") == 0;
 }
@@ -117,14 +117,14 @@ TEST(ReportWriter, LongParagraphsContinueOnTheNextPage) {
     EXPECT_EQ(writer.PageCount(), 2);
     EXPECT_GE(writer.SpaceLeft(), 0.0) << "never below the body";
     EXPECT_TRUE(writer.SaveDocument());
-    if (!HaveTools()) GTEST_SKIP() << "no poppler tools";
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler tools";
     const std::string all = TestSupport::CommandOutput("pdftotext '" + dir.File("long.pdf") + "' -");
     EXPECT_NE(all.find("word0"), std::string::npos);
     EXPECT_NE(all.find("word199"), std::string::npos) << "nothing of the paragraph is cut off";
 }
 
 TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
-    if (!HaveTools()) GTEST_SKIP() << "no poppler or qpdf tools";
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler or qpdf tools";
     TestSupport::TempDir dir;
     const std::string file = dir.File("report.pdf");
     auto writer = CreateReportWriter(file);

@@ -81,7 +81,7 @@ std::string Expected(const std::string& name, const std::string& dir) {
 }
 
 // The data records checked with every option that the report's blocks show.
-void AllChecks(App::OpenProjectState& state, const std::string& report) {
+void SetAllChecks(App::OpenProjectState& state, const std::string& report) {
     auto& p = state.ProjParms;
     p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
     p.Check_Data_Records = true;
@@ -116,7 +116,7 @@ TEST(ScanRun, SmallProjectEndToEnd) {
 
     App::OpenProjectState state;
     OpenSurvey(state, s, r, x);
-    AllChecks(state, dir.File("scan.txt"));
+    SetAllChecks(state, dir.File("scan.txt"));
 
     Host host;
     const scan_result result = RunScan(state, host);
@@ -157,7 +157,7 @@ TEST(ScanRun, HandDerivedSurvey) {
 
     App::OpenProjectState state;
     OpenSurvey(state, s, r, x);
-    AllChecks(state, dir.File("hand.txt"));
+    SetAllChecks(state, dir.File("hand.txt"));
     state.ProjParms.List_Index_Ranges = true;
 
     Host host;
