@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF -DVELMOR_BENCH=OFF -DVELMOR_UNITY=ON >/dev/null
 cmake --build build/release --target velmor velmor-refdb
 # A new installation gets its reference EPSG database from PROJ's (seconds; an existing one is kept).
 build/release/velmor-refdb --if-missing || echo "run.sh: no reference EPSG database could be built" >&2

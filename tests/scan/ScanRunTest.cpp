@@ -184,7 +184,7 @@ TEST(ScanRun, MegabytesOfExceptionsAreWrittenWholeAndInOrder) {
     TestSupport::WriteFileBytes(x, Crlf(relations));
     App::OpenProjectState state;
     OpenSurvey(state, s, r, x);
-    AllChecks(state, dir.File("big.txt"));
+    SetAllChecks(state, dir.File("big.txt"));
     Host host;
     const scan_result result = RunScan(state, host);
     ASSERT_TRUE(result.completed);
