@@ -27,12 +27,12 @@ class TFileData;
 constexpr double NoValue = -999999999.9;
 constexpr double SecondsPerDay = 86400.0;
 
-// The second character of a point's code, which groups a line's points; a shorter code has none.
-inline char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
-
 class TLineData {
 public:
     TLineData() = default;
+
+    // The second character of a point's code, which groups a line's points; a shorter code has none.
+    static char CodeCharacter(const point_struct& point) { return point.pointCode.size() >= 2 ? point.pointCode[1] : ' '; }
 
     // Points when the line has points, else relations.
     std::int32_t RecordCount() const;

@@ -107,7 +107,7 @@ namespace {
 bool StepAngle(TLineData& line, std::size_t i, std::size_t j, double& angle) {
     const point_struct& a = line.points[i];
     const point_struct& b = line.points[j];
-    const double bearing = line.GetCodeBearing(CodeCharacter(a));
+    const double bearing = line.GetCodeBearing(TLineData::CodeCharacter(a));
     if (bearing == NoValue)
         return false;
     angle = Utils::Bearing(a.easting - b.easting, a.northing - b.northing) - bearing;
