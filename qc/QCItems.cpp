@@ -25,7 +25,7 @@ struct source_pair_struct {
     double northing[2] = {NO_VALUE, NO_VALUE};
 };
 
-constexpr double SecondsPerDay = 86400.0;
+using Domain::SPS::SecondsPerDay;
 
 // Seconds since the start of the year, moved a year (and a leap day) on when t lies more than a day
 // before the reference, so that a line across the year end stays in time order.
@@ -72,10 +72,6 @@ StationOrder StationOrderOf(const Domain::SPS::TLineData& line) {
     return result;
 }
 
-char CodeCharacter(const Domain::SPS::point_struct& point) {
-    return point.pointCode.size() >= 2 ? point.pointCode[1] : ' ';
-}
-
 // The time interval of point i from the point before it in station order, with the code and
 // index filters, the same-code rule and the gap rule that the other step quantities follow in
 // line order. A shot timed before the shot preceding it gives a negative interval.
@@ -95,7 +91,7 @@ double StationOrderTimeInterval(const Domain::SPS::TLineData& line, const Statio
     std::size_t previous = before;
     if (sameCode) {
         std::size_t j = k;
-        while (j-- > 0 && CodeCharacter(points[stations.order[j]]) != CodeCharacter(points[i])) {}
+        while (j-- > 0 && Domain::SPS::TLineData::CodeCharacter(points[stations.order[j]]) != Domain::SPS::TLineData::CodeCharacter(points[i])) {}
         if (j == static_cast<std::size_t>(-1)) return NO_VALUE;
         previous = stations.order[j];
     }
