@@ -81,11 +81,29 @@ function(velmor_test name)
   else()
     target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
-               TIMEOUT 600)
+  velmor_test_suites(test_${name} "${name}")
+endfunction()
+
+# ctest runs each test suite of the executable in a process of its own (cmake/TestSuites.cmake lists
+# them just before the run, so a test added needs no CMake run). Tests are named <folder>/<suite>.
+function(velmor_test_suites target prefix)
+  set(_exe "$<TARGET_FILE:${target}>")
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(_env "QT_QPA_PLATFORM=offscreen|VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp|XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config|XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake" CONTENT
+"if(EXISTS \"${_exe}\")
+  if(NOT EXISTS \"${_list}\" OR NOT \"${_list}\" IS_NEWER_THAN \"${_exe}\" OR
+     NOT \"${_list}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXECUTABLE=${_exe}\"
+      \"-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}\" \"-DNAME_PREFIX=${prefix}\" \"-DCTEST_FILE=${_list}\"
+      \"-DTIMEOUT=600\" \"-DENVIRONMENT=${_env}\" -P \"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
+  endif()
+  include(\"${_list}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
 # In the sanitized test build the test (and benchmark) units themselves are compiled without optimisation: they are
