@@ -75,6 +75,12 @@ public:
         return entity;
     }
 
+    // The entity the cache holds for the code, null when it holds none; reads nothing from the database.
+    Ptr FindCached(int code) const {
+        const auto found = cache.find(std::int64_t{code});
+        return found != cache.end() ? found->second : nullptr;
+    }
+
     void GetList(std::vector<Ptr>& entities, Filter filter) {
         entities.clear();
         auto result = connection->QueryFiltered(

@@ -112,9 +112,11 @@ void TCRSInspectorForm::FillCRSList() {
         dao->GetAllSummaries(summaries);
     else
         dao->GetSummaries(summaries, SimpleFilter(30));
+    // A status is only ever set on a CRS in memory, by an integrity check: one that is not cached has
+    // not been checked, and resolving every CRS of the list only to learn that took seconds.
     CoordRefSys_EPSG_DAO* crss = db->GetCoordRefSysDAO();
     for (EntitySummary& summary : summaries)
-        if (const CoordRefSysPtr crs = crss->Get(summary.code))
+        if (const CoordRefSysPtr crs = crss->FindCached(summary.code))
             summary.integrity_status = crs->GetIntegrityStatus();
     list_mediator->SetItems(summaries);
 }
