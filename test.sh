@@ -6,9 +6,10 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 build=build/test
 jobs=${JOBS:-$(nproc)}
-# -O1 with line tables only: the sanitizers stay effective and the build takes less than half the time
-# of -O2 -g. Units compiled in batches parse the shared headers once per batch.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+# -Og with line tables only: the sanitizers stay effective, the libraries compile in little more than
+# half the time of -O1 and the tests run at nearly its speed. Units compiled in batches parse the
+# shared headers once per batch.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1 -DNDEBUG" \
   -DVELMOR_WERROR=ON -DVELMOR_SANITIZE=ON -DVELMOR_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
