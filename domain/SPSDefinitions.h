@@ -327,9 +327,6 @@ struct point_struct {
     std::int32_t posInLine = 0;
     // 1-based text line of the file.
     std::int32_t fileLineNumber = 0;
-    // Map-canvas position of the last drawing; -1 when not drawn.
-    std::int32_t mapX = 0;
-    std::int32_t mapY = 0;
 
     // "hh:mm:ss", or "hh:mm:ss.ffffff" with precise seconds, from hour, minute and seconds; empty
     // until the time is set.
@@ -340,8 +337,8 @@ struct point_struct {
     // hasTime and timeOfYear from the day, hour, minute and seconds.
     void SettleTime();
 };
-// 143 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 144);
+// 135 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 136);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds

@@ -480,7 +480,6 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
                        point.seconds > -1.0 && point.seconds < 60.0;
     const int wholeSeconds = valid ? static_cast<int>(point.seconds) : 0;
     timeOfDay = valid ? (point.hour * 3600 + point.minute * 60 + wholeSeconds) / 86400.0 : 0.0;
-    point.mapX = point.mapY = -1;
     point.relationMark = false;
     point.deleteMark = 0;
     return valid;
