@@ -2,6 +2,7 @@
 // The records of one SPS file in memory: a source or receiver point, a relation, and the parameters
 // with which a file is opened. A survey holds millions of points and tens of millions of relations,
 // so the records keep their short texts inline and allocate nothing while they are read.
+#include "app/CarvedMemory.h"
 #include "domain/CurrentRecords.h"
 #include "domain/TextPool.h"
 
@@ -367,6 +368,11 @@ struct relation_struct {
 };
 // 78 bytes of fields.
 static_assert(sizeof(relation_struct) == 80);
+
+// The records of a line. A read carves the lists of all a file's lines from one block
+// (app/CarvedMemory.h); any other list takes its memory from the heap.
+using PointList = std::vector<point_struct, Utils::Memory::CarvedAllocator<point_struct>>;
+using RelationList = std::vector<relation_struct, Utils::Memory::CarvedAllocator<relation_struct>>;
 
 // How a file is opened. Column values are 1-based record columns, clamped when a file takes them
 // over (TFileData::UpdateColumns).
