@@ -25,10 +25,10 @@ std::vector<Database::BathySample> Soundings() {
     return samples;
 }
 
-std::vector<Domain::SPS::point_struct> Points() {
+Domain::SPS::PointList Points() {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> along(0.0, Spacing * static_cast<double>(Side));
-    std::vector<Domain::SPS::point_struct> points(Side * Side);
+    Domain::SPS::PointList points(Side * Side);
     for (auto& p : points) {
         p.easting = 450000.0 + along(random);
         p.northing = 6200000.0 + along(random);

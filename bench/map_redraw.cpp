@@ -97,7 +97,7 @@ void BM_MapRedraw1M(benchmark::State& state) {
         QPainter painter(&image);
         Gui::Canvas canvas(painter);
         view.DrawGrid(canvas, 1920, 1080);
-        drawer.Draw(canvas, view, survey.files, graphics, false, 2);
+        drawer.Draw(canvas, view, survey.files, graphics, 2);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["related"] = drawer.relation.relatedReceiverCount;

@@ -37,7 +37,7 @@ int InterpolateReceivers(TLineData& line, double increment) {
     if (step < 1.0 || line.points.size() < 2)
         return 0;
     const std::size_t n = line.points.size();
-    std::vector<point_struct> made;
+    Domain::SPS::PointList made;
     for (std::size_t k = 1; k < n; ++k) {
         const point_struct& a = line.points[k - 1];
         const point_struct& b = line.points[k];
@@ -65,7 +65,7 @@ int InterpolateReceivers(TLineData& line, double increment) {
 }
 
 bool ShiftReceivers(TLineData& line, double shift) {
-    std::vector<point_struct>& p = line.points;
+    Domain::SPS::PointList& p = line.points;
     const std::size_t n = p.size();
     if (shift == 0.0 || n < 2)
         return false;
@@ -116,7 +116,7 @@ bool ShiftReceivers(TLineData& line, double shift) {
 
 int InterpolateKilledPoints(TLineData& line, const std::vector<std::string>& killedCodes,
                             const std::vector<std::int32_t>& killedIndexes) {
-    std::vector<point_struct>& p = line.points;
+    Domain::SPS::PointList& p = line.points;
     const auto killed = [&](const point_struct& q) { return Domain::SPS::IsKilledPoint(killedCodes, killedIndexes, q); };
     int moved = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {

@@ -304,7 +304,7 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
         TLineData stored;
         stored.name = header.name ? PaddedOrCut(*header.name, 16) : line.name;
         if (relations_) {
-            std::vector<relation_struct> records;
+            Domain::SPS::RelationList records;
             records.reserve(edits_.size());
             for (int row = 0; row < RowCount(); ++row)
                 records.push_back(line.relations[Record(row)]);
@@ -316,7 +316,7 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
             }
             stored.relations = std::move(records);
         } else {
-            std::vector<point_struct> records;
+            Domain::SPS::PointList records;
             records.reserve(edits_.size());
             for (int row = 0; row < RowCount(); ++row)
                 records.push_back(line.points[Record(row)]);

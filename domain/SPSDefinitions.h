@@ -2,6 +2,7 @@
 // The records of one SPS file in memory: a source or receiver point, a relation, and the parameters
 // with which a file is opened. A survey holds millions of points and tens of millions of relations,
 // so the records keep their short texts inline and allocate nothing while they are read.
+#include "app/CarvedMemory.h"
 #include "domain/CurrentRecords.h"
 #include "domain/TextPool.h"
 
@@ -327,9 +328,6 @@ struct point_struct {
     std::int32_t posInLine = 0;
     // 1-based text line of the file.
     std::int32_t fileLineNumber = 0;
-    // Map-canvas position of the last drawing; -1 when not drawn.
-    std::int32_t mapX = 0;
-    std::int32_t mapY = 0;
 
     // "hh:mm:ss", or "hh:mm:ss.ffffff" with precise seconds, from hour, minute and seconds; empty
     // until the time is set.
@@ -340,8 +338,8 @@ struct point_struct {
     // hasTime and timeOfYear from the day, hour, minute and seconds.
     void SettleTime();
 };
-// 143 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 144);
+// 135 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 136);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds
@@ -370,6 +368,11 @@ struct relation_struct {
 };
 // 78 bytes of fields.
 static_assert(sizeof(relation_struct) == 80);
+
+// The records of a line. A read carves the lists of all a file's lines from one block
+// (app/CarvedMemory.h); any other list takes its memory from the heap.
+using PointList = std::vector<point_struct, Utils::Memory::CarvedAllocator<point_struct>>;
+using RelationList = std::vector<relation_struct, Utils::Memory::CarvedAllocator<relation_struct>>;
 
 // How a file is opened. Column values are 1-based record columns, clamped when a file takes them
 // over (TFileData::UpdateColumns).

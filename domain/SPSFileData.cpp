@@ -4,6 +4,7 @@
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "app/CarvedMemory.h"
 #include "app/FreshMemory.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSReadHooks.h"
@@ -164,7 +165,7 @@ std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, IsRecord&&
 
 // Each line's reserve is mapped a stretch at a time just before its records are written (see
 // app/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
-// records go in.
+// records go in; where the block got huge pages, they are mapped already.
 using Utils::Memory::HugePage;
 using Utils::Memory::MapInAdvance;
 
@@ -178,7 +179,8 @@ public:
             mapped_[line] = 0;
     }
     // Before the next record of the line is written.
-    void Next(std::size_t line, const std::vector<Record>& records) {
+    template <class List>
+    void Next(std::size_t line, const List& records) {
         if (line >= mapped_.size() || records.size() < mapped_[line] || mapped_[line] >= records.capacity())
             return;
         const std::size_t upTo = std::min(records.capacity(), mapped_[line] + Stretch);
@@ -202,25 +204,18 @@ void ForgetMadeLine(bool made, int current, std::vector<TLineData>& lines, LineF
     mapped.Forget(static_cast<std::size_t>(current));
 }
 
-// Empty record lists with room for each line's records, in the order the lines are met.
-template <class Record>
-std::vector<std::vector<Record>> ReserveRecords(const std::vector<std::size_t>& counts) {
-    std::vector<std::vector<Record>> lists(counts.size());
-    std::uintptr_t low = UINTPTR_MAX, high = 0, bytes = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
+// Empty record lists with room for each line's records, in the order the lines are met, carved
+// from one block: the records of a line follow those of the line before.
+template <class List>
+std::vector<List> ReserveRecords(const std::vector<std::size_t>& counts) {
+    std::size_t bytes = 0;
+    for (const std::size_t count : counts)
+        if (count > 0)
+            bytes += Utils::Memory::Carving::PieceBytes(count * sizeof(typename List::value_type));
+    std::vector<List> lists(counts.size());
+    const Utils::Memory::Carving carving(bytes);
+    for (std::size_t i = 0; i < counts.size(); ++i)
         lists[i].reserve(counts[i]);
-        if (lists[i].capacity() == 0)
-            continue;
-        const auto begin = reinterpret_cast<std::uintptr_t>(lists[i].data());
-        const std::uintptr_t size = lists[i].capacity() * sizeof(Record);
-        low = std::min(low, begin);
-        high = std::max(high, begin + size);
-        bytes += size;
-    }
-    // The reserves of a read lie side by side, together spanning huge pages that no one reserve does;
-    // where little else lies between them, the huge pages go to the whole stretch.
-    if (bytes > 0 && high - low <= bytes + bytes / 4 + 2 * HugePage)
-        Utils::Memory::GatherIntoHugePages(reinterpret_cast<const void*>(low), high - low);
     return lists;
 }
 
@@ -480,7 +475,6 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
                        point.seconds > -1.0 && point.seconds < 60.0;
     const int wholeSeconds = valid ? static_cast<int>(point.seconds) : 0;
     timeOfDay = valid ? (point.hour * 3600 + point.minute * 60 + wholeSeconds) / 86400.0 : 0.0;
-    point.mapX = point.mapY = -1;
     point.relationMark = false;
     point.deleteMark = 0;
     return valid;
@@ -656,8 +650,8 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     const int nameWidth = rev1 ? 16 : 10;
     const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
     LineFinder counted;
-    std::vector<std::vector<point_struct>> reserved =
-        ReserveRecords<point_struct>(CountRecordsByLine(*source, isRecord, 2, nameWidth, counted));
+    std::vector<PointList> reserved =
+        ReserveRecords<PointList>(CountRecordsByLine(*source, isRecord, 2, nameWidth, counted));
     lines.reserve(reserved.size());
     MappedAhead<point_struct> mapped(reserved.size());
     int micro = -1;  // not yet settled
@@ -712,7 +706,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         TLineData& target = lines[static_cast<std::size_t>(current)];
         // Built in place: the points were reserved for every line, so nothing moves.
-        std::vector<point_struct>& points = target.points;
+        PointList& points = target.points;
         mapped.Next(static_cast<std::size_t>(current), points);
         point_struct& point = points.emplace_back();
         point.posInLine = static_cast<std::int32_t>(points.size() - 1);
@@ -798,8 +792,8 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const int nameWidth = rev1 ? 16 : 10;
     const auto isRecord = [](std::string_view line) { return line[0] == 'X'; };
     LineFinder counted;
-    std::vector<std::vector<relation_struct>> reserved =
-        ReserveRecords<relation_struct>(CountRecordsByLine(*source, isRecord, nameColumn, nameWidth, counted));
+    std::vector<RelationList> reserved =
+        ReserveRecords<RelationList>(CountRecordsByLine(*source, isRecord, nameColumn, nameWidth, counted));
     lines.reserve(reserved.size());
     MappedAhead<relation_struct> mapped(reserved.size());
     IgnoredLines ignored;

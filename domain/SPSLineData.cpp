@@ -42,7 +42,7 @@ std::int32_t TLineData::RecordCount() const {
 
 void TLineData::SortPoints() { SortPointsAs(recordType); }
 
-std::vector<double> UnwrappedTimeKeys(const std::vector<point_struct>& points) {
+std::vector<double> UnwrappedTimeKeys(const PointList& points) {
     std::vector<double> keys(points.size());
     std::set<std::int32_t> days;
     for (const point_struct& p : points)

@@ -129,13 +129,13 @@ public:
     double maxPoint = -1e300;
     double gridUnitFactor = 1.0;
     std::int32_t drawColour = 0;
-    std::vector<point_struct> points;
-    std::vector<relation_struct> relations;
+    PointList points;
+    RelationList relations;
     double waypointBearing = NoValue;
     std::map<char, double> codeBearings;
     std::map<char, double> storedCodeBearings;
-    std::vector<point_struct> editPoints;
-    std::vector<relation_struct> editRelations;
+    PointList editPoints;
+    RelationList editRelations;
     bool lineMark = false;
     bool saved = true;
     bool deleteMark = false;
@@ -169,6 +169,6 @@ bool FirstTimeLess(const TLineData& a, const TLineData& b);
 double PointTimeOfDay(const point_struct& point);
 // The seconds since the start of the year that order the points of one source line, the points
 // of the following year placed after those of the year before.
-std::vector<double> UnwrappedTimeKeys(const std::vector<point_struct>& points);
+std::vector<double> UnwrappedTimeKeys(const PointList& points);
 
 }  // namespace Domain::SPS

@@ -37,7 +37,7 @@ struct Box {
     bool Meets(const Box& o) const { return MinX <= o.MaxX && o.MinX <= MaxX && MinY <= o.MaxY && o.MinY <= MaxY; }
 };
 
-Box SegmentBox(const std::vector<point_struct>& p, std::size_t a) {
+Box SegmentBox(const Domain::SPS::PointList& p, std::size_t a) {
     Box box;
     box.Add(At(p[a]));
     box.Add(At(p[a + 1]));
@@ -75,7 +75,7 @@ struct SegmentHit {
 
 // Segment a of line p against segment b of line q. Each segment owns its start vertex and not its
 // end, so that a crossing through a shared vertex is found once.
-SegmentHit TestSegments(const std::vector<point_struct>& p, std::size_t a, const std::vector<point_struct>& q,
+SegmentHit TestSegments(const Domain::SPS::PointList& p, std::size_t a, const Domain::SPS::PointList& q,
                         std::size_t b) {
     const Vec p0 = At(p[a]), p1 = At(p[a + 1]), q0 = At(q[b]), q1 = At(q[b + 1]);
     const Vec r = p1 - p0, s = q1 - q0;
@@ -100,7 +100,7 @@ double Distance(Vec a, Vec b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
 // Point number and the six stored attributes interpolated by distance along segment a, then the
 // reduced water depth.
-void Interpolate(const std::vector<point_struct>& p, std::size_t a, Vec x, double& pointNumber,
+void Interpolate(const Domain::SPS::PointList& p, std::size_t a, Vec x, double& pointNumber,
                  std::array<double, INTERSECTION_ATTRIBUTES>& values) {
     const point_struct& p0 = p[a];
     const point_struct& p1 = p[a + 1];

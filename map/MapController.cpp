@@ -99,12 +99,13 @@ void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     canvas.SetFont(font);
     canvas.SetFontColour(0x808080);
     view_.DrawGrid(canvas, view_.ImageWidth / 2, view_.ImageHeight / 2);
-    drawer_.Draw(canvas, view_, files_, graphics_, false, 2);
+    drawer_.Draw(canvas, view_, files_, graphics_, 2);
+    screenView_ = view_;
     panDx_ = panDy_ = 0;
 }
 
 void MapController::DrawPage(Gui::Canvas& canvas, const MapView& page, std::int32_t markerBase) {
-    drawer_.Draw(canvas, page, files_, graphics_, true, markerBase);
+    drawer_.Draw(canvas, page, files_, graphics_, markerBase);
 }
 
 // --- Mouse tools -------------------------------------------------------------------------------
@@ -249,7 +250,9 @@ PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int3
             auto& points = file->lines[l].points;
             for (std::size_t i = 0; i < points.size(); ++i) {
                 point_struct& p = points[i];
-                if (p.drawn && std::abs(p.mapX - x) < 3 && std::abs(p.mapY - y) < 3) {
+                if (!p.drawn) continue;
+                const QPoint at = PixelOf(p);
+                if (std::abs(at.x() - x) < 3 && std::abs(at.y() - y) < 3) {
                     return PointHit{category, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)},
                                     file, &p};
                 }
@@ -418,13 +421,14 @@ void MapController::CommitSelection(std::int32_t x, std::int32_t y) {
                                         drawer_.buttons.plotI};
     ForEachPlottedPoint(files_, shown, [&](point_struct& p) {
         if (!p.drawn) return;
+        const QPoint at = PixelOf(p);
         bool inside = false;
         if (selectionMode_ == SelectionMode::Rectangle)
-            inside = x0 < p.mapX && p.mapX < x1 && y0 < p.mapY && p.mapY < y1;
+            inside = x0 < at.x() && at.x() < x1 && y0 < at.y() && at.y() < y1;
         else if (selectionMode_ == SelectionMode::Circle)
-            inside = std::hypot(p.mapX - downX_, p.mapY - downY_) < r;
+            inside = std::hypot(at.x() - downX_, at.y() - downY_) < r;
         else
-            inside = Utils::IsPointInIntPolygon(int_point_struct(p.mapX, p.mapY), polygon) == Utils::POLYGON_INSIDE;
+            inside = Utils::IsPointInIntPolygon(int_point_struct(at.x(), at.y()), polygon) == Utils::POLYGON_INSIDE;
         if (inside) p.selected = true;
     });
     Redraw();

@@ -4,6 +4,7 @@
 // zooming, kills and un-kills with their record of unsaved edits. The window forwards its events
 // here and paints the prepared image; tests drive the same calls with synthetic events.
 #include <QImage>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,6 +94,11 @@ public:
     void DrawPage(Gui::Canvas& canvas, const MapView& page, std::int32_t markerBase);
 
     const MapView& View() const { return view_; }
+    // Where a point lies on the screen image as last drawn (printing leaves it); a hit only where
+    // the point is `drawn`.
+    QPoint PixelOf(const Domain::SPS::point_struct& p) const {
+        return {screenView_.PixelX(p.easting), screenView_.PixelY(p.northing)};
+    }
     const SurveyFiles& Files() const { return files_; }
     const BackgroundGraphics& Graphics() const { return graphics_; }
     const MapButtons& Buttons() const { return drawer_.buttons; }
@@ -165,6 +171,8 @@ private:
     void UpdateRelationPanel();
 
     MapView view_;
+    // The view of the last screen drawing, which placed the points that the mouse finds.
+    MapView screenView_;
     MapDrawer drawer_;
     SurveyFiles files_;
     BackgroundGraphics graphics_;

@@ -113,18 +113,18 @@ int MapDrawer::LayerAttribute(int category) const {
 }
 
 void MapDrawer::Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-                     bool printing, std::int32_t markerBase) {
+                     std::int32_t markerBase) {
     graphics.showDXF = buttons.dxf;
     graphics.showSHP = buttons.shp;
     graphics.Draw(canvas, view.MinX, view.MinY, view.ScaleX, view.ScaleY, view.OriginX, view.OriginY, view.DrawHeight);
-    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, printing, markerBase);
-    DrawReceivers(canvas, view, files, printing, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_SOURCE, printing, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, printing, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, markerBase);
+    DrawReceivers(canvas, view, files, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_SOURCE, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, markerBase);
 }
 
 void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
-                               bool printing, std::int32_t markerBase) {
+                               std::int32_t markerBase) {
     const proj_parms_struct& pp = *parms_;
     const bool currents = category == CAT_SOURCE && (buttons.absCurrent || buttons.crossCurrent);
     if (category == CAT_SOURCE && !buttons.plotS && !currents) return;
@@ -231,10 +231,6 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     canvas.SetPenColour(colour);
                 }
                 if (category == CAT_SOURCE) ++drawnPoints;
-                if (!printing) {
-                    p.mapX = px;
-                    p.mapY = py;
-                }
                 if (labels && visible) {
                     char text[64];
                     std::snprintf(text, sizeof text, file->revision == 1 ? "%.0f" : "%.2f", p.pointNumber);
@@ -253,7 +249,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
     }
 }
 
-void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, bool printing,
+void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files,
                               std::int32_t markerBase) {
     if (!buttons.plotR) return;
     const proj_parms_struct& pp = *parms_;
@@ -290,7 +286,6 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                 // Setting a pen is costly for a million points: only when the colour changes.
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
-                const int px = canvas.PenX(), py = canvas.PenY();
                 if (visible) {
                     if (a >= 0) {
                         stamp.Draw(Marker::FilledSquare, s);
@@ -303,10 +298,6 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                             stamp.Draw(Marker::Circle, s);
                         }
                     }
-                }
-                if (!printing) {
-                    p.mapX = px;
-                    p.mapY = py;
                 }
                 if (buttons.labelsR && visible) {
                     char text[64];

@@ -2,8 +2,8 @@
 // The survey map drawing: background graphics, auxiliary points, receivers, sources with their
 // current vectors and intersections, in that order, each point coloured by the relational rules
 // (selection, relation, kill state, index, file) or by the colour key of an attribute, with the
-// relation marks of a picked shot or receiver. Every point drawn on the screen keeps its pixel
-// position for the hit tests of the mouse tools.
+// relation marks of a picked shot or receiver. Every point drawn is marked `drawn` for the hit tests
+// of the mouse tools, which find it through the view it was drawn with.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -72,14 +72,13 @@ class MapDrawer {
 public:
     explicit MapDrawer(const proj_parms_struct& parms) : parms_(&parms) {}
 
-    // The whole pipeline on a prepared canvas; printing keeps the points' stored screen positions
-    // and draws markers of the page's size (markerBase = the longer page side / 400).
+    // The whole pipeline on a prepared canvas; a page gets markers of its size (markerBase = the
+    // longer page side / 400).
     void Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-              bool printing, std::int32_t markerBase = 2);
-    void DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category, bool printing,
+              std::int32_t markerBase = 2);
+    void DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
                         std::int32_t markerBase);
-    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, bool printing,
-                       std::int32_t markerBase);
+    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, std::int32_t markerBase);
 
     // The colour of an attribute value by the key of attribute a; false when the value lies
     // outside the key and points outside it are not plotted.

@@ -38,7 +38,9 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                 auto& line = list[f]->lines[l];
                 for (std::size_t i = 0; i < line.points.size() && info.hits.size() < 10; ++i) {
                     auto& p = line.points[i];
-                    if (!p.drawn || std::abs(p.mapX - x) >= 3 || std::abs(p.mapY - y) >= 3) continue;
+                    if (!p.drawn) continue;
+                    const QPoint at = map.PixelOf(p);
+                    if (std::abs(at.x() - x) >= 3 || std::abs(at.y() - y) >= 3) continue;
                     info.hits.push_back(
                         PointHit{c, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)}, list[f], &p});
                     std::string& h = info.hint;

@@ -149,8 +149,8 @@ bool CompareProcess::RunPair(const TLineData& projectLine, const TLineData& comp
 
 bool CompareProcess::CompareLinePair(std::size_t pairIndex, const TLineData& projectLine,
                                      const TLineData& compareLine) {
-    const std::vector<point_struct>& projectPoints = projectLine.points;
-    const std::vector<point_struct>& comparePoints = compareLine.points;
+    const Domain::SPS::PointList& projectPoints = projectLine.points;
+    const Domain::SPS::PointList& comparePoints = compareLine.points;
     // A line without points has no first point to choose the mode or the bearing from: its
     // points simply find no partner.
     int mode = ByPointNumber;

@@ -50,7 +50,7 @@ struct StationOrder {
 };
 
 StationOrder StationOrderOf(const Domain::SPS::TLineData& line) {
-    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    const Domain::SPS::PointList& points = line.points;
     StationOrder result;
     result.order.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) result.order[i] = i;
@@ -79,7 +79,7 @@ double StationOrderTimeInterval(const Domain::SPS::TLineData& line, const Statio
                                 double tolerance, const std::string& codes, const std::vector<std::int32_t>& indexes,
                                 bool sameCode) {
     using Domain::SPS::TLineData;
-    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    const Domain::SPS::PointList& points = line.points;
     const std::size_t k = stations.rank[i];
     if (k == 0) return NO_VALUE;
     const std::size_t before = stations.order[k - 1];
@@ -318,7 +318,7 @@ bool QCItems::MissedStationsItem(const Domain::QCParmList&, const SeriesTests& t
     // A station is missed when no point of the line has its number: each point is measured against
     // the point before it in station order, so a shot timed before its neighbour leaves no gap. The
     // order runs the way the line runs, so a line in station order keeps its gaps where they were.
-    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    const Domain::SPS::PointList& points = line.points;
     std::vector<std::size_t> order(points.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     const bool descending = !points.empty() && points.front().pointNumber > points.back().pointNumber;

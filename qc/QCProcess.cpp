@@ -71,7 +71,7 @@ void QCProcess::CopyPointsOf(const Domain::SPS::TLineData& line, std::vector<sps
 }
 
 std::pair<double, double> QCRangeOf(const Domain::SPS::TLineData& line) {
-    const std::vector<Domain::SPS::point_struct>& points = line.points;
+    const Domain::SPS::PointList& points = line.points;
     if (points.empty() || line.qcFirstPoint != points.front().pointNumber ||
         line.qcLastPoint != points.back().pointNumber)
         return {line.qcFirstPoint, line.qcLastPoint};

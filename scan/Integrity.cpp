@@ -92,7 +92,7 @@ HeldOrder LeaveInRecordOrder(TLineData& line, PointOrder order) {
     for (std::size_t i = 0; i < order.size(); ++i) held[i] = positionOf(order[i]);
     SortOrder(order, Domain::SPS::ReadOrderLess);
     std::vector<std::uint32_t> moved(line.points.size());
-    std::vector<point_struct> points;
+    Domain::SPS::PointList points;
     points.reserve(order.size());
     for (const point_struct* point : order) {
         moved[positionOf(point)] = static_cast<std::uint32_t>(points.size());

@@ -25,7 +25,7 @@ point_struct Point(double number, double easting, double northing, const char* c
     return p;
 }
 
-TLineData LineOfPoints(char type, std::vector<point_struct> points) {
+TLineData LineOfPoints(char type, Domain::SPS::PointList points) {
     TLineData line;
     line.recordType = type;
     line.name = "2001";

@@ -27,7 +27,7 @@ point_struct P(double e, double n, const char* code = "E1", int index = 1, int d
     return p;
 }
 
-TLineData LineOf(std::vector<point_struct> points, double bearing = 0.0) {
+TLineData LineOf(Domain::SPS::PointList points, double bearing = 0.0) {
     TLineData line;
     line.points = std::move(points);
     line.waypointBearing = bearing;

@@ -106,8 +106,6 @@ TEST(SPSParsing, PointRecordsOfBothRevisions) {
         EXPECT_NEAR(point.timeOfYear, c.timeOfYear, 1e-6);
         EXPECT_DOUBLE_EQ(timeOfDay, c.timeOfDay);
         EXPECT_EQ(point.hasTime, c.day != 0 || c.seconds != 0 || c.timeOfYear != 0);
-        EXPECT_EQ(point.mapX, -1);
-        EXPECT_EQ(point.mapY, -1);
     }
 }
 

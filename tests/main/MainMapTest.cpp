@@ -94,7 +94,7 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     const QImage& image = f.Map().Image();
     EXPECT_EQ(image.pixel(view.PixelX(minX - 2500), view.PixelY(minY - 2500)), qRgb(255, 255, 255));
     const auto& shot = f.Map().Files().sources[0]->lines[0].points[0];
-    EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(f.Map().PixelOf(shot)), qRgb(255, 0, 0));
     // The unreadable file is named, with its reason, once.
     auto named = [&] {
         int n = 0;

@@ -188,7 +188,7 @@ TEST(MainWiring, QuittingAsksTheHiddenMapAndDatabaseWindowsThatKeptEdits) {
     // A receiver killed on the map; "No" to the map's question hides it with the edit kept.
     f.ShowMap();
     const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
-    ASSERT_TRUE(f.map->Controller().KillPoint(r.mapX, r.mapY));
+    ASSERT_TRUE(f.map->Controller().KillPoint(f.map->Controller().PixelOf(r).x(), f.map->Controller().PixelOf(r).y()));
     f.recorder.QueueResult(Gui::IDNO);
     ASSERT_TRUE(f.map->close());
     ASSERT_TRUE(f.map->isHidden());
@@ -224,7 +224,7 @@ TEST(MainWiring, APointKilledOnTheMapRebuildsTheVisibleDatabaseWindow) {
     f.main->show();
     f.ShowMap();
     const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
-    const auto killOne = [&] { ASSERT_TRUE(f.map->Controller().KillPoint(r.mapX, r.mapY)); };
+    const auto killOne = [&] { ASSERT_TRUE(f.map->Controller().KillPoint(f.map->Controller().PixelOf(r).x(), f.map->Controller().PixelOf(r).y())); };
     constexpr int StaleRole = Qt::UserRole + 99;
     const auto markTree = [&] { f.database->Contents->topLevelItem(0)->setData(0, StaleRole, true); };
     const auto treeRebuilt = [&] { return !f.database->Contents->topLevelItem(0)->data(0, StaleRole).isValid(); };

@@ -44,7 +44,7 @@ protected:
     }
     // A click where no point is: the pick is dropped.
     void Unpick() { map.MouseDown(MouseButton::Left, 0, 0); }
-    QRgb PixelAt(const Domain::SPS::point_struct& p, int dx = 0, int dy = 0) { return map.Image().pixel(p.mapX + dx, p.mapY + dy); }
+    QRgb PixelAt(const Domain::SPS::point_struct& p, int dx = 0, int dy = 0) { return map.Image().pixel(map.PixelOf(p) + QPoint(dx, dy)); }
 
     proj_parms_struct parms;
     MapTest::Survey survey;
@@ -111,7 +111,7 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     SetButton(&Map::MapButtons::relational);
     map.SetTool(Map::Tool::Relational);
     map.Redraw();
-    map.MouseDown(MouseButton::Left, Source(2).mapX + 1, Source(2).mapY);
+    map.MouseDown(MouseButton::Left, map.PixelOf(Source(2)).x() + 1, map.PixelOf(Source(2)).y());
     EXPECT_TRUE(map.Relation().shotPicked);
     EXPECT_FALSE(map.Relation().receiverPicked);
     // Receivers 1-5 of line 1 and 3-4 of line 2.
@@ -120,7 +120,7 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     EXPECT_FALSE(Receiver(1, 5).relationMark);
 
     // Receiver 4 of line 1 is recorded by shots 2 and 3.
-    map.MouseDown(MouseButton::Left, Receiver(0, 4).mapX, Receiver(0, 4).mapY);
+    map.MouseDown(MouseButton::Left, map.PixelOf(Receiver(0, 4)).x(), map.PixelOf(Receiver(0, 4)).y());
     EXPECT_TRUE(map.Relation().receiverPicked);
     EXPECT_EQ(map.Relation().relatedShotCount, 2);
     EXPECT_TRUE(Source(3).relationMark);
@@ -149,7 +149,7 @@ TEST_F(MapControllerTest, ColourRulePrecedence) {
         Source(2).selected = c.selected;
         Source(2).pointCode = c.code;
         Unpick();
-        if (c.related) map.MouseDown(MouseButton::Left, Receiver(0, 1).mapX, Receiver(0, 1).mapY);
+        if (c.related) map.MouseDown(MouseButton::Left, map.PixelOf(Receiver(0, 1)).x(), map.PixelOf(Receiver(0, 1)).y());
         map.Redraw();
         EXPECT_EQ(PixelAt(Source(2)), c.expected);
     }
@@ -164,9 +164,9 @@ TEST_F(MapControllerTest, ColourRulePrecedence) {
 TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
     map.SetTool(Map::Tool::EditPoint);
     auto& r = Receiver(1, 6);
-    map.MouseDown(MouseButton::Left, r.mapX, r.mapY);
-    map.MouseMove(r.mapX + 30, r.mapY - 20);
-    const int x = r.mapX + 40, y = r.mapY - 25;
+    map.MouseDown(MouseButton::Left, map.PixelOf(r).x(), map.PixelOf(r).y());
+    map.MouseMove(map.PixelOf(r).x() + 30, map.PixelOf(r).y() - 20);
+    const int x = map.PixelOf(r).x() + 40, y = map.PixelOf(r).y() - 25;
     const double wx = map.View().PixelToWorldX(x), wy = map.View().PixelToWorldY(y);
     map.MouseUp(MouseButton::Left, x, y);
     EXPECT_DOUBLE_EQ(r.easting, wx);
@@ -177,7 +177,7 @@ TEST_F(MapControllerTest, EditPointMovesToTheReleasePixel) {
 
 TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
     auto& p = Receiver(0, 7);
-    const int x = p.mapX, y = p.mapY;
+    const int x = map.PixelOf(p).x(), y = map.PixelOf(p).y();
     EXPECT_FALSE(map.UnkillPoint(x, y));  // never killed: nothing
     EXPECT_FALSE(map.HasUnsavedEdits());
     ASSERT_TRUE(map.KillPoint(x, y));
@@ -210,9 +210,9 @@ TEST_F(MapControllerTest, RectangleSelectionIsStrictlyInside) {
     map.SetTool(Map::Tool::SelectPoints);
     const auto& a = Source(1);
     const auto& b = Source(3);
-    map.MouseDown(MouseButton::Left, a.mapX, a.mapY - 5);  // on Source(1)'s column: not inside
-    map.MouseMove(b.mapX + 1, b.mapY + 5);
-    map.MouseUp(MouseButton::Left, b.mapX + 1, b.mapY + 5);
+    map.MouseDown(MouseButton::Left, map.PixelOf(a).x(), map.PixelOf(a).y() - 5);  // on Source(1)'s column: not inside
+    map.MouseMove(map.PixelOf(b).x() + 1, map.PixelOf(b).y() + 5);
+    map.MouseUp(MouseButton::Left, map.PixelOf(b).x() + 1, map.PixelOf(b).y() + 5);
     EXPECT_FALSE(Source(1).selected);
     EXPECT_TRUE(Source(2).selected);
     EXPECT_TRUE(Source(3).selected);
@@ -295,7 +295,7 @@ TEST_F(MapControllerTest, AutoRange) {
 TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     map.ZoomStep(-20);
     const Map::MapView before = map.View();
-    const auto probe = Source(2);
+    const QPoint probe = map.PixelOf(Source(2));
     TestSupport::TempDir dir;
     QPdfWriter pdf(QString::fromStdString(dir.File("map.pdf")));
     pdf.setResolution(600);
@@ -309,7 +309,7 @@ TEST_F(MapControllerTest, PrintingRestoresTheScreenView) {
     EXPECT_EQ(map.View().OriginX, before.OriginX);
     EXPECT_EQ(map.View().DrawHeight, before.DrawHeight);
     EXPECT_EQ(map.View().MinX, before.MinX);
-    EXPECT_EQ(Source(2).mapX, probe.mapX);  // the screen positions are kept
+    EXPECT_EQ(map.PixelOf(Source(2)), probe);  // the screen positions are kept
     EXPECT_GT(std::filesystem::file_size(dir.File("map.pdf")), 1000u);
 
     // A page that cannot be written leaves the screen view as it was too.

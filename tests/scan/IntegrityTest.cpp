@@ -279,7 +279,7 @@ Domain::SPS::relation_struct Rel(const char* src, double shot, double rcvLine, d
     return r;
 }
 
-TLineData XLine(const std::string& name, std::vector<Domain::SPS::relation_struct> records, int shots) {
+TLineData XLine(const std::string& name, Domain::SPS::RelationList records, int shots) {
     TLineData line;
     line.recordType = 'X';
     line.name = name;

@@ -77,18 +77,22 @@ TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
     // Sources are drawn over receivers: a source's centre pixel has its file's colour (red).
     const auto& shot = map.Files().sources[0]->lines[0].points[0];
     ASSERT_TRUE(shot.drawn);
-    EXPECT_EQ(image.pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(map.PixelOf(shot)), qRgb(255, 0, 0));
     // A receiver away from any source shows its green ring around an empty centre.
     int checked = 0;
     for (const auto& line : map.Files().receivers[0]->lines) {
         for (const auto& r : line.points) {
+            const QPoint at = map.PixelOf(r);
             bool nearShot = false;
             for (const auto& sl : map.Files().sources[0]->lines)
-                for (const auto& s : sl.points) nearShot = nearShot || (std::abs(s.mapX - r.mapX) < 8 && std::abs(s.mapY - r.mapY) < 8);
+                for (const auto& s : sl.points) {
+                    const QPoint shotAt = map.PixelOf(s);
+                    nearShot = nearShot || (std::abs(shotAt.x() - at.x()) < 8 && std::abs(shotAt.y() - at.y()) < 8);
+                }
             if (nearShot || !r.drawn) continue;
             bool ring = false;
             for (int dx = -3; dx <= 3; ++dx)
-                for (int dy = -3; dy <= 3; ++dy) ring = ring || image.pixel(r.mapX + dx, r.mapY + dy) == qRgb(0, 255, 0);
+                for (int dy = -3; dy <= 3; ++dy) ring = ring || image.pixel(at + QPoint(dx, dy)) == qRgb(0, 255, 0);
             EXPECT_TRUE(ring);
             ++checked;
             break;
@@ -103,7 +107,7 @@ TEST_F(MapFormTest, DemoSurveyDrawsInLayerOrder) {
 
     // The sources button up: the shot's pixel is no longer red.
     form->Button("PlotSBtn")->click();
-    EXPECT_NE(map.Image().pixel(shot.mapX, shot.mapY), qRgb(255, 0, 0));
+    EXPECT_NE(map.Image().pixel(map.PixelOf(shot)), qRgb(255, 0, 0));
 }
 
 TEST_F(MapFormTest, RelationalPickFillsThePanel) {
@@ -111,7 +115,7 @@ TEST_F(MapFormTest, RelationalPickFillsThePanel) {
     form->Button("RelationalBtn")->click();
     const auto& shot = map.Files().sources[0]->lines[1].points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    const QPoint at(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight);
+    const QPoint at = map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight);
     QTest::mouseClick(image, Qt::LeftButton, {}, at);
     EXPECT_TRUE(map.Relation().shotPicked);
     EXPECT_GT(map.Relation().relatedReceiverCount, 0);
@@ -192,7 +196,7 @@ TEST_F(MapFormTest, PrintedPageFitsTheSurveyInScreenColoursThatShowOnWhite) {
     form->Button("RelationalBtn")->click();
     const auto& shot = map.Files().sources[0]->lines[1].points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight));
+    QTest::mouseClick(image, Qt::LeftButton, {}, map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
     ASSERT_GT(map.Relation().relatedReceiverCount, 0);
     const QImage related = PrintedPage(*form, dir.File("related.pdf"));
     ASSERT_FALSE(related.isNull());
@@ -223,7 +227,7 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     const auto& line = map.Files().sources[0]->lines[1];
     const auto& shot = line.points[10];
     auto* image = form->findChild<TMapImage*>("Image");
-    QTest::mouseMove(image, QPoint(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight));
+    QTest::mouseMove(image, map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
     auto text = [&](const char* name) {
         auto* l = form->findChild<QLabel*>(name);
         return l ? l->text().toStdString() : std::string("(none)");
@@ -239,7 +243,7 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     for (QLabel* l : form->findChildren<QLabel*>()) captions = captions || l->text() == "Num Active Rx:";
     EXPECT_TRUE(captions);
     // The hint names the same station and the same attribute values as the panel.
-    const Map::PointInfo info = Map::FindPointInfo(map, shot.mapX, shot.mapY);
+    const Map::PointInfo info = Map::FindPointInfo(map, map.PixelOf(shot).x(), map.PixelOf(shot).y());
     EXPECT_NE(info.hint.find(std::string("ID: ") + id), std::string::npos) << info.hint;
     EXPECT_NE(info.hint.find("E: " + info.values[0][1]), std::string::npos) << info.hint;
     EXPECT_NE(info.hint.find("Code: " + info.values[0][0]), std::string::npos) << info.hint;
@@ -251,7 +255,7 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     Map::MapController& map = form->Controller();
     const auto& r = map.Files().receivers[0]->lines[0].points[0];
-    ASSERT_TRUE(map.KillPoint(r.mapX, r.mapY));
+    ASSERT_TRUE(map.KillPoint(map.PixelOf(r).x(), map.PixelOf(r).y()));
     Gui::ScopedModalRecorder recorder;
     recorder.QueueResult(Gui::IDCANCEL);
     EXPECT_FALSE(form->QueryUnsavedEdits());
@@ -271,7 +275,7 @@ TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {
     ASSERT_NE(image, nullptr);
     ASSERT_NE(popup, nullptr);
     const auto& shot = map.Files().sources[0]->lines[1].points[10];
-    const QPoint at(shot.mapX - map.View().ViewWidth, shot.mapY - map.View().ViewHeight);
+    const QPoint at = map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight);
     QTest::mousePress(image, Qt::RightButton, {}, at);
     QTest::mouseMove(image, at + QPoint(40, 0));
     QTest::mouseRelease(image, Qt::RightButton, {}, at + QPoint(40, 0));
@@ -281,7 +285,7 @@ TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {
     QTest::mouseClick(image, Qt::RightButton, {}, at);
     ASSERT_TRUE(popup->isVisible());
     // The kill takes the first point under the cursor, whichever of the stacked ones that is.
-    const Map::PointHit target = map.FindPointUnderCursor(shot.mapX, shot.mapY);
+    const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(shot).x(), map.PixelOf(shot).y());
     ASSERT_TRUE(target.IsSet());
     ASSERT_NE(target.point->pointCode, "KL");
     form->findChild<QAction*>("KillPoint")->trigger();
