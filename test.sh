@@ -8,9 +8,10 @@ build=build/test
 jobs=${JOBS:-$(nproc)}
 # -Og with line tables only: the sanitizers stay effective, the libraries compile in little more than
 # half the time of -O1 and the tests run at nearly its speed. Units compiled in batches parse the
-# shared headers once per batch.
+# shared headers once per batch. The benchmarks are built for measuring, in a Release build of their
+# own (bench/), not here: no test runs them and sanitized figures would mean nothing.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1 -DNDEBUG" \
-  -DVELMOR_WERROR=ON -DVELMOR_SANITIZE=ON -DVELMOR_UNITY=ON >/dev/null
+  -DVELMOR_WERROR=ON -DVELMOR_SANITIZE=ON -DVELMOR_UNITY=ON -DVELMOR_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
