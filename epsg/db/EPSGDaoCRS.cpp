@@ -12,13 +12,17 @@ const char* const CRS_TABLE = "epsg_coordinatereferencesystem";
 const char* const DATUM_TABLE = "epsg_datum";
 const char* const OP_TABLE = "epsg_coordoperation";
 
+// The lowest extent or scope code among an object's usage rows that name a stored one. A scalar
+// minimum needs no temporary table, which "code in (select ...)" builds on every call.
 std::string FirstOfUsageSQL(const std::string& kind) {
-    return "select * from epsg_" + kind + " where " + kind + "_code in  (select " + kind +
-           "_code from epsg_usage where  object_code=? and object_table_name=? )";
+    const std::string code = kind + "_code";
+    return "select first from (select min(u." + code + ") as first from epsg_usage u where u.object_code = ? and "
+           "u.object_table_name = ? and exists (select 1 from epsg_" + kind + " k where k." + code + " = u." + code +
+           ")) where first is not null";
 }
 
-// The extent or scope of an object's first usage row, shared with the DAO's cache. The code and
-// table name are bound; which row comes first is SQLite's choice.
+// The extent or scope of an object's first usage row, through the DAO and so shared with its cache:
+// most objects share a few extents and scopes, which are then read once.
 template <class T, class Dao>
 std::shared_ptr<T> ReadFirstOfUsage(Dao& dao, DB::SQLite& connection, const std::string& sql,
                                     const std::string& table_name, int object_code) {
@@ -28,13 +32,9 @@ std::shared_ptr<T> ReadFirstOfUsage(Dao& dao, DB::SQLite& connection, const std:
     auto result = connection.QueryFiltered(sql, bound);
     if (!result)
         return nullptr;
-    auto entity = std::make_shared<T>();
-    dao.GetMapper().ReadRow(*result, entity.get());
+    const int code = result->ColumnInt(0);
     result.reset();
-    if (auto cached = dao.Cached(dao.KeyOf(entity.get())))
-        return cached;
-    dao.AddToCache(entity);
-    return entity;
+    return dao.Get(code);
 }
 
 }  // namespace
