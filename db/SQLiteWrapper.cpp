@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace DB {
 
@@ -15,6 +18,85 @@ namespace {
 std::string SafeText(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
+
+// Idle prepared statements of one connection, by SQL text. A statement is idle only while nobody
+// steps it, so a query that runs while another of the same text is still on its rows (references
+// resolved inside a row loop) is given a statement of its own. Idle statements are reset with their
+// bindings cleared. A statement that a schema change left behind is compiled again by SQLite when it
+// next runs, so it sees added columns and fails on a dropped table as a new one would.
+class StatementPool {
+public:
+    explicit StatementPool(sqlite3* handle) : handle_(handle) {}
+    StatementPool(const StatementPool&) = delete;
+    StatementPool& operator=(const StatementPool&) = delete;
+    ~StatementPool() { Close(); }
+
+    sqlite3_stmt* Acquire(const std::string& sql) {
+        auto found = idle_.find(std::string_view(sql));
+        if (found != idle_.end()) {
+            auto& statements = found->second;
+            if (!statements.empty()) {
+                sqlite3_stmt* statement = statements.back();
+                statements.pop_back();
+                return statement;
+            }
+        } else if (open_) {
+            // Texts with values pasted in never repeat; a full pool starts over rather than grow.
+            if (idle_.size() >= MaxTexts)
+                FinalizeIdle();
+            idle_.try_emplace(sql);
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            SQLiteException error("SQL command failed", handle_);
+            sqlite3_finalize(statement);
+            throw error;
+        }
+        return statement;
+    }
+
+    void Release(sqlite3_stmt* statement) noexcept {
+        if (!statement)
+            return;
+        if (open_) {
+            // A failed step reports its error again from the reset; it was raised already.
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+            const char* text = sqlite3_sql(statement);
+            auto found = text ? idle_.find(std::string_view(text)) : idle_.end();
+            if (found != idle_.end() && found->second.size() < MaxPerText) {
+                found->second.push_back(statement);
+                return;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+
+    // Statements handed back after this are finalized at once.
+    void Close() noexcept {
+        FinalizeIdle();
+        open_ = false;
+    }
+
+private:
+    static constexpr std::size_t MaxTexts = 256;
+    static constexpr std::size_t MaxPerText = 4;
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    void FinalizeIdle() noexcept {
+        for (auto& [text, statements] : idle_)
+            for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+        idle_.clear();
+    }
+
+    sqlite3* handle_;
+    bool open_ = true;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle_;
+};
 
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     double value = 0.0;
@@ -76,13 +158,18 @@ SQLiteFilter& SQLiteFilter::AddChar(char value) {
 
 // --- SQLiteQuery ------------------------------------------------------------------------------------
 
-SQLiteQuery::SQLiteQuery(sqlite3* handle, const std::string& sql, const SQLiteFilter& filter)
-    : handle_(handle), sql_(sql), filter_(filter) {
+SQLiteQuery::SQLiteQuery(sqlite3* handle, const std::string& sql, const SQLiteFilter& filter,
+                         std::shared_ptr<StatementPool> pool)
+    : handle_(handle), sql_(sql), filter_(filter), pool_(std::move(pool)) {
     Prepare();
 }
 
 SQLiteQuery::~SQLiteQuery() {
-    if (statement_)
+    if (!statement_)
+        return;
+    if (pool_)
+        pool_->Release(statement_);
+    else
         sqlite3_finalize(statement_);
 }
 
@@ -90,6 +177,10 @@ std::string SQLiteQuery::GetSQL() const { return filter_.IsEnabled() ? sql_ + fi
 
 void SQLiteQuery::Prepare() {
     const std::string text = GetSQL();
+    if (pool_) {
+        statement_ = pool_->Acquire(text);
+        return;
+    }
     const int rc = sqlite3_prepare_v2(handle_, text.c_str(), -1, &statement_, nullptr);
     if (rc != SQLITE_OK) {
         SQLiteException error("SQL command failed", handle_);
@@ -172,11 +263,16 @@ void SQLiteQuery::BindDateTime(DateTime value) { BindDouble(value); }
 
 // --- SQLiteResult -----------------------------------------------------------------------------------
 
-SQLiteResult::SQLiteResult(sqlite3* handle, sqlite3_stmt* statement, bool ownsStatement)
-    : handle_(handle), statement_(statement), ownsStatement_(ownsStatement) {}
+SQLiteResult::SQLiteResult(sqlite3* handle, sqlite3_stmt* statement, bool ownsStatement,
+                           std::shared_ptr<StatementPool> pool)
+    : handle_(handle), statement_(statement), ownsStatement_(ownsStatement), pool_(std::move(pool)) {}
 
 SQLiteResult::~SQLiteResult() {
-    if (ownsStatement_)
+    if (!ownsStatement_)
+        return;
+    if (pool_)
+        pool_->Release(statement_);
+    else
         sqlite3_finalize(statement_);
 }
 
@@ -241,10 +337,12 @@ SQLite::SQLite(const std::string& path, int mode) : path_(path), mode_(mode) {
         handle_ = nullptr;
         throw error;
     }
+    pool_ = std::make_shared<StatementPool>(handle_);
 }
 
 SQLite::~SQLite() {
     statementCache_.clear();
+    pool_->Close();
     if (transactionDepth_ > 0 && !sqlite3_get_autocommit(handle_))
         sqlite3_exec(handle_, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
     if (sqlite3_close(handle_) != SQLITE_OK) {
@@ -261,7 +359,7 @@ void SQLite::Check(int rc, int expected) {
 }
 
 void SQLite::Execute(const std::string& sql) {
-    SQLiteQuery query(handle_, sql, SQLiteFilter::Disabled());
+    SQLiteQuery query(handle_, sql, SQLiteFilter::Disabled(), pool_);
     Check(sqlite3_step(query.GetStatement()), SQLITE_DONE);
 }
 
@@ -274,7 +372,7 @@ std::int32_t SQLite::ExecuteScalar(const std::string& sql) {
 }
 
 std::int32_t SQLite::ExecuteScalarFiltered(const std::string& sql, const SQLiteFilter& filter) {
-    SQLiteQuery query(handle_, sql, filter);
+    SQLiteQuery query(handle_, sql, filter, pool_);
     if (sqlite3_step(query.GetStatement()) != SQLITE_ROW)
         throw SQLiteException("execute scalar sql \"" + query.GetSQL() + "\" failed", handle_);
     return sqlite3_column_int(query.statement_, 0);
@@ -285,17 +383,17 @@ std::unique_ptr<SQLiteResult> SQLite::Query(const std::string& sql) {
 }
 
 std::unique_ptr<SQLiteResult> SQLite::QueryFiltered(const std::string& sql, const SQLiteFilter& filter) {
-    SQLiteQuery query(handle_, sql, filter);
+    SQLiteQuery query(handle_, sql, filter, pool_);
     const int rc = sqlite3_step(query.GetStatement());
     if (rc == SQLITE_ROW)
-        return std::make_unique<SQLiteResult>(handle_, query.ReleaseStatement(), true);
+        return std::make_unique<SQLiteResult>(handle_, query.ReleaseStatement(), true, pool_);
     if (rc == SQLITE_DONE)
         return nullptr;
     throw SQLiteException("execute query sql \"" + query.GetSQL() + "\" failed", handle_);
 }
 
 std::unique_ptr<SQLiteQuery> SQLite::PrepareQuery(const std::string& sql, const SQLiteFilter& filter) {
-    return std::make_unique<SQLiteQuery>(handle_, sql, filter);
+    return std::make_unique<SQLiteQuery>(handle_, sql, filter, pool_);
 }
 
 SQLiteQuery& SQLite::PrepareCachedQuery(const std::string& sql, int cacheId, const SQLiteFilter& filter) {

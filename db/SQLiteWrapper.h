@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace DB {
 
+class StatementPool;
+
 // A date-time as a day-based real: days since 1899-12-30, the fraction being the time of day.
 using DateTime = double;
 
@@ -97,10 +99,12 @@ private:
     std::vector<Value> values_;
 };
 
-// One prepared statement, bound by position. Deleting it finalizes the statement.
+// One prepared statement, bound by position. Deleting it finalizes the statement or hands it back to its pool.
 class SQLiteQuery {
 public:
-    SQLiteQuery(sqlite3* handle, const std::string& sql, const SQLiteFilter& filter);
+    // With a pool the statement is drawn from it and handed back to it, reset, when done.
+    SQLiteQuery(sqlite3* handle, const std::string& sql, const SQLiteFilter& filter,
+                std::shared_ptr<StatementPool> pool = nullptr);
     ~SQLiteQuery();
     SQLiteQuery(const SQLiteQuery&) = delete;
     SQLiteQuery& operator=(const SQLiteQuery&) = delete;
@@ -144,13 +148,16 @@ private:
     std::string sql_;
     SQLiteFilter filter_;
     int bindIndex_ = 1;
+    std::shared_ptr<StatementPool> pool_;
 };
 
 // A statement stepped onto a row. Next raises SQLiteException when the step fails, so a failed read
 // is never mistaken for the end of the rows.
 class SQLiteResult {
 public:
-    SQLiteResult(sqlite3* handle, sqlite3_stmt* statement, bool ownsStatement);
+    // An owned statement goes back to the pool when there is one, else it is finalized.
+    SQLiteResult(sqlite3* handle, sqlite3_stmt* statement, bool ownsStatement,
+                 std::shared_ptr<StatementPool> pool = nullptr);
     ~SQLiteResult();
     SQLiteResult(const SQLiteResult&) = delete;
     SQLiteResult& operator=(const SQLiteResult&) = delete;
@@ -182,9 +189,12 @@ private:
     sqlite3* handle_;
     sqlite3_stmt* statement_;
     bool ownsStatement_;
+    std::shared_ptr<StatementPool> pool_;
 };
 
 // The program's handle on one SQLite database file. It sets no pragmas; its owner does.
+// Statements of Execute, the Query and Scalar calls and PrepareQuery are kept after use, keyed by
+// their SQL text, and reused: lookups run the same few texts many times with other bound values.
 class SQLite {
 public:
     enum Mode : int { ReadWrite = 0, ReadOnly = 1 };
@@ -245,6 +255,7 @@ private:
     int transactionDepth_ = 0;
     bool transactionFailed_ = false;
     std::map<int, std::unique_ptr<SQLiteQuery>> statementCache_;
+    std::shared_ptr<StatementPool> pool_;
 };
 
 // One transaction level for a block of work: commits with Commit, rolls back when it goes out of

@@ -60,10 +60,26 @@ void EPSG_DAO::GetSummaries(std::vector<EntitySummary>& summaries, Filter filter
     GetSummariesWhere(summaries, filter.GetSQL(), filter.GetBoundValues());
 }
 
-int EPSG_DAO::QueryCode(const std::string& sql) {
-    auto result = connection->Query(sql);
+int EPSG_DAO::QueryCode(const std::string& sql, const DB::SQLiteFilter& values) {
+    auto result = connection->QueryFiltered(sql, values);
     return result ? result->ColumnInt(0) : 0;
 }
+
+const std::string& EPSG_DAO::SelectByCodeSQL() {
+    if (select_by_code_sql.empty())
+        select_by_code_sql = "select * from " + table + " where " + code_column + " = ?";
+    return select_by_code_sql;
+}
+
+namespace {
+
+DB::SQLiteFilter BoundCode(int code) {
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{code});
+    return bound;
+}
+
+}  // namespace
 
 bool EPSG_DAO::IsFirstCode(int code) {
     return QueryCode("select " + code_column + " from " + table + " order by " + code_column + " LIMIT 1") == code;
@@ -79,13 +95,15 @@ bool EPSG_DAO::IsLastCode(int code) {
 }
 
 int EPSG_DAO::GetNextCode(int code) {
-    return QueryCode("select " + code_column + " from " + table + " where " + code_column + " > " +
-                     std::to_string(code) + " order by " + code_column + " LIMIT 1");
+    return QueryCode("select " + code_column + " from " + table + " where " + code_column + " > ? order by " +
+                         code_column + " LIMIT 1",
+                     BoundCode(code));
 }
 
 int EPSG_DAO::GetPreviousCode(int code) {
-    return QueryCode("select " + code_column + " from " + table + " where " + code_column + " < " +
-                     std::to_string(code) + " order by " + code_column + " desc LIMIT 1");
+    return QueryCode("select " + code_column + " from " + table + " where " + code_column + " < ? order by " +
+                         code_column + " desc LIMIT 1",
+                     BoundCode(code));
 }
 
 int EPSG_DAO::GetLastUserCode() {
@@ -114,8 +132,8 @@ int EPSG_DAO::GetNextUserCode() {
 }
 
 bool EPSG_DAO::CodeExists(int code) {
-    return connection->ExecuteScalar("select count(*) from " + table + " where " + code_column + " = " +
-                                     std::to_string(code)) > 0;
+    return connection->ExecuteScalarFiltered("select count(*) from " + table + " where " + code_column + " = ?",
+                                             BoundCode(code)) > 0;
 }
 
 void EPSG_DAO::NotifyChanged(EntityType type) {

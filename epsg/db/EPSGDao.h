@@ -70,7 +70,10 @@ public:
 protected:
     void SetOrderColumn(const std::string& column) { order_column = column; }
     // Column 0 of the first row as int; 0 without a row.
-    int QueryCode(const std::string& sql);
+    int QueryCode(const std::string& sql, const DB::SQLiteFilter& values = DB::SQLiteFilter::Disabled());
+    // "select * from <table> where <code column> = ?", built once: the same text for every code lets
+    // the connection reuse one prepared statement.
+    const std::string& SelectByCodeSQL();
 
     DB::SQLite* connection;
     std::string table;
@@ -82,6 +85,9 @@ protected:
     int user_code_base;
     bool caching_enabled = true;
     std::vector<EPSG_DAO_Observer*> observers;
+
+private:
+    std::string select_by_code_sql;
 };
 
 }  // namespace Domain::EPSG

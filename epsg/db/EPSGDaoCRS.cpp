@@ -12,26 +12,29 @@ const char* const CRS_TABLE = "epsg_coordinatereferencesystem";
 const char* const DATUM_TABLE = "epsg_datum";
 const char* const OP_TABLE = "epsg_coordoperation";
 
-// The extent or scope of an object's first usage row, shared with the DAO's cache. The table name
-// is bound; which row comes first is SQLite's choice.
+// The lowest extent or scope code among an object's usage rows that name a stored one. A scalar
+// minimum needs no temporary table, which "code in (select ...)" builds on every call.
+std::string FirstOfUsageSQL(const std::string& kind) {
+    const std::string code = kind + "_code";
+    return "select first from (select min(u." + code + ") as first from epsg_usage u where u.object_code = ? and "
+           "u.object_table_name = ? and exists (select 1 from epsg_" + kind + " k where k." + code + " = u." + code +
+           ")) where first is not null";
+}
+
+// The extent or scope of an object's first usage row, through the DAO and so shared with its cache:
+// most objects share a few extents and scopes, which are then read once.
 template <class T, class Dao>
-std::shared_ptr<T> ReadFirstOfUsage(Dao& dao, DB::SQLite& connection, const std::string& kind,
+std::shared_ptr<T> ReadFirstOfUsage(Dao& dao, DB::SQLite& connection, const std::string& sql,
                                     const std::string& table_name, int object_code) {
     DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{object_code});
     bound.AddValue(table_name);
-    auto result = connection.QueryFiltered("select * from epsg_" + kind + " where " + kind + "_code in  (select " +
-                                               kind + "_code from epsg_usage where  object_code=" +
-                                               std::to_string(object_code) + " and object_table_name=? )",
-                                           bound);
+    auto result = connection.QueryFiltered(sql, bound);
     if (!result)
         return nullptr;
-    auto entity = std::make_shared<T>();
-    dao.GetMapper().ReadRow(*result, entity.get());
+    const int code = result->ColumnInt(0);
     result.reset();
-    if (auto cached = dao.Cached(dao.KeyOf(entity.get())))
-        return cached;
-    dao.AddToCache(entity);
-    return entity;
+    return dao.Get(code);
 }
 
 }  // namespace
@@ -43,7 +46,8 @@ Extent_EPSG_DAO::Extent_EPSG_DAO(DB::SQLite* connection, int schema_state)
                       std::make_unique<Extent_DBMapper>(connection, schema_state)) {}
 
 ExtentPtr Extent_EPSG_DAO::GetObjectExtent(const std::string& table_name, int object_code) {
-    return ReadFirstOfUsage<Extent>(*this, *connection, "extent", table_name, object_code);
+    static const std::string sql = FirstOfUsageSQL("extent");
+    return ReadFirstOfUsage<Extent>(*this, *connection, sql, table_name, object_code);
 }
 
 Scope_EPSG_DAO::Scope_EPSG_DAO(DB::SQLite* connection, int schema_state)
@@ -51,7 +55,8 @@ Scope_EPSG_DAO::Scope_EPSG_DAO(DB::SQLite* connection, int schema_state)
                       std::make_unique<Scope_DBMapper>(connection, schema_state)) {}
 
 ScopePtr Scope_EPSG_DAO::GetObjectScope(const std::string& table_name, int object_code) {
-    return ReadFirstOfUsage<Scope>(*this, *connection, "scope", table_name, object_code);
+    static const std::string sql = FirstOfUsageSQL("scope");
+    return ReadFirstOfUsage<Scope>(*this, *connection, sql, table_name, object_code);
 }
 
 Usage_EPSG_DAO::Usage_EPSG_DAO(DB::SQLite* connection, int schema_state)
@@ -292,9 +297,11 @@ void CoordOp_EPSG_DAO::ResolveReferences(CoordOp* op) {
     if (!op->IsConcatenated())
         return;
     std::vector<int> codes;
-    if (auto result = connection->Query("select single_operation_code from epsg_coordoperationpath  where "
-                                        "concat_operation_code = " +
-                                        std::to_string(op->coord_op_code) + " order by op_path_step")) {
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{op->coord_op_code});
+    if (auto result = connection->QueryFiltered("select single_operation_code from epsg_coordoperationpath  where "
+                                                "concat_operation_code = ? order by op_path_step",
+                                                bound)) {
         do {
             codes.push_back(result->ColumnInt(0));
         } while (result->Next());
@@ -357,9 +364,10 @@ bool CoordOp_EPSG_DAO::DeleteDependents(int code) {
     return true;
 }
 
-void CoordOp_EPSG_DAO::ReadSummaries(const std::string& sql, std::vector<EntitySummary>& summaries) {
+void CoordOp_EPSG_DAO::ReadSummaries(const std::string& sql, std::vector<EntitySummary>& summaries,
+                                     const DB::SQLiteFilter& values) {
     summaries.clear();
-    auto result = connection->Query(sql);
+    auto result = connection->QueryFiltered(sql, values);
     if (!result)
         return;
     do {
@@ -373,11 +381,13 @@ void CoordOp_EPSG_DAO::ReadSummaries(const std::string& sql, std::vector<EntityS
 
 void CoordOp_EPSG_DAO::GetSummariesForCRS(int crs_code, std::vector<EntitySummary>& summaries,
                                           bool include_deprecated) {
-    const std::string code = std::to_string(crs_code);
-    ReadSummaries("select coord_op_code, coord_op_name, deprecated from epsg_coordoperation where (source_crs_code = " +
-                      code + " or target_crs_code = " + code + ") " +
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{crs_code});
+    bound.AddValue(std::int32_t{crs_code});
+    ReadSummaries(std::string("select coord_op_code, coord_op_name, deprecated from epsg_coordoperation where "
+                              "(source_crs_code = ? or target_crs_code = ?) ") +
                       (include_deprecated ? "" : " and (deprecated = 0) ") + "order by coord_op_code",
-                  summaries);
+                  summaries, bound);
 }
 
 void CoordOp_EPSG_DAO::GetTransformationSummaries(int crs_code, std::vector<EntitySummary>& summaries,

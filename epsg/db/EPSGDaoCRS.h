@@ -173,7 +173,8 @@ protected:
     bool DeleteDependents(int code) override;
 
 private:
-    void ReadSummaries(const std::string& sql, std::vector<EntitySummary>& summaries);
+    void ReadSummaries(const std::string& sql, std::vector<EntitySummary>& summaries,
+                       const DB::SQLiteFilter& values = DB::SQLiteFilter::Disabled());
     bool Write(CoordOp* op, bool update);
 
     Area_EPSG_DAO* area_dao;

@@ -26,9 +26,14 @@ CoordAxisPtr CoordAxis_EPSG_DAO::GetAxisByOrder(int coord_sys_code, int order) {
         return nullptr;
     int& memo = order_memo[static_cast<size_t>(order - 1)][coord_sys_code];
     int axis_code = memo;
-    if (axis_code <= 0)
-        axis_code = QueryCode("select coord_axis_code from epsg_coordinateaxis where coord_sys_code = " +
-                              std::to_string(coord_sys_code) + " and coord_axis_order = " + std::to_string(order));
+    if (axis_code <= 0) {
+        DB::SQLiteFilter bound;
+        bound.AddValue(std::int32_t{coord_sys_code});
+        bound.AddValue(std::int32_t{order});
+        axis_code = QueryCode("select coord_axis_code from epsg_coordinateaxis where coord_sys_code = ? and "
+                              "coord_axis_order = ?",
+                              bound);
+    }
     if (axis_code == 0)
         return nullptr;
     auto axis = Get(axis_code);
@@ -86,11 +91,14 @@ void CoordOpParm_EPSG_DAO::ClearCache() {
 
 void CoordOpParm_EPSG_DAO::GetMethodParameters(int method_code, std::vector<CoordOpParmPtr>& parameters) {
     parameters.clear();
-    auto result = connection->Query(
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{method_code});
+    auto result = connection->QueryFiltered(
         "select p.parameter_code, p.parameter_name, p.description, u.param_sign_reversal, p.information_source, "
         "p.data_source, p.revision_date, p.change_id, p.deprecated from epsg_coordoperationparamusage u join "
-        "epsg_coordoperationparam p on (p.parameter_code = u.parameter_code) where u.coord_op_method_code = " +
-        std::to_string(method_code) + " order by u.sort_order");
+        "epsg_coordoperationparam p on (p.parameter_code = u.parameter_code) where u.coord_op_method_code = ? "
+        "order by u.sort_order",
+        bound);
     if (!result)
         return;
     do {
@@ -203,20 +211,25 @@ void CoordOpParmVal_EPSG_DAO::ResolveReferences(CoordOpParmVal* entity) {
 }
 
 bool CoordOpParmVal_EPSG_DAO::HasValues(int op_code) {
-    return connection->Query("select 1 from epsg_coordoperationparamvalue where coord_op_code = " +
-                             std::to_string(op_code)) != nullptr;
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{op_code});
+    return connection->QueryFiltered("select 1 from epsg_coordoperationparamvalue where coord_op_code = ?", bound) !=
+           nullptr;
 }
 
 void CoordOpParmVal_EPSG_DAO::GetValues(int op_code, int method_code, std::vector<CoordOpParmValPtr>& values) {
     values.clear();
-    auto result = connection->Query(
+    DB::SQLiteFilter bound;
+    bound.AddValue(std::int32_t{op_code});
+    bound.AddValue(std::int32_t{method_code});
+    auto result = connection->QueryFiltered(
         "select pv.parameter_code as parameter_code, pv.coord_op_code as coord_op_code, pv.coord_op_method_code as "
         "coord_op_method_code, pv.parameter_value as parameter_value, pv.param_value_file_ref as "
         "param_value_file_ref, pv.uom_code as uom_code, pu.param_sign_reversal as param_sign_reversal from "
         "epsg_coordoperationparamvalue pv inner join epsg_coordoperationparamusage pu on     (pu.parameter_code = "
-        "pv.parameter_code and pu.coord_op_method_code = pv.coord_op_method_code) where pv.coord_op_code = " +
-        std::to_string(op_code) + " and pv.coord_op_method_code = " + std::to_string(method_code) +
-        " order by pu.sort_order");
+        "pv.parameter_code and pu.coord_op_method_code = pv.coord_op_method_code) where pv.coord_op_code = ? and "
+        "pv.coord_op_method_code = ? order by pu.sort_order",
+        bound);
     if (!result)
         return;
     std::vector<CoordOpParmValPtr> fresh;

@@ -63,8 +63,9 @@ public:
                                              std::to_string(code) + " refers back to itself");
             return nullptr;
         }
-        auto result = connection->Query("select * from " + table + " where " + code_column + " = " +
-                                        std::to_string(code));
+        DB::SQLiteFilter bound;
+        bound.AddValue(std::int32_t{code});
+        auto result = connection->QueryFiltered(SelectByCodeSQL(), bound);
         if (!result)
             return nullptr;
         auto entity = std::make_shared<T>();

@@ -113,6 +113,7 @@ int GetIntegrityImageIndex(int status) {
 ListRow MakeListRow(const ColumnOptions& options, const Domain::EPSG::EntitySummary& summary,
                     bool integrity_images) {
     ListRow row;
+    row.texts.reserve(5);
     if (options.leading_image) {
         row.texts.emplace_back();
         if (integrity_images)

@@ -30,6 +30,13 @@ ListControlMediator::~ListControlMediator() = default;
 
 void ListControlMediator::AddColumn(int width, int kind) {
     column_kinds.push_back(kind);
+    // A copy shares the template's values until its text is set: far fewer allocations per cell than
+    // setting flags and colour on each, which counts on lists of thousands of rows.
+    auto cell = std::make_unique<QStandardItem>(QString());
+    cell->setEditable(false);
+    if (kind == COLUMN_CODE)
+        cell->setForeground(QColor(Qt::blue));
+    cell_templates.push_back(std::move(cell));
     model->setColumnCount(static_cast<int>(column_kinds.size()));
     SetColumnWidth(static_cast<int>(column_kinds.size()) - 1, width);
 }
@@ -67,12 +74,17 @@ void ListControlMediator::AddItem(const Domain::EPSG::EntitySummary& summary) {
     const ListRow row = MakeListRow(options, summary, integrity_images);
     const TEPSG_ImagesForm* images = TEPSG_ImagesForm::Instance();
     QList<QStandardItem*> cells;
+    cells.reserve(static_cast<qsizetype>(row.texts.size()));
     for (size_t c = 0; c < row.texts.size(); ++c) {
-        auto* cell = new QStandardItem(ToQ(row.texts[c]));
-        cell->setEditable(false);
+        QStandardItem* cell = nullptr;
+        if (c < cell_templates.size()) {
+            cell = cell_templates[c]->clone();
+            cell->setText(ToQ(row.texts[c]));
+        } else {
+            cell = new QStandardItem(ToQ(row.texts[c]));
+            cell->setEditable(false);
+        }
         const int kind = c < column_kinds.size() ? column_kinds[c] : COLUMN_TEXT;
-        if (kind == COLUMN_CODE)
-            cell->setForeground(QColor(Qt::blue));
         if (kind == COLUMN_IMAGE && row.image >= 0 && images) {
             const EPSGImageList list = integrity_images ? EPSGImageList::IntegrityStatus16 : EPSGImageList::Entity16;
             cell->setIcon(images->GetIcon(list, row.image));

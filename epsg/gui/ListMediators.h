@@ -3,6 +3,7 @@
 // column control, fill it from an access object of an EPSG database, keep the selected row across
 // refills and answer the selected code and name. The window owns the control; the mediator only
 // drives it.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "epsg/gui/ListMediatorRules.h"
 
 class QAbstractButton;
+class QStandardItem;
 class QStandardItemModel;
 class QWidget;
 
@@ -79,6 +81,8 @@ protected:
     std::vector<int> column_kinds;
 
 private:
+    // One cell of each column, carrying what every cell of that column carries; new cells are copies.
+    std::vector<std::unique_ptr<QStandardItem>> cell_templates;
     int update_depth = 0;
     bool signals_were_blocked = false;
 };

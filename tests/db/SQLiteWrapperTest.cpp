@@ -239,6 +239,99 @@ TEST_F(SQLiteConnection, CachedStatementsAreReusedUncachedAreFresh) {
     EXPECT_EQ(Count(), 2);
 }
 
+// Counts the select statements SQLite compiles on a connection: the authorizer is asked only while a
+// statement is prepared, never while a prepared one runs again.
+class PrepareCounter {
+public:
+    explicit PrepareCounter(SQLite& db) : handle_(db.Handle()) {
+        sqlite3_set_authorizer(handle_, &PrepareCounter::Authorize, this);
+    }
+    ~PrepareCounter() { sqlite3_set_authorizer(handle_, nullptr, nullptr); }
+    int selects = 0;
+
+private:
+    static int Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+        if (action == SQLITE_SELECT)
+            ++static_cast<PrepareCounter*>(self)->selects;
+        return SQLITE_OK;
+    }
+    sqlite3* handle_;
+};
+
+TEST_F(SQLiteConnection, ARepeatedQueryIsPreparedOnceAndBoundAfreshEachTime) {
+    db->ExecuteUTF8("insert into t(id, name) values(1, 'a'); insert into t(id, name) values(2, 'b');"
+                    "insert into t(id, name) values(3, 'c');");
+    PrepareCounter counter(*db);
+    for (int round = 0; round < 2; ++round)
+        for (int id = 1; id <= 3; ++id) {
+            auto r = db->QueryFiltered("select name from t where id = ?", SQLiteFilter().AddValue(id));
+            ASSERT_NE(r, nullptr) << id;
+            EXPECT_EQ(r->ColumnText(0), std::string(1, static_cast<char>('a' + id - 1)));
+            EXPECT_FALSE(r->Next());
+        }
+    EXPECT_EQ(db->QueryFiltered("select name from t where id = ?", SQLiteFilter().AddValue(9)), nullptr);
+    EXPECT_EQ(counter.selects, 1);
+    // A statement handed out again carries none of the values of its last use.
+    EXPECT_EQ(db->ExecuteScalarFiltered("select ? is null", SQLiteFilter().AddValue(5)), 0);
+    EXPECT_EQ(db->ExecuteScalar("select ? is null"), 1);
+    EXPECT_EQ(counter.selects, 2);
+}
+
+TEST_F(SQLiteConnection, AQueryInsideTheRowsOfTheSameTextGetsAStatementOfItsOwn) {
+    db->ExecuteUTF8("insert into t(id) values(1); insert into t(id) values(2); insert into t(id) values(3);");
+    const std::string sql = "select id from t where id >= ? order by id";
+    std::vector<int> outer, inner;
+    auto r = db->QueryFiltered(sql, SQLiteFilter().AddValue(1));
+    ASSERT_NE(r, nullptr);
+    do {
+        outer.push_back(r->ColumnInt(0));
+        auto nested = db->QueryFiltered(sql, SQLiteFilter().AddValue(r->ColumnInt(0)));
+        ASSERT_NE(nested, nullptr);
+        do inner.push_back(nested->ColumnInt(0));
+        while (nested->Next());
+    } while (r->Next());
+    EXPECT_EQ(outer, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 2, 3, 3}));
+}
+
+TEST_F(SQLiteConnection, AReusedStatementFollowsSchemaChanges) {
+    db->Execute("insert into t(id, name) values(1, 'a')");
+    ASSERT_NE(db->Query("select * from t"), nullptr);
+    db->Execute("alter table t add column extra text");
+    db->Execute("update t set extra = 'x'");
+    auto r = db->Query("select * from t");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->ColumnText(4), "x");
+    r.reset();
+    db->Execute("drop table t");
+    try {
+        db->Query("select * from t");
+        FAIL() << "a dropped table was read";
+    } catch (const SQLiteException& e) {
+        EXPECT_EQ(e.SQLiteMessage(), "no such table: t");
+    }
+}
+
+TEST_F(SQLiteConnection, ClosingFinalizesTheKeptStatementsAndOutlivingResultsStaySafe) {
+    db->Execute("insert into t(id) values(1)");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(db->Query("select id from t"), nullptr);
+        db->ExecuteScalar("select count(*) from t");
+    }
+    testing::internal::CaptureStderr();
+    db.reset();  // a close refused for live statements would say so on stderr
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    db = std::make_unique<SQLite>(dir.File("test.db"), SQLite::ReadWrite);
+    auto r = db->Query("select id from t");
+    ASSERT_NE(r, nullptr);
+    testing::internal::CaptureStderr();
+    db.reset();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r->ColumnInt(0), 1);
+    r.reset();  // finalized, not handed back to the closed connection's pool
+}
+
 TEST_F(SQLiteConnection, NestedLevelsSendOneBeginAndOneCommit) {
     StatementTrace trace(*db);
     db->EndTransaction();  // nothing to leave

@@ -304,19 +304,44 @@ TEST(CRSIdentifier, Identification) {
 
 namespace {
 
-// The ".prj" texts projinfo writes for the codes, in one dialect, each parsed by the shapefile
-// reader as a shapefile's ".prj" would be; codes projinfo does not know are left out.
-std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const std::vector<int>& codes, const char* dialect,
-                                                                std::vector<double>* radiansPerUnit = nullptr) {
+// What projinfo writes for each code in both ".prj" dialects, one process per code for the two:
+// dialect -> code -> the text as "projinfo -q -o <dialect>" alone writes it.
+using ProjinfoTexts = std::map<std::string, std::map<int, std::string>>;
+
+ProjinfoTexts RunProjinfo(const std::vector<int>& codes) {
     TestSupport::TempDir dir;
     std::string list;
     for (const int code : codes) list += std::to_string(code) + "\n";
     TestSupport::WriteFileBytes(dir.File("codes"), list);
-    TestSupport::CommandOutput("xargs -P 4 -I@ sh -c 'projinfo -q --single-line -o " + std::string(dialect) +
-                               " EPSG:@ > \"$0/@\" 2>/dev/null' '" + dir.Path().string() + "' < '" + dir.File("codes") + "'");
-    std::vector<std::pair<int, Domain::ProjectionSummary>> texts;
+    TestSupport::CommandOutput("xargs -P 4 -I@ sh -c 'projinfo --single-line -o WKT1_ESRI,WKT1_GDAL EPSG:@ > "
+                               "\"$0/@\" 2>/dev/null' '" + dir.Path().string() + "' < '" + dir.File("codes") + "'");
+    ProjinfoTexts texts;
     for (const int code : codes) {
-        const std::string text = TestSupport::ReadFileBytes(dir.Path() / std::to_string(code));
+        const std::string output = TestSupport::ReadFileBytes(dir.Path() / std::to_string(code));
+        for (const char* dialect : {"WKT1_ESRI", "WKT1_GDAL"}) {
+            std::string header = std::string(dialect) + " string:\n";
+            header[4] = ':';
+            const size_t at = output.find(header);
+            if (at == std::string::npos || (at > 0 && output[at - 1] != '\n')) continue;
+            const size_t start = at + header.size();
+            const size_t end = output.find('\n', start);
+            texts[dialect][code] = output.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n\n";
+        }
+    }
+    return texts;
+}
+
+// The texts of the codes in one dialect, each parsed by the shapefile reader as a shapefile's ".prj"
+// would be; codes projinfo does not know are left out.
+std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const ProjinfoTexts& written, const std::vector<int>& codes,
+                                                                const char* dialect,
+                                                                std::vector<double>* radiansPerUnit = nullptr) {
+    std::vector<std::pair<int, Domain::ProjectionSummary>> texts;
+    const auto in_dialect = written.find(dialect);
+    for (const int code : codes) {
+        if (in_dialect == written.end()) break;
+        const auto found = in_dialect->second.find(code);
+        const std::string text = found == in_dialect->second.end() ? std::string() : found->second;
         if (text.find("GEOGCS[") == std::string::npos) continue;
         App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
         reader.ParsePrjText(text, "x.shp");
@@ -347,9 +372,10 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
     std::vector<int> codes;
     for (const auto& [code, base] : expected) codes.push_back(code);
     const CRSIdentifier identifier;
+    const ProjinfoTexts written = RunProjinfo(codes);
     for (const char* dialect : {"WKT1_ESRI", "WKT1_GDAL"}) {
         SCOPED_TRACE(dialect);
-        const auto texts = PrjTexts(codes, dialect);
+        const auto texts = PrjTexts(written, codes, dialect);
         ASSERT_GE(texts.size(), 90u);
         size_t found = 0;
         for (const auto& [code, crs] : texts) {
@@ -376,7 +402,7 @@ TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
                                     28191, 31370, 2100, 3006, 23030, 22275, 21036, 24047, 3414, 2326, 31256, 6677,
                                     32754, 26915, 2180, 3763, 3395, 32661, 3032, 2986, 3575, 6932, 27572, 2062};
     std::vector<double> units;
-    const auto texts = PrjTexts(grids, "WKT1_ESRI", &units);
+    const auto texts = PrjTexts(RunProjinfo(grids), grids, "WKT1_ESRI", &units);
     ASSERT_GE(texts.size(), grids.size() - 4);
     const CRSIdentifier identifier;
     size_t found = 0, known = 0;
