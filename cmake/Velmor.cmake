@@ -14,7 +14,7 @@ endforeach()
 # scope in one unit (anonymous namespace, static) must therefore not be given again in another unit of
 # the same folder. VELMOR_UNITY_ONLY (a regular expression over the folder) limits it to some folders.
 option(VELMOR_UNITY "Compile each folder's units in batches" OFF)
-set(VELMOR_UNITY_BATCH 16 CACHE STRING "Units per batch of a unity build")
+set(VELMOR_UNITY_BATCH 8 CACHE STRING "Units per batch of a unity build")
 set(VELMOR_UNITY_ONLY "" CACHE STRING "Only folders matching this regular expression are built in batches")
 function(velmor_unity target dir)
   if(VELMOR_UNITY AND (VELMOR_UNITY_ONLY STREQUAL "" OR dir MATCHES "${VELMOR_UNITY_ONLY}"))
