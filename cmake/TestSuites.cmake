@@ -1,7 +1,7 @@
 # Run by ctest before it runs anything: lists the tests of one GoogleTest executable and writes a ctest
 # file that runs each test suite in a process of its own. One process per suite instead of one per test
-# saves the start-up of a sanitized executable (Qt, fonts, the sanitizers' own set-up), which was a
-# third of the test run; suites stay apart, so a failure still names the suite it happened in.
+# saves the start-up of a sanitized executable (Qt, the sanitizers' own set-up, dynamic linking), which
+# was half of the test run; suites stay apart, so a failure still names the suite it happened in.
 #
 # In: EXECUTABLE, WORKING_DIRECTORY, NAME_PREFIX, CTEST_FILE, TIMEOUT and ENVIRONMENT (NAME=value entries
 # separated by "|").

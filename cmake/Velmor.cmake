@@ -70,8 +70,8 @@ function(velmor_test name)
   add_executable(test_${name} ${_sources})
   velmor_test_unit_options(test_${name})
   velmor_unity(test_${name} "tests/${ARG_DIR}")
-  # ctest starts the executable once per test. Position-independent, a sanitized one spends half its
-  # start-up applying the millions of relocations that the sanitizers' metadata brings.
+  # ctest starts the executable once per test suite. Position-independent, a sanitized one spends half
+  # its start-up applying the millions of relocations that the sanitizers' metadata brings.
   target_link_options(test_${name} PRIVATE -no-pie)
   target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} velmor_test_support GTest::gmock)
   if(ARG_QT)
