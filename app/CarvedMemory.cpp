@@ -99,6 +99,21 @@ public:
     }
 
     std::size_t Room() const { return static_cast<std::size_t>(end_ - first_); }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - next_); }
+
+    // No more pieces: the whole pages after the last go back to the system.
+    void Trim() noexcept {
+        const auto base = reinterpret_cast<std::uintptr_t>(this);
+        const std::uintptr_t page = PageBytes();
+        const std::uintptr_t keep = (reinterpret_cast<std::uintptr_t>(next_) + page - 1) / page * page;
+        const std::size_t length = length_.load(std::memory_order_relaxed);
+        if (keep >= base + length)
+            return;
+        // Shortened first: a piece let go on another thread gives back no page past the new end.
+        length_.store(keep - base, std::memory_order_relaxed);
+        end_ = next_;
+        ::munmap(reinterpret_cast<void*>(keep), base + length - keep);
+    }
 
     // A piece of `bytes`, header included; nullptr when they no longer fit.
     Header* Carve(std::size_t bytes) {
@@ -129,7 +144,7 @@ public:
     void Drop() noexcept {
         if (pieces_.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
-        const std::size_t length = length_;
+        const std::size_t length = length_.load(std::memory_order_relaxed);
         void* at = this;
         VELMOR_UNPOISON(at, length);
         this->~CarvedBlock();
@@ -163,14 +178,14 @@ private:
         const std::uintptr_t page = PageBytes();
         const std::uintptr_t keep = (base + Round16(sizeof(CarvedBlock)) + page - 1) / page * page;
         const std::uintptr_t begin = std::max(base + i * HugePage, keep);
-        const std::uintptr_t end = std::min(base + (i + 1) * HugePage, base + length_);
+        const std::uintptr_t end = std::min(base + (i + 1) * HugePage, base + length_.load(std::memory_order_relaxed));
         if (end > begin)
             ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
     }
 
     // The live pieces, and the carving while it lasts.
     std::atomic<std::size_t> pieces_{1};
-    std::size_t length_;
+    std::atomic<std::size_t> length_;
     char* first_;
     char* next_;
     char* end_;
@@ -187,13 +202,17 @@ Carving::Carving(std::size_t bytes) : outer_(innermost) {
 
 Carving::~Carving() {
     innermost = outer_;
-    if (block_)
+    if (block_) {
+        block_->Trim();
         block_->Drop();
+    }
 }
 
 std::size_t Carving::PieceBytes(std::size_t bytes) { return HeaderBytes + Round16(bytes); }
 
 std::size_t Carving::Room() const { return block_ ? block_->Room() : 0; }
+
+bool Carving::Fits(std::size_t bytes) const { return block_ && block_->Left() >= PieceBytes(bytes); }
 
 namespace Detail {
 

@@ -18,7 +18,8 @@ void Release(void* data, std::size_t bytes) noexcept;
 }  // namespace Detail
 
 // While one lives, what CarvedAllocator allocates on this thread is carved from its block, as long
-// as it fits.
+// as it fits. Only a living carving carves: when it goes, the room its block has left goes back to
+// the system, so a block may be sized for more than it will hold.
 class Carving {
 public:
     // A block for pieces of these many bytes in all, as PieceBytes counts them; none for 0.
@@ -31,6 +32,8 @@ public:
     static std::size_t PieceBytes(std::size_t bytes);
     // The block's whole room for pieces; 0 when there is no block.
     std::size_t Room() const;
+    // A list of `bytes` would still be carved from the block.
+    bool Fits(std::size_t bytes) const;
 
 private:
     friend void* Detail::Allocate(std::size_t bytes);

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -80,12 +82,20 @@ public:
     // the name changes, refuses it.
     template <class Make, class Accept>
     int Find(std::string_view name, Make&& make, bool& switched, Accept&& accept) {
-        switched = current_ < 0 || name != previous_;
+        // Names no wider than the pool's texts, which record fields are, compare as keys.
+        const bool keyed = name.size() <= TextPool::MaxLength;
+        TextPool::Key key;
+        if (keyed)
+            key = TextPool::Key::Of(name);
+        else
+            key.size = ~std::uint64_t{0};  // matches no key
+        switched = current_ < 0 || (keyed ? !(key == previousKey_) : name != previous_);
         if (!switched)
             return current_;
         if (!accept(name))
             return -1;
         previous_.assign(name);
+        previousKey_ = key;
         const auto it = index_.find(previous_);
         if (it != index_.end()) {
             current_ = it->second;
@@ -100,17 +110,14 @@ public:
     void Forget() {
         index_.erase(previous_);
         previous_.clear();
+        previousKey_ = {};
         current_ = -1;
-    }
-    // The position make gave the name, or -1.
-    int PositionOf(const std::string& name) const {
-        const auto it = index_.find(name);
-        return it == index_.end() ? -1 : it->second;
     }
 
 private:
     std::unordered_map<std::string, int> index_;
     std::string previous_;
+    TextPool::Key previousKey_;
     int current_ = -1;
 };
 
@@ -138,85 +145,96 @@ bool HoldsName(std::string_view field) {
 // share it.
 bool HoldsLineName(std::string_view name, bool rev1) { return rev1 ? HoldsName(name) : Fields::HoldsNumber(name); }
 
-// The records of each line name in order of first appearance, so that every line's records are
-// allocated once: growing tens of millions of records costs more in page faults and copies than
-// this quick pass over the names. It looks at the record type only: a line that the reader refuses
-// later costs room, not a record; `finder` keeps each name's position in the counts.
-template <class IsRecord>
-std::vector<std::size_t> CountRecordsByLine(App::TDataSource& source, IsRecord&& isRecord, int nameColumn,
-                                            int nameWidth, LineFinder& finder) {
-    std::vector<std::size_t> counts;
-    bool switched = false;
-    const auto newLine = [&counts](const std::string&) {
-        counts.push_back(0);
-        return static_cast<int>(counts.size() - 1);
-    };
-    std::string_view line;
-    while (source.ReadLine(line) > 0) {
-        line = line.substr(0, std::min<std::size_t>(line.size(), SPSLineWidth));
-        if (line.empty() || !isRecord(line))
-            continue;
-        const std::string_view lineName = Fields::Cut(line, nameColumn, nameWidth);
-        ++counts[static_cast<std::size_t>(finder.Find(lineName, newLine, switched, [](std::string_view) { return true; }))];
-    }
-    source.Rewind();
-    return counts;
-}
-
-// Each line's reserve is mapped a stretch at a time just before its records are written (see
-// app/FreshMemory.h), so that the pages, zeroed by the system, are still in the cache when the
-// records go in; where the block got huge pages, they are mapped already.
-using Utils::Memory::HugePage;
-using Utils::Memory::MapInAdvance;
-
-// How far each line's reserve is mapped, in records.
-template <class Record>
-class MappedAhead {
+// A read in one pass. The records of the line being read go to a list of their own, which every run
+// of records reuses, so that it stays in the cache; when a record of another line comes, or the file
+// ends, they move to their line's list, which then takes exactly their room, carved from a block
+// (app/CarvedMemory.h) in the order the lines are met. A line's records mostly follow one another,
+// so a line is mostly moved once; a line taken up again grows as a list does. A block is sized from
+// the bytes left to read and the records per byte so far, is only mapped where written, gives back
+// what it does not hold when the read ends, and is followed by another if it proves too small.
+template <class Record, class List>
+class RunStage {
 public:
-    explicit MappedAhead(std::size_t lines) : mapped_(lines, 0) {}
-    void Forget(std::size_t line) {
-        if (line < mapped_.size())
-            mapped_[line] = 0;
-    }
-    // Before the next record of the line is written.
-    template <class List>
-    void Next(std::size_t line, const List& records) {
-        if (line >= mapped_.size() || records.size() < mapped_[line] || mapped_[line] >= records.capacity())
+    RunStage(List TLineData::*member, std::int64_t fileSize) : member_(member), fileSize_(fileSize) {}
+
+    // The records from here on are those of lines[line]; `position` is the bytes read so far.
+    void Start(std::vector<TLineData>& lines, int line, std::int64_t position) {
+        if (line == line_)
             return;
-        const std::size_t upTo = std::min(records.capacity(), mapped_[line] + Stretch);
-        MapInAdvance(records.data() + mapped_[line], (upTo - mapped_[line]) * sizeof(Record));
-        mapped_[line] = upTo;
+        Flush(lines, position);
+        line_ = line;
+    }
+    // The line's records read before those staged, and those staged.
+    const List& Moved(const std::vector<TLineData>& lines) const {
+        return lines[static_cast<std::size_t>(line_)].*member_;
+    }
+    std::vector<Record>& Staged() { return staged_; }
+    // The records of the current line so far.
+    std::size_t Count(const std::vector<TLineData>& lines) const { return Moved(lines).size() + staged_.size(); }
+    // The record before the last staged one, or null.
+    const Record* BeforeLast(const std::vector<TLineData>& lines) const {
+        if (staged_.size() >= 2)
+            return &staged_[staged_.size() - 2];
+        const List& moved = Moved(lines);
+        return staged_.size() == 1 && !moved.empty() ? &moved.back() : nullptr;
+    }
+    // The current line, which holds no record, goes.
+    void Drop() {
+        staged_.clear();
+        line_ = -1;
+    }
+    // The staged records into their line's list, the block's spare room back to the system.
+    void Finish(std::vector<TLineData>& lines, std::int64_t position) {
+        Flush(lines, position);
+        line_ = -1;
+        carving_.reset();
     }
 
 private:
-    static constexpr std::size_t Stretch = std::max<std::size_t>(HugePage / sizeof(Record), 1);
-    std::vector<std::size_t> mapped_;
+    void Flush(std::vector<TLineData>& lines, std::int64_t position) {
+        if (line_ < 0 || staged_.empty())
+            return;
+        List& list = lines[static_cast<std::size_t>(line_)].*member_;
+        const std::size_t count = staged_.size();
+        read_ += count;
+        if (list.capacity() - list.size() < count) {
+            const std::size_t room = list.empty() ? count : std::max(list.size() + count, 2 * list.capacity());
+            Make(room * sizeof(Record), position);
+            list.reserve(room);
+            Utils::Memory::MapInAdvance(list.data() + list.size(), count * sizeof(Record));
+        }
+        list.insert(list.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
+        staged_.clear();
+    }
+    // A block with room for `bytes` and the records the rest of the file holds at the rate so far.
+    void Make(std::size_t bytes, std::int64_t position) {
+        if (carving_ && carving_->Fits(bytes))
+            return;
+        carving_.reset();
+        const double left = static_cast<double>(std::max<std::int64_t>(fileSize_ - position, 0));
+        const double perByte = static_cast<double>(read_) / static_cast<double>(std::max<std::int64_t>(position, 1));
+        // A quarter more for lines that are longer in the rest of the file, and a header per run.
+        const double records = left * perByte * 1.25;
+        const double room = records * static_cast<double>(sizeof(Record) + 16) + static_cast<double>(bytes) + 65536.0;
+        carving_.emplace(static_cast<std::size_t>(std::min(room, 1e15)));
+    }
+
+    List TLineData::*member_;
+    std::int64_t fileSize_;
+    std::vector<Record> staged_;
+    int line_ = -1;
+    std::size_t read_ = 0;  // records moved so far
+    std::optional<Utils::Memory::Carving> carving_;
 };
 
 // No line of its own for a record that is not one: the line that the refused record made goes.
-template <class Record>
-void ForgetMadeLine(bool made, int current, std::vector<TLineData>& lines, LineFinder& finder,
-                    MappedAhead<Record>& mapped) {
+template <class Stage>
+void ForgetMadeLine(bool made, std::vector<TLineData>& lines, LineFinder& finder, Stage& stage) {
     if (!made)
         return;
     lines.pop_back();
     finder.Forget();
-    mapped.Forget(static_cast<std::size_t>(current));
-}
-
-// Empty record lists with room for each line's records, in the order the lines are met, carved
-// from one block: the records of a line follow those of the line before.
-template <class List>
-std::vector<List> ReserveRecords(const std::vector<std::size_t>& counts) {
-    std::size_t bytes = 0;
-    for (const std::size_t count : counts)
-        if (count > 0)
-            bytes += Utils::Memory::Carving::PieceBytes(count * sizeof(typename List::value_type));
-    std::vector<List> lists(counts.size());
-    const Utils::Memory::Carving carving(bytes);
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        lists[i].reserve(counts[i]);
-    return lists;
+    stage.Drop();
 }
 
 // "line 4", "lines 3 and 5", "lines 3, 5, 9 and 2 more".
@@ -480,25 +498,28 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
     return valid;
 }
 
-void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers) {
+void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers,
+                                    RelationTexts* last) {
     using namespace Fields;
+    RelationTexts none;
+    RelationTexts& texts = last ? *last : none;
     // Revision 2.1 fields are checked as they are read; revision 1.0 names receiver lines with text
     // and writes receivers as integers, so its fields are checked on their own.
     bool whole = true;
-    relation.tapeNumber = Cut(record, 2, 6);
+    relation.tapeNumber.assign(Cut(record, 2, 6), texts.tape);
     relation.srcLineNumber = Real(record, xSrcLineCol, xSrcLineLen);
     if (revision == Revision10) {
         relation.fieldRecord = Integer(record, 8, 4);
         relation.recordIncrement = Integer(record, 12, 1);
         relation.instrumentCode = At(record, 13);
-        relation.srcLineName = Cut(record, 14, 16);
+        relation.srcLineName.assign(Cut(record, 14, 16), texts.sourceLine);
         relation.srcPointNumber = Real(record, 30, 8);
         relation.srcPointIndex = Integer(record, 38, 1);
         relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
         relation.fromChannel = Integer(record, 39, 4);
         relation.toChannel = Integer(record, 43, 4);
         relation.channelIncrement = Integer(record, 47, 1);
-        relation.rcvLineName = Cut(record, 48, 16);
+        relation.rcvLineName.assign(Cut(record, 48, 16), texts.receiverLine);
         relation.fromReceiver = Integer(record, 64, 8);
         relation.toReceiver = Integer(record, 72, 8);
         relation.rcvIndex = std::max(IndexOfChar(At(record, 80)), 1);
@@ -510,7 +531,7 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         relation.fieldRecord = Integer(record, 8, 8);
         relation.recordIncrement = Integer(record, 16, 1);
         relation.instrumentCode = At(record, 17);
-        relation.srcLineName = Cut(record, 18, 10);
+        relation.srcLineName.assign(Cut(record, 18, 10), texts.sourceLine);
         const int width = twoDigit ? 9 : 10;
         relation.srcPointNumber = numbers ? CheckedReal(record, 28, width, whole) : Real(record, 28, width);
         relation.srcPointIndex = twoDigit ? Integer(record, 37, 2) : Integer(record, 38, 1);
@@ -523,7 +544,7 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         relation.fromChannel = Integer(record, 39, 5);
         relation.toChannel = Integer(record, 44, 5);
         relation.channelIncrement = Integer(record, 49, 1);
-        relation.rcvLineName = Cut(record, 50, 10);
+        relation.rcvLineName.assign(Cut(record, 50, 10), texts.receiverLine);
         relation.fromReceiver = numbers ? CheckedReal(record, 60, width, whole) : Real(record, 60, width);
         relation.toReceiver = numbers ? CheckedReal(record, 70, width, whole) : Real(record, 70, width);
         relation.rcvIndex = twoDigit ? Integer(record, 79, 2) : std::max(IndexOfChar(At(record, 80)), 1);
@@ -648,12 +669,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
 
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
-    const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
-    LineFinder counted;
-    std::vector<PointList> reserved =
-        ReserveRecords<PointList>(CountRecordsByLine(*source, isRecord, 2, nameWidth, counted));
-    lines.reserve(reserved.size());
-    MappedAhead<point_struct> mapped(reserved.size());
+    RunStage<point_struct, PointList> stage(&TLineData::points, source->FileSize);
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
@@ -695,8 +711,6 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 created.lineNumber = Fields::Real(line, lineNumCol, lineNumLen);
                 created.sequence = recType == 'S' ? Fields::Integer(line, seqNumCol, seqNumLen) : 0;
                 created.sorted = true;
-                if (const int at = counted.PositionOf(name); at >= 0)
-                    created.points = std::move(reserved[static_cast<std::size_t>(at)]);
                 return position;
             },
             switched, acceptName);
@@ -704,27 +718,27 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
             malformed.Note(lineCount);
             return;
         }
+        stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        // Built in place: the points were reserved for every line, so nothing moves.
-        PointList& points = target.points;
-        mapped.Next(static_cast<std::size_t>(current), points);
-        point_struct& point = points.emplace_back();
-        point.posInLine = static_cast<std::int32_t>(points.size() - 1);
+        std::vector<point_struct>& staged = stage.Staged();
+        point_struct& point = staged.emplace_back();
+        const std::size_t count = stage.Count(lines);
+        point.posInLine = static_cast<std::int32_t>(count - 1);
         point.fileLineNumber = lineCount;
         double timeOfDay = 0.0;
         bool numbers = true;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
-            points.pop_back();
+            staged.pop_back();
             if (!numbers) {
                 malformed.Note(lineCount);
-                ForgetMadeLine(made, current, lines, finder, mapped);
+                ForgetMadeLine(made, lines, finder, stage);
                 return;
             }
             if (skippedRecords++ == 0)
                 firstSkippedLine = lineCount;
             return;
         }
-        if (points.size() == 1) {
+        if (count == 1) {
             target.firstPoint = target.lastPoint = target.minPoint = target.maxPoint = point.pointNumber;
         } else {
             target.lastPoint = point.pointNumber;
@@ -746,8 +760,8 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
             if (day == target.lastDay)
                 target.lastTime = std::max(target.lastTime, timeOfDay);
         }
-        if (points.size() > 1 && target.sorted) {
-            const point_struct& last = points[points.size() - 2];
+        if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
+            const point_struct& last = *before;
             if (recType == 'S')
                 target.sorted = !(point.timeOfYear < last.timeOfYear);
             else
@@ -755,6 +769,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
         }
     });
+    stage.Finish(lines, source->GetPosition());
     if (!FinishRead(*source, cancelled))
         return false;
     source.reset();
@@ -790,12 +805,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
-    const auto isRecord = [](std::string_view line) { return line[0] == 'X'; };
-    LineFinder counted;
-    std::vector<RelationList> reserved =
-        ReserveRecords<RelationList>(CountRecordsByLine(*source, isRecord, nameColumn, nameWidth, counted));
-    lines.reserve(reserved.size());
-    MappedAhead<relation_struct> mapped(reserved.size());
+    RunStage<relation_struct, RelationList> stage(&TLineData::relations, source->FileSize);
     IgnoredLines ignored;
     const RefusedRecords tooShort("", "");
     RefusedRecords malformed("not read: its lines, point number or receivers are not numbers",
@@ -806,6 +816,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     // The previous record's shot; a new shot starts when either differs.
     double previousPoint = -32767.0;
     std::int32_t previousIndex = -32767;
+    RelationTexts lastTexts;
 
     const bool cancelled = !ReadRecords(*source, progress, false, [&](std::string_view line, std::int32_t lineCount) {
         if (line[0] != 'X') {
@@ -823,8 +834,6 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
                 created.sequence = std::max(sequence, 0);
                 created.firstTime = 1e300;
                 created.shotCount = 0;
-                if (const int at = counted.PositionOf(name); at >= 0)
-                    created.relations = std::move(reserved[static_cast<std::size_t>(at)]);
                 return position;
             },
             switched, acceptName);
@@ -836,17 +845,18 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
             previousPoint = -32767.0;
             previousIndex = -32767;
         }
+        stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        mapped.Next(static_cast<std::size_t>(current), target.relations);
-        relation_struct& relation = target.relations.emplace_back();
-        relation.posInLine = static_cast<std::int32_t>(target.relations.size() - 1);
+        std::vector<relation_struct>& staged = stage.Staged();
+        relation_struct& relation = staged.emplace_back();
+        relation.posInLine = static_cast<std::int32_t>(stage.Count(lines) - 1);
         relation.fileLineNumber = lineCount;
         bool numbers = true;
-        ParseRelationRecord(relation, line, &numbers);
+        ParseRelationRecord(relation, line, &numbers, &lastTexts);
         if (!numbers) {
-            target.relations.pop_back();
+            staged.pop_back();
             malformed.Note(lineCount);
-            ForgetMadeLine(made, current, lines, finder, mapped);
+            ForgetMadeLine(made, lines, finder, stage);
             return;
         }
         // Fractional shot points (151.5) are compared whole, not by their integer part.
@@ -855,6 +865,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         previousPoint = relation.srcPointNumber;
         previousIndex = relation.srcPointIndex;
     });
+    stage.Finish(lines, source->GetPosition());
     if (!FinishRead(*source, cancelled))
         return false;
     if (RecordsOf(lines) == 0)

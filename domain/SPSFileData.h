@@ -66,8 +66,13 @@ public:
     // hold numbers.
     bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds,
                           bool* numbers = nullptr);
+    // The last texts of a reader's relation records, which the next records mostly repeat.
+    struct RelationTexts {
+        TextPool::LastText tape, sourceLine, receiverLine;
+    };
     // With `numbers`: false unless its point number, receiver line and receivers hold numbers.
-    void ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers = nullptr);
+    void ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers = nullptr,
+                             RelationTexts* last = nullptr);
     // The effective line-number, sequence and relation line columns from parms, kind, category,
     // record type and revision.
     void UpdateColumns();

@@ -46,30 +46,17 @@ std::uint32_t Add(std::string_view text) {
     return id;
 }
 
-// The texts this thread met last, by a hash of their bytes: the records of a file repeat a few texts
-// in turn, so most look-ups end here without the lock. A text is held as three words, zero-padded,
-// so that finding it costs three comparisons and no call.
-struct Words {
-    std::uint64_t w[3] = {0, 0, 0};
-    std::size_t size = 0;
-    explicit Words(std::string_view text) : size(text.size()) {
-        static_assert(sizeof(w) > MaxLength);
-        std::memcpy(w, text.data(), text.size());
-    }
-    Words() = default;
-    bool operator==(const Words& other) const {
-        return ((w[0] ^ other.w[0]) | (w[1] ^ other.w[1]) | (w[2] ^ other.w[2]) | (size ^ other.size)) == 0;
-    }
-};
+// The texts this thread met last, by a hash of their key: the records of a file repeat a few texts
+// in turn, so most look-ups end here without the lock.
 struct Recent {
-    Words text;
+    Key key;
     std::uint32_t id = 0;
 };
 constexpr std::size_t RecentSlots = 256;
 
-std::size_t Slot(const Words& text) {
-    const std::uint64_t h = (text.w[0] * 0x9e3779b97f4a7c15ULL) ^ ((text.w[1] + text.size) * 0xc2b2ae3d27d4eb4fULL) ^
-                            (text.w[2] * 0x165667b19e3779f9ULL);
+std::size_t Slot(const Key& key) {
+    const std::uint64_t h = (key.w[0] * 0x9e3779b97f4a7c15ULL) ^ ((key.w[1] + key.size) * 0xc2b2ae3d27d4eb4fULL) ^
+                            (key.w[2] * 0x165667b19e3779f9ULL);
     return static_cast<std::size_t>((h ^ (h >> 29)) * 0x94d049bb133111ebULL >> 56) % RecentSlots;
 }
 
@@ -81,13 +68,13 @@ std::uint32_t Intern(std::string_view text) {
     if (text.size() > MaxLength)
         text = text.substr(0, MaxLength);
     thread_local Recent recent[RecentSlots];
-    const Words words(text);
-    Recent& slot = recent[Slot(words)];
-    if (slot.id != 0 && slot.text == words)
+    const Key key = Key::Of(text);
+    Recent& slot = recent[Slot(key)];
+    if (slot.id != 0 && slot.key == key)
         return slot.id;
     const std::uint32_t id = Add(text);
     slot.id = id;
-    slot.text = words;
+    slot.key = key;
     return id;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,63 @@ inline constexpr std::size_t MaxChunks = std::size_t{1} << 16;
 // Chunks of entries, each published once and never moved; entry 0 of chunk 0 is the empty text.
 extern std::atomic<const Entry*> chunks[MaxChunks];
 
+// A text of up to MaxLength bytes as three words, loaded so that together they cover every byte
+// and where they start depends on the length only: texts of one length have equal keys exactly when
+// their bytes are equal. A few loads, with no call and no byte past the text.
+struct Key {
+    std::uint64_t w[3] = {0, 0, 0};
+    std::uint64_t size = 0;
+
+    static Key Of(std::string_view text) {
+        static_assert(MaxLength <= 24);
+        Key key;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        key.size = n;
+        if (n >= 8) {
+            std::memcpy(&key.w[0], p, 8);
+            std::memcpy(&key.w[1], p + (n > 16 ? 8 : n - 8), 8);
+            if (n > 16)
+                std::memcpy(&key.w[2], p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t head = 0, tail = 0;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+            key.w[0] = head | std::uint64_t{tail} << 32;
+        } else if (n > 0) {
+            key.w[0] = static_cast<unsigned char>(p[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                       static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        return key;
+    }
+    bool operator==(const Key& other) const {
+        return ((w[0] ^ other.w[0]) | (w[1] ^ other.w[1]) | (w[2] ^ other.w[2]) | (size ^ other.size)) == 0;
+    }
+};
+
 // The id of the text (0 for an empty one), which is added on its first use; texts longer than
 // MaxLength are cut.
 std::uint32_t Intern(std::string_view text);
+
+// The last text met in one field of a reader's records, which the records of a line mostly repeat:
+// the same text costs a key and one comparison.
+class LastText {
+public:
+    std::uint32_t Intern(std::string_view text) {
+        if (text.size() > MaxLength)
+            text = text.substr(0, MaxLength);
+        const Key key = Key::Of(text);
+        if (!(key == key_)) {
+            key_ = key;
+            id_ = TextPool::Intern(text);
+        }
+        return id_;
+    }
+
+private:
+    Key key_;  // the empty text's, whose id is 0
+    std::uint32_t id_ = 0;
+};
 
 inline std::string_view View(std::uint32_t id) {
     if (id == 0)
@@ -49,7 +104,9 @@ class PooledText {
 public:
     PooledText() = default;
     PooledText(std::string_view text) { assign(text); }  // NOLINT: used like a string
-    void assign(std::string_view text) { id_ = TextPool::Intern(text.substr(0, std::min(text.size(), N))); }
+    void assign(std::string_view text) { id_ = TextPool::Intern(Cut(text)); }
+    // Through the last text of the same field.
+    void assign(std::string_view text, TextPool::LastText& last) { id_ = last.Intern(Cut(text)); }
     PooledText& operator=(std::string_view text) {
         assign(text);
         return *this;
@@ -71,6 +128,7 @@ public:
     }
 
 private:
+    static std::string_view Cut(std::string_view text) { return text.substr(0, std::min(text.size(), N)); }
     std::uint32_t id_ = 0;
 };
 

@@ -296,6 +296,30 @@ TEST(SPSRecords, PooledTextsActLikeFixedTexts) {
         }
 }
 
+// Texts of every length up to the pool's widest, and the same texts with any one byte changed, each
+// get an id of their own, through the pool and through a field's last text alike.
+TEST(SPSRecords, PooledTextsDifferInEveryByte) {
+    namespace Pool = Domain::SPS::TextPool;
+    Pool::LastText last;
+    for (std::size_t length = 1; length <= Pool::MaxLength; ++length) {
+        const std::string text = "q" + std::string(length - 1, 'z');
+        const std::uint32_t id = Pool::Intern(text);
+        ASSERT_EQ(last.Intern(text), id);
+        ASSERT_EQ(Pool::View(id), text);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = text;
+            other[at] = '#';
+            const std::uint32_t otherId = Pool::Intern(other);
+            ASSERT_NE(otherId, id) << other;
+            ASSERT_EQ(last.Intern(other), otherId) << other;
+            ASSERT_EQ(Pool::View(otherId), other);
+            ASSERT_EQ(last.Intern(text), id) << text;
+        }
+    }
+    EXPECT_EQ(last.Intern(""), 0u);
+    EXPECT_EQ(Pool::Intern(std::string(40, 'w')), Pool::Intern(std::string(Pool::MaxLength, 'w')));
+}
+
 // The small fields after the attributes share their bytes' neighbourhood: writing the attributes,
 // whole or through a reference, leaves those fields as they were.
 TEST(SPSRecords, AttributesLeaveTheNextFieldsAlone) {

@@ -336,6 +336,50 @@ TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
     EXPECT_TRUE(file.linesSorted);
 }
 
+// Records read in one pass keep their lines, order, places and file lines however the lines come:
+// in runs, taken up again, one record at a time in turn, after a long header that makes the first
+// guess of the room far too small, and beside a refused record that would have started a line.
+TEST_F(SPSReading, InterleavedLinesAfterALongHeaderKeepEveryRecord) {
+    for (const char type : {'R', 'X'}) {
+        SCOPED_TRACE(type);
+        std::vector<std::string> text{H00v21};
+        for (int i = 0; i < 3000; ++i)
+            text.push_back("H26 " + std::to_string(i));
+        // Expected (line number, point number, file line) per line, in file order.
+        std::map<int, std::vector<std::pair<int, int>>> expected;
+        const auto add = [&](int line, int point) {
+            text.push_back(type == 'R' ? Source21(line, point, 0, 0) : Relation21(line, point, 1, 500, 1, 50));
+            expected[line].push_back({point, static_cast<int>(text.size())});
+        };
+        for (int i = 0; i < 5; ++i)
+            add(10, 1 + i);
+        for (int i = 0; i < 3000; ++i)
+            add(20 + i % 3, 1 + i / 3);
+        // Its line would be new, but its numbers are not numbers: no line of its own.
+        text.push_back(type == 'R' ? Spoilt(Source21(99, 1, 0, 0), 50, "x") : Spoilt(Relation21(99, 1, 1, 500, 1, 50), 30, "o"));
+        for (int i = 0; i < 4000; ++i)
+            add(40, 1 + i);
+        for (int i = 0; i < 50; ++i)
+            add(10, 6 + i);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, Write("interleaved.sps", Lines(text)), type));
+        sink.warnings.clear();
+        ASSERT_EQ(file.lines.size(), expected.size());
+        for (const auto& line : file.lines) {
+            const auto& want = expected[static_cast<int>(line.lineNumber)];
+            ASSERT_EQ(line.RecordCount(), want.size()) << line.lineNumber;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const double point = type == 'R' ? line.points[i].pointNumber : line.relations[i].srcPointNumber;
+                const int fileLine = type == 'R' ? line.points[i].fileLineNumber : line.relations[i].fileLineNumber;
+                const int place = type == 'R' ? line.points[i].posInLine : line.relations[i].posInLine;
+                ASSERT_EQ(point, want[i].first) << line.lineNumber << " #" << i;
+                ASSERT_EQ(fileLine, want[i].second) << line.lineNumber << " #" << i;
+                ASSERT_EQ(place, static_cast<int>(i)) << line.lineNumber << " #" << i;
+            }
+        }
+    }
+}
+
 TEST_F(SPSReading, ReceiverOrderChecksIndexes) {
     std::string equalIndex2 = Source21(1, 102, 0, 0);
     equalIndex2[23] = '2';
