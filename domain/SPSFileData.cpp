@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <type_traits>
@@ -145,26 +146,73 @@ bool HoldsName(std::string_view field) {
 // share it.
 bool HoldsLineName(std::string_view name, bool rev1) { return rev1 ? HoldsName(name) : Fields::HoldsNumber(name); }
 
+// The records of each line name in the rest of a source, from where it stands; the source then
+// stands there again. It looks at the record type only: a line that the reader refuses later costs
+// room, not a record.
+template <class IsRecord>
+std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& source, IsRecord&& isRecord,
+                                                             int nameColumn, int nameWidth) {
+    std::unordered_map<std::string, std::size_t> counts;
+    const std::int64_t from = source.GetPosition();
+    std::string previous;
+    std::size_t* count = nullptr;
+    std::string_view line;
+    while (source.ReadLine(line) > 0) {
+        line = line.substr(0, std::min<std::size_t>(line.size(), SPSLineWidth));
+        if (line.empty() || !isRecord(line))
+            continue;
+        const std::string_view name = Fields::Cut(line, nameColumn, nameWidth);
+        if (!count || name != previous) {
+            previous.assign(name);
+            count = &counts[previous];
+        }
+        ++*count;
+    }
+    // Back to where the count began: a plain file by position, an archive member by reading up to it.
+    if (!source.LimitTo(from, source.FileSize)) {
+        source.Rewind();
+        while (source.GetPosition() < from && source.ReadLine(line) > 0) {
+        }
+    }
+    return counts;
+}
+
 // A read in one pass. The records of the line being read go to a list of their own, which every run
 // of records reuses, so that it stays in the cache; when a record of another line comes, or the file
 // ends, they move to their line's list, which then takes exactly their room, carved from a block
-// (app/CarvedMemory.h) in the order the lines are met. A line's records mostly follow one another,
-// so a line is mostly moved once; a line taken up again grows as a list does. A block is sized from
-// the bytes left to read and the records per byte so far, is only mapped where written, gives back
-// what it does not hold when the read ends, and is followed by another if it proves too small.
+// (app/CarvedMemory.h) in the order the lines are met. A block is sized from the bytes left to read
+// and the records per byte so far, is only mapped where written, gives back what it does not hold
+// when the read ends, and is followed by another if it proves too small.
+//
+// That holds while each line's records follow one another. When a line is taken up again (lines
+// read in time order, shot by several crews), the rest of the file is counted once, as a quick pass
+// over its names, and every line gets its whole room from there on; nothing grows.
 template <class Record, class List>
 class RunStage {
 public:
-    RunStage(List TLineData::*member, std::int64_t fileSize) : member_(member), fileSize_(fileSize) {}
+    using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
+    RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest)
+        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)) {}
 
-    // The records from here on are those of lines[line]; `position` is the bytes read so far.
+    // The records from here on are those of lines[line]; `position` is the bytes read so far, up to
+    // and including the line's next record.
     void Start(std::vector<TLineData>& lines, int line, std::int64_t position) {
         if (line == line_)
             return;
         Flush(lines, position);
         line_ = line;
+        List& list = lines[static_cast<std::size_t>(line)].*member_;
+        if (!counted_ && !list.empty())
+            CountRest(lines, line);
+        else if (counted_ && list.capacity() == 0)
+            Reserve(list, Remaining(lines[static_cast<std::size_t>(line)].name));
     }
-    // The line's records read before those staged, and those staged.
+    // Start(lines, line) will count the rest of the file, which moves the source on: a record read
+    // from it must be kept first.
+    bool WillCount(const std::vector<TLineData>& lines, int line) const {
+        return !counted_ && line != line_ && !(lines[static_cast<std::size_t>(line)].*member_).empty();
+    }
+    // The line's records read before those staged.
     const List& Moved(const std::vector<TLineData>& lines) const {
         return lines[static_cast<std::size_t>(line_)].*member_;
     }
@@ -198,13 +246,20 @@ private:
         const std::size_t count = staged_.size();
         read_ += count;
         if (list.capacity() - list.size() < count) {
+            // Only a line read before the count grows, and only here.
             const std::size_t room = list.empty() ? count : std::max(list.size() + count, 2 * list.capacity());
             Make(room * sizeof(Record), position);
-            list.reserve(room);
-            Utils::Memory::MapInAdvance(list.data() + list.size(), count * sizeof(Record));
+            Reserve(list, room);
         }
         list.insert(list.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
         staged_.clear();
+    }
+    void Reserve(List& list, std::size_t room) {
+        if (room <= list.capacity())
+            return;
+        const std::size_t held = list.size();
+        list.reserve(room);
+        Utils::Memory::MapInAdvance(list.data() + held, (room - held) * sizeof(Record));
     }
     // A block with room for `bytes` and the records the rest of the file holds at the rate so far.
     void Make(std::size_t bytes, std::int64_t position) {
@@ -218,12 +273,44 @@ private:
         const double room = records * static_cast<double>(sizeof(Record) + 16) + static_cast<double>(bytes) + 65536.0;
         carving_.emplace(static_cast<std::size_t>(std::min(room, 1e15)));
     }
+    std::size_t Remaining(const std::string& name) const {
+        const auto it = remaining_.find(name);
+        return it == remaining_.end() ? 0 : it->second;
+    }
+    // Every line read so far gets the room for all its records, and so do the lines to come, when
+    // they start; `current` is the line of the record just read, which is not staged yet.
+    void CountRest(std::vector<TLineData>& lines, int current) {
+        counted_ = true;
+        remaining_ = countRest_();
+        std::size_t bytes = 0;
+        const auto piece = [](std::size_t records) {
+            return records > 0 ? Utils::Memory::Carving::PieceBytes(records * sizeof(Record)) : 0;
+        };
+        std::unordered_map<std::string, std::size_t> rooms;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const List& list = lines[i].*member_;
+            const std::size_t room = list.size() + (static_cast<int>(i) == current ? 1 : 0) + Remaining(lines[i].name);
+            rooms[lines[i].name] = room;
+            if (room > list.capacity())
+                bytes += piece(room);
+        }
+        for (const auto& [name, records] : remaining_)
+            if (rooms.find(name) == rooms.end())
+                bytes += piece(records);
+        carving_.reset();
+        carving_.emplace(bytes);
+        for (TLineData& line : lines)
+            Reserve(line.*member_, rooms[line.name]);
+    }
 
     List TLineData::*member_;
     std::int64_t fileSize_;
+    Counter countRest_;
     std::vector<Record> staged_;
     int line_ = -1;
     std::size_t read_ = 0;  // records moved so far
+    bool counted_ = false;
+    std::unordered_map<std::string, std::size_t> remaining_;
     std::optional<Utils::Memory::Carving> carving_;
 };
 
@@ -669,7 +756,10 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
 
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
-    RunStage<point_struct, PointList> stage(&TLineData::points, source->FileSize);
+    const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
+    RunStage<point_struct, PointList> stage(&TLineData::points, source->FileSize,
+                                            [&] { return CountRestByLine(*source, isRecord, 2, nameWidth); });
+    std::string held;  // a record kept while the rest of the file is counted
     int micro = -1;  // not yet settled
     LineFinder finder;
     bool switched = false;
@@ -717,6 +807,10 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         if (current < 0) {
             malformed.Note(lineCount);
             return;
+        }
+        if (stage.WillCount(lines, current)) {
+            held.assign(line);
+            line = held;
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
@@ -805,7 +899,10 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
-    RunStage<relation_struct, RelationList> stage(&TLineData::relations, source->FileSize);
+    const auto isRecord = [](std::string_view line) { return line[0] == 'X'; };
+    RunStage<relation_struct, RelationList> stage(&TLineData::relations, source->FileSize,
+                                                  [&] { return CountRestByLine(*source, isRecord, nameColumn, nameWidth); });
+    std::string held;  // a record kept while the rest of the file is counted
     IgnoredLines ignored;
     const RefusedRecords tooShort("", "");
     RefusedRecords malformed("not read: its lines, point number or receivers are not numbers",
@@ -844,6 +941,10 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         if (switched) {
             previousPoint = -32767.0;
             previousIndex = -32767;
+        }
+        if (stage.WillCount(lines, current)) {
+            held.assign(line);
+            line = held;
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];

@@ -336,48 +336,69 @@ TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
     EXPECT_TRUE(file.linesSorted);
 }
 
-// Records read in one pass keep their lines, order, places and file lines however the lines come:
-// in runs, taken up again, one record at a time in turn, after a long header that makes the first
-// guess of the room far too small, and beside a refused record that would have started a line.
-TEST_F(SPSReading, InterleavedLinesAfterALongHeaderKeepEveryRecord) {
-    for (const char type : {'R', 'X'}) {
-        SCOPED_TRACE(type);
-        std::vector<std::string> text{H00v21};
-        for (int i = 0; i < 3000; ++i)
-            text.push_back("H26 " + std::to_string(i));
-        // Expected (line number, point number, file line) per line, in file order.
-        std::map<int, std::vector<std::pair<int, int>>> expected;
-        const auto add = [&](int line, int point) {
-            text.push_back(type == 'R' ? Source21(line, point, 0, 0) : Relation21(line, point, 1, 500, 1, 50));
-            expected[line].push_back({point, static_cast<int>(text.size())});
-        };
-        for (int i = 0; i < 5; ++i)
-            add(10, 1 + i);
-        for (int i = 0; i < 3000; ++i)
-            add(20 + i % 3, 1 + i / 3);
-        // Its line would be new, but its numbers are not numbers: no line of its own.
-        text.push_back(type == 'R' ? Spoilt(Source21(99, 1, 0, 0), 50, "x") : Spoilt(Relation21(99, 1, 1, 500, 1, 50), 30, "o"));
-        for (int i = 0; i < 4000; ++i)
-            add(40, 1 + i);
-        for (int i = 0; i < 50; ++i)
-            add(10, 6 + i);
-        TFileData file;
-        ASSERT_TRUE(OpenFile(file, Write("interleaved.sps", Lines(text)), type));
-        sink.warnings.clear();
-        ASSERT_EQ(file.lines.size(), expected.size());
-        for (const auto& line : file.lines) {
-            const auto& want = expected[static_cast<int>(line.lineNumber)];
-            ASSERT_EQ(line.RecordCount(), want.size()) << line.lineNumber;
-            for (std::size_t i = 0; i < want.size(); ++i) {
-                const double point = type == 'R' ? line.points[i].pointNumber : line.relations[i].srcPointNumber;
-                const int fileLine = type == 'R' ? line.points[i].fileLineNumber : line.relations[i].fileLineNumber;
-                const int place = type == 'R' ? line.points[i].posInLine : line.relations[i].posInLine;
-                ASSERT_EQ(point, want[i].first) << line.lineNumber << " #" << i;
-                ASSERT_EQ(fileLine, want[i].second) << line.lineNumber << " #" << i;
-                ASSERT_EQ(place, static_cast<int>(i)) << line.lineNumber << " #" << i;
+// However a file's lines come, every record keeps its line, order, place and file line, and every
+// line takes just the room of its records: lines in runs after a long header (which makes the first
+// guess of the room far too small), a line taken up again at the end, lines one record at a time in
+// turn from the start; in a plain file and in an archive member; with a refused record that would
+// have started a line of its own.
+TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
+    using Layout = std::vector<std::pair<int, int>>;  // (line, records) runs; line 0: lines 20-22 in turn
+    const struct {
+        const char* what;
+        Layout runs;
+    } layouts[] = {
+        {"runs after a long header", {{10, 5}, {40, 4000}, {99, -1}, {50, 3000}}},
+        {"a line taken up again at the end", {{10, 5}, {20, 3000}, {30, 3000}, {99, -1}, {10, 50}}},
+        {"lines in turn from the start", {{0, 3000}, {99, -1}, {40, 4000}, {10, 5}}},
+    };
+    for (const auto& layout : layouts)
+        for (const char type : {'R', 'X'})
+            for (const bool zipped : {false, true}) {
+                SCOPED_TRACE(std::string(layout.what) + " " + type + (zipped ? " zipped" : ""));
+                std::vector<std::string> text{H00v21};
+                for (int i = 0; i < 3000; ++i)
+                    text.push_back("H26 " + std::to_string(i));
+                // Expected (point number, file line) per line, in file order.
+                std::map<int, std::vector<std::pair<int, int>>> expected;
+                const auto add = [&](int line) {
+                    const int point = static_cast<int>(expected[line].size()) + 1;
+                    text.push_back(type == 'R' ? Source21(line, point, 0, 0) : Relation21(line, point, 1, 500, 1, 50));
+                    expected[line].push_back({point, static_cast<int>(text.size())});
+                };
+                for (const auto& [line, records] : layout.runs) {
+                    if (records < 0) {
+                        // A new line, but its numbers are not numbers: no line of its own.
+                        text.push_back(type == 'R' ? Spoilt(Source21(line, 1, 0, 0), 50, "x")
+                                                   : Spoilt(Relation21(line, 1, 1, 500, 1, 50), 30, "o"));
+                        continue;
+                    }
+                    for (int i = 0; i < records; ++i)
+                        add(line == 0 ? 20 + i % 3 : line);
+                }
+                std::string path = Write("layout.sps", Lines(text));
+                if (zipped) {
+                    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, dir.File("layout.zip"), path, "layout.sps", 0));
+                    path = App::MakeArchiveMemberSpec(dir.File("layout.zip"), "layout.sps");
+                }
+                TFileData file;
+                ASSERT_TRUE(OpenFile(file, path, type));
+                sink.warnings.clear();
+                ASSERT_EQ(file.lines.size(), expected.size());
+                for (const auto& line : file.lines) {
+                    const auto& want = expected[static_cast<int>(line.lineNumber)];
+                    ASSERT_EQ(line.RecordCount(), want.size()) << line.lineNumber;
+                    EXPECT_EQ(type == 'R' ? line.points.capacity() : line.relations.capacity(), want.size())
+                        << line.lineNumber;
+                    for (std::size_t i = 0; i < want.size(); ++i) {
+                        const double point = type == 'R' ? line.points[i].pointNumber : line.relations[i].srcPointNumber;
+                        const int fileLine = type == 'R' ? line.points[i].fileLineNumber : line.relations[i].fileLineNumber;
+                        const int place = type == 'R' ? line.points[i].posInLine : line.relations[i].posInLine;
+                        ASSERT_EQ(point, want[i].first) << line.lineNumber << " #" << i;
+                        ASSERT_EQ(fileLine, want[i].second) << line.lineNumber << " #" << i;
+                        ASSERT_EQ(place, static_cast<int>(i)) << line.lineNumber << " #" << i;
+                    }
+                }
             }
-        }
-    }
 }
 
 TEST_F(SPSReading, ReceiverOrderChecksIndexes) {
