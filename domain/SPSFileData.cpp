@@ -268,9 +268,9 @@ private:
         carving_.reset();
         const double left = static_cast<double>(std::max<std::int64_t>(fileSize_ - position, 0));
         const double perByte = static_cast<double>(read_) / static_cast<double>(std::max<std::int64_t>(position, 1));
-        // A quarter more for lines that are longer in the rest of the file, and a header per run.
+        // A quarter more, for shorter records in the rest of the file and a header per line.
         const double records = left * perByte * 1.25;
-        const double room = records * static_cast<double>(sizeof(Record) + 16) + static_cast<double>(bytes) + 65536.0;
+        const double room = records * static_cast<double>(sizeof(Record)) + static_cast<double>(bytes) + 65536.0;
         carving_.emplace(static_cast<std::size_t>(std::min(room, 1e15)));
     }
     std::size_t Remaining(const std::string& name) const {
