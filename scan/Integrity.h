@@ -3,7 +3,9 @@
 // points and one "Exception:" line per record that breaks an expected sequence or is held twice
 // (duplicates; for shots also time reversals along the line). Source and receiver
 // lines are checked on their own; relation records against the loaded source and receiver data.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,40 @@ line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settin
                             const HeldOrder* held = nullptr);
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
                               IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr);
+// Lines [from, to) of the file as CheckReceiverFile checks them: the line increment and the repeated
+// code carry on from the line before `from`. Ranges that do not start at the first line need the held
+// orders, or lines the scan has not moved, so that several ranges can be checked at once.
+line_counts CheckReceiverLines(Domain::SPS::TFileData& file, std::size_t from, std::size_t to,
+                               const integrity_settings& settings, ReportText& report, IScanProgress* progress,
+                               const std::vector<HeldOrder>* held);
 void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
                        const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement,
                        ReportText& report, IScanProgress* progress = nullptr);
+
+// The relation check of a file in parts of whole lines, for checking the parts on threads of their
+// own: each part starts from the search state that the lines before it leave, so that the parts'
+// texts, one after the other, are the text of CheckRelationFile. The parts are planned from the line
+// names and numbers alone; the points are searched when a part is checked, so the source and
+// receiver lines must not move from then on.
+class RelationCheck {
+public:
+    // At most `parts` parts of about equal numbers of records, none much smaller than `minRecords`.
+    RelationCheck(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
+                  const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement, std::size_t parts,
+                  std::size_t minRecords);
+    ~RelationCheck();
+    RelationCheck(const RelationCheck&) = delete;
+    RelationCheck& operator=(const RelationCheck&) = delete;
+
+    std::size_t Parts() const;
+    // The first line of each part, in order.
+    std::vector<std::size_t> PartStarts() const;
+    // Several parts may be checked at once, each into a report of its own.
+    void CheckPart(std::size_t part, ReportText& report, IScanProgress* progress = nullptr) const;
+
+private:
+    struct plan;
+    std::unique_ptr<plan> plan_;
+};
 
 }  // namespace Scan
