@@ -416,12 +416,7 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
 }
 
 line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report, IScanProgress* progress,
-                              const std::vector<HeldOrder>* held) {
-    return CheckReceiverLines(file, 0, file.lines.size(), s, report, progress, held);
-}
-
-line_counts CheckReceiverLines(TFileData& file, std::size_t from, std::size_t to, const integrity_settings& s,
-                               ReportText& report, IScanProgress* progress, const std::vector<HeldOrder>* held) {
+                              const std::vector<HeldOrder>* held, std::size_t from, std::size_t to) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
@@ -773,20 +768,8 @@ RelationCheck::~RelationCheck() = default;
 
 std::size_t RelationCheck::Parts() const { return plan_->starts.size(); }
 
-std::vector<std::size_t> RelationCheck::PartStarts() const {
-    std::vector<std::size_t> from;
-    for (const plan::part& p : plan_->starts) from.push_back(p.from);
-    return from;
-}
-
 void RelationCheck::CheckPart(std::size_t part, ReportText& report, IScanProgress* progress) const {
     plan_->Check(part, report, progress);
-}
-
-void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sources,
-                       const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report,
-                       IScanProgress* progress) {
-    RelationCheck(file, sources, receivers, stationIncrement, 1, 1).CheckPart(0, report, progress);
 }
 
 void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgress* progress) const {

@@ -78,23 +78,20 @@ std::vector<HeldOrder> PutInRecordOrder(Domain::SPS::TFileData& file);
 line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, ReportText& report,
                             IScanProgress* progress = nullptr, bool* scanFailed = nullptr,
                             const HeldOrder* held = nullptr);
+// Lines [from, to) of the file; the line increment and the repeated code carry on from the line
+// before `from`, so that runs checked one after the other give the text of the whole file. Runs
+// that do not start at the first line need the held orders, or lines the scan has not moved, so that
+// several runs can be checked at once.
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
-                              IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr);
-// Lines [from, to) of the file as CheckReceiverFile checks them: the line increment and the repeated
-// code carry on from the line before `from`. Ranges that do not start at the first line need the held
-// orders, or lines the scan has not moved, so that several ranges can be checked at once.
-line_counts CheckReceiverLines(Domain::SPS::TFileData& file, std::size_t from, std::size_t to,
-                               const integrity_settings& settings, ReportText& report, IScanProgress* progress,
-                               const std::vector<HeldOrder>* held);
-void CheckRelationFile(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
-                       const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement,
-                       ReportText& report, IScanProgress* progress = nullptr);
+                              IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr,
+                              std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
 
-// The relation check of a file in parts of whole lines, for checking the parts on threads of their
-// own: each part starts from the search state that the lines before it leave, so that the parts'
-// texts, one after the other, are the text of CheckRelationFile. The parts are planned from the line
-// names and numbers alone; the points are searched when a part is checked, so the source and
-// receiver lines must not move from then on.
+// The relation check of a file against the loaded source and receiver data, in parts of whole lines
+// for checking on threads of their own: each part starts from the search state that the lines before
+// it leave, so that the parts' texts, one after the other, are the text of one pass (one part). The
+// parts are planned from the line names and numbers alone; the points are searched when a part is
+// checked, so the source and receiver lines must not move from then on. The file and the lists are
+// not copied: they must outlive the check.
 class RelationCheck {
 public:
     // At most `parts` parts of about equal numbers of records, none much smaller than `minRecords`.
@@ -106,8 +103,6 @@ public:
     RelationCheck& operator=(const RelationCheck&) = delete;
 
     std::size_t Parts() const;
-    // The first line of each part, in order.
-    std::vector<std::size_t> PartStarts() const;
     // Several parts may be checked at once, each into a report of its own.
     void CheckPart(std::size_t part, ReportText& report, IScanProgress* progress = nullptr) const;
 

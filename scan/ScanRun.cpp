@@ -562,7 +562,7 @@ private:
                 p.counts.killed += c.killed;
             }
         } else if (scan.kind == 'R') {
-            p.counts = CheckReceiverLines(file, p.from, p.to, settings_, p.text, nullptr, &scan.held);
+            p.counts = CheckReceiverFile(file, settings_, p.text, nullptr, &scan.held, p.from, p.to);
         } else if (part < scan.relation->Parts()) {
             scan.relation->CheckPart(part, p.text);
         }

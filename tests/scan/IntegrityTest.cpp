@@ -279,6 +279,12 @@ Domain::SPS::relation_struct Rel(const char* src, double shot, double rcvLine, d
     return r;
 }
 
+// The relation check in one pass.
+void CheckInOnePass(const TFileData& file, const std::vector<TFileData*>& sources,
+                    const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report) {
+    RelationCheck(file, sources, receivers, stationIncrement, 1, 1).CheckPart(0, report);
+}
+
 TLineData XLine(const std::string& name, Domain::SPS::RelationList records, int shots) {
     TLineData line;
     line.recordType = 'X';
@@ -367,7 +373,7 @@ TEST(Integrity, RelationCases) {
         TFileData x;
         x.lines = c.lines;
         ReportText report;
-        CheckRelationFile(x, sources, receivers, 1.0, report);
+        CheckInOnePass(x, sources, receivers, 1.0, report);
         for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
         for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
     }
@@ -375,7 +381,7 @@ TEST(Integrity, RelationCases) {
     TFileData x;
     x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
     ReportText report;
-    CheckRelationFile(x, sources, receivers, 0.0, report);
+    CheckInOnePass(x, sources, receivers, 0.0, report);
     EXPECT_FALSE(Has(report, "number of channels"));
 }
 
@@ -413,7 +419,7 @@ TEST(Integrity, RelationPartsGiveTheTextOfOnePass) {
         std::vector<TFileData*> receivers{&r1};
         if (shared) receivers.push_back(&r2);
         ReportText whole;
-        CheckRelationFile(x, sources, receivers, 1.0, whole);
+        CheckInOnePass(x, sources, receivers, 1.0, whole);
         const std::string expected = whole.Str();
         for (const char* fault : {"line sequence mismatch", "SP sequence mismatch", "shot line not found",
                                   "shot record not found", shared ? "station not found" : "receiver line not found"})
@@ -455,8 +461,8 @@ TEST(Integrity, ReceiverRunsGiveTheTextOfTheWholeFile) {
         TFileData runs = file();
         const std::vector<HeldOrder> held = PutInRecordOrder(runs);
         ReportText first, second;
-        const line_counts a = CheckReceiverLines(runs, 0, cut, s, first, nullptr, &held);
-        const line_counts b = CheckReceiverLines(runs, cut, runs.lines.size(), s, second, nullptr, &held);
+        const line_counts a = CheckReceiverFile(runs, s, first, nullptr, &held, 0, cut);
+        const line_counts b = CheckReceiverFile(runs, s, second, nullptr, &held, cut);
         EXPECT_EQ(first.Str() + second.Str(), expected) << "cut before line " << cut;
         EXPECT_EQ(a.records + b.records, total.records);
     }
