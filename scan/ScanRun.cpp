@@ -613,10 +613,11 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
 // relation check, which searches them, can run beside their own checks; the relation files' parts
 // are planned. Then come the compliance checks, which read the files again and take longest per
 // job, and last the integrity checks in parts.
-// `beside`, when given, is work that reads the lines in the order they are left in; its job is
-// returned.
+// `codes` (what the source and receiver checks need first) and `beside`, when given, are work that
+// reads the lines in the order they are left in; the job of `beside` is returned.
 std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
-                        JobRunner& runner, std::function<void()> beside) {
+                        JobRunner& runner, const std::vector<std::function<void()>>& codes,
+                        std::function<void()> beside) {
     std::vector<std::size_t> orderJobs;
     if (parms.Check_Integrity) {
         for (file_scan& scan : scans)
@@ -629,15 +630,20 @@ std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanne
     }
     if (parms.Check_Format)
         for (file_scan& scan : scans) scan.complianceJob = runner.Add([&scanner, &scan] { scanner.Compliance(scan); });
-    std::size_t besideJob = 0;
-    if (beside)
-        besideJob = runner.Add([&runner, orderJobs, beside] {
+    const auto afterOrder = [&](std::function<void()> work) {
+        return runner.Add([&runner, orderJobs, work] {
             for (std::size_t job : orderJobs) runner.Wait(job);
-            beside();
+            work();
         });
+    };
+    std::vector<std::size_t> codeJobs;
+    if (parms.Check_Integrity)
+        for (const auto& work : codes) codeJobs.push_back(afterOrder(work));
+    const std::size_t besideJob = beside ? afterOrder(beside) : 0;
     if (parms.Check_Integrity)
         for (file_scan& scan : scans) {
-            std::vector<std::size_t> after{scan.orderJob};
+            std::vector<std::size_t> after = codeJobs;
+            after.push_back(scan.orderJob);
             if (scan.kind == 'X') {
                 after = orderJobs;
                 after.push_back(scan.planJob);
@@ -655,9 +661,11 @@ const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? 
 // The compliance lines, the "SCANNING" title, the integrity blocks and a closing empty line of every
 // chosen file, in file order. The files are checked on other threads where the machine has the cores;
 // messages and the report keep the order of the files.
-bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings, const std::string& report,
-               IScanHost& host, scan_totals& totals, std::string* summary) {
-    const proj_parms_struct& parms = state.ProjParms;
+// The report is made ready (PrepareReport) while the checks begin: deleting the last report of a
+// large survey takes as long as a part of the checks.
+bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScanHost& host, scan_totals& totals,
+               std::string* summary, scan_result& result) {
+    proj_parms_struct& parms = state.ProjParms;
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
@@ -667,8 +675,14 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     JobRunner runner;
     std::function<void()> summarize;
     if (summary) summarize = [&state, summary] { *summary = RelationSummaryText(state); };
-    const std::size_t summaryJob = AddScanJobs(scans, scanner, parms, runner, summarize);
+    const std::vector<std::function<void()>> codes = {
+        [&settings, &sources] { settings.SourceCodes = CollectCodes(sources); },
+        [&settings, &receivers] { settings.ReceiverCodes = CollectCodes(receivers); }};
+    const std::size_t summaryJob = AddScanJobs(scans, scanner, parms, runner, codes, summarize);
     runner.Start();
+    if (!PrepareReport(parms, host)) return false;
+    const std::string report = parms.Report_File;
+    result.reportPath = report;
     for (file_scan& scan : scans) {
         if (host.Cancelled()) return false;
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
@@ -775,17 +789,12 @@ scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
             total += RecordCount(*f);
     host.SetProgressRange(total);
 
-    if (!PrepareReport(parms, host)) return result;
-    const std::string report = parms.Report_File;
-    result.reportPath = report;
-
-    settings.SourceCodes = CollectCodes(Slots(state.SFileData, state.NumSFiles));
-    settings.ReceiverCodes = CollectCodes(Slots(state.RFileData, state.NumRFiles));
     scan_totals totals;
     // The relation summary is made beside the checks.
     std::string summary;
     const bool summarize = parms.Check_Relational && parms.Relational_Stats;
-    if (!ScanFiles(state, settings, report, host, totals, summarize ? &summary : nullptr)) return result;
+    if (!ScanFiles(state, settings, host, totals, summarize ? &summary : nullptr, result)) return result;
+    const std::string report = result.reportPath;
     if (parms.Check_Relational) {
         if (!WriteSideFiles(state, report, host, result, summary)) return result;
         if (parms.Relational_Stats && !WriteTotals(state, totals, report, host)) return result;
