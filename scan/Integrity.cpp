@@ -549,10 +549,12 @@ public:
     std::size_t Files() const { return keys_.size(); }
     // The first line at or after `from` in file f with the key.
     bool FirstFrom(std::size_t f, const Key& key, std::size_t from, std::size_t& found) const {
-        if (from < keys_[f].size() && keys_[f][from] == key) {
-            found = from;
-            return true;
-        }
+        // The records of a shot mostly name the lines one after the other.
+        for (std::size_t l = from; l < keys_[f].size() && l < from + 2; ++l)
+            if (keys_[f][l] == key) {
+                found = l;
+                return true;
+            }
         const auto at = std::lower_bound(sorted_[f].begin(), sorted_[f].end(), std::pair<Key, std::size_t>(key, from), Less);
         if (at == sorted_[f].end() || at->first != key) return false;
         found = at->second;

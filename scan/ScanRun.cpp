@@ -337,10 +337,11 @@ public:
         failures_.emplace_back();
         return jobs_.size() - 1;
     }
-    // One thread per core, as many as there are jobs; none on a single core, where Wait runs the jobs.
+    // One thread per core but the one that writes the report, as many as there are jobs; none on a
+    // single core, where Wait runs the jobs.
     void Start() {
         const unsigned cores = std::thread::hardware_concurrency();
-        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores, jobs_.size()) : 0;
+        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores - 1, jobs_.size()) : 0;
         for (std::size_t i = 0; i < threads; ++i)
             threads_.emplace_back([this] {
                 while (RunNext()) {
