@@ -755,7 +755,8 @@ void RelationCheck::plan::Plan(std::size_t parts, std::size_t minRecords) {
             starts.push_back({l, before, receiverHint});
         done += line.relations.size();
         if (!found || !walkReceivers) continue;
-        for (const relation_struct& r : line.relations) FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
+        for (const relation_struct& r : line.relations)
+            FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
     }
 }
 

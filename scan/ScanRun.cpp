@@ -506,7 +506,7 @@ std::vector<std::pair<std::size_t, std::size_t>> LineRuns(const TFileData& file)
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     std::size_t from = 0;
     std::int64_t done = 0;
-    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+    for (std::size_t l = 0; parts > 1 && l < file.lines.size(); ++l) {
         done += file.lines[l].RecordCount();
         if (done * parts >= records * static_cast<std::int64_t>(runs.size() + 1) && l + 1 < file.lines.size()) {
             runs.emplace_back(from, l + 1);
