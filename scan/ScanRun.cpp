@@ -78,6 +78,11 @@ public:
     // Text whose line ends are CR LF already.
     void WriteAsIs(std::string_view piece) {
         if (!file_) return;
+        if (piece.size() >= sizeof buffer_) {
+            Flush();
+            ok_ = ok_ && std::fwrite(piece.data(), 1, piece.size(), file_) == piece.size();
+            return;
+        }
         while (!piece.empty()) {
             if (used_ == sizeof buffer_) Flush();
             const std::size_t n = std::min(piece.size(), sizeof buffer_ - used_);
@@ -495,7 +500,7 @@ struct scan_totals {
 
 // A large file's integrity check runs in parts on all cores: enough parts that the cores stay busy
 // to the end, none so small that starting it costs more than it checks.
-std::size_t MostParts() { return 4 * std::max(1u, std::thread::hardware_concurrency()); }
+std::size_t MostParts() { return 2 * std::max(1u, std::thread::hardware_concurrency()); }
 constexpr std::size_t SmallestPart = 16384;  // records
 
 // Runs of whole lines of about equal numbers of records.
