@@ -195,18 +195,20 @@ std::string Printf(const char* format, int a, const std::string& b, const std::s
     return text;
 }
 
-// One relation record of a piece checked on another thread that Line would report.
+// One data record of a piece checked on another thread that Line would report.
 struct piece_event {
     std::size_t index = 0;  // among the piece's line pieces
     bool wrongLength = false;
     bool threw = false;
     bool flagged = false;
+    // The piece's first record whose line number is not f10.2, checked as if none before it was.
+    bool lineFormat = false;
     std::string errorText;
     std::string record;
 };
 
-// A piece of a relation file checked on another thread: its line pieces up to the first line that
-// is not a relation record (or the piece's end), and what Line would report of them.
+// A piece of a data file checked on another thread: its line pieces up to the first line that is
+// not a record of the file's type (or the piece's end), and what Line would report of them.
 struct piece_result {
     std::vector<piece_event> events;
     std::size_t pieces = 0;
@@ -218,6 +220,8 @@ struct piece_result {
 // Per-file state of one call.
 class FileChecker {
 public:
+    static constexpr const char* LineFormatMessage = "Line number format is not f10.2";
+
     FileChecker(int revision, bool checkHeader, bool checkData, const format_check_options& options,
                 std::vector<std::string>& lines)
         : revision_(revision), checkHeader_(checkHeader), checkData_(checkData), options_(options),
@@ -261,19 +265,26 @@ public:
         return ReportChecks(false, check_.errorFlag, check_.errorText, record);
     }
 
-    // The checks of one relation record of its full length, as Line makes them, without the file's
-    // state: whether a check threw, and the failing columns.
-    void CheckRelationRecord(std::string_view record, piece_event& event) {
+    // The checks of one data record of its full length, as Line makes them, with no file state but
+    // whether a line number format was reported before in the piece: whether a check threw, and
+    // the failing columns.
+    void CheckDataRecord(std::string_view record, char type, piece_event& event) {
         check_.errorFlag = false;
         check_.errorText.clear();
+        const bool reported = lineFormatReported_;
         try {
-            CheckRelation(record);
+            if (type == 'X') CheckRelation(record);
+            else CheckPoint(record, type);
         } catch (...) {
             event.threw = true;
         }
+        event.lineFormat = lineFormatReported_ && !reported;
         event.flagged = check_.errorFlag;
         event.errorText = check_.errorText;
     }
+
+    // The length Line expects of a data record of the type.
+    std::size_t RecordLength(char type) const { return (type == 'S' && options_.MicrosecondTime) ? 87 : 80; }
 
     // The relation records of a piece of the file checked elsewhere, taken in line order as Line
     // takes them; false when checking stops.
@@ -296,6 +307,17 @@ public:
                 continue;
             }
             MandatoryReportOnce();
+            if (e.lineFormat && lineFormatReported_) {
+                // Reported before this piece: the record is checked again as Line checks it now.
+                piece_event again;
+                CheckDataRecord(e.record, e.record[0], again);
+                if (!ReportChecks(again.threw, again.flagged, again.errorText, e.record)) return false;
+                continue;
+            }
+            if (e.lineFormat) {
+                lines_.emplace_back(LineFormatMessage);
+                lineFormatReported_ = true;
+            }
             if (!ReportChecks(e.threw, e.flagged, e.errorText, e.record)) return false;
         }
         clean(piece.pieces);
@@ -366,7 +388,7 @@ private:
             const std::size_t before = check_.errorText.size();
             check_.CheckFormat(r, 2, "10.2f"_format);
             if (check_.errorText.size() != before) {
-                lines_.emplace_back("Line number format is not f10.2");
+                lines_.emplace_back(LineFormatMessage);
                 lineFormatReported_ = true;
             }
         }
@@ -518,10 +540,10 @@ bool Feed(App::TDataSource& source, FileChecker& checker) {
     return true;
 }
 
-// The relation records of [from, to) of a plain file, checked as the calling thread would, up to the
-// first line that is not a relation record.
-piece_result CheckRelationPiece(const std::string& path, std::int64_t from, std::int64_t to, int revision,
-                                const format_check_options& options, const std::atomic<bool>& stop) {
+// The records of [from, to) of a plain data file of records of one type, checked as the calling
+// thread would, up to the first line that is not such a record.
+piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int64_t to, int revision, char type,
+                            const format_check_options& options, const std::atomic<bool>& stop) {
     piece_result result;
     // Read errors are left to the calling thread, which reads the piece again and reports them.
     App::ThreadFileAccessErrorScope quiet([&result](const std::string&, const std::string&) { result.failed = true; });
@@ -539,9 +561,9 @@ piece_result CheckRelationPiece(const std::string& path, std::int64_t from, std:
         if ((result.pieces & 0xfff) == 0 && stop) break;
         const std::int64_t at = source->GetPosition();
         if (source->ReadLine(line) <= 0) break;
-        bool relation = !line.empty();
-        for (std::size_t p = 0; relation && p < line.size(); p += width) relation = line[p] == 'X';
-        if (!relation) {
+        bool record = !line.empty();
+        for (std::size_t p = 0; record && p < line.size(); p += width) record = line[p] == type;
+        if (!record) {
             result.stoppedAt = at;
             break;
         }
@@ -549,10 +571,10 @@ piece_result CheckRelationPiece(const std::string& path, std::int64_t from, std:
             const std::string_view piece = line.substr(p, width);
             piece_event event;
             event.index = result.pieces++;
-            if (piece.size() != 80) {
+            if (piece.size() != checker.RecordLength(type)) {
                 event.wrongLength = true;
             } else {
-                checker.CheckRelationRecord(piece, event);
+                checker.CheckDataRecord(piece, type, event);
                 if (!event.threw && !event.flagged) continue;
                 counted += int(event.threw) + int(event.flagged);
             }
@@ -566,18 +588,19 @@ piece_result CheckRelationPiece(const std::string& path, std::int64_t from, std:
     return result;
 }
 
-// Piece starts of a large relation file of a plain file for checking on several threads: the file's
+// Piece starts of a large data file of a plain file for checking on several threads: the file's
 // start, line starts after equal shares, and its size; empty when the file is checked in one go.
-std::vector<std::int64_t> RelationPieces(App::TDataSource& source, std::int64_t pieceBytes, unsigned threads) {
+// `type` is the type of the first record after the header, which the pieces check.
+std::vector<std::int64_t> DataPieces(App::TDataSource& source, std::int64_t pieceBytes, unsigned threads, char& type) {
     std::vector<std::int64_t> starts;
     if (source.IsZipMember() || threads < 2 || source.FileSize < 2 * pieceBytes) return starts;
-    // Only a relation file: its first line after the header.
     std::string_view line;
     char first = '\0';
     while (source.ReadLine(line) > 0 && (first = line.empty() ? '\0' : line[0]) == 'H') {
     }
     source.Rewind();
-    if (first != 'X' || source.HasError()) return starts;
+    if ((first != 'X' && first != 'S' && first != 'R') || source.HasError()) return starts;
+    type = first;
     const int fd = ::open(source.GetSpec().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return starts;
     const std::int64_t size = source.FileSize;
@@ -609,7 +632,7 @@ std::vector<std::int64_t> RelationPieces(App::TDataSource& source, std::int64_t 
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
     return CheckSPSFormatInPieces(revision, fileName, checkHeader, checkData, options, lines, openError,
-                                  std::int64_t{32} << 20, std::thread::hardware_concurrency());
+                                  std::int64_t{8} << 20, std::thread::hardware_concurrency());
 }
 
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
@@ -623,8 +646,9 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     lines.push_back("FORMAT CHECKING " + fileName);
     if (!checkHeader && !checkData) return true;
     FileChecker checker(revision, checkHeader, checkData, options, lines);
+    char type = '\0';
     const std::vector<std::int64_t> starts =
-        checkData ? RelationPieces(*source, pieceBytes, threads) : std::vector<std::int64_t>{};
+        checkData ? DataPieces(*source, pieceBytes, threads, type) : std::vector<std::int64_t>{};
     if (starts.empty()) {
         Feed(*source, checker);
         return true;
@@ -641,8 +665,8 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     };
     try {
         for (std::size_t i = 1; i + 1 < starts.size(); ++i)
-            pieces.push_back(std::async(std::launch::async, CheckRelationPiece, source->GetSpec(), starts[i],
-                                        starts[i + 1], revision, std::cref(options), std::cref(stop)));
+            pieces.push_back(std::async(std::launch::async, CheckDataPiece, source->GetSpec(), starts[i],
+                                        starts[i + 1], revision, type, std::cref(options), std::cref(stop)));
     } catch (const std::system_error&) {
         // No thread to be had: the whole file here.
         finish();

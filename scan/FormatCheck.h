@@ -49,8 +49,8 @@ bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader,
                     const format_check_options& options, std::vector<std::string>& lines,
                     std::string* openError = nullptr);
 
-// The same, a large relation file checked in pieces of about `pieceBytes` on up to `threads`
-// threads, with the same lines in the same order.
+// The same, a large data file (relation, source or receiver records) checked in pieces of about
+// `pieceBytes` on up to `threads` threads, with the same lines in the same order.
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                             const format_check_options& options, std::vector<std::string>& lines,
                             std::string* openError, std::int64_t pieceBytes, unsigned threads);

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Scan {
@@ -414,13 +416,23 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
 }
 
 line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report, IScanProgress* progress,
-                              const std::vector<HeldOrder>* held) {
+                              const std::vector<HeldOrder>* held, std::size_t from, std::size_t to) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
+    to = std::min(to, file.lines.size());
     double previousLine = file.lines.empty() ? 0.0 : file.lines.front().lineNumber - s.LineIncrement;
     std::string previousCode;
-    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+    if (from > 0 && from < to) {
+        previousLine = file.lines[from - 1].lineNumber;
+        // The code of the last station, in number order, of the last line before with stations.
+        for (std::size_t l = from; l-- > 0;) {
+            if (file.lines[l].points.empty()) continue;
+            previousCode = NumberOrder(file.lines[l], held ? &(*held)[l] : nullptr).back()->pointCode.str();
+            break;
+        }
+    }
+    for (std::size_t l = from; l < to; ++l) {
         TLineData& line = file.lines[l];
         bool exception = false;
         line_counts counts;
@@ -505,7 +517,8 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, Repo
     return total;
 }
 
-namespace {
+// Named rather than anonymous: the parts' plan, declared in the header, holds these.
+namespace relation_search {
 
 struct hint_struct {
     std::size_t file = 0;
@@ -536,10 +549,12 @@ public:
     std::size_t Files() const { return keys_.size(); }
     // The first line at or after `from` in file f with the key.
     bool FirstFrom(std::size_t f, const Key& key, std::size_t from, std::size_t& found) const {
-        if (from < keys_[f].size() && keys_[f][from] == key) {
-            found = from;
-            return true;
-        }
+        // The records of a shot mostly name the lines one after the other.
+        for (std::size_t l = from; l < keys_[f].size() && l < from + 2; ++l)
+            if (keys_[f][l] == key) {
+                found = l;
+                return true;
+            }
         const auto at = std::lower_bound(sorted_[f].begin(), sorted_[f].end(), std::pair<Key, std::size_t>(key, from), Less);
         if (at == sorted_[f].end() || at->first != key) return false;
         found = at->second;
@@ -586,16 +601,17 @@ bool FindLine(const LineIndex<Key>& index, hint_struct& hint, const Key& key, bo
 // Point positions of a line by number and index. Records that follow their points' order are found
 // next to the hint. A line held by number and index is searched as it stands; for any other line
 // the sorted positions are built when a search first needs them. Both are kept by the line's place
-// in the file list.
+// in the file list, and built once for all the threads that search.
 class PointIndex {
 public:
     explicit PointIndex(const std::vector<TFileData*>& files) : lines_(files.size()) {
         for (std::size_t f = 0; f < files.size(); ++f)
-            if (files[f]) lines_[f].resize(files[f]->lines.size());
+            if (files[f]) lines_[f] = std::make_unique<positions[]>(files[f]->lines.size());
     }
     // Line l of file f, from the hint to the end, then from the start up to the hint; -1 when absent.
+    // Whether a point is found does not depend on the hint, only where and whether in sequence.
     long Find(const TLineData& line, std::size_t f, std::size_t l, std::size_t hint, double number, std::int32_t index,
-              bool* inSequence) {
+              bool* inSequence) const {
         constexpr std::size_t Near = 4;
         const auto& points = line.points;
         for (std::size_t i = hint; i < points.size() && i < hint + Near; ++i)
@@ -641,7 +657,7 @@ private:
         }
     };
     struct positions {
-        bool known = false;
+        std::once_flag known;
         bool inOrder = false;  // the line is held by number and index
         std::vector<entry> sorted;
     };
@@ -651,39 +667,127 @@ private:
         return aIndex < bIndex;
     }
     static const positions& Positions(const TLineData& line, positions& at) {
-        if (at.known) return at;
-        const auto& points = line.points;
-        at.known = true;
-        at.inOrder = std::is_sorted(points.begin(), points.end(), [](const point_struct& a, const point_struct& b) {
-            return Less(a.pointNumber, a.pointIndex, b.pointNumber, b.pointIndex);
+        std::call_once(at.known, [&] {
+            const auto& points = line.points;
+            at.inOrder = std::is_sorted(points.begin(), points.end(), [](const point_struct& a, const point_struct& b) {
+                return Less(a.pointNumber, a.pointIndex, b.pointNumber, b.pointIndex);
+            });
+            if (!at.inOrder) {
+                at.sorted.reserve(points.size());
+                for (std::size_t i = 0; i < points.size(); ++i)
+                    at.sorted.push_back({points[i].pointNumber, points[i].pointIndex, i});
+                std::sort(at.sorted.begin(), at.sorted.end());
+            }
         });
-        if (!at.inOrder) {
-            at.sorted.reserve(points.size());
-            for (std::size_t i = 0; i < points.size(); ++i)
-                at.sorted.push_back({points[i].pointNumber, points[i].pointIndex, i});
-            std::sort(at.sorted.begin(), at.sorted.end());
-        }
         return at;
     }
-    std::vector<std::vector<positions>> lines_;
+    std::vector<std::unique_ptr<positions[]>> lines_;
 };
+
+}  // namespace relation_search
+
+struct RelationCheck::plan {
+    plan(const TFileData& f, const std::vector<TFileData*>& s, const std::vector<TFileData*>& r, double increment)
+        : file(f), sources(s), receivers(r), stationIncrement(increment), sourcePoints(s), receiverPoints(r),
+          sourceIndex(s, [](const TLineData& l) { return std::string_view(l.name); }),
+          receiverIndex(r, [](const TLineData& l) { return l.lineNumber; }) {}
+
+    // Where a part starts, and the search state the lines before it leave.
+    struct part {
+        std::size_t from = 0;
+        relation_search::hint_struct sourceHint;
+        relation_search::hint_struct receiverHint;
+    };
+    void Plan(std::size_t parts, std::size_t minRecords);
+    void Check(std::size_t part, ReportText& report, IScanProgress* progress) const;
+
+    const TFileData& file;
+    const std::vector<TFileData*>& sources;
+    const std::vector<TFileData*>& receivers;
+    const double stationIncrement;
+    const relation_search::PointIndex sourcePoints, receiverPoints;
+    const relation_search::LineIndex<std::string_view> sourceIndex;
+    const relation_search::LineIndex<double> receiverIndex;
+    std::vector<part> starts;
+};
+
+namespace {
+
+// Whether no two receiver lines share a number: a receiver line is then found wherever its search
+// starts. (A NaN is never found, so it shares with nothing.)
+bool UniqueLineNumbers(const std::vector<TFileData*>& files) {
+    std::vector<double> numbers;
+    for (const TFileData* f : files)
+        if (f)
+            for (const TLineData& l : f->lines)
+                if (!std::isnan(l.lineNumber)) numbers.push_back(l.lineNumber);
+    std::sort(numbers.begin(), numbers.end());
+    return std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
+}
 
 }  // namespace
 
-void CheckRelationFile(const TFileData& file, const std::vector<TFileData*>& sources,
-                       const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report,
-                       IScanProgress* progress) {
+// The check keeps two search states from record to record. The source hint moves only at the first
+// record of a line, as every record of a line names the same shot line, and it forgets its point
+// when it moves to another shot line: a part may start at such a line, with the hint as the lines
+// before leave it. The receiver hint moves at every record; when receiver line numbers are unique it
+// finds the same line from anywhere, otherwise the record walk is repeated here to know it.
+void RelationCheck::plan::Plan(std::size_t parts, std::size_t minRecords) {
+    using relation_search::FindLine;
+    using relation_search::hint_struct;
+    std::size_t records = 0;
+    for (const TLineData& line : file.lines) records += line.relations.size();
+    parts = std::max<std::size_t>(1, std::min(parts, records / std::max<std::size_t>(minRecords, 1)));
+    starts.push_back({});
+    if (parts == 1) return;
+    const bool walkReceivers = !UniqueLineNumbers(receivers);
     hint_struct sourceHint, receiverHint;
-    PointIndex sourcePoints(sources), receiverPoints(receivers);
+    std::size_t done = 0;
+    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+        const TLineData& line = file.lines[l];
+        if (line.relations.empty()) continue;
+        const hint_struct before = sourceHint;
+        bool inSequence = true, forward = false;
+        const bool found = FindLine(sourceIndex, sourceHint, std::string_view(line.name), &inSequence, &forward);
+        const bool forgetsPoint =
+            found && (sourceHint.file != before.file ? sourceHint.line != 0 : sourceHint.line != before.line);
+        if (forgetsPoint && done >= records / parts * starts.size() && starts.size() < parts)
+            starts.push_back({l, before, receiverHint});
+        done += line.relations.size();
+        if (!found || !walkReceivers) continue;
+        for (const relation_struct& r : line.relations)
+            FindLine(receiverIndex, receiverHint, r.rcvLineNumber, nullptr, &forward);
+    }
+}
+
+RelationCheck::RelationCheck(const TFileData& file, const std::vector<TFileData*>& sources,
+                             const std::vector<TFileData*>& receivers, double stationIncrement, std::size_t parts,
+                             std::size_t minRecords)
+    : plan_(std::make_unique<plan>(file, sources, receivers, stationIncrement)) {
+    plan_->Plan(parts, minRecords);
+}
+
+RelationCheck::~RelationCheck() = default;
+
+std::size_t RelationCheck::Parts() const { return plan_->starts.size(); }
+
+void RelationCheck::CheckPart(std::size_t part, ReportText& report, IScanProgress* progress) const {
+    plan_->Check(part, report, progress);
+}
+
+void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgress* progress) const {
+    using relation_search::FindLine;
+    using relation_search::hint_struct;
+    hint_struct sourceHint = starts[part].sourceHint, receiverHint = starts[part].receiverHint;
+    const std::size_t to = part + 1 < starts.size() ? starts[part + 1].from : file.lines.size();
     // Each record of a shot usually names another receiver line, so a single hint would start every
     // station search afresh: each receiver line keeps where its last first and last stations were
     // found instead. Only whether a station is there matters, not where the search starts.
     std::vector<std::vector<std::array<std::size_t, 2>>> stationHints(receivers.size());
     for (std::size_t f = 0; f < receivers.size(); ++f)
         if (receivers[f]) stationHints[f].assign(receivers[f]->lines.size(), {0, 0});
-    const LineIndex<std::string_view> sourceIndex(sources, [](const TLineData& l) { return std::string_view(l.name); });
-    const LineIndex<double> receiverIndex(receivers, [](const TLineData& l) { return l.lineNumber; });
-    for (const TLineData& line : file.lines) {
+    for (std::size_t l = starts[part].from; l < to; ++l) {
+        const TLineData& line = file.lines[l];
         bool exception = false;
         bool countsCompared = false;
         const char* name = line.name.c_str();

@@ -19,6 +19,7 @@ namespace {
 // which the system maps with one fault instead of one a small page.
 constexpr std::size_t FirstBlock = 4096;
 constexpr std::size_t LargestBlock = Utils::Memory::HugePage;
+constexpr std::size_t LastSmallBlock = 64 << 10;
 
 char* NewText(std::size_t size) {
     const bool huge = size % Utils::Memory::HugePage == 0;
@@ -202,6 +203,11 @@ void ReportText::free_text::operator()(char* text) const { std::free(text); }
 
 void ReportText::NewBlock() {
     used_ = 0;
+    // Small at first, also when written as it goes: a report in many parts has many small texts.
+    // Past a few small blocks from the heap a text takes huge-page blocks, each mapped with one
+    // fault, and, when written as it goes, blocks written before.
+    const std::size_t size = nextSize_ > LastSmallBlock ? LargestBlock : std::max(nextSize_, FirstBlock);
+    nextSize_ = size * 2;
     if (sink_ && !blocks_.empty()) {
         block spare = sink_->Filled(std::move(blocks_.back()));
         blocks_.pop_back();
@@ -210,13 +216,22 @@ void ReportText::NewBlock() {
             return;
         }
     }
-    // Text that is written as it goes is written in whole blocks from the start.
-    const std::size_t size = sink_ ? LargestBlock : std::clamp(nextSize_, FirstBlock, LargestBlock);
-    nextSize_ = size * 2;
     blocks_.push_back({std::unique_ptr<char[], free_text>(NewText(size)), size});
 }
 
 void ReportText::Append(std::string_view text) {
+    if (!crlf_) {
+        Put(text);
+        return;
+    }
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        Put(text.substr(0, end));
+        Put("\r\n");
+    }
+    Put(text);
+}
+
+void ReportText::Put(std::string_view text) {
     while (!text.empty()) {
         if (blocks_.empty() || used_ == blocks_.back().size) NewBlock();
         block& last = blocks_.back();

@@ -28,8 +28,10 @@ public:
     };
 
     ReportText() = default;
-    // The filled blocks go to the sink (not owned); Blocks() holds those not yet filled.
-    explicit ReportText(IBlockSink* sink) : sink_(sink) {}
+    // The filled blocks go to the sink (not owned); Blocks() holds those not yet filled. With
+    // `crlf`, every line feed is held as CR LF, as the report file has it: the checks on other
+    // threads then convert their own text, and the report's writer only writes.
+    explicit ReportText(IBlockSink* sink, bool crlf = false) : sink_(sink), crlf_(crlf) {}
 
     void Append(std::string_view text);
     // printf's conversions. %d %i %u %c %s (also %.*s) %f and %% with flags '-' and '0', a width and a
@@ -46,7 +48,9 @@ public:
 
 private:
     void NewBlock();
+    void Put(std::string_view text);
     IBlockSink* sink_ = nullptr;
+    bool crlf_ = false;
     std::vector<block> blocks_;
     std::size_t nextSize_ = 0;
     // Bytes used in the last block; the others are full.

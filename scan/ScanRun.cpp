@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace Scan {
@@ -72,6 +73,22 @@ public:
             buffer_[used_++] = '\r';
             buffer_[used_++] = '\n';
             piece.remove_prefix(end + 1);
+        }
+    }
+    // Text whose line ends are CR LF already.
+    void WriteAsIs(std::string_view piece) {
+        if (!file_) return;
+        if (piece.size() >= sizeof buffer_) {
+            Flush();
+            ok_ = ok_ && std::fwrite(piece.data(), 1, piece.size(), file_) == piece.size();
+            return;
+        }
+        while (!piece.empty()) {
+            if (used_ == sizeof buffer_) Flush();
+            const std::size_t n = std::min(piece.size(), sizeof buffer_ - used_);
+            std::copy_n(piece.data(), n, buffer_ + used_);
+            used_ += n;
+            piece.remove_prefix(n);
         }
     }
     // False when anything could not be written.
@@ -189,23 +206,23 @@ bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& pa
     return WriteGather(state, path, false, host);
 }
 
-bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& path) {
-    const FileList sources = Slots(state.SFileData, state.NumSFiles);
+namespace {
+
+// The relation summary file's text. It only reads the loaded lines, so it can be made while the
+// integrity checks run, once the source lines are in the order they are left in.
+std::string RelationSummaryText(App::OpenProjectState& state) {
+    // The first source line of each name, in file order.
+    std::unordered_map<std::string_view, const TLineData*> sourceLines;
+    for (TFileData* s : Slots(state.SFileData, state.NumSFiles))
+        for (const TLineData& l : s->lines) sourceLines.try_emplace(l.name, &l);
     std::string text = "\nRelational File Summary\n";
     for (TFileData* x : Slots(state.XFileData, state.NumXFiles)) {
         text += Format("\nFile: %s\n", x->fullPath.c_str());
         text += "Line,First tape,Last tape,Num tapes,First SP,First SP ndx,Last SP,Last SP ndx,First rec,Last rec,Num "
                 "recs,From jd time,To jd time\n";
         for (const TLineData& line : x->lines) {
-            const TLineData* source = nullptr;
-            for (TFileData* s : sources) {
-                for (const TLineData& l : s->lines)
-                    if (l.name == line.name) {
-                        source = &l;
-                        break;
-                    }
-                if (source) break;
-            }
+            const auto found = sourceLines.find(line.name);
+            const TLineData* source = found == sourceLines.end() ? nullptr : found->second;
             if (!source || line.relations.empty()) {
                 text += Format("%s, not found in source files\n", line.name.c_str());
                 continue;
@@ -216,8 +233,12 @@ bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& p
             const auto& first = line.relations.front();
             const auto& last = line.relations.back();
             int tapes = 0, records = 0, previousTape = -1, previousRecord = -1;
+            // Records of one tape follow each other: a tape's text is read once.
+            std::string_view previousText;
             for (const auto& r : line.relations) {
-                const int tape = tapeOf(r);
+                const std::string_view tapeText = r.tapeNumber.view();
+                const int tape = previousTape != -1 && tapeText == previousText ? previousTape : tapeOf(r);
+                previousText = tapeText;
                 if (tape != previousTape) ++tapes;
                 if (r.fieldRecord != previousRecord) ++records;
                 previousTape = tape;
@@ -235,7 +256,13 @@ bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& p
                            timeOf(first.srcPointNumber).c_str(), timeOf(last.srcPointNumber).c_str());
         }
     }
-    return WriteNew(path, text);
+    return text;
+}
+
+}  // namespace
+
+bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& path) {
+    return WriteNew(path, RelationSummaryText(state));
 }
 
 namespace {
@@ -315,10 +342,11 @@ public:
         failures_.emplace_back();
         return jobs_.size() - 1;
     }
-    // One thread per core, as many as there are jobs; none on a single core, where Wait runs the jobs.
+    // One thread per core but the one that writes the report, as many as there are jobs; none on a
+    // single core, where Wait runs the jobs.
     void Start() {
         const unsigned cores = std::thread::hardware_concurrency();
-        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores, jobs_.size()) : 0;
+        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores - 1, jobs_.size()) : 0;
         for (std::size_t i = 0; i < threads; ++i)
             threads_.emplace_back([this] {
                 while (RunNext()) {
@@ -375,7 +403,9 @@ private:
 // memory.
 class SpareBlocks {
 public:
+    // Only large blocks are kept: the first blocks of each text are small.
     void Give(ReportText::block written) {
+        if (written.size < Smallest) return;
         std::lock_guard lock(mutex_);
         if (spares_.size() < Most) spares_.push_back(std::move(written));
     }
@@ -389,6 +419,7 @@ public:
 
 private:
     static constexpr std::size_t Most = 16;
+    static constexpr std::size_t Smallest = std::size_t{1} << 20;
     std::mutex mutex_;
     std::vector<ReportText::block> spares_;
 };
@@ -423,7 +454,7 @@ public:
             std::vector<ReportText::block> taken = std::exchange(filled_, {});
             lock.unlock();
             for (ReportText::block& b : taken) {
-                file.Write({b.text.get(), b.size});
+                file.WriteAsIs({b.text.get(), b.size});
                 spares_.Give(std::move(b));
             }
             lock.lock();
@@ -438,25 +469,58 @@ private:
     bool finished_ = false;
 };
 
+// A run of lines of a file checked as one job, its text handed to the report while it is checked.
+struct file_part {
+    std::size_t from = 0, to = 0;  // the lines of a source or receiver file
+    std::unique_ptr<BlockHandoff> handoff;
+    ReportText text;
+    line_counts counts;
+    bool scanFailed = false;
+    std::size_t job = 0;
+};
+
 // What the scan finds in one file, worked out apart from the report and written to it in file order.
 struct file_scan {
     TFileData* file = nullptr;
     char kind = 'S';
     std::string compliance;
     std::string openError;
-    std::unique_ptr<BlockHandoff> handoff;
-    ReportText integrity;
+    std::vector<file_part> parts;
+    std::unique_ptr<RelationCheck> relation;
     line_counts counts;
-    bool scanFailed = false;
     std::vector<HeldOrder> held;
     std::size_t orderJob = 0;
+    std::size_t planJob = 0;
     std::size_t complianceJob = 0;
-    std::size_t integrityJob = 0;
 };
 
 struct scan_totals {
     std::int64_t sLines = 0, sPoints = 0, sKilled = 0, rLines = 0, rPoints = 0, rKilled = 0;
 };
+
+// A large file's integrity check runs in parts on all cores: enough parts that the cores stay busy
+// to the end, none so small that starting it costs more than it checks.
+std::size_t MostParts() { return 2 * std::max(1u, std::thread::hardware_concurrency()); }
+constexpr std::size_t SmallestPart = 16384;  // records
+
+// Runs of whole lines of about equal numbers of records.
+std::vector<std::pair<std::size_t, std::size_t>> LineRuns(const TFileData& file) {
+    const std::int64_t records = RecordCount(file);
+    const auto parts = static_cast<std::int64_t>(
+        std::clamp<std::size_t>(static_cast<std::size_t>(records) / SmallestPart, 1, MostParts()));
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t from = 0;
+    std::int64_t done = 0;
+    for (std::size_t l = 0; parts > 1 && l < file.lines.size(); ++l) {
+        done += file.lines[l].RecordCount();
+        if (done * parts >= records * static_cast<std::int64_t>(runs.size() + 1) && l + 1 < file.lines.size()) {
+            runs.emplace_back(from, l + 1);
+            from = l + 1;
+        }
+    }
+    runs.emplace_back(from, file.lines.size());
+    return runs;
+}
 
 class FileScanner {
 public:
@@ -473,32 +537,40 @@ public:
         for (const std::string& l : lines) scan.compliance += l + "\n";
     }
 
-    // After the jobs it waits for; finishes the file's hand-off however the checks end.
-    void Integrity(file_scan& scan, JobRunner& runner, const std::vector<std::size_t>& after) const {
+    // The parts of a relation file, planned from its lines alone.
+    void Plan(file_scan& scan) const {
+        scan.relation = std::make_unique<RelationCheck>(*scan.file, sources_, receivers_, settings_.StationIncrement,
+                                                        scan.parts.size(), SmallestPart);
+    }
+
+    // After the jobs it waits for; finishes the part's hand-off however the checks end.
+    void Integrity(file_scan& scan, std::size_t part, JobRunner& runner, const std::vector<std::size_t>& after) const {
+        file_part& p = scan.parts[part];
         try {
             for (std::size_t job : after) runner.Wait(job);
-            Check(scan);
+            Check(scan, part);
         } catch (...) {
-            scan.handoff->Finish();
+            p.handoff->Finish();
             throw;
         }
-        scan.handoff->Finish();
+        p.handoff->Finish();
     }
 
 private:
-    void Check(file_scan& scan) const {
+    void Check(file_scan& scan, std::size_t part) const {
         TFileData& file = *scan.file;
+        file_part& p = scan.parts[part];
         if (scan.kind == 'S') {
-            for (std::size_t l = 0; l < file.lines.size(); ++l) {
+            for (std::size_t l = p.from; l < p.to; ++l) {
                 const line_counts c =
-                    CheckSourceLine(file.lines[l], settings_, scan.integrity, nullptr, &scan.scanFailed, &scan.held[l]);
-                scan.counts.records += c.records;
-                scan.counts.killed += c.killed;
+                    CheckSourceLine(file.lines[l], settings_, p.text, nullptr, &p.scanFailed, &scan.held[l]);
+                p.counts.records += c.records;
+                p.counts.killed += c.killed;
             }
         } else if (scan.kind == 'R') {
-            scan.counts = CheckReceiverFile(file, settings_, scan.integrity, nullptr, &scan.held);
-        } else {
-            CheckRelationFile(file, sources_, receivers_, settings_.StationIncrement, scan.integrity);
+            p.counts = CheckReceiverFile(file, settings_, p.text, nullptr, &scan.held, p.from, p.to);
+        } else if (part < scan.relation->Parts()) {
+            scan.relation->CheckPart(part, p.text);
         }
     }
 
@@ -523,8 +595,20 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
             file_scan scan;
             scan.file = f;
             scan.kind = files.second;
-            scan.handoff = std::make_unique<BlockHandoff>(spares);
-            scan.integrity = ReportText(scan.handoff.get());
+            // A relation file's parts are planned by its check; as many as it may make are made ready.
+            const std::size_t records = static_cast<std::size_t>(RecordCount(*f));
+            std::vector<std::pair<std::size_t, std::size_t>> runs =
+                scan.kind == 'X' ? std::vector<std::pair<std::size_t, std::size_t>>(
+                                       std::clamp<std::size_t>(records / SmallestPart, 1, MostParts()))
+                                 : LineRuns(*f);
+            for (const auto& [from, to] : runs) {
+                file_part part;
+                part.from = from;
+                part.to = to;
+                part.handoff = std::make_unique<BlockHandoff>(spares);
+                part.text = ReportText(part.handoff.get(), true);
+                scan.parts.push_back(std::move(part));
+            }
             scans.push_back(std::move(scan));
         }
     }
@@ -532,24 +616,50 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
 }
 
 // The jobs of the files. The source and receiver lines are put in record order first, so that the
-// relation check, which searches them, can run beside their own checks; then come the integrity
-// checks and the compliance checks, which read the files again.
-void AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
-                 JobRunner& runner) {
+// relation check, which searches them, can run beside their own checks; the relation files' parts
+// are planned. Then come the compliance checks, which read the files again and take longest per
+// job, and last the integrity checks in parts.
+// `codes` (what the source and receiver checks need first) and `beside`, when given, are work that
+// reads the lines in the order they are left in; the job of `beside` is returned.
+std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
+                        JobRunner& runner, const std::vector<std::function<void()>>& codes,
+                        std::function<void()> beside) {
     std::vector<std::size_t> orderJobs;
     if (parms.Check_Integrity) {
         for (file_scan& scan : scans)
             if (scan.kind != 'X') {
                 scan.orderJob = runner.Add([&scan] { scan.held = PutInRecordOrder(*scan.file); });
                 orderJobs.push_back(scan.orderJob);
+            } else {
+                scan.planJob = runner.Add([&scanner, &scan] { scanner.Plan(scan); });
             }
-        for (file_scan& scan : scans)
-            scan.integrityJob = runner.Add([&scanner, &scan, &runner, orderJobs] {
-                scanner.Integrity(scan, runner, scan.kind == 'X' ? orderJobs : std::vector<std::size_t>{scan.orderJob});
-            });
     }
     if (parms.Check_Format)
         for (file_scan& scan : scans) scan.complianceJob = runner.Add([&scanner, &scan] { scanner.Compliance(scan); });
+    const auto afterOrder = [&](std::function<void()> work) {
+        return runner.Add([&runner, orderJobs, work] {
+            for (std::size_t job : orderJobs) runner.Wait(job);
+            work();
+        });
+    };
+    std::vector<std::size_t> codeJobs;
+    if (parms.Check_Integrity)
+        for (const auto& work : codes) codeJobs.push_back(afterOrder(work));
+    const std::size_t besideJob = beside ? afterOrder(beside) : 0;
+    if (parms.Check_Integrity)
+        for (file_scan& scan : scans) {
+            std::vector<std::size_t> after = codeJobs;
+            after.push_back(scan.orderJob);
+            if (scan.kind == 'X') {
+                after = orderJobs;
+                after.push_back(scan.planJob);
+            }
+            for (std::size_t part = 0; part < scan.parts.size(); ++part)
+                scan.parts[part].job = runner.Add([&scanner, &scan, &runner, after, part] {
+                    scanner.Integrity(scan, part, runner, after);
+                });
+        }
+    return besideJob;
 }
 
 const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
@@ -557,9 +667,11 @@ const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? 
 // The compliance lines, the "SCANNING" title, the integrity blocks and a closing empty line of every
 // chosen file, in file order. The files are checked on other threads where the machine has the cores;
 // messages and the report keep the order of the files.
-bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings, const std::string& report,
-               IScanHost& host, scan_totals& totals) {
-    const proj_parms_struct& parms = state.ProjParms;
+// The report is made ready (PrepareReport) while the checks begin: deleting the last report of a
+// large survey takes as long as a part of the checks.
+bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScanHost& host, scan_totals& totals,
+               std::string* summary, scan_result& result) {
+    proj_parms_struct& parms = state.ProjParms;
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
@@ -567,8 +679,16 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
     std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations, spares);
     const FileScanner scanner(parms, settings, sources, receivers);
     JobRunner runner;
-    AddScanJobs(scans, scanner, parms, runner);
+    std::function<void()> summarize;
+    if (summary) summarize = [&state, summary] { *summary = RelationSummaryText(state); };
+    const std::vector<std::function<void()>> codes = {
+        [&settings, &sources] { settings.SourceCodes = CollectCodes(sources); },
+        [&settings, &receivers] { settings.ReceiverCodes = CollectCodes(receivers); }};
+    const std::size_t summaryJob = AddScanJobs(scans, scanner, parms, runner, codes, summarize);
     runner.Start();
+    if (!PrepareReport(parms, host)) return false;
+    const std::string report = parms.Report_File;
+    result.reportPath = report;
     for (file_scan& scan : scans) {
         if (host.Cancelled()) return false;
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
@@ -579,15 +699,23 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
         TextFile file(report, "ab");
         if (file.Opened()) file.Write(scan.compliance);
         if (parms.Check_Integrity) {
-            if (file.Opened()) {
-                file.Write(Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str()));
-                // Where the checks have no thread of their own, they run while they are waited for.
-                if (!runner.Parallel()) runner.Wait(scan.integrityJob);
-                scan.handoff->WriteUntilFinished(file);
+            if (file.Opened()) file.Write(Format("SCANNING %s\n", Utils::ExtractFileName(scan.file->fullPath).c_str()));
+            bool scanFailed = false;
+            for (file_part& part : scan.parts) {
+                if (file.Opened()) {
+                    // Where the checks have no thread of their own, they run while they are waited for.
+                    if (!runner.Parallel()) runner.Wait(part.job);
+                    part.handoff->WriteUntilFinished(file);
+                }
+                runner.Wait(part.job);
+                for (std::string_view block : part.text.Blocks()) file.WriteAsIs(block);
+                // Written: the part's blocks are given back before the next part's are waited for.
+                part.text.Clear();
+                scanFailed = scanFailed || part.scanFailed;
+                scan.counts.records += part.counts.records;
+                scan.counts.killed += part.counts.killed;
             }
-            runner.Wait(scan.integrityJob);
-            if (scan.scanFailed) Domain::SPS::GetMessageSink().ShowError("Error scanning");
-            for (std::string_view block : scan.integrity.Blocks()) file.Write(block);
+            if (scanFailed) Domain::SPS::GetMessageSink().ShowError("Error scanning");
             file.Write("\n");
             host.AdvanceProgress(
                 static_cast<int>(std::min<std::int64_t>(RecordCount(*scan.file), std::numeric_limits<int>::max())));
@@ -596,8 +724,6 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
             host.ShowError(FileError(report));
             return false;
         }
-        // Written: the blocks of a large file are given back before the next file's are waited for.
-        scan.integrity.Clear();
         std::string().swap(scan.compliance);
         std::vector<HeldOrder>().swap(scan.held);
         const auto lines = static_cast<std::int64_t>(scan.file->lines.size());
@@ -611,11 +737,13 @@ bool ScanFiles(App::OpenProjectState& state, const integrity_settings& settings,
             totals.rKilled += scan.counts.killed;
         }
     }
+    if (summary) runner.Wait(summaryJob);
     return true;
 }
 
 // The shot gather, receiver gather and relation summary files, as far as each is asked for.
-bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, scan_result& result) {
+bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, scan_result& result,
+                    const std::string& summary) {
     const proj_parms_struct& parms = state.ProjParms;
     using writer = std::function<bool(const std::string&)>;
     const std::pair<bool, std::pair<const char*, writer>> sides[] = {
@@ -624,7 +752,7 @@ bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, ISc
         {parms.Count_Rcvr_Gathers,
          {".RcvrGather.csv", [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host); }}},
         {parms.Relational_Stats,
-         {".RelSum.csv", [&](const std::string& path) { return WriteRelationSummaryFile(state, path); }}}};
+         {".RelSum.csv", [&](const std::string& path) { return WriteNew(path, summary); }}}};
     for (const auto& [on, side] : sides) {
         if (!on) continue;
         const std::string path = SideFilePath(report, side.first);
@@ -667,16 +795,14 @@ scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
             total += RecordCount(*f);
     host.SetProgressRange(total);
 
-    if (!PrepareReport(parms, host)) return result;
-    const std::string report = parms.Report_File;
-    result.reportPath = report;
-
-    settings.SourceCodes = CollectCodes(Slots(state.SFileData, state.NumSFiles));
-    settings.ReceiverCodes = CollectCodes(Slots(state.RFileData, state.NumRFiles));
     scan_totals totals;
-    if (!ScanFiles(state, settings, report, host, totals)) return result;
+    // The relation summary is made beside the checks.
+    std::string summary;
+    const bool summarize = parms.Check_Relational && parms.Relational_Stats;
+    if (!ScanFiles(state, settings, host, totals, summarize ? &summary : nullptr, result)) return result;
+    const std::string report = result.reportPath;
     if (parms.Check_Relational) {
-        if (!WriteSideFiles(state, report, host, result)) return result;
+        if (!WriteSideFiles(state, report, host, result, summary)) return result;
         if (parms.Relational_Stats && !WriteTotals(state, totals, report, host)) return result;
     }
     result.completed = true;

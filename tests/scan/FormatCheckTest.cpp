@@ -258,17 +258,23 @@ TEST(FormatCheck, OpenFailureLeavesListUnchanged) {
     EXPECT_EQ(error, "Cannot open /nonexistent/x.sps");
 }
 
-// A large relation file is checked in pieces on several threads; every report line must come out as
+// A large data file is checked in pieces on several threads; every report line must come out as
 // the single pass gives it, whatever falls inside a piece or on its edge.
-TEST(FormatCheck, RelationFileInPiecesReadsAsOnePass) {
+TEST(FormatCheck, DataFileInPiecesReadsAsOnePass) {
     const std::string bad = Put(X21, 18, "    1x0.00");  // a broken source line number
     const std::string longLine = X21 + X21.substr(0, 30);
+    const std::string R21 = "R" + S21.substr(1);
+    // A line number not in f10.2 is said once per file, the first time; a later piece sees its own
+    // first one as the first.
+    const std::string badLine = Put(S21, 2, "     100.0");
+    const std::string badEasting = Put(S21, 47, " 50000x.0");
     struct file_case {
         const char* name;
         std::function<std::string(int)> line;  // the i-th line, with its end
         int lines;
         // 48 lines of header: with 64 pieces of the file the second starts at the first record.
         int headers;
+        const char* file = "f.x01";
     };
     const file_case cases[] = {
         {"clean with a header", [&](int) { return X21 + "\r\n"; }, 3000, 1},
@@ -291,7 +297,20 @@ TEST(FormatCheck, RelationFileInPiecesReadsAsOnePass) {
          },
          4000, 0},
         {"stops after the exception limit", [&](int i) { return (i % 2 ? bad : X21) + "\r\n"; }, 5000, 1},
+        {"source records, line numbers not in f10.2 from the middle on",
+         [&](int i) { return (i > 1500 && i % 89 == 0 ? badLine : i % 53 == 0 ? badEasting : S21) + "\r\n"; }, 4000,
+         1, "f.s01"},
+        {"receiver records, the first line number not in f10.2, short lines and sources inside",
+         [&](int i) {
+             if (i == 3 || i % 409 == 0) return "R" + badLine.substr(1) + "\r\n";
+             if (i % 307 == 0) return R21.substr(0, 70) + "\r\n";
+             if (i % 601 == 0) return S21 + "\r\n";
+             return R21 + "\r\n";
+         },
+         4000, 1, "f.r01"},
     };
+    format_check_options options = AllAttributes();
+    options.LineNumberFormat = true;
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempDir dir;
@@ -299,11 +318,11 @@ TEST(FormatCheck, RelationFileInPiecesReadsAsOnePass) {
         for (int h = 0; h < c.headers; ++h)
             bytes += Header(h == 0 ? "H00" : "H26", h == 0 ? "SPS format version num.     SPS 2.1;" : " comment") + "\r\n";
         for (int i = 1; i <= c.lines; ++i) bytes += c.line(i);
-        TestSupport::WriteFileBytes(dir.File("f.x01"), bytes);
+        TestSupport::WriteFileBytes(dir.File(c.file), bytes);
         const auto run = [&](std::int64_t pieceBytes, unsigned threads) {
             std::vector<std::string> lines;
-            EXPECT_TRUE(CheckSPSFormatInPieces(2, dir.File("f.x01"), true, true, AllAttributes(), lines, nullptr,
-                                               pieceBytes, threads));
+            EXPECT_TRUE(CheckSPSFormatInPieces(2, dir.File(c.file), true, true, options, lines, nullptr, pieceBytes,
+                                               threads));
             return lines;
         };
         const std::vector<std::string> whole = run(std::int64_t{1} << 40, 1);

@@ -279,6 +279,12 @@ Domain::SPS::relation_struct Rel(const char* src, double shot, double rcvLine, d
     return r;
 }
 
+// The relation check in one pass.
+void CheckInOnePass(const TFileData& file, const std::vector<TFileData*>& sources,
+                    const std::vector<TFileData*>& receivers, double stationIncrement, ReportText& report) {
+    RelationCheck(file, sources, receivers, stationIncrement, 1, 1).CheckPart(0, report);
+}
+
 TLineData XLine(const std::string& name, Domain::SPS::RelationList records, int shots) {
     TLineData line;
     line.recordType = 'X';
@@ -367,7 +373,7 @@ TEST(Integrity, RelationCases) {
         TFileData x;
         x.lines = c.lines;
         ReportText report;
-        CheckRelationFile(x, sources, receivers, 1.0, report);
+        CheckInOnePass(x, sources, receivers, 1.0, report);
         for (const auto& text : c.present) EXPECT_TRUE(Has(report, text)) << c.name << "\n" << report.Str();
         for (const auto& text : c.absent) EXPECT_FALSE(Has(report, text)) << c.name << "\n" << report.Str();
     }
@@ -375,6 +381,89 @@ TEST(Integrity, RelationCases) {
     TFileData x;
     x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
     ReportText report;
-    CheckRelationFile(x, sources, receivers, 0.0, report);
+    CheckInOnePass(x, sources, receivers, 0.0, report);
     EXPECT_FALSE(Has(report, "number of channels"));
+}
+
+// The relation check in parts gives, part after part, the text of one pass, wherever the parts
+// meet: after a line on the same shot line (whose point search goes on), after a line not found or
+// without records, at a shot line found behind the last (line sequence), at a line in another file
+// found at its first place (the point search goes on), and with receiver line numbers shared by two
+// files, where the station search depends on the line the last record found.
+TEST(Integrity, RelationPartsGiveTheTextOfOnePass) {
+    TFileData s1, s2, r1, r2;
+    s1.lines = {Line('S', "A", 1, {{1}, {2}, {2}, {3}, {4}}), Line('S', "B", 2, {{1}, {2}}), Line('S', "C", 3, {{1}})};
+    s2.lines = {Line('S', "E", 5, {{9}, {1}, {2}, {3}}), Line('S', "D", 4, {{1}, {2}}), Line('S', "A", 7, {{5}})};
+    r1.lines = {Line('R', "R10", 10, {{101}, {102}, {103}, {104}}), Line('R', "R12", 12, {{101}, {102}})};
+    r2.lines = {Line('R', "R11", 11, {{101}, {102}}), Line('R', "R10", 10, {{201}, {202}})};
+    const std::vector<TFileData*> sources{&s1, &s2};
+
+    const auto records = [](const char* src, std::vector<std::pair<double, double>> shots) {
+        Domain::SPS::RelationList list;
+        for (const auto& [shot, line] : shots) list.push_back(Rel(src, shot, line, 101, 102));
+        return list;
+    };
+    TFileData x;
+    x.lines = {XLine("A", records("A", {{1, 10}, {2, 11}, {4, 10}}), 4),
+               XLine("A", records("A", {{2, 10}, {3, 12}}), 4),
+               XLine("Q", records("Q", {{1, 10}}), 1),
+               XLine("Z", {}, 0),
+               XLine("C", records("C", {{1, 11}, {1, 10}}), 1),
+               XLine("B", records("B", {{2, 10}, {1, 11}, {1, 10}}), 2),
+               XLine("E", records("E", {{9, 10}, {1, 11}, {3, 10}}), 4),
+               XLine("A", records("A", {{2, 10}, {4, 11}}), 4),
+               XLine("D", records("D", {{2, 10}, {1, 10}}), 2),
+               XLine("B", records("B", {{1, 12}, {7, 10}}), 2)};
+
+    for (const bool shared : {false, true}) {
+        std::vector<TFileData*> receivers{&r1};
+        if (shared) receivers.push_back(&r2);
+        ReportText whole;
+        CheckInOnePass(x, sources, receivers, 1.0, whole);
+        const std::string expected = whole.Str();
+        for (const char* fault : {"line sequence mismatch", "SP sequence mismatch", "shot line not found",
+                                  "shot record not found", shared ? "station not found" : "receiver line not found"})
+            EXPECT_NE(expected.find(fault), std::string::npos) << fault;
+        std::size_t mostParts = 0;
+        for (std::size_t parts = 2; parts <= 12; ++parts) {
+            const RelationCheck check(x, sources, receivers, 1.0, parts, 1);
+            mostParts = std::max(mostParts, check.Parts());
+            std::vector<ReportText> texts(check.Parts());
+            // Backwards: no part may lean on another having been checked first.
+            for (std::size_t p = check.Parts(); p-- > 0;) check.CheckPart(p, texts[p]);
+            std::string joined;
+            for (const ReportText& t : texts) joined += t.Str();
+            EXPECT_EQ(joined, expected) << "shared " << shared << ", parts " << parts;
+        }
+        EXPECT_GE(mostParts, 5u) << "shared " << shared;
+    }
+}
+
+// Receiver lines checked in runs give the text of the whole file: the line increment goes on from
+// the line before a run, also past a line without stations.
+TEST(Integrity, ReceiverRunsGiveTheTextOfTheWholeFile) {
+    const auto file = [] {
+        TFileData f;
+        f.lines = {Line('R', "R1", 1, {{103}, {101}, {102}, {102}}), Line('R', "R2", 2, {{101, 1, "K1"}, {102}}),
+                   Line('R', "R4", 4, {{101}, {103}}), Line('R', "R5", 5, {}), Line('R', "R7", 7, {{102}, {101}})};
+        return f;
+    };
+    integrity_settings s = AllChecks();
+    s.CheckInstrumentCodes = true;
+    s.ReceiverCodes = {"G1"};
+    TFileData wholeFile = file();
+    const std::vector<HeldOrder> wholeHeld = PutInRecordOrder(wholeFile);
+    ReportText whole;
+    const line_counts total = CheckReceiverFile(wholeFile, s, whole, nullptr, &wholeHeld);
+    const std::string expected = whole.Str();
+    EXPECT_NE(expected.find("Exception: line number increment, receiver line R7"), std::string::npos);
+    for (std::size_t cut = 0; cut <= wholeFile.lines.size(); ++cut) {
+        TFileData runs = file();
+        const std::vector<HeldOrder> held = PutInRecordOrder(runs);
+        ReportText first, second;
+        const line_counts a = CheckReceiverFile(runs, s, first, nullptr, &held, 0, cut);
+        const line_counts b = CheckReceiverFile(runs, s, second, nullptr, &held, cut);
+        EXPECT_EQ(first.Str() + second.Str(), expected) << "cut before line " << cut;
+        EXPECT_EQ(a.records + b.records, total.records);
+    }
 }

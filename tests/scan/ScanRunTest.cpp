@@ -191,7 +191,7 @@ TEST(ScanRun, MegabytesOfExceptionsAreWrittenWholeAndInOrder) {
     EXPECT_TRUE(host.errors.empty());
 
     ReportText whole;
-    CheckRelationFile(state.XFileData[0], {&state.SFileData[0]}, {&state.RFileData[0]}, 1.0, whole);
+    RelationCheck(state.XFileData[0], {&state.SFileData[0]}, {&state.RFileData[0]}, 1.0, 1, 1).CheckPart(0, whole);
     std::string expected;
     for (const char c : whole.Str()) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
     ASSERT_GT(expected.size(), 4u << 20);
