@@ -588,8 +588,14 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
 void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers,
                                     RelationTexts* last) {
     using namespace Fields;
-    RelationTexts none;
-    RelationTexts& texts = last ? *last : none;
+    // Texts of its own for a record read alone; built only then, as they cost more to clear than a
+    // record to read.
+    if (!last) {
+        RelationTexts none;
+        ParseRelationRecord(relation, record, numbers, &none);
+        return;
+    }
+    RelationTexts& texts = *last;
     // Revision 2.1 fields are checked as they are read; revision 1.0 names receiver lines with text
     // and writes receivers as integers, so its fields are checked on their own.
     bool whole = true;
