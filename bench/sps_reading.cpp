@@ -14,12 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,9 +101,21 @@ bool Matches(const TFileData& file, const SurveyFile& survey) {
 }
 
 
+// VELMOR_BENCH_IDLE_S seconds of rest before the first timed run. On a virtual machine that hands
+// freed memory back to its host, memory first touched after a rest costs several times what memory
+// freed a moment ago does; the rest shows the first read as a program started afresh meets it.
+double IdleBeforeFirstRun() {
+    const char* text = std::getenv("VELMOR_BENCH_IDLE_S");
+    const double seconds = text ? std::atof(text) : 0.0;
+    if (seconds > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return seconds;
+}
+
 void ReadFile(benchmark::State& state, char type) {
     const SurveyFile& survey = Survey::Get().Of(type);
     const Timing wc = BestWcL(survey.path);
+    state.counters["idle_s"] = IdleBeforeFirstRun();
     Timing best, first;
     bool same = true;
     for (auto _ : state) {
@@ -169,6 +184,7 @@ void BM_LoadProject(benchmark::State& state) {
     const Survey& survey = Survey::Get();
     const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
     const std::string folder = std::filesystem::path(survey.sources.path).parent_path().string();
+    state.counters["idle_s"] = IdleBeforeFirstRun();
     bool same = true;
     Timing best, first;
     for (auto _ : state) {
@@ -210,6 +226,33 @@ void BM_LoadProject(benchmark::State& state) {
     state.counters["best_MB/s"] = static_cast<double>(size) / 1e6 / best.wall;
 }
 
+// Fresh memory alone: range(0) MiB mapped and written once, a byte in every 4 KiB page, as a read
+// writes its records. Processor time per MiB, the first run after the rest apart.
+void BM_FreshMemory(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    state.counters["idle_s"] = IdleBeforeFirstRun();
+    Timing best, first;
+    for (auto _ : state) {
+        const double cpu = ThreadCpuSeconds();
+        void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        ::madvise(at, bytes, MADV_HUGEPAGE);
+        auto* p = static_cast<volatile char*>(at);
+        for (std::size_t i = 0; i < bytes; i += 4096)
+            p[i] = 1;
+        ::munmap(at, bytes);
+        best.Take(0.0, ThreadCpuSeconds() - cpu);
+        if (first.cpu == 1e300)
+            first = best;
+    }
+    const double mib = static_cast<double>(state.range(0));
+    state.counters["first_cpu_ms_per_MiB"] = first.cpu * 1e3 / mib;
+    state.counters["best_cpu_ms_per_MiB"] = best.cpu * 1e3 / mib;
+}
+
 void BM_ReadSources(benchmark::State& s) { ReadFile(s, 'S'); }
 void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, 'R'); }
 void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
@@ -219,5 +262,6 @@ void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
 BENCHMARK(BM_ReadSources)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadReceivers)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRelations)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshMemory)->Arg(192)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
