@@ -18,4 +18,22 @@ cmake --build "$build" -j "$compile_jobs"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+log="$build/ctest.log"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+# A suite may be skipped here only for a reason listed in tests/allowed-skips.txt (a tool or data this
+# machine may lack); any other skipped suite fails the run, so that a skip never hides a failure.
+mapfile -t skipped < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "Skipped suites:"
+  for suite in "${skipped[@]}"; do
+    reason=$(awk -v s="$suite" '$1 == s { $1 = ""; sub(/^ +/, ""); print; exit }' tests/allowed-skips.txt)
+    if [ -n "$reason" ]; then
+      echo "  $suite: $reason"
+    else
+      echo "  $suite: not allowed to skip"
+      [ "$status" -ne 0 ] || status=1
+    fi
+  done
+fi
+exit "$status"

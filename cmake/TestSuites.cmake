@@ -28,7 +28,9 @@ macro(_velmor_flush_suite)
     string(APPEND _content
       "add_test([==[${NAME_PREFIX}/${_suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
       "set_tests_properties([==[${NAME_PREFIX}/${_suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-      " COST ${_count} SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==] ${_properties})\n")
+      # Skipped only by the exit code the test main gives when every test it ran was skipped: a failing
+      # run prints the same texts as a skipped one.
+      " COST ${_count} SKIP_RETURN_CODE 77 ${_properties})\n")
   endif()
 endmacro()
 string(REPLACE "|" ";" _environment "${ENVIRONMENT}")

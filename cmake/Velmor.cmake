@@ -59,9 +59,10 @@ function(velmor_autogen_follows_sources target sources)
 endfunction()
 
 # Test executable of one folder: tests/<dir>/*.cpp, linked to that folder's library.
-# Window tests get a main that builds a QApplication on the offscreen platform.
+# Tests that draw get a main that builds a QApplication on the offscreen platform; window tests
+# (WINDOWS) get one that also fails a test at once when it asks a question it has no answer for.
 function(velmor_test name)
-  cmake_parse_arguments(ARG "QT" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;WINDOWS" "DIR" "LINKS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp"
                                        "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h")
   if(NOT _sources)
@@ -74,16 +75,24 @@ function(velmor_test name)
   # its start-up applying the millions of relocations that the sanitizers' metadata brings.
   target_link_options(test_${name} PRIVATE -no-pie)
   target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} velmor_test_support GTest::gmock)
-  if(ARG_QT)
+  if(ARG_WINDOWS)
+    target_link_libraries(test_${name} PRIVATE velmor_test_windowmain Qt6::Test)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+    velmor_autogen_follows_sources(test_${name} "${_sources}")
+  elseif(ARG_QT)
     target_link_libraries(test_${name} PRIVATE velmor_test_qtmain Qt6::Test)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
     velmor_autogen_follows_sources(test_${name} "${_sources}")
   else()
-    target_link_libraries(test_${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE velmor_test_main)
   endif()
   velmor_test_suites(test_${name} "${name}")
 endfunction()
 
+# Longest a suite may run before ctest stops it as failed. Most take seconds; the first suites that need
+# the EPSG reference database wait while it is built, up to three minutes on a busy machine. A suite
+# that waits for something that never comes fails after this instead of holding the run.
+set(VELMOR_TEST_TIMEOUT 300 CACHE STRING "Seconds a test suite may run")
 # ctest runs each test suite of the executable in a process of its own (cmake/TestSuites.cmake lists
 # them just before the run, so a test added needs no CMake run). Tests are named <folder>/<suite>.
 function(velmor_test_suites target prefix)
@@ -96,7 +105,7 @@ function(velmor_test_suites target prefix)
      NOT \"${_list}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXECUTABLE=${_exe}\"
       \"-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}\" \"-DNAME_PREFIX=${prefix}\" \"-DCTEST_FILE=${_list}\"
-      \"-DTIMEOUT=600\" \"-DENVIRONMENT=${_env}\" -P \"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
+      \"-DTIMEOUT=${VELMOR_TEST_TIMEOUT}\" \"-DENVIRONMENT=${_env}\" -P \"${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake\")
   endif()
   include(\"${_list}\")
 else()

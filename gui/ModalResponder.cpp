@@ -14,7 +14,7 @@ ModalResponder& Responder() {
 
 }  // namespace
 
-void SetModalResponder(ModalResponder responder) { Responder() = std::move(responder); }
+ModalResponder SetModalResponder(ModalResponder responder) { return std::exchange(Responder(), std::move(responder)); }
 
 bool HasModalResponder() { return static_cast<bool>(Responder()); }
 
@@ -29,7 +29,7 @@ int RunModalDialog(QDialog& dialog, const ModalQuestion& question,
 }
 
 ScopedModalRecorder::ScopedModalRecorder() {
-    SetModalResponder([this](const ModalQuestion& question) {
+    previous_ = SetModalResponder([this](const ModalQuestion& question) {
         asked_.push_back(question);
         if (answers_.empty()) return ModalAnswer{};
         ModalAnswer answer = std::move(answers_.front());
@@ -38,6 +38,11 @@ ScopedModalRecorder::ScopedModalRecorder() {
     });
 }
 
-ScopedModalRecorder::~ScopedModalRecorder() { SetModalResponder(nullptr); }
+ScopedModalRecorder::~ScopedModalRecorder() { SetModalResponder(std::move(previous_)); }
+
+const ModalQuestion& ScopedModalRecorder::Last() const {
+    static const ModalQuestion none;
+    return asked_.empty() ? none : asked_.back();
+}
 
 }  // namespace Gui

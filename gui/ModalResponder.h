@@ -46,7 +46,8 @@ struct ModalAnswer {
 
 using ModalResponder = std::function<ModalAnswer(const ModalQuestion&)>;
 
-void SetModalResponder(ModalResponder responder);
+// Installs the responder (none: the real windows run) and returns the one it replaces.
+ModalResponder SetModalResponder(ModalResponder responder);
 bool HasModalResponder();
 // Calls the responder; only valid when HasModalResponder().
 ModalAnswer AskModalResponder(const ModalQuestion& question);
@@ -56,7 +57,7 @@ ModalAnswer AskModalResponder(const ModalQuestion& question);
 int RunModalDialog(QDialog& dialog, const ModalQuestion& question,
                    const std::function<void(const ModalAnswer&)>& apply);
 
-// Installs itself as responder for its lifetime: records each question and hands out the queued
+// Installs itself as responder for its lifetime (then puts back the one it replaced): records each question and hands out the queued
 // answers in order (a default answer once they run out).
 class ScopedModalRecorder {
 public:
@@ -68,9 +69,11 @@ public:
     void Queue(ModalAnswer answer) { answers_.push_back(std::move(answer)); }
     void QueueResult(int result) { Queue(ModalAnswer{result, {}, {}}); }
     const std::vector<ModalQuestion>& Asked() const { return asked_; }
-    const ModalQuestion& Last() const { return asked_.back(); }
+    // The last question asked; an empty one when none was, so that the test's expectations on it fail.
+    const ModalQuestion& Last() const;
 
 private:
+    ModalResponder previous_;
     std::deque<ModalAnswer> answers_;
     std::vector<ModalQuestion> asked_;
 };

@@ -7,6 +7,7 @@
 #include "database/ui/DatabaseForm.h"
 #include "domain/SPSReadHooks.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ModalResponder.h"
 #include "gui/SPSFormatDialog.h"
 #include "gui/WinParms.h"
 #include "main/MainForm.h"
@@ -79,6 +80,11 @@ void ShowException(const std::string& message) {
         return;
     }
     std::fprintf(stderr, "%s\n", message.c_str());
+    // Put as every other question is, so that a test answers it instead of waiting on a real box.
+    if (Gui::HasModalResponder()) {
+        Gui::ShowErrorMessage(message);
+        return;
+    }
     if (qApp)
         QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(Utils::GetProductName()),
                               QString::fromStdString(message));

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/StringUtils.h"
+#include "gui/ModalResponder.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "qc/QCConfig.h"
@@ -173,7 +174,11 @@ TQCParms::TQCParms(QWidget* owner, int category, const std::string& defaultFolde
 bool TQCParms::Edit(QWidget* owner, int category, const std::string& defaultFolder, Domain::QCParmList& list) {
     Domain::QCParmList copy = list;
     TQCParms dialog(owner, category, defaultFolder, copy);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    Gui::ModalQuestion question;
+    question.Kind = Gui::ModalKind::Options;
+    question.Title = dialog.windowTitle().toStdString();
+    // Answered as shown: a test changes the entries through the list it hands in.
+    if (Gui::RunModalDialog(dialog, question, nullptr) != 1) return false;
     list = std::move(copy);
     return true;
 }

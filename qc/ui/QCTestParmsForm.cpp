@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/StringUtils.h"
+#include "gui/ModalResponder.h"
 #include "gui/MessageBoxes.h"
 #include "qc/QCConfig.h"
 #include "qc/ui/QCText.h"
@@ -78,7 +79,11 @@ TQCTestParms::TQCTestParms(QWidget* owner, int itemType, Domain::QCParmList& lis
 bool TQCTestParms::Edit(QWidget* owner, int itemType, Domain::QCParmList& list) {
     Domain::QCParmList copy = list;
     TQCTestParms dialog(owner, itemType, copy);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    Gui::ModalQuestion question;
+    question.Kind = Gui::ModalKind::Options;
+    question.Title = dialog.windowTitle().toStdString();
+    // Answered as shown: a test changes the entries through the list it hands in.
+    if (Gui::RunModalDialog(dialog, question, nullptr) != 1) return false;
     list = std::move(copy);
     return true;
 }

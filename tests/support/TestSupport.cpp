@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -173,6 +175,24 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+int RunAllTests() {
+    if (RUN_ALL_TESTS() != 0) return 1;
+    if (GTEST_FLAG_GET(list_tests)) return 0;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (unit.test_to_run_count() == 0) {
+        // A suite is run by its name: matching nothing means the listing and the run disagree.
+        std::fprintf(stderr, "No test ran.\n");
+        return 1;
+    }
+    if (unit.failed_test_count() == 0 && unit.skipped_test_count() == unit.test_to_run_count())
+        return kAllSkippedExitCode;
+    return 0;
 }
 
 }  // namespace TestSupport

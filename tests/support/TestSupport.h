@@ -78,3 +78,15 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace TestSupport
+
+namespace TestSupport {
+
+// Exit code of a test process whose every selected test was skipped (and none failed): ctest shows
+// such a suite as skipped by this code alone, never by a text that a failing run prints too.
+inline constexpr int kAllSkippedExitCode = 77;
+
+// Runs the selected tests after InitGoogleTest. Returns 1 when a test failed or when no test ran,
+// kAllSkippedExitCode when every test that ran was skipped, 0 otherwise.
+int RunAllTests();
+
+}  // namespace TestSupport

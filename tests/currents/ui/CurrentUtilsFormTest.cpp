@@ -92,7 +92,7 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     parms.Files = {Domain::current_file_struct(WriteCurrents(dir.Path()))};
     parms.OutputAll = false;
     std::vector<std::string> asked;
-    Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
+    Gui::ModalResponder previous = Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
         asked.push_back(q.Text);
         Gui::ModalAnswer a;
         a.Result = 7;  // No
@@ -181,7 +181,7 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     form.ReportBtnClick();
     EXPECT_TRUE(asked.empty()) << asked.front();
     EXPECT_NE(form.LogLines().back().find("Current_v_doff_analysis.csv"), std::string::npos) << form.LogLines().back();
-    Gui::SetModalResponder({});
+    Gui::SetModalResponder(std::move(previous));
     Gui::SetDesktopOpener({});
 }
 

@@ -202,7 +202,7 @@ TEST_F(CRSManagerFormTest, AFailedComponentDeletionRollsTheCRSBack) {
     OpForms::Pick(form->DeleteEntityTypeList, 1);
     form->GetDeleteEntityMediator().SelectCode(27700);
     std::vector<std::string> asked;
-    SetModalResponder([&](const ModalQuestion& question) {
+    ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
         asked.push_back(question.Text);
         if (question.Text.find("used only by this") != std::string::npos) {
             auto crs = std::make_shared<CoordRefSys>();
@@ -216,7 +216,7 @@ TEST_F(CRSManagerFormTest, AFailedComponentDeletionRollsTheCRSBack) {
         return ModalAnswer{IDYES, {}, {}};
     });
     const bool deleted = form->DeleteEntityButtonClick();
-    SetModalResponder(nullptr);
+    SetModalResponder(std::move(previous));
     EXPECT_FALSE(deleted);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2].rfind("Unable to delete Datum: 6277", 0), 0u) << asked[2];

@@ -256,16 +256,21 @@ TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     Map::MapController& map = form->Controller();
     const auto& r = map.Files().receivers[0]->lines[0].points[0];
     ASSERT_TRUE(map.KillPoint(map.PixelOf(r).x(), map.PixelOf(r).y()));
+    form->show();
     Gui::ScopedModalRecorder recorder;
     recorder.QueueResult(Gui::IDCANCEL);
-    EXPECT_FALSE(form->QueryUnsavedEdits());
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(recorder.Asked().size(), 1u);
     EXPECT_NE(recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
     recorder.QueueResult(Gui::IDNO);
-    EXPECT_TRUE(form->QueryUnsavedEdits());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(recorder.Asked().size(), 2u);
     EXPECT_TRUE(map.HasUnsavedEdits());  // No keeps the edits and asks again next time
+    form->show();
     map.ForgetEdits();
-    EXPECT_TRUE(form->QueryUnsavedEdits());
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(recorder.Asked().size(), 2u);
 }
 
 TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {

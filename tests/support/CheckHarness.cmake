@@ -1,0 +1,48 @@
+# Checks the test registration itself: a suite whose every test fails must fail ctest, one whose
+# tests all skip must show as skipped, and a question no test answers must fail at once instead of
+# waiting for ctest's time-out. The suite of HarnessCheckTest.cpp is registered by the same script
+# as every suite and run by ctest in a folder of its own, once for each thing it is asked to do.
+#
+# In: EXECUTABLE, SUITES_SCRIPT (cmake/TestSuites.cmake), CTEST and WORK (a scratch folder).
+set(_failures "")
+foreach(_mode pass fail skip ask)
+  set(_dir "${WORK}/${_mode}")
+  file(REMOVE_RECURSE "${_dir}")
+  file(MAKE_DIRECTORY "${_dir}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLE=${EXECUTABLE}" "-DWORKING_DIRECTORY=${_dir}"
+                          "-DNAME_PREFIX=harness" "-DCTEST_FILE=${_dir}/suites.cmake" "-DTIMEOUT=60"
+                          "-DENVIRONMENT=QT_QPA_PLATFORM=offscreen|VELMOR_HARNESS_CHECK=${_mode}"
+                          -P "${SUITES_SCRIPT}"
+                  RESULT_VARIABLE _listed)
+  if(NOT _listed EQUAL 0)
+    message(FATAL_ERROR "Registering the harness suite failed (${_listed})")
+  endif()
+  file(WRITE "${_dir}/CTestTestfile.cmake" "include(\"${_dir}/suites.cmake\")\n")
+  string(TIMESTAMP _start "%s")
+  execute_process(COMMAND "${CTEST}" --test-dir "${_dir}" --output-on-failure
+                  RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+  string(TIMESTAMP _end "%s")
+  math(EXPR _seconds "${_end} - ${_start}")
+  message(STATUS "${_mode}: ctest exit ${_result} after ${_seconds} s")
+  if(_mode STREQUAL "pass")
+    if(NOT _result EQUAL 0 OR _output MATCHES "Skipped|Failed")
+      list(APPEND _failures "a passing suite was not reported as passed:\n${_output}")
+    endif()
+  elseif(_mode STREQUAL "skip")
+    if(NOT _result EQUAL 0 OR NOT _output MATCHES "harness/HarnessCheck \\(Skipped\\)")
+      list(APPEND _failures "a skipped suite was not reported as skipped:\n${_output}")
+    endif()
+  elseif(_mode STREQUAL "fail")
+    if(_result EQUAL 0 OR NOT _output MATCHES "harness/HarnessCheck \\(Failed\\)")
+      list(APPEND _failures "a failing suite did not fail ctest:\n${_output}")
+    endif()
+  elseif(_mode STREQUAL "ask")
+    if(_result EQUAL 0 OR NOT _output MATCHES "did not answer" OR _seconds GREATER 30)
+      list(APPEND _failures "an unanswered question did not fail the suite at once:\n${_output}")
+    endif()
+  endif()
+endforeach()
+if(_failures)
+  string(JOIN "\n" _text ${_failures})
+  message(FATAL_ERROR "${_text}")
+endif()
