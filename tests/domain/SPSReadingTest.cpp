@@ -467,6 +467,36 @@ TEST_F(SPSReading, MicrosecondFlagComesFromTheFirstRecord) {
     EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.0);
 }
 
+// The Scan names records by their place in the line: after a deletion the places are counted
+// again in file order, as a read of the saved file would count them.
+TEST_F(SPSReading, PlacesInTheLineAreCountedAgainAfterADeletion) {
+    const std::string relation = Relation21(100, 101, 1, 200, 1, 50);
+    const std::string path = Write("places.x01", Lines({H00v21, relation, Spoilt(relation, 17, "2"), relation,
+                                                         Spoilt(relation, 17, "2"), relation}));
+    TFileData relations;
+    ASSERT_TRUE(OpenFile(relations, path, 'X'));
+    ASSERT_EQ(relations.lines.size(), 1u);
+    Domain::SPS::TLineData& x = relations.lines[0];
+    ASSERT_TRUE(x.DeleteByCode("2"));
+    ASSERT_EQ(x.relations.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(x.relations[i].posInLine, static_cast<std::int32_t>(i));
+        EXPECT_EQ(x.relations[i].fileLineNumber, static_cast<std::int32_t>(2 * i + 2));
+    }
+    // Receivers out of number order are sorted when read; their places keep the file's order.
+    const std::string receivers = Write("places.r01", Lines({H00v21, Source21(5, 104, 1, 100000),
+                                                              Spoilt(Source21(5, 101, 1, 100000), 25, "V2"),
+                                                              Source21(5, 103, 1, 100000), Source21(5, 102, 1, 100000)}));
+    TFileData points;
+    ASSERT_TRUE(OpenFile(points, receivers, 'R'));
+    Domain::SPS::TLineData& r = points.lines[0];
+    ASSERT_TRUE(r.DeleteByCode("V2"));
+    std::vector<std::pair<double, std::int32_t>> placed;
+    for (const auto& p : r.points)
+        placed.emplace_back(p.pointNumber, p.posInLine);
+    EXPECT_EQ(placed, (std::vector<std::pair<double, std::int32_t>>{{102, 2}, {103, 1}, {104, 0}}));
+}
+
 TEST_F(SPSReading, RelationLinesCountShots) {
     const std::string h023 = Record({{1, "H023 Line sequence number"}, {33, "7"}});
     const std::string path = Write(
