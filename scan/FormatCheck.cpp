@@ -2,6 +2,7 @@
 
 #include "app/DataSource.h"
 #include "app/FileAccessError.h"
+#include "app/SystemUtils.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/UkooaFormatCheck.h"
 #include "project/OpenProjectState.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -666,7 +666,7 @@ std::vector<std::int64_t> DataPieces(App::TDataSource& source, std::int64_t piec
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
     return CheckSPSFormatInPieces(revision, fileName, checkHeader, checkData, options, lines, openError,
-                                  std::int64_t{8} << 20, std::thread::hardware_concurrency());
+                                  std::int64_t{8} << 20, Utils::UsableCores());
 }
 
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
