@@ -279,6 +279,7 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
         return 0;
     }
     position_ += consumed;
+    cutAtZero_ = zero;
     line = spanning ? std::string_view(line_.data(), line_.size()) : std::string_view(start, length);
     if (const void* at = zero && !line.empty() ? std::memchr(line.data(), '\0', line.size()) : nullptr)
         line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) - line.data()));

@@ -46,6 +46,8 @@ public:
 
     // True when the last ReadLine into a buffer had to cut a line longer than MaxLineLength.
     bool LineTruncated() const { return truncated_; }
+    // True when the last line read was cut at a zero byte.
+    bool LineCutAtZero() const { return cutAtZero_; }
     // A read failure (a damaged member, an I/O error): the message names the file and the problem.
     bool HasError() const { return !error_.empty(); }
     const std::string& GetErrorText() const { return error_; }
@@ -94,6 +96,7 @@ private:
     bool exhausted_ = false;
     std::vector<char> line_;  // lines that span refills
     bool truncated_ = false;
+    bool cutAtZero_ = false;
     std::string error_;
 };
 

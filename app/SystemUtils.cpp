@@ -5,9 +5,11 @@
 #include "app/UserFolders.h"
 #include "app/VectorUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -79,6 +81,26 @@ int RunProgram(const std::vector<std::string>& arguments) {
 }
 
 void SetShellLauncher(ShellLauncher launcher) { Launcher() = launcher ? std::move(launcher) : SpawnDetached; }
+
+unsigned UsableCores() {
+    // A set sized for this many processors; the kernel refuses one smaller than its own.
+    for (int count = 1024; count <= (1 << 20); count *= 2) {
+        cpu_set_t* set = CPU_ALLOC(count);
+        if (!set)
+            break;
+        const std::size_t size = CPU_ALLOC_SIZE(count);
+        CPU_ZERO_S(size, set);
+        if (sched_getaffinity(0, size, set) == 0) {
+            const int usable = CPU_COUNT_S(size, set);
+            CPU_FREE(set);
+            return usable > 0 ? static_cast<unsigned>(usable) : 1u;
+        }
+        CPU_FREE(set);
+        if (errno != EINVAL)
+            break;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::string GetDesktopFolder() {
     const std::string home = GetHomeFolder();

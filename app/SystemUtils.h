@@ -26,6 +26,10 @@ void SetShellLauncher(ShellLauncher launcher);
 // started or did not end normally.
 int RunProgram(const std::vector<std::string>& arguments);
 
+// The processors this process may run on: its CPU affinity, which taskset and a container's CPU set
+// narrow, unlike the machine's count. At least 1.
+unsigned UsableCores();
+
 // XDG_DESKTOP_DIR of the user's folder settings, else ~/Desktop; empty without a home folder.
 std::string GetDesktopFolder();
 

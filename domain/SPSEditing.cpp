@@ -2,9 +2,30 @@
 // renumbering the line's name.
 #include "domain/SPSLineData.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace Domain::SPS {
+
+namespace {
+
+// After records went, posInLine counts again from 0 in read order, as a read of the saved file
+// would give it: the Scan names records by it. Points may be sorted otherwise, so each takes the
+// rank of its old place among those left (copies of one record by their order in the list).
+template <class Records>
+void RenumberInReadOrder(Records& records) {
+    const auto place = [&records](std::size_t i) { return records[i].posInLine; };
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!std::is_sorted(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); }))
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        records[order[rank]].posInLine = static_cast<std::int32_t>(rank);
+}
+
+}  // namespace
 
 bool TLineData::ReplaceCode(std::string_view pattern, const NewCodes& newCodes) {
     std::size_t n = 0;
@@ -38,6 +59,7 @@ bool TLineData::ReplaceCode(std::string_view pattern, const NewCodes& newCodes) 
     }
     points.swap(editPoints);
     editPoints.clear();
+    RenumberInReadOrder(points);
     return changed;
 }
 
@@ -69,6 +91,8 @@ void TLineData::RemoveMarkedRecords() {
             editRelations.push_back(std::move(relation));
     relations.swap(editRelations);
     editRelations.clear();
+    RenumberInReadOrder(points);
+    RenumberInReadOrder(relations);
 }
 
 bool TLineData::PutLineNumberInName(int startColumn, int count) {

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <type_traits>
@@ -125,26 +127,55 @@ private:
 // The last column of the northing: a point record that ends before it has no position.
 constexpr std::size_t CoordinatesEnd = 65;
 
-// A line is taken as a record only when it looks like one: its line, its point number and its
-// coordinates (a relation's receivers) hold numbers where its revision puts them. Anything else (a
-// binary file, another format, a broken line) would become a point at a made-up place.
+// A line is taken as a record only when it looks like one: its point number and its coordinates (a
+// relation's receivers) hold numbers where its revision puts them, and its line names are names.
+// Anything else (a binary file, another format, a broken line) would become a point at a made-up
+// place.
 //
-// A line name of revision 1.0, which names lines with text: something besides blanks and no
-// control characters, of which a binary file is full.
-bool HoldsName(std::string_view field) {
+// A line name, which both revisions write as text (L1001, 1001A, non-ASCII letters): something
+// besides blanks and no control characters, of which a binary file is full.
+bool HoldsNameBytes(std::string_view field) {
+    bool control = false;
     bool named = false;
     for (const char c : field) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f)
-            return false;
-        named = named || c != ' ';
+        control |= u < 0x20 || u == 0x7f;
+        named |= c != ' ';
     }
-    return named;
+    return named && !control;
 }
 
-// The name field of a record's line, checked only where the name changes: the records of one line
-// share it.
-bool HoldsLineName(std::string_view name, bool rev1) { return rev1 ? HoldsName(name) : Fields::HoldsNumber(name); }
+// The same for a name field of 8 to 16 bytes, as two words that together cover it, without a
+// branch: a relation's receiver line is checked on every record.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool HoldsName(std::string_view field) {
+    const std::size_t n = field.size();
+    if (n < 8 || n > 16)
+        return HoldsNameBytes(field);
+    std::uint64_t head = 0, tail = 0;
+    std::memcpy(&head, field.data(), 8);
+    std::memcpy(&tail, field.data() + n - 8, 8);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = ones * 0x80;
+    // A byte below 0x20 in w, or 0x7f; bytes from 0x80 on, which non-ASCII names use, are neither.
+    const auto control = [](std::uint64_t w) {
+        const std::uint64_t del = w ^ (ones * 0x7f);
+        return (((w - ones * 0x20) & ~w) | ((del - ones) & ~del)) & highs;
+    };
+    constexpr std::uint64_t blanks = ones * 0x20;
+    return (control(head) | control(tail)) == 0 && ((head ^ blanks) | (tail ^ blanks)) != 0;
+}
+
+// A NUL byte (at which the line reader cuts the line) or another control character: what a refused
+// record is reported for before anything else.
+bool HoldsControl(std::string_view line, bool cutAtZero) {
+    return cutAtZero || std::any_of(line.begin(), line.end(), [](char c) {
+               const unsigned char u = static_cast<unsigned char>(c);
+               return u < 0x20 || u == 0x7f;
+           });
+}
 
 // The records of each line name in the rest of a source, from where it stands; the source then
 // stands there again. It looks at the record type only: a line that the reader refuses later costs
@@ -337,16 +368,24 @@ std::string LineListText(const std::vector<std::int32_t>& shown, std::int32_t co
     return text;
 }
 
-// Records of the type read that were not taken: counted, the first of them named.
+// How many lines are named in a message: enough to find the first of them.
+constexpr std::size_t LinesNamed = 10;
+
+// Records of the type read that were not taken: counted, the first of them named. `one` and
+// `many` end "<n> record(s) ..." in a file that gave records, `reason` and `reasons` name the
+// refusal among the lines of a file that gave none.
 class RefusedRecords {
 public:
-    RefusedRecords(const char* one, const char* many) : one_(one), many_(many) {}
+    RefusedRecords(const char* one, const char* many, const char* reason, const char* reasons)
+        : one_(one), many_(many), reason_(reason), reasons_(reasons) {}
     void Note(std::int32_t lineNumber) {
-        if (shown_.size() < 10)
+        if (shown_.size() < LinesNamed)
             shown_.push_back(lineNumber);
         ++count_;
     }
     std::int32_t Count() const { return count_; }
+    const std::vector<std::int32_t>& Shown() const { return shown_; }
+    const char* Reason() const { return count_ == 1 ? reason_ : reasons_; }
     void Report(const std::string& path) const {
         if (count_ == 0)
             return;
@@ -357,6 +396,8 @@ public:
 private:
     const char* one_;
     const char* many_;
+    const char* reason_;
+    const char* reasons_;
     std::vector<std::int32_t> shown_;
     std::int32_t count_ = 0;
 };
@@ -365,7 +406,7 @@ private:
 // the message of a file that gave no record at all.
 class IgnoredLines {
 public:
-    void Note(std::string_view line) {
+    void Note(std::string_view line, std::int32_t lineNumber) {
         if (line.find_first_not_of(" \t\r\x1a") == std::string_view::npos || line.starts_with("EOF") ||
             line.starts_with("eof"))
             return;
@@ -376,31 +417,41 @@ public:
             ++blank_;
         else
             ++other_;
+        if (shown_.size() < LinesNamed)
+            shown_.push_back(lineNumber);
         ++count_;
     }
-    // "<path>: no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)";
-    // records of the type read that were refused count among them.
-    void Report(const std::string& path, const char* kind, const RefusedRecords& tooShort,
-                const RefusedRecords& malformed) const {
-        const int count = count_ + tooShort.Count() + malformed.Count();
-        if (count == 0)
-            return;
+    // "<path>: no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank;
+    // lines 4, 7 and 9)"; records of the type read that were refused count among them, and the
+    // first lines of all are named.
+    void Report(const std::string& path, const char* kind, std::initializer_list<const RefusedRecords*> refused) const {
+        int count = count_;
+        std::vector<std::int32_t> shown = shown_;
         std::string reasons;
-        const auto add = [&reasons](int n, const std::string& one, const std::string& many) {
+        const auto add = [&reasons](int n, const std::string& why) {
             if (n == 0)
                 return;
-            reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+            reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + why;
         };
-        add(malformed.Count(), "does not read as a record", "do not read as records");
-        add(tooShort.Count(), "is too short to hold its coordinates", "are too short to hold their coordinates");
+        for (const RefusedRecords* records : refused) {
+            count += records->Count();
+            shown.insert(shown.end(), records->Shown().begin(), records->Shown().end());
+            add(records->Count(), records->Reason());
+        }
+        if (count == 0)
+            return;
         for (int i = 0; i < 3; ++i) {
             const std::string type(1, "SRX"[i]);
-            add(typed_[i], "is an " + type + " record", "are " + type + " records");
+            add(typed_[i], (typed_[i] == 1 ? "is an " : "are ") + type + (typed_[i] == 1 ? " record" : " records"));
         }
-        add(blank_, "begins with a blank", "begin with a blank");
-        add(other_, "begins with another character", "begin with another character");
+        add(blank_, blank_ == 1 ? "begins with a blank" : "begin with a blank");
+        add(other_, other_ == 1 ? "begins with another character" : "begin with another character");
+        // Each list holds the first lines of its kind, so the first of all are among them.
+        std::sort(shown.begin(), shown.end());
+        shown.resize(std::min(shown.size(), LinesNamed));
         GetMessageSink().ShowWarning(path + ": no " + kind + " records read; " +
-                                     Utils::CountText(count, "line", "lines") + " ignored (" + reasons + ")");
+                                     Utils::CountText(count, "line", "lines") + " ignored (" + reasons + "; " +
+                                     LineListText(shown, count) + ")");
     }
 
 private:
@@ -408,7 +459,13 @@ private:
     int blank_ = 0;
     int other_ = 0;
     int count_ = 0;
+    std::vector<std::int32_t> shown_;
 };
+
+constexpr const char* ControlsOne = "not read: it holds a NUL byte or a control character";
+constexpr const char* ControlsMany = "not read: they hold NUL bytes or control characters";
+constexpr const char* ControlsReason = "holds a NUL byte or a control character";
+constexpr const char* ControlsReasons = "hold NUL bytes or control characters";
 
 std::size_t RecordsOf(const std::vector<TLineData>& lines) {
     std::size_t records = 0;
@@ -596,8 +653,8 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         return;
     }
     RelationTexts& texts = *last;
-    // Revision 2.1 fields are checked as they are read; revision 1.0 names receiver lines with text
-    // and writes receivers as integers, so its fields are checked on their own.
+    // Revision 2.1 numbers are checked as they are read; revision 1.0 writes receivers as integers,
+    // so its fields are checked on their own. Receiver line names are text in both.
     bool whole = true;
     relation.tapeNumber.assign(Cut(record, 2, 6), texts.tape);
     relation.srcLineNumber = Real(record, xSrcLineCol, xSrcLineLen);
@@ -628,12 +685,11 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         const int width = twoDigit ? 9 : 10;
         relation.srcPointNumber = numbers ? CheckedReal(record, 28, width, whole) : Real(record, 28, width);
         relation.srcPointIndex = twoDigit ? Integer(record, 37, 2) : Integer(record, 38, 1);
-        if (xRcvLineCol == 50 && xRcvLineLen == 10) {
-            relation.rcvLineNumber = numbers ? CheckedReal(record, 50, 10, whole) : Real(record, 50, 10);
-        } else {
-            relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
-            whole = whole && (!numbers || HoldsNumber(Cut(record, 50, 10)));
-        }
+        // The usual columns as constants: the field is then read without a look at its width.
+        relation.rcvLineNumber = xRcvLineCol == 50 && xRcvLineLen == 10 ? Real(record, 50, 10)
+                                                                       : Real(record, xRcvLineCol, xRcvLineLen);
+        if (numbers)
+            whole = HoldsName(Cut(record, 50, 10)) && whole;
         relation.fromChannel = Integer(record, 39, 5);
         relation.toChannel = Integer(record, 44, 5);
         relation.channelIncrement = Integer(record, 49, 1);
@@ -770,20 +826,31 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     LineFinder finder;
     bool switched = false;
     RefusedRecords shortRecords("too short to hold its coordinates not read",
-                                "too short to hold their coordinates not read");
-    RefusedRecords malformed("not read: its line, point number or coordinates are not numbers",
-                             "not read: their line, point numbers or coordinates are not numbers");
+                                "too short to hold their coordinates not read",
+                                "is too short to hold its coordinates", "are too short to hold their coordinates");
+    RefusedRecords malformed(
+        "not read: its line name is blank or its point number or coordinates are not numbers",
+        "not read: their line names are blank or their point numbers or coordinates are not numbers",
+        "does not read as a record", "do not read as records");
+    RefusedRecords controls(ControlsOne, ControlsMany, ControlsReason, ControlsReasons);
+    // A refused record that holds a NUL byte or a control character is reported as such: that is
+    // what a user would look for. Whether the line reader cut it at a NUL byte is asked as the
+    // record is read, since counting the rest of the file moves the source on.
+    bool cutAtZero = false;
+    const auto refuse = [&](RefusedRecords& why, std::string_view line, std::int32_t lineCount) {
+        (HoldsControl(line, cutAtZero) ? controls : why).Note(lineCount);
+    };
     IgnoredLines ignored;
-    const auto acceptName = [rev1](std::string_view name) { return HoldsLineName(name, rev1); };
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0])) {
-            ignored.Note(line);
+            ignored.Note(line, lineCount);
             return;
         }
+        cutAtZero = source->LineCutAtZero();
         // A record cut before its northing (a file cut short, a broken line) would become a point at 0 / 0.
         if (line.size() < CoordinatesEnd) {
-            shortRecords.Note(lineCount);
+            refuse(shortRecords, line, lineCount);
             return;
         }
         if (!IsPointType(recType)) {
@@ -809,9 +876,9 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 created.sorted = true;
                 return position;
             },
-            switched, acceptName);
+            switched, HoldsName);
         if (current < 0) {
-            malformed.Note(lineCount);
+            refuse(malformed, line, lineCount);
             return;
         }
         if (stage.WillCount(lines, current)) {
@@ -830,7 +897,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
             staged.pop_back();
             if (!numbers) {
-                malformed.Note(lineCount);
+                refuse(malformed, line, lineCount);
                 ForgetMadeLine(made, lines, finder, stage);
                 return;
             }
@@ -874,8 +941,9 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         return false;
     source.reset();
     if (RecordsOf(lines) == 0) {
-        ignored.Report(fullPath, "source or receiver", shortRecords, malformed);
+        ignored.Report(fullPath, "source or receiver", {&controls, &malformed, &shortRecords});
     } else {
+        controls.Report(fullPath);
         shortRecords.Report(fullPath);
         malformed.Report(fullPath);
     }
@@ -910,12 +978,16 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
                                                   [&] { return CountRestByLine(*source, isRecord, nameColumn, nameWidth); });
     std::string held;  // a record kept while the rest of the file is counted
     IgnoredLines ignored;
-    const RefusedRecords tooShort("", "");
-    RefusedRecords malformed("not read: its lines, point number or receivers are not numbers",
-                             "not read: their lines, point numbers or receivers are not numbers");
+    RefusedRecords malformed("not read: a line name is blank or its point number or receivers are not numbers",
+                             "not read: line names are blank or their point numbers or receivers are not numbers",
+                             "does not read as a record", "do not read as records");
+    RefusedRecords controls(ControlsOne, ControlsMany, ControlsReason, ControlsReasons);
+    bool cutAtZero = false;  // as in ReadPointFile
+    const auto refuse = [&](std::string_view line, std::int32_t lineCount) {
+        (HoldsControl(line, cutAtZero) ? controls : malformed).Note(lineCount);
+    };
     LineFinder finder;
     bool switched = false;
-    const auto acceptName = [rev1](std::string_view name) { return HoldsLineName(name, rev1); };
     // The previous record's shot; a new shot starts when either differs.
     double previousPoint = -32767.0;
     std::int32_t previousIndex = -32767;
@@ -923,9 +995,10 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
 
     const bool cancelled = !ReadRecords(*source, progress, false, [&](std::string_view line, std::int32_t lineCount) {
         if (line[0] != 'X') {
-            ignored.Note(line);
+            ignored.Note(line, lineCount);
             return;
         }
+        cutAtZero = source->LineCutAtZero();
         bool made = false;
         const int current = finder.Find(
             Fields::Cut(line, nameColumn, nameWidth),
@@ -939,9 +1012,9 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
                 created.shotCount = 0;
                 return position;
             },
-            switched, acceptName);
+            switched, HoldsName);
         if (current < 0) {
-            malformed.Note(lineCount);
+            refuse(line, lineCount);
             return;
         }
         if (switched) {
@@ -962,7 +1035,7 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         ParseRelationRecord(relation, line, &numbers, &lastTexts);
         if (!numbers) {
             staged.pop_back();
-            malformed.Note(lineCount);
+            refuse(line, lineCount);
             ForgetMadeLine(made, lines, finder, stage);
             return;
         }
@@ -975,10 +1048,12 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     stage.Finish(lines, source->GetPosition());
     if (!FinishRead(*source, cancelled))
         return false;
-    if (RecordsOf(lines) == 0)
-        ignored.Report(fullPath, "relation", tooShort, malformed);
-    else
+    if (RecordsOf(lines) == 0) {
+        ignored.Report(fullPath, "relation", {&controls, &malformed});
+    } else {
+        controls.Report(fullPath);
         malformed.Report(fullPath);
+    }
     return true;
 }
 

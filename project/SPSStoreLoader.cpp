@@ -3,6 +3,7 @@
 #include "app/FileAccessError.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
+#include "app/SystemUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSReadHooks.h"
@@ -269,7 +270,7 @@ struct SPSStoreLoader::ConcurrentReads {
 };
 
 std::unique_ptr<SPSStoreLoader::ConcurrentReads> SPSStoreLoader::StartConcurrentReads() {
-    if (!concurrentReads_ || std::thread::hardware_concurrency() < 2) return nullptr;
+    if (!concurrentReads_ || Utils::UsableCores() < 2) return nullptr;
     auto reads = std::make_unique<ConcurrentReads>();
     std::size_t count = 0;
     for (int kind : {KIND_SOURCE, KIND_RECEIVER, KIND_RELATION}) {

@@ -2,6 +2,7 @@
 
 #include "app/DataSource.h"
 #include "app/FileAccessError.h"
+#include "app/SystemUtils.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/UkooaFormatCheck.h"
 #include "project/OpenProjectState.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -195,6 +195,30 @@ std::string Printf(const char* format, int a, const std::string& b, const std::s
     return text;
 }
 
+// A line as the report shows it: printable ASCII as it stands, any other byte as \xNN, at most
+// `length` bytes of it. A file of random bytes would otherwise put raw bytes into the report.
+std::string Shown(std::string_view line, std::size_t length = FORMAT_LINE_WIDTH) {
+    line = line.substr(0, std::min(line.size(), length));
+    std::string text;
+    text.reserve(line.size());
+    for (const char c : line) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f) {
+            text += c;
+        } else {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += digits[u >> 4];
+            text += digits[u & 0xf];
+        }
+    }
+    return text;
+}
+
+// Lines of a wrong length shown per file; the rest are counted. A file of another format has
+// nothing but such lines, and the report would repeat it whole.
+constexpr int MostWrongLengthShown = 300;
+
 // One data record of a piece checked on another thread that Line would report.
 struct piece_event {
     std::size_t index = 0;  // among the piece's line pieces
@@ -251,7 +275,7 @@ public:
             if (type == 'H') {
                 if (!checkHeader_) return true;
                 if (!CheckHeaderLine(record, revision_, check_, mandatory_, options_)) {
-                    lines_.push_back(Printf("FORMAT VIOLATION: line %d no semi-colon\n%s", lineNumber_, std::string(record)));
+                    lines_.push_back(Printf("FORMAT VIOLATION: line %d no semi-colon\n%s", lineNumber_, Shown(record)));
                     if (!Count()) return false;
                 }
             } else if (data) {
@@ -324,15 +348,22 @@ public:
         return true;
     }
 
+    // The end of the file's report: how many lines of a wrong length were not shown.
+    void Finish() {
+        if (wrongLengths_ > MostWrongLengthShown)
+            lines_.push_back("FORMAT VIOLATION: " + std::to_string(wrongLengths_ - MostWrongLengthShown) +
+                             " more lines of a wrong length not shown");
+    }
+
 private:
     // A check that threw and failing columns each count as an exception; false when checking stops.
     bool ReportChecks(bool threw, bool flagged, const std::string& errorText, std::string_view record) {
         if (threw) {
-            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, std::string(record)));
+            lines_.push_back(Printf("FORMAT VIOLATION: error in format check at line %d\n%s", lineNumber_, Shown(record)));
             if (!Count()) return false;
         }
         if (flagged) {
-            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, errorText, std::string(record)));
+            lines_.push_back(Printf("FORMAT VIOLATION: line %d col%s\n%s", lineNumber_, errorText, Shown(record)));
             if (!Count()) return false;
         }
         return true;
@@ -346,11 +377,13 @@ private:
     }
 
     void WrongLength(std::string_view line) {
+        if (++wrongLengths_ > MostWrongLengthShown)
+            return;
         char text[80];
         std::snprintf(text, sizeof text, "FORMAT VIOLATION: line %d has %d characters", lineNumber_,
                       static_cast<int>(line.size()));
         lines_.emplace_back(text);
-        lines_.emplace_back(line);
+        lines_.push_back(Shown(line, RecordLength(line.empty() ? '\0' : line[0])));
     }
 
     bool Count() {
@@ -472,6 +505,7 @@ private:
     mandatory_records mandatory_;
     int lineNumber_ = 0;
     int exceptions_ = 0;
+    int wrongLengths_ = 0;
     bool headerSeen_ = false, dataSeen_ = false, reportMade_;
     bool lineFormatReported_ = false;
 };
@@ -632,7 +666,7 @@ std::vector<std::int64_t> DataPieces(App::TDataSource& source, std::int64_t piec
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
     return CheckSPSFormatInPieces(revision, fileName, checkHeader, checkData, options, lines, openError,
-                                  std::int64_t{8} << 20, std::thread::hardware_concurrency());
+                                  std::int64_t{8} << 20, Utils::UsableCores());
 }
 
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
@@ -651,6 +685,7 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
         checkData ? DataPieces(*source, pieceBytes, threads, type) : std::vector<std::int64_t>{};
     if (starts.empty()) {
         Feed(*source, checker);
+        checker.Finish();
         return true;
     }
     // The first piece here, the others on their own threads; their results are taken in file order,
@@ -663,6 +698,11 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
             if (piece.valid()) piece.wait();
         return true;
     };
+    const auto done = [&] {
+        finish();
+        checker.Finish();
+        return true;
+    };
     try {
         for (std::size_t i = 1; i + 1 < starts.size(); ++i)
             pieces.push_back(std::async(std::launch::async, CheckDataPiece, source->GetSpec(), starts[i],
@@ -671,9 +711,10 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
         // No thread to be had: the whole file here.
         finish();
         Feed(*source, checker);
+        checker.Finish();
         return true;
     }
-    if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker) || source->HasError()) return finish();
+    if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker) || source->HasError()) return done();
     for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
         piece_result piece;
         try {
@@ -682,11 +723,11 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
             piece.failed = true;
         }
         std::int64_t rest = piece.failed ? starts[i] : piece.stoppedAt;
-        if (!piece.failed && !checker.TakePiece(piece)) return finish();
+        if (!piece.failed && !checker.TakePiece(piece)) return done();
         if (rest >= 0 && (!source->LimitTo(rest, starts[i + 1]) || !Feed(*source, checker) || source->HasError()))
-            return finish();
+            return done();
     }
-    return finish();
+    return done();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "scan/ScanRun.h"
 
 #include "app/PathUtils.h"
+#include "app/SystemUtils.h"
 #include "app/VectorUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -345,7 +346,7 @@ public:
     // One thread per core but the one that writes the report, as many as there are jobs; none on a
     // single core, where Wait runs the jobs.
     void Start() {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = Utils::UsableCores();
         const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores - 1, jobs_.size()) : 0;
         for (std::size_t i = 0; i < threads; ++i)
             threads_.emplace_back([this] {
@@ -500,7 +501,7 @@ struct scan_totals {
 
 // A large file's integrity check runs in parts on all cores: enough parts that the cores stay busy
 // to the end, none so small that starting it costs more than it checks.
-std::size_t MostParts() { return 2 * std::max(1u, std::thread::hardware_concurrency()); }
+std::size_t MostParts() { return 2 * Utils::UsableCores(); }
 constexpr std::size_t SmallestPart = 16384;  // records
 
 // Runs of whole lines of about equal numbers of records.

@@ -111,12 +111,14 @@ TEST(DataSource, WholeLinesMatchAPlainSplit) {
     }
     std::vector<std::string> expected;
     std::vector<std::int64_t> consumed;
+    std::vector<bool> zeros;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t start = i;
         while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
             ++i;
         const std::string line = bytes.substr(start, i - start);
         expected.push_back(line.substr(0, line.find('\0')));
+        zeros.push_back(line.find('\0') != std::string::npos);
         if (i < bytes.size())
             i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
         consumed.push_back(static_cast<std::int64_t>(i - start));
@@ -131,6 +133,7 @@ TEST(DataSource, WholeLinesMatchAPlainSplit) {
         ASSERT_LT(n, expected.size());
         ASSERT_EQ(line, expected[n]) << "line " << n;
         ASSERT_EQ(got, consumed[n]) << "line " << n;
+        ASSERT_EQ(source->LineCutAtZero(), zeros[n]) << "line " << n;
     }
     EXPECT_EQ(n, expected.size());
     EXPECT_FALSE(source->HasError());

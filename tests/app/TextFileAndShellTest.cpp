@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <clocale>
+#include <sched.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,24 @@ TEST(Shell, DesktopFolderFromTheUserDirectories) {
     if (home) setenv("HOME", keepHome.c_str(), 1);
     if (config) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
+}
+
+// Threads are sized by the processors the process may use: under taskset or a container's CPU set
+// that is fewer than the machine has.
+TEST(Shell, UsableCoresFollowTheAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(Utils::UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned narrowed = Utils::UsableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(narrowed, 1u);
 }
 
 }  // namespace

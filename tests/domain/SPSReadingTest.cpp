@@ -185,6 +185,11 @@ TEST_F(SPSReading, RecordsCutBeforeTheirCoordinatesAreReported) {
     }
 }
 
+// A record with `text` over its columns from `column` on.
+std::string Spoilt(std::string record, int column, const std::string& text) {
+    return record.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+}
+
 TEST_F(SPSReading, FilesWithoutRecordsOfTheirTypeSayWhy) {
     const std::string source = Source21(5, 1, 10, 100000);
     const std::string relation = Relation21(100, 101, 1, 200, 1, 50);
@@ -195,13 +200,23 @@ TEST_F(SPSReading, FilesWithoutRecordsOfTheirTypeSayWhy) {
         const char* warning;
     } cases[] = {
         {"records indented by a blank", 'S', Lines({H00v21, " " + source, " " + source, "EOF"}),
-         ": no source or receiver records read; 2 lines ignored (2 begin with a blank)"},
+         ": no source or receiver records read; 2 lines ignored (2 begin with a blank; lines 2 and 3)"},
         {"relations opened as receivers", 'R', Lines({H00v21, relation, "C comment", "   "}),
          ": no source or receiver records read; 2 lines ignored (1 is an X record, 1 begins with another "
-         "character)"},
+         "character; lines 2 and 3)"},
         {"points opened as relations", 'X', Lines({H00v21, source, "\t" + relation, source}),
-         ": no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank)"},
+         ": no relation records read; 3 lines ignored (2 are S records, 1 begins with a blank; lines 2, 3 and 4)"},
         {"header records only", 'S', Lines({H00v21, "H26 nothing else"}), ""},
+        // The line reader ends a line's text at a NUL byte, which leaves the record short.
+        {"records holding a NUL byte or a control character", 'S',
+         Lines({H00v21, "C comment", Spoilt(source, 30, std::string(1, '\0')), Spoilt(source, 50, "\x07"),
+                source.substr(0, 40)}),
+         ": no source or receiver records read; 4 lines ignored (2 hold NUL bytes or control characters, 1 is too "
+         "short to hold its coordinates, 1 begins with another character; lines 2, 3, 4 and 5)"},
+        {"the first lines of many named", 'X', Lines({H00v21, "C", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C",
+                                                      Spoilt(relation, 30, "o")}),
+         ": no relation records read; 12 lines ignored (1 does not read as a record, 11 begin with another "
+         "character; lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,11 +252,6 @@ std::size_t RecordCount(const TFileData& file) {
     return count;
 }
 
-// A record with `text` over its columns from `column` on.
-std::string Spoilt(std::string record, int column, const std::string& text) {
-    return record.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-}
-
 TEST_F(SPSReading, RandomBytesGiveNoRecordAndAMessage) {
     for (const char type : {'S', 'R', 'X'})
         for (const int revision : {1, 2}) {
@@ -254,10 +264,10 @@ TEST_F(SPSReading, RandomBytesGiveNoRecordAndAMessage) {
             ASSERT_TRUE(OpenFile(file, lettered, type));
             EXPECT_EQ(RecordCount(file), 0u);
             ASSERT_EQ(sink.warnings.size(), 1u);
-            // Noise holds NUL bytes, at which a line ends.
-            EXPECT_TRUE(sink.warnings[0].starts_with(lettered + ": no " + kind + " records read; 20 lines ignored (") &&
-                        sink.warnings[0].find(" do not read as records") != std::string::npos)
-                << sink.warnings[0];
+            // Noise holds NUL bytes and control characters, which say more than the fields.
+            EXPECT_EQ(sink.warnings[0], lettered + ": no " + kind +
+                                            " records read; 20 lines ignored (20 hold NUL bytes or control characters; "
+                                            "lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 10 more)");
             sink.warnings.clear();
             // Plain noise: whatever its lines begin with, nothing becomes a record.
             const std::string plain = Write("plain.bin", Noise(11, 0, 200));
@@ -275,27 +285,38 @@ TEST_F(SPSReading, RecordsWhoseFieldsAreNoNumbersAreRefused) {
     const std::string rev1 = Record({{1, "S"}, {2, "LINE_001"}, {18, "     701"}, {26, "1"}, {47, " 688081.8"},
                                      {56, " 3838302.1"}});
     const std::string H00v10 = Record({{1, "H00 SPS format version num."}, {33, "SPS001"}});
+    const std::string points = ": 1 record not read: its line name is blank or its point number or coordinates are "
+                               "not numbers (line ";
+    const std::string control = ": 1 record not read: it holds a NUL byte or a control character (line ";
     const struct {
         const char* what;
         char type;
         std::vector<std::string> lines;
         std::size_t records;
-        const char* warning;
+        std::vector<std::string> warnings;
     } cases[] = {
-        {"letters in the easting, the northing, the line and the point", 'S',
-         {H00v21, good, Spoilt(good, 50, "x"), Spoilt(good, 60, "O"), Spoilt(good, 2, "A"), Spoilt(good, 14, "1-1"),
+        {"letters in the easting, the northing and the point", 'S',
+         {H00v21, good, Spoilt(good, 50, "x"), Spoilt(good, 60, "O"), Spoilt(good, 14, "1-1"),
           Source21(5, 2, 10, 100010), Spoilt(Source21(7, 1, 10, 100000), 48, "--")},
-         2, ": 5 records not read: their line, point numbers or coordinates are not numbers (lines 3, 4, 5, 6 and 8)"},
-        {"blank coordinates", 'R', {H00v21, good, Spoilt(good, 47, std::string(19, ' '))}, 1,
-         ": 1 record not read: its line, point number or coordinates are not numbers (line 3)"},
+         2,
+         {": 4 records not read: their line names are blank or their point numbers or coordinates are not numbers "
+          "(lines 3, 4, 5 and 7)"}},
+        {"blank coordinates", 'R', {H00v21, good, Spoilt(good, 47, std::string(19, ' '))}, 1, {points + "3)"}},
         {"numbers with blanks, signs, decimals and exponents", 'S',
-         {H00v21, Spoilt(good, 47, "-6.0E+05 "), Spoilt(good, 12, "  +101    ")}, 2, ""},
-        {"revision 1.0 names lines with text", 'S', {H00v10, rev1, Spoilt(rev1, 2, "\x01"), Spoilt(rev1, 2, std::string(16, ' '))},
-         1, ": 2 records not read: their line, point numbers or coordinates are not numbers (lines 3 and 4)"},
-        {"relation numbers", 'X',
+         {H00v21, Spoilt(good, 47, "-6.0E+05 "), Spoilt(good, 12, "  +101    ")}, 2, {}},
+        {"revision 1.0 line names: a control character, only blanks", 'S',
+         {H00v10, rev1, Spoilt(rev1, 2, "\x01"), Spoilt(rev1, 2, std::string(16, ' '))}, 1,
+         {control + "3)", points + "4)"}},
+        {"revision 2.1 line names: a control character, only blanks", 'S',
+         {H00v21, good, Spoilt(good, 6, "\x1b"), Spoilt(good, 2, std::string(10, ' '))}, 1,
+         {control + "3)", points + "4)"}},
+        {"relation numbers and receiver line names", 'X',
          {H00v21, relation, Spoilt(relation, 30, "o"), Spoilt(relation, 75, "?"), relation.substr(0, 60),
-          Spoilt(Relation21(300, 1, 1, 200, 1, 50), 55, "/")},
-         1, ": 4 records not read: their lines, point numbers or receivers are not numbers (lines 3, 4, 5 and 6)"},
+          Spoilt(Relation21(300, 1, 1, 200, 1, 50), 55, "\x7f"), Spoilt(relation, 50, std::string(10, ' '))},
+         1,
+         {": 1 record not read: it holds a NUL byte or a control character (line 6)",
+          ": 4 records not read: line names are blank or their point numbers or receivers are not numbers (lines 3, "
+          "4, 5 and 7)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,7 +329,10 @@ TEST_F(SPSReading, RecordsWhoseFieldsAreNoNumbersAreRefused) {
         if (c.type != 'X' && c.records < c.lines.size() - 1) {
             EXPECT_GE(file.minEasting, 600000.0);
         }
-        ExpectWarnings(*c.warning ? std::vector<std::string>{path + c.warning} : std::vector<std::string>{});
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings)
+            expected.push_back(path + warning);
+        ExpectWarnings(expected);
     }
 }
 
@@ -441,6 +465,36 @@ TEST_F(SPSReading, MicrosecondFlagComesFromTheFirstRecord) {
     ASSERT_TRUE(OpenFile(file, Write("plain.sps", Lines({H00v21, Source21(3, 1, 10, 100000), plain}))));
     EXPECT_FALSE(file.lines[0].preciseSeconds);
     EXPECT_DOUBLE_EQ(file.lines[0].points[1].seconds, 1.0);
+}
+
+// The Scan names records by their place in the line: after a deletion the places are counted
+// again in file order, as a read of the saved file would count them.
+TEST_F(SPSReading, PlacesInTheLineAreCountedAgainAfterADeletion) {
+    const std::string relation = Relation21(100, 101, 1, 200, 1, 50);
+    const std::string path = Write("places.x01", Lines({H00v21, relation, Spoilt(relation, 17, "2"), relation,
+                                                         Spoilt(relation, 17, "2"), relation}));
+    TFileData relations;
+    ASSERT_TRUE(OpenFile(relations, path, 'X'));
+    ASSERT_EQ(relations.lines.size(), 1u);
+    Domain::SPS::TLineData& x = relations.lines[0];
+    ASSERT_TRUE(x.DeleteByCode("2"));
+    ASSERT_EQ(x.relations.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(x.relations[i].posInLine, static_cast<std::int32_t>(i));
+        EXPECT_EQ(x.relations[i].fileLineNumber, static_cast<std::int32_t>(2 * i + 2));
+    }
+    // Receivers out of number order are sorted when read; their places keep the file's order.
+    const std::string receivers = Write("places.r01", Lines({H00v21, Source21(5, 104, 1, 100000),
+                                                              Spoilt(Source21(5, 101, 1, 100000), 25, "V2"),
+                                                              Source21(5, 103, 1, 100000), Source21(5, 102, 1, 100000)}));
+    TFileData points;
+    ASSERT_TRUE(OpenFile(points, receivers, 'R'));
+    Domain::SPS::TLineData& r = points.lines[0];
+    ASSERT_TRUE(r.DeleteByCode("V2"));
+    std::vector<std::pair<double, std::int32_t>> placed;
+    for (const auto& p : r.points)
+        placed.emplace_back(p.pointNumber, p.posInLine);
+    EXPECT_EQ(placed, (std::vector<std::pair<double, std::int32_t>>{{102, 2}, {103, 1}, {104, 0}}));
 }
 
 TEST_F(SPSReading, RelationLinesCountShots) {

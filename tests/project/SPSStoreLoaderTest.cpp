@@ -149,7 +149,7 @@ TEST(SPSStoreLoader, FilesOfRandomBytesGiveNoPointAndSaySo) {
     EXPECT_EQ(demo.state.SourcePointCount, sourcePoints);
     EXPECT_EQ(demo.state.ReceiverPointCount, receiverPoints);
     for (const auto& k : kinds) {
-        const std::string said = (demo.sps / k.name).string() + ": no " + k.kind + " records read; 30 lines ignored (30 do not read as records)";
+        const std::string said = (demo.sps / k.name).string() + ": no " + k.kind + " records read; 30 lines ignored (30 hold NUL bytes or control characters; lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 20 more)";
         EXPECT_NE(std::find(sink.warnings.begin(), sink.warnings.end(), said), sink.warnings.end()) << said;
     }
     std::size_t relations = 0;

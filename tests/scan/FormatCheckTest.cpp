@@ -248,6 +248,27 @@ TEST(FormatCheck, FileLevelRules) {
     EXPECT_EQ(suspended[999].substr(0, 33), "FORMAT VIOLATION: line 1000 col [");
 }
 
+// Lines of another format, random bytes above all, are shown in the report as readable text, no
+// longer than a record, and only so many of them.
+TEST(FormatCheck, RefusedLinesAreShownEscapedCutAndCounted) {
+    const format_check_options lax = AllAttributes();
+    EXPECT_EQ(Check(2, {std::string("S\xe9\x01\x7f\\ok")}, lax, false, true),
+              (std::vector<std::string>{"FORMAT VIOLATION: line 1 has 7 characters", "S\\xE9\\x01\\x7F\\ok"}));
+    EXPECT_EQ(Check(2, {Put(S21, 47, "\xff")}, lax, false, true),
+              (std::vector<std::string>{"FORMAT VIOLATION: line 1 col [47,55]\n" + S21.substr(0, 46) + "\\xFF" + S21.substr(47)}));
+    // A line longer than a record is shown up to the record's length.
+    const std::string longer = X21 + "1234567";
+    EXPECT_EQ(Check(2, {longer}, lax, false, true),
+              (std::vector<std::string>{"FORMAT VIOLATION: line 1 has 87 characters", X21}));
+    // At most 300 per file; the rest are counted at its end.
+    std::vector<std::string> broken(350, "X short");
+    broken.push_back(X21);
+    const auto shown = Check(2, broken, lax, false, true);
+    ASSERT_EQ(shown.size(), 601u);
+    EXPECT_EQ(shown[598], "FORMAT VIOLATION: line 300 has 7 characters");
+    EXPECT_EQ(shown.back(), "FORMAT VIOLATION: 50 more lines of a wrong length not shown");
+}
+
 TEST(FormatCheck, OpenFailureLeavesListUnchanged) {
     std::vector<std::string> lines{"kept"};
     std::string error;
