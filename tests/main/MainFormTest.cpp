@@ -208,23 +208,31 @@ TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
     Gui::SetDesktopOpener(nullptr);
 }
 
-TEST(MainForm, HelpManualOpensTheShippedGuide) {
+TEST(MainForm, EachHelpItemOpensItsShippedDocument) {
     MainFixture f;
     std::vector<std::string> opened;
     Gui::SetDesktopOpener([&](const std::string& target) {
         opened.push_back(target);
         return true;
     });
-    QAction* manual = nullptr;
-    for (QAction* action : f.main->HelpMenu->actions())
-        if (action->text() == QStringLiteral("Manual")) manual = action;
-    ASSERT_NE(manual, nullptr);
-    manual->trigger();
+    const std::vector<std::pair<QString, std::string>> items = {{"Manual", "Manual/Velmor_Manual.pdf"},
+                                                                {"CRS Manual", "Manual/CRS_Manual.pdf"},
+                                                                {"Multiplot Manual", "Manual/MultiPlot_Manual.pdf"},
+                                                                {"Release Notes", "velmor/Velmor_Release.pdf"}};
+    for (const auto& [caption, document] : items) {
+        QAction* item = nullptr;
+        for (QAction* action : f.main->HelpMenu->actions())
+            if (action->text() == caption) item = action;
+        ASSERT_NE(item, nullptr) << caption.toStdString();
+        opened.clear();
+        item->trigger();
+        ASSERT_TRUE(f.Errors().empty()) << f.Errors().front();
+        ASSERT_EQ(opened.size(), 1u) << caption.toStdString();
+        const fs::path path(opened[0]);
+        EXPECT_EQ((path.parent_path().filename() / path.filename()).string(), document);
+        EXPECT_EQ(TestSupport::ReadFileBytes(path).substr(0, 5), "%PDF-") << path;
+    }
     Gui::SetDesktopOpener(nullptr);
-    ASSERT_EQ(opened.size(), 1u) << (f.Errors().empty() ? std::string() : f.Errors().front());
-    EXPECT_TRUE(fs::is_regular_file(opened[0]));
-    EXPECT_EQ(fs::path(opened[0]).filename(), "Velmor_Manual.pdf");
-    EXPECT_EQ(TestSupport::ReadFileBytes(opened[0]).substr(0, 5), "%PDF-");
 }
 
 TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {
