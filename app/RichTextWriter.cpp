@@ -29,14 +29,6 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
     return value;
 }
 
-// A font name as a font table holds it: the characters that end or open groups are left out.
-std::string TableName(const std::string& name) {
-    std::string out;
-    for (const char c : name)
-        if (c != ';' && c != '{' && c != '}' && c != '\\') out += c;
-    return out;
-}
-
 void AppendUnicode(std::string& out, char32_t c) {
     // RTF's \u takes a signed 16-bit value; characters beyond take a surrogate pair.
     const auto unit = [&out](unsigned value) {
@@ -49,6 +41,20 @@ void AppendUnicode(std::string& out, char32_t c) {
         unit(0xD800 + static_cast<unsigned>(v >> 10));
         unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
     }
+}
+
+// A font name as a font table holds it: the characters that end or open groups are left out, and
+// those outside ASCII are escaped as in the text, since the table is read in the document's code page.
+std::string TableName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const char32_t c = NextCharacter(name, i);
+        if (c >= 0x80)
+            AppendUnicode(out, c);
+        else if (c >= 0x20 && c != ';' && c != '{' && c != '}' && c != '\\')
+            out += static_cast<char>(c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -93,6 +99,9 @@ void RichTextWriter::StartParagraph() {
     // Each paragraph states its whole format: a reader needs no state from the one before.
     body_ += "\\pard\\plain";
     for (const int at : tabTwips_) body_ += "\\tx" + std::to_string(at);
+    // The last control word's delimiter: text that follows in the default format is not read as
+    // part of it (letters as its name, digits as its value, a blank as the delimiter itself).
+    body_ += ' ';
     written_ = Format{};
     written_.halfPoints = 24;  // \plain's size
     inParagraph_ = true;

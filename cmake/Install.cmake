@@ -1,9 +1,14 @@
-# `cmake --install`: the program and its tool, the user's guide, the desktop entry, the icon and the
-# project file type, in the standard places under the prefix. Files the program reads at run time
-# (manuals) go to share/velmor, where Utils::FindResource looks for them; everything else is built in.
+# `cmake --install`: the program and its tool, the guides and the release notes, the desktop entry,
+# the icon and the project file type, in the standard places under the prefix. Files the program reads
+# at run time (the guides and the release notes) go to share/velmor, where Utils::FindResource looks
+# for them; everything else is built in.
 include(GNUInstallDirs)
 install(TARGETS velmor velmor-refdb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES "${VELMOR_MANUAL}" DESTINATION ${CMAKE_INSTALL_DATADIR}/velmor/Manual)
+foreach(entry IN LISTS VELMOR_HELP_DOCUMENTS)
+  string(REGEX REPLACE "^.*=" "" document "${entry}")
+  get_filename_component(folder "${CMAKE_INSTALL_DATADIR}/velmor/${document}" DIRECTORY)
+  install(FILES "${CMAKE_BINARY_DIR}/${document}" DESTINATION "${folder}")
+endforeach()
 install(FILES desktop/velmor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES desktop/velmor.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES desktop/velmor-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME velmor.xml)

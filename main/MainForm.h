@@ -104,6 +104,9 @@ public:
     // A project file that is gone: named in full, with the recent projects that are there offered
     // instead. False: the missing one is not open (whatever else was opened).
     bool OfferRecentProjects(const std::string& missing);
+    // The recent project the user picks instead of a missing one, or "" for none. At start-up the
+    // last project is not open yet, so it is offered first: it is what opens when none is picked.
+    std::string ChooseRecentInstead(const std::string& missing, bool startingUp);
     // Opening a project: the listed SPS files that are not on disk, named in one message.
     void ReportMissingListedFiles();
     void RecentFilesChanged() override {}

@@ -132,27 +132,36 @@ bool TMain::OpenRecentProject(const std::string& entry) {
 }
 
 bool TMain::OfferRecentProjects(const std::string& missing) {
+    const std::string chosen = ChooseRecentInstead(missing, false);
+    if (!chosen.empty()) OpenProjectFile(chosen);
+    return false;
+}
+
+std::string TMain::ChooseRecentInstead(const std::string& missing, bool startingUp) {
     const std::string full = Utils::GetFullPath(missing);
     const std::string current = Settings().GetCurrentProject();
-    std::vector<std::string> others;
+    std::vector<std::string> offered;
+    const auto offer = [&](const std::string& path) {
+        if (path != full && IsFile(path) && std::find(offered.begin(), offered.end(), path) == offered.end())
+            offered.push_back(path);
+    };
+    if (startingUp && !current.empty()) offer(Utils::GetFullPath(current));
     for (const std::string& entry : recentMenu_->GetFiles()) {
         const std::string path = Utils::GetFullPath(RecentEntryPath(entry, session_->GetProjectsFolder()));
-        if (path != full && path != current && IsFile(path) && std::find(others.begin(), others.end(), path) == others.end())
-            others.push_back(path);
+        if (path != current) offer(path);
     }
     const std::string text = "Unable to find project file:\n\n    " + full;
-    if (others.empty()) {
+    if (offered.empty()) {
         ShowWarning(text);
-        return false;
+        return std::string();
     }
-    if (!AskYesNo(text + "\n\nOpen one of the recent projects instead?")) return false;
+    if (!AskYesNo(text + "\n\nOpen one of the recent projects instead?")) return std::string();
     TListDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Recent Projects"));
-    for (const std::string& path : others) dialog.ListBox->addItem(QString::fromStdString(path));
+    for (const std::string& path : offered) dialog.ListBox->addItem(QString::fromStdString(path));
     dialog.ListBox->setCurrentRow(0);
-    if (dialog.Execute() == 1 && dialog.SelectedIndex >= 0)
-        OpenProjectFile(others[static_cast<std::size_t>(dialog.SelectedIndex)]);
-    return false;
+    if (dialog.Execute() != 1 || dialog.SelectedIndex < 0) return std::string();
+    return offered[static_cast<std::size_t>(dialog.SelectedIndex)];
 }
 
 void TMain::MainMenuFileOpenProjectClick() {

@@ -187,7 +187,9 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
         log->setWindowFlag(Qt::WindowStaysOnTopHint);
         log->show();
     }
-    const std::string path = App::ChooseStartupProject(Utils::GetUserDataFolder(), arguments, *this);
+    std::string path = App::ChooseStartupProject(Utils::GetUserDataFolder(), arguments, *this);
+    // A project named on the command line that is gone: a recent one picked instead, else the last.
+    if (path.empty() && !arguments.empty()) path = ChooseRecentInstead(arguments.front(), true);
     if (!OpenProject(path)) {
         ShowWarning("Errors reading project file");
         ProjectFileName->setText(QStringLiteral("<No Project>"));

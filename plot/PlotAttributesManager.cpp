@@ -15,7 +15,7 @@
 namespace {
 
 // Cuts at a UTF-8 character boundary so that a cut key stays valid text.
-std::string CutKey(const std::string& key, std::size_t bytes = PlotAttributesManager::MAX_KEY_BYTES) {
+std::string CutKey(const std::string& key, std::size_t bytes) {
     if (key.size() <= bytes) return key;
     std::size_t end = bytes;
     while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;
@@ -184,8 +184,10 @@ bool PlotAttributesManager::ReadFile(const std::string& fileName, AttributeMap& 
         }
         a.ShownSeriesCount = static_cast<std::int32_t>(a.ShownSeries.size());
         a.OverlayCount = static_cast<std::int32_t>(a.Overlays.size());
+        // A field filled to its end holds the start of a longer key: it is keyed as that key's
+        // stored form, so the plot it came from finds it and a save writes it back as it is read.
         const auto nameEnd = std::find(entry.Name.begin(), entry.Name.end(), '\0');
-        map[std::string(entry.Name.begin(), nameEnd)] = std::move(a);
+        map[StoredKey(std::string(entry.Name.begin(), nameEnd))] = std::move(a);
     }
     return true;
 }
@@ -195,7 +197,9 @@ bool PlotAttributesManager::WriteFile(const std::string& fileName, const Attribu
     for (const auto& [key, stored] : map) {
         single_plot_attribute_struct a = stored;
         a.SyncCounts();
-        const std::string name = CutKey(key);
+        // Every key the store makes fits; a longer one is hashed rather than cut, so that two keys
+        // never meet in one field.
+        const std::string name = StoredKey(key);
         std::array<char, single_plot_attribute_map_struct::NAME_SIZE> field{};
         std::memcpy(field.data(), name.data(), name.size());
         out.append(field.data(), field.size());

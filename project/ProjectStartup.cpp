@@ -66,7 +66,6 @@ std::string ChooseStartupProject(const std::string& dataFolder, const std::vecto
     }
     if (arguments.empty()) return std::string();
     if (IsFile(arguments.front())) return Utils::GetFullPath(arguments.front());
-    host.ShowWarning("Unable to find project file:\n\n    " + Utils::GetFullPath(arguments.front()));
     return std::string();
 }
 

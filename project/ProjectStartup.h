@@ -14,9 +14,9 @@ namespace App {
 // lies). Returns one line per file; a move that fails says why.
 std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, const std::string& keepPath);
 
-// The project path to open: the first argument when it names a file (else the warning "Unable to
-// find project file:" and an empty path). Before that, a current-project setting that names no file
-// becomes "<data folder>/Project/Default.prj", written with the defaults.
+// The project path to open: the first argument when it names a file, else empty (the caller tells
+// of a missing argument, since it can offer the recent projects). Before that, a current-project
+// setting that names no file becomes "<data folder>/Project/Default.prj", written with the defaults.
 std::string ChooseStartupProject(const std::string& dataFolder, const std::vector<std::string>& arguments,
                                  IProjectHost& host);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,6 +68,61 @@ TEST(RichTextWriter, AReportsStylesReadBackByUnrtf) {
         ++withStops;
     EXPECT_EQ(paragraphs, 5u);
     EXPECT_EQ(withStops, 4u);
+}
+
+// The text unrtf reads from a document, after its header line; unrtf writes a tab as blanks to the
+// next eighth column and a line break, which is read back as the tab.
+std::string TextOf(const std::string& document) {
+    const std::string text = Unrtf(document, "--text");
+    const std::string rule = "-----------------\n";
+    const std::size_t body = text.find(rule);
+    std::string read = body == std::string::npos ? text : text.substr(body + rule.size());
+    for (std::size_t at = read.find(" \n"); at != std::string::npos; at = read.find(" \n", at)) {
+        std::size_t start = at;
+        while (start > 0 && read[start - 1] == ' ') --start;
+        read.replace(start, at + 2 - start, "\t");
+        at = start + 1;
+    }
+    return read;
+}
+
+TEST(RichTextWriter, TextInTheParagraphsOwnFormatReadsBackWhole) {
+    if (!HaveUnrtf()) GTEST_SKIP() << "unrtf is not installed (tools/install-deps.sh installs it)";
+    struct Case {
+        std::vector<double> tabStops;
+        std::string text;
+        std::string readBack;
+    };
+    // 12 points in the first font is what a paragraph starts in, so no format word comes between.
+    const std::vector<Case> cases = {
+        {{}, "abc def", "abc def"},
+        {{}, "12345\tx", "12345\tx"},
+        {{}, "first\n lead", "first\n lead"},
+        {{1.0}, "12345 after a stop", "12345 after a stop"},
+        {{1.0, 2.0}, "word\tnext", "word\tnext"},
+    };
+    for (const Case& c : cases) {
+        Utils::RichTextWriter rtf;
+        rtf.SetSize(12);
+        rtf.SetTabStops(c.tabStops);
+        rtf.Write(c.text);
+        EXPECT_EQ(TextOf(rtf.Document()), c.readBack) << "'" << c.text << "'";
+    }
+}
+
+TEST(RichTextWriter, AFontNameOutsideAsciiIsEscapedInTheTable) {
+    if (!HaveUnrtf()) GTEST_SKIP() << "unrtf is not installed (tools/install-deps.sh installs it)";
+    Utils::RichTextWriter rtf;
+    rtf.SetFont("Caf\xC3\xA9 {Mono};");
+    rtf.Write("first\n");
+    rtf.SetFont("Caf\xC3\xA9 {Mono};");
+    rtf.Write("second");
+    const std::string document = rtf.Document();
+    EXPECT_TRUE(std::all_of(document.begin(), document.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << document;
+    EXPECT_NE(document.find("{\\f1\\fswiss\\fprq2 Caf\\u233? Mono;}"), std::string::npos) << document;
+    EXPECT_EQ(document.find("\\f2"), std::string::npos) << "one name, one entry";
+    EXPECT_EQ(TextOf(document), "first\nsecond");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what lands where: the program and its tool,
-# the user's guide where Help > Manual finds it, the desktop entry (valid), the icon and the project
-# file type.
+# the guides and the release notes where the Help menu finds them, the desktop entry (valid), the icon
+# and the project file type.
 set -euo pipefail
 build="$1"
 prefix="$2"
@@ -12,7 +12,10 @@ bin/velmor-refdb
 share/applications/velmor.desktop
 share/icons/hicolor/scalable/apps/velmor.svg
 share/mime/packages/velmor.xml
-share/velmor/Manual/Velmor_Manual.pdf"
+share/velmor/Manual/CRS_Manual.pdf
+share/velmor/Manual/MultiPlot_Manual.pdf
+share/velmor/Manual/Velmor_Manual.pdf
+share/velmor/Velmor_Release.pdf"
 actual="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then
   echo "installed tree differs:"; diff <(echo "$expected") <(echo "$actual") || true; exit 1
@@ -33,7 +36,9 @@ for key in "Name=Velmor" "Exec=velmor %F" "Icon=velmor" "Categories=Science;Geos
 done
 grep -q 'type="application/x-velmor-project"' "$prefix/share/mime/packages/velmor.xml"
 grep -q 'value="\[APPLICATION\]"' "$prefix/share/mime/packages/velmor.xml"
-head -c 5 "$prefix/share/velmor/Manual/Velmor_Manual.pdf" | grep -q '^%PDF-' || { echo "the manual is no PDF"; exit 1; }
+for document in Manual/Velmor_Manual Manual/CRS_Manual Manual/MultiPlot_Manual Velmor_Release; do
+  head -c 5 "$prefix/share/velmor/$document.pdf" | grep -q '^%PDF-' || { echo "$document.pdf is no PDF"; exit 1; }
+done
 # A project file and a shapefile's projection file, both .prj, are told apart by their first line.
 if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
   update-mime-database "$prefix/share/mime" >/dev/null 2>&1

@@ -61,6 +61,41 @@ TEST(MainForm, WithoutSettingsOrArgumentTheDefaultProjectOpens) {
     EXPECT_EQ(Label(f.main->NoSLines), "0 lines in 0 files");
 }
 
+TEST(MainForm, AMissingProjectOnTheCommandLineOffersTheRecentOnes) {
+    struct Case {
+        int answer;       // to "Open one of the recent projects instead?"
+        int row;          // picked in the list, or -1 for Cancel
+        bool lastOpens;   // else the demo, picked from the list
+    };
+    for (const Case c : {Case{Gui::IDYES, 1, false}, Case{Gui::IDNO, -1, true}, Case{Gui::IDYES, -1, true}}) {
+        MainFixture f;
+        f.StartDemo();
+        const std::string other = (f.demo / "Other.prj").string();
+        fs::copy_file(f.prj, other);
+        f.recorder.Queue({1, other, {}});
+        f.main->MainMenuFileOpenProject->trigger();
+        ASSERT_EQ(Settings().GetCurrentProject(), other);
+        const std::size_t before = f.recorder.Asked().size();
+        const std::string missing = f.dir.File("Gone.prj");
+        f.recorder.QueueResult(c.answer);
+        if (c.answer == Gui::IDYES) f.recorder.Queue({c.row < 0 ? 2 : 1, {}, {c.row < 0 ? 0 : c.row}});
+        f.main->StartProject({missing}, f.dir.Path().string());
+        const auto& asked = f.recorder.Asked();
+        ASSERT_GE(asked.size(), before + 1);
+        EXPECT_EQ(asked[before].Text, "Unable to find project file:\n\n    " + missing +
+                                          "\n\nOpen one of the recent projects instead?");
+        if (c.answer == Gui::IDYES) {
+            ASSERT_EQ(asked.size(), before + 2);
+            EXPECT_EQ(asked[before + 1].Kind, Gui::ModalKind::List);
+            // The last project first: it is the one that opens when none is picked.
+            EXPECT_EQ(asked[before + 1].Buttons, (std::vector<std::string>{other, f.prj}));
+        }
+        EXPECT_EQ(Settings().GetCurrentProject(), c.lastOpens ? other : f.prj) << c.answer << " " << c.row;
+        EXPECT_TRUE(App::ProjectState().DataLoaded);
+        EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+    }
+}
+
 TEST(MainForm, TheScanButtonWritesTheReportAndShowsIt) {
     MainFixture f;
     f.StartDemo();
@@ -208,23 +243,31 @@ TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
     Gui::SetDesktopOpener(nullptr);
 }
 
-TEST(MainForm, HelpManualOpensTheShippedGuide) {
+TEST(MainForm, EachHelpItemOpensItsShippedDocument) {
     MainFixture f;
     std::vector<std::string> opened;
     Gui::SetDesktopOpener([&](const std::string& target) {
         opened.push_back(target);
         return true;
     });
-    QAction* manual = nullptr;
-    for (QAction* action : f.main->HelpMenu->actions())
-        if (action->text() == QStringLiteral("Manual")) manual = action;
-    ASSERT_NE(manual, nullptr);
-    manual->trigger();
+    const std::vector<std::pair<QString, std::string>> items = {{"Manual", "Manual/Velmor_Manual.pdf"},
+                                                                {"CRS Manual", "Manual/CRS_Manual.pdf"},
+                                                                {"Multiplot Manual", "Manual/MultiPlot_Manual.pdf"},
+                                                                {"Release Notes", "velmor/Velmor_Release.pdf"}};
+    for (const auto& [caption, document] : items) {
+        QAction* item = nullptr;
+        for (QAction* action : f.main->HelpMenu->actions())
+            if (action->text() == caption) item = action;
+        ASSERT_NE(item, nullptr) << caption.toStdString();
+        opened.clear();
+        item->trigger();
+        ASSERT_TRUE(f.Errors().empty()) << f.Errors().front();
+        ASSERT_EQ(opened.size(), 1u) << caption.toStdString();
+        const fs::path path(opened[0]);
+        EXPECT_EQ((path.parent_path().filename() / path.filename()).string(), document);
+        EXPECT_EQ(TestSupport::ReadFileBytes(path).substr(0, 5), "%PDF-") << path;
+    }
     Gui::SetDesktopOpener(nullptr);
-    ASSERT_EQ(opened.size(), 1u) << (f.Errors().empty() ? std::string() : f.Errors().front());
-    EXPECT_TRUE(fs::is_regular_file(opened[0]));
-    EXPECT_EQ(fs::path(opened[0]).filename(), "Velmor_Manual.pdf");
-    EXPECT_EQ(TestSupport::ReadFileBytes(opened[0]).substr(0, 5), "%PDF-");
 }
 
 TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {

@@ -221,6 +221,36 @@ TEST(PlotAttributes, AKeyAndItsPrefixKeepTheirOwnEntries) {
     EXPECT_TRUE(map.count(std::string(63, 'k'))) << "a key that fits is stored as it is";
 }
 
+TEST(PlotAttributes, FullFieldsAndMultiByteKeysKeepTheirOwnEntries) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("a.ini");
+    // A field another writer filled to its end, of bytes that are never the start of a character.
+    const std::string filled(64, '\xB0');
+    std::string euros;
+    for (int i = 0; i < 21; ++i) euros += "\xE2\x82\xAC";
+    std::string accents;
+    for (int i = 0; i < 32; ++i) accents += "\xC3\xA9";
+    const std::vector<std::string> names = {"1 " + filled, "Solo", "2 " + accents, "3 Tiefe \xC2\xB0" "C",
+                                            "4 " + euros, "5 " + euros + "\xE2\x82\xAC"};
+    TestSupport::WriteFileBytes(file, Entry(filled, 5, {0}, {}) + Entry("", 2, {0}, {}));
+    for (int round = 0; round < 3; ++round) {
+        MultiplotData data = MakeData(names);
+        PlotAttributesManager manager(data);
+        // One series, which every entry shows: the stored scale is applied untouched (1 is the default).
+        ASSERT_TRUE(manager.LoadAttributes(file, 6, 1));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int stored = round > 0 ? static_cast<int>(i) + 10 : i == 0 ? 5 : i == 1 ? 2 : 1;
+            EXPECT_EQ(data.Plots[i].Attributes.ScaleBy, stored) << "round " << round << ", plot " << i;
+            data.Plots[i].Attributes.ScaleBy = static_cast<int>(i) + 10;
+        }
+        ASSERT_TRUE(manager.SaveAttributes(file, 6));
+        PlotAttributesManager::AttributeMap map;
+        ASSERT_TRUE(PlotAttributesManager::ReadFile(file, map));
+        EXPECT_EQ(map.size(), names.size()) << round;
+        EXPECT_EQ(TestSupport::ReadFileBytes(file).size(), names.size() * (104u + 4u)) << round;
+    }
+}
+
 TEST(PlotAttributes, AFullDiskIsToldWithTheFileAndTheReason) {
     TestSupport::TempDir dir;
     const std::string file = dir.File("a.ini");

@@ -222,10 +222,8 @@ TEST(ProjectStartup, NoSettingsMakesTheDefaultProjectAndAnArgumentIsOpenedUnmove
     EXPECT_NE(failed[0].find("File exists"), std::string::npos) << failed[0];
     EXPECT_TRUE(fs::exists(work / "Stray.prj"));
 
-    // A missing argument is reported and the setting's project is opened.
+    // A missing argument gives no path: the main window tells of it and offers the recent projects.
     EXPECT_EQ(App::ChooseStartupProject(f.programFolder, {f.dir.File("none.prj")}, f.host), "");
-    ASSERT_FALSE(f.host.warnings.empty());
-    EXPECT_EQ(f.host.warnings.back(), "Unable to find project file:\n\n    " + f.dir.File("none.prj"));
 }
 
 }  // namespace

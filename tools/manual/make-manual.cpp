@@ -1,4 +1,5 @@
-// Turns the user's guide, kept as Markdown text, into the PDF that Help > Manual opens.
+// Turns a guide or the release notes, kept as Markdown text, into the PDF that the Help menu opens;
+// the document's first heading is the PDF's title.
 //   velmor-make-manual GUIDE.md OUT.pdf
 #include <QFile>
 #include <QGuiApplication>
@@ -23,10 +24,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmor-make-manual: cannot read %s\n", argv[1]);
         return 1;
     }
+    const QString text = QString::fromUtf8(guide.readAll());
     QTextDocument document;
-    document.setMarkdown(QString::fromUtf8(guide.readAll()));
+    document.setMarkdown(text);
+    QString title;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("# "))) {
+            title = line.mid(2).trimmed();
+            break;
+        }
     QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
-    pdf.setTitle(QStringLiteral("Velmor User's Guide"));
+    pdf.setTitle(title);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                   QPageLayout::Millimeter));
     document.print(&pdf);
