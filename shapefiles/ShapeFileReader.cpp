@@ -1,10 +1,12 @@
 #include "shapefiles/ShapeFileReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "app/FreshMemory.h"
@@ -328,21 +330,53 @@ bool ShapeFileReader::ReadShapes()
     }
     if (!Wrapper->OpenSHP())
         return false;
+    // The storage is sized from what the file really holds; a header claiming more is damage (or
+    // a file cut short), and trusting it would ask for gigabytes on behalf of a few bytes.
+    const std::uint64_t length = Wrapper->ShapeFileLength();
+    if (Wrapper->ShapeFileBytes() > length) {
+        AddError(fileName_ + ": the header of the shape file gives a length of " + std::to_string(Wrapper->ShapeFileBytes()) +
+                 " bytes, but the file holds " + std::to_string(length) + "; the file is damaged or incomplete");
+        Wrapper->CloseSHP();
+        return false;
+    }
     if (!SetFilesAgree()) {
         Wrapper->CloseSHP();
         return false;
     }
+    try {
+        ReadStoredShapes(length);
+    } catch (const std::bad_alloc&) {
+        Wrapper->CloseSHP();
+        Points = {};
+        Polylines = {};
+        Polygons = {};
+        Multipoints = {};
+        ShapeRecords = {};
+        vertices_ = {};
+        partStarts_ = {};
+        AddError(fileName_ + ": there is not enough memory to read its shapes");
+        return false;
+    }
+    return true;
+}
+
+void ShapeFileReader::ReadStoredShapes(std::uint64_t length)
+{
     const std::int32_t n = Wrapper->GetShapeCount();
     const std::int32_t kind = Wrapper->GetShapeKind();
     const size_t count = static_cast<size_t>(n > 0 ? n : 0);
+    // A record takes at least 12 bytes (its header and shape type); an index may still name one
+    // record many times, so this only sizes the first reserve.
+    const size_t fits = static_cast<size_t>((length > 100 ? length - 100 : 0) / 12);
+    const size_t expected = std::min(count, fits);
     std::vector<StoredCounts> stored;
     if (kind >= 2 && kind <= 4) {
-        stored.reserve(count);
-        Reserve(vertices_, VertexBound(Wrapper->ShapeFileBytes(), Wrapper->GetShapeType()));
-        partStarts_.reserve(kind == 4 ? 0 : count);
+        stored.reserve(expected);
+        Reserve(vertices_, VertexBound(length, Wrapper->GetShapeType()));
+        partStarts_.reserve(kind == 4 ? 0 : expected);
     }
     if (kind >= 1 && kind <= 4)
-        ShapeRecords.reserve(count);
+        ShapeRecords.reserve(expected);
     int unreadable = 0;
 
     for (std::int32_t s = 0; s < n; ++s) {
@@ -397,7 +431,6 @@ bool ShapeFileReader::ReadShapes()
     }
     if (kind == 2 || kind == 4)
         ShapeRecords.resize(count, -1);
-    return true;
 }
 
 bool ShapeFileReader::HasZOrMValues() const { return Wrapper && Wrapper->HasZOrMValues(); }

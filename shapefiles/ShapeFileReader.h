@@ -42,8 +42,8 @@ public:
     ShapeFileReader& operator=(const ShapeFileReader&) = delete;
 
     // Once per reader; false when the shape file cannot be opened (no message), or, with an error,
-    // when the files of the set do not belong together or an interrupted replacement of the set
-    // cannot be finished.
+    // when its header claims more than the file holds, the files of the set do not belong
+    // together, an interrupted replacement of the set cannot be finished or memory runs out.
     bool ReadShapes();
     bool HasZOrMValues() const;
 
@@ -76,6 +76,8 @@ private:
     // False, with an error naming the files, when the shape file, its index and the table hold
     // different numbers of records: files of different sets.
     bool SetFilesAgree();
+    // The shapes of the open shape file, whose real length is given; may throw std::bad_alloc.
+    void ReadStoredShapes(std::uint64_t length);
 
     std::string fileName_;
     std::string swapError_;  // why an interrupted replacement of the set could not be finished

@@ -136,6 +136,32 @@ TEST(ShapeFileReader, AreaOfInterestDropsOnlyPolygonsOutsideAndAttributesStayWit
     EXPECT_EQ(all.ShapeRecords, (std::vector<std::int32_t>{0, 1, 3, 4}));
 }
 
+// A small set whose shape file header claims about 4 GB (bytes 24-27, in 16-bit words) is refused,
+// naming the file, before anything is sized from the claim; the same set with its true length reads.
+TEST(ShapeFileReader, HeaderClaimingMoreThanTheFileHoldsIsRefused)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("claims");
+    ShapeFixtures::WriteSet(base, 3, {TwoPartShape(0), TwoPartShape(10)});
+    const std::string shp = TestSupport::ReadFileBytes(base + ".shp");
+    ASSERT_LT(shp.size(), 1000u);
+    {
+        ShapeFileReader reader(base + ".shp", NO_LIMIT);
+        ASSERT_TRUE(reader.ReadShapes());
+        EXPECT_EQ(reader.Polylines.size(), 2u);
+    }
+    std::string claims = shp;
+    for (size_t i = 24; i < 28; ++i)
+        claims[i] = static_cast<char>(i == 24 ? 0x7F : 0xFF);
+    TestSupport::WriteFileBytes(base + ".shp", claims);
+    ShapeFileReader reader(base + ".shp", NO_LIMIT);
+    EXPECT_FALSE(reader.ReadShapes());
+    ASSERT_TRUE(reader.HasErrors());
+    EXPECT_EQ(reader.GetErrors()[0], base + ".shp: the header of the shape file gives a length of 4294967294 bytes, but the file holds " +
+                                         std::to_string(shp.size()) + "; the file is damaged or incomplete");
+    EXPECT_TRUE(reader.Polylines.empty());
+}
+
 // Record 1's index entry points far past the end of the file: the library gives no object.
 TEST(ShapeFileReader, UnreadableRecordIsSkippedWithAWarning)
 {
