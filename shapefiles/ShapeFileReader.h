@@ -3,6 +3,7 @@
 // demand and the ".prj" text at construction. Problems of the ".prj" are warnings; a set refused
 // whole is an error.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     // together, an interrupted replacement of the set cannot be finished or memory runs out.
     bool ReadShapes();
     bool HasZOrMValues() const;
+    // Brings every vertex into another coordinate system with convert (x and y in place), leaving
+    // out each vertex it refuses. A line is broken where vertices were left out, so that nothing is
+    // drawn across the gap; a polygon ring that lost vertices keeps its pieces as open parts after
+    // the whole rings (shPolygon_struct::openParts); a point refused goes with its record entry.
+    // Answers the number of vertices left out.
+    std::size_t ConvertVertices(const std::function<bool(double& x, double& y)>& convert);
 
     bool ReadDBFCounts();
     std::int32_t FieldCount() const { return DBFFieldCount; }
