@@ -477,13 +477,34 @@ bool ExternalDataReader::ReadDXFLines(std::vector<ExdatData>& records) {
     App::DXFFileReader reader;
     if (!OpenDrawing(reader))
         return false;
-    // A drawing has no attributes: every segment is a line of its own, named by its number, with no SP.
+    // A drawing has no attributes: each outline (a polyline's or a hatch path's segments, or one
+    // LINE) is a line named by its number, with no SP. An outline is broken where one segment does
+    // not start at the end of the one before (an arc edge of a hatch path): no record bridges a gap.
+    std::vector<App::dxfpoint_struct> line;
+    std::size_t number = 0;
+    auto flush = [&] {
+        if (line.empty())
+            return;
+        const std::string name = std::to_string(++number);
+        if (parms_.PolylineEndpointsOnly) {
+            AddGraphicsRecord(records, name, line.front().x, line.front().y, std::nullopt);
+            AddGraphicsRecord(records, name, line.back().x, line.back().y, std::nullopt);
+        } else {
+            for (const auto& point : line)
+                AddGraphicsRecord(records, name, point.x, point.y, std::nullopt);
+        }
+        line.clear();
+    };
     for (std::size_t k = 0; k < reader.Lines.size(); ++k) {
         const auto& l = reader.Lines[k];
-        const std::string name = std::to_string(k + 1);
-        AddGraphicsRecord(records, name, l.x1, l.y1, std::nullopt);
-        AddGraphicsRecord(records, name, l.x2, l.y2, std::nullopt);
+        const bool joined = k > 0 && l.entity == reader.Lines[k - 1].entity && l.x1 == line.back().x && l.y1 == line.back().y;
+        if (!joined) {
+            flush();
+            line.push_back({l.x1, l.y1});
+        }
+        line.push_back({l.x2, l.y2});
     }
+    flush();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/GeometryUtils.h"
 
@@ -66,6 +67,17 @@ bool BackgroundGraphics::IsShown(const App::GraphicsFile& f) const {
     // A file that failed to read (or to convert) may hold part of itself, possibly misplaced.
     if (!f.attributes.Visible || !f.loaded) return false;
     return (f.attributes.IsDXF() && showDXF) || (f.attributes.IsSHP() && showSHP);
+}
+
+std::string BackgroundGraphics::LeftOutText() const {
+    std::string text;
+    for (const auto& f : files_) {
+        if (!f->attributes.Visible || !f->loaded || f->LeftOutVertices == 0) continue;
+        const std::size_t n = f->LeftOutVertices;
+        text += (text.empty() ? "" : "; ") + std::filesystem::path(f->attributes.FileName).filename().string() + ": " +
+                std::to_string(n) + (n == 1 ? " vertex" : " vertices") + " left out";
+    }
+    return text;
 }
 
 bool BackgroundGraphics::Extents(extents_struct& e) const {

@@ -48,6 +48,9 @@ public:
     const App::GraphicsFile& File(std::size_t i) const { return *files_[i]; }
 
     bool IsShown(const App::GraphicsFile& f) const;
+    // Which visible files lost vertices the project's CRS could not take, and how many; empty
+    // when none did.
+    std::string LeftOutText() const;
     // Union of the extents of every shown file; false when none has any.
     bool Extents(extents_struct& e) const;
     void Draw(Gui::Canvas& canvas, double minX, double minY, double scaleX, double scaleY, std::int32_t originX,

@@ -95,7 +95,7 @@ std::int64_t SmallestRingAround(const Polygons& polygons, double x, double y) {
         const auto parts = PartsOf(polygons[pi].parts);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const PartRange pr = PartBounds(parts, k, pts.size());
-            if (pr.last - pr.first < 2) continue;
+            if (pr.last - pr.first < 2 || k >= polygons[pi].openParts) continue;
             double minX = pts[pr.first].x, maxX = minX, minY = pts[pr.first].y, maxY = minY;
             double twiceArea = 0.0;
             for (std::int32_t j = pr.first; j <= pr.last; ++j) {
@@ -153,9 +153,8 @@ bool GraphicsFile::Read() {
         if (!result) {
             AddError("Unable to read Shapefile: " + attributes.FileName);
             AppendErrors(shapeReader->GetErrors());
-        } else if (converter_ && !ConvertCoordinates()) {
+        } else if (std::string why; converter_ && !ConvertCoordinates(why)) {
             // Drawn in the wrong place is worse than not drawn: the read fails.
-            std::string why = converter_->LastError();
             AddError("Shapefile coordinates have not been converted: " + attributes.FileName +
                      (why.empty() ? "" : "\n\n" + why));
             result = false;
@@ -165,32 +164,36 @@ bool GraphicsFile::Read() {
     return result;
 }
 
-bool GraphicsFile::ConvertCoordinates() {
+bool GraphicsFile::ConvertCoordinates(std::string& why) {
     if (!converter_) return false;
     converter_->Prepare();
-    if (!converter_->ready) return false;
-    if (!shapeReader) return true;
-    auto convertList = [this](auto& shapes, const char* name) {
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            auto& points = shapes[i].points;
-            for (std::size_t j = 0; j < points.size(); ++j) {
-                if (!converter_->Convert(points[j].x, points[j].y)) {
-                    AddError(std::string(name) + " " + std::to_string(i) + " point " + std::to_string(j));
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    if (!convertList(shapeReader->Polygons, "shPolygon")) return false;
-    if (!convertList(shapeReader->Polylines, "shPolyline")) return false;
-    if (!convertList(shapeReader->Multipoints, "shMultipoint")) return false;
-    for (std::size_t i = 0; i < shapeReader->Points.size(); ++i) {
-        if (!converter_->Convert(shapeReader->Points[i].x, shapeReader->Points[i].y)) {
-            AddError("shPoint " + std::to_string(i));
-            return false;
-        }
+    if (!converter_->ready) {
+        why = converter_->LastError();
+        return false;
     }
+    LeftOutVertices = 0;
+    if (!shapeReader) return true;
+    // A vertex the project's projection cannot take (a pole, the far side of a zone) is left out and
+    // the line broken there: one such vertex must not cost the rest of the file.
+    std::size_t total = shapeReader->Points.size();
+    for (const auto& s : shapeReader->Polylines) total += s.points.size();
+    for (const auto& s : shapeReader->Polygons) total += s.points.size();
+    for (const auto& s : shapeReader->Multipoints) total += s.points.size();
+    std::string firstWhy;
+    LeftOutVertices = shapeReader->ConvertVertices([&](double& x, double& y) {
+        if (converter_->Convert(x, y)) return true;
+        if (firstWhy.empty()) firstWhy = converter_->LastError();
+        return false;
+    });
+    if (LeftOutVertices == 0) return true;
+    const std::string count = std::to_string(LeftOutVertices) + (LeftOutVertices == 1 ? " vertex" : " vertices");
+    if (LeftOutVertices == total) {
+        why = "none of its " + count + " could be converted" + (firstWhy.empty() ? "" : ": " + firstWhy);
+        return false;
+    }
+    AddWarning(attributes.FileName + ": " + count + " could not be converted and " + (LeftOutVertices == 1 ? "was" : "were") +
+               " left out" +
+               (firstWhy.empty() ? "" : "; the first: " + firstWhy));
     return true;
 }
 
@@ -409,6 +412,16 @@ void GraphicsFile::DrawSHP() {
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const PartRange pr = PartBounds(parts, k, poly.points.size());
             if (pr.last < pr.first) continue;
+            const bool selected = selectedPolygonPart.polygon == static_cast<std::int32_t>(pi) &&
+                                  selectedPolygonPart.firstVertex == pr.first;
+            if (k >= poly.openParts) {
+                // A piece of a ring that lost vertices: its line only, the gap left open.
+                canvas_->SetPenWidth(selected ? 3 : 1);
+                canvas_->SetPenColour(attributes.LineColour);
+                MoveToWorld(poly.points[pr.first].x, poly.points[pr.first].y);
+                for (std::int32_t v = pr.first + 1; v <= pr.last; ++v) LineToWorld(poly.points[v].x, poly.points[v].y);
+                continue;
+            }
             nodes.clear();
             for (std::int32_t v = pr.first; v <= pr.last; ++v) nodes.emplace_back(poly.points[v].x, poly.points[v].y);
             const int orientation = Utils::PolygonOrientation(nodes);
@@ -420,8 +433,6 @@ void GraphicsFile::DrawSHP() {
                 WorldToPixel(n.X, n.Y, px, py);
                 pixels.append(QPoint(px, py));
             }
-            const bool selected = selectedPolygonPart.polygon == static_cast<std::int32_t>(pi) &&
-                                  selectedPolygonPart.firstVertex == pr.first;
             canvas_->SetPenWidth(selected ? 3 : 1);
             canvas_->SetPenColour(selected ? Gui::ContrastTextColour(attributes.FillColour) : attributes.LineColour);
             canvas_->Painter().drawPolygon(pixels);

@@ -62,9 +62,12 @@ public:
     std::vector<SelectedShapePolylinePart> selectedPolylineParts;
     SelectedShapePolygonPart selectedPolygonPart;
     bool loaded = false;
+    // Vertices of the last read that the project's CRS could not take, left out of the drawing.
+    std::size_t LeftOutVertices = 0;
 
 private:
-    bool ConvertCoordinates();
+    // False, with why, when the converter is not ready or no vertex at all could be converted.
+    bool ConvertCoordinates(std::string& why);
     void DrawDXF();
     void DrawSHP();
     void MoveToWorld(double x, double y);

@@ -67,7 +67,9 @@ void MapController::ClearSurvey() {
 std::vector<std::string> MapController::ReconcileGraphics(const std::vector<file_data_struct>& listed,
                                                           const BackgroundGraphics::ConverterFactory& converter,
                                                           const std::string& crsKey) {
-    return graphics_.Reconcile(listed, converter, crsKey);
+    std::vector<std::string> failed = graphics_.Reconcile(listed, converter, crsKey);
+    Status(3, graphics_.LeftOutText());
+    return failed;
 }
 
 void MapController::SetPlotFilter(int category, PlotFilter filter) {

@@ -1,10 +1,12 @@
 #include "shapefiles/ShapeFileReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "app/FreshMemory.h"
@@ -328,21 +330,53 @@ bool ShapeFileReader::ReadShapes()
     }
     if (!Wrapper->OpenSHP())
         return false;
+    // The storage is sized from what the file really holds; a header claiming more is damage (or
+    // a file cut short), and trusting it would ask for gigabytes on behalf of a few bytes.
+    const std::uint64_t length = Wrapper->ShapeFileLength();
+    if (Wrapper->ShapeFileBytes() > length) {
+        AddError(fileName_ + ": the header of the shape file gives a length of " + std::to_string(Wrapper->ShapeFileBytes()) +
+                 " bytes, but the file holds " + std::to_string(length) + "; the file is damaged or incomplete");
+        Wrapper->CloseSHP();
+        return false;
+    }
     if (!SetFilesAgree()) {
         Wrapper->CloseSHP();
         return false;
     }
+    try {
+        ReadStoredShapes(length);
+    } catch (const std::bad_alloc&) {
+        Wrapper->CloseSHP();
+        Points = {};
+        Polylines = {};
+        Polygons = {};
+        Multipoints = {};
+        ShapeRecords = {};
+        vertices_ = {};
+        partStarts_ = {};
+        AddError(fileName_ + ": there is not enough memory to read its shapes");
+        return false;
+    }
+    return true;
+}
+
+void ShapeFileReader::ReadStoredShapes(std::uint64_t length)
+{
     const std::int32_t n = Wrapper->GetShapeCount();
     const std::int32_t kind = Wrapper->GetShapeKind();
     const size_t count = static_cast<size_t>(n > 0 ? n : 0);
+    // A record takes at least 12 bytes (its header and shape type); an index may still name one
+    // record many times, so this only sizes the first reserve.
+    const size_t fits = static_cast<size_t>((length > 100 ? length - 100 : 0) / 12);
+    const size_t expected = std::min(count, fits);
     std::vector<StoredCounts> stored;
     if (kind >= 2 && kind <= 4) {
-        stored.reserve(count);
-        Reserve(vertices_, VertexBound(Wrapper->ShapeFileBytes(), Wrapper->GetShapeType()));
-        partStarts_.reserve(kind == 4 ? 0 : count);
+        stored.reserve(expected);
+        Reserve(vertices_, VertexBound(length, Wrapper->GetShapeType()));
+        partStarts_.reserve(kind == 4 ? 0 : expected);
     }
     if (kind >= 1 && kind <= 4)
-        ShapeRecords.reserve(count);
+        ShapeRecords.reserve(expected);
     int unreadable = 0;
 
     for (std::int32_t s = 0; s < n; ++s) {
@@ -397,7 +431,153 @@ bool ShapeFileReader::ReadShapes()
     }
     if (kind == 2 || kind == 4)
         ShapeRecords.resize(count, -1);
-    return true;
+}
+
+namespace {
+
+// A run of vertices of one part kept by a conversion, [first, last] in the shape's points; a run
+// of a ring may go on around its closing vertex with the start of the ring, [thenFirst, thenLast].
+struct KeptRun {
+    size_t first = 0;
+    size_t last = 0;
+    size_t thenFirst = 0;
+    size_t thenLast = SIZE_MAX;
+};
+
+std::vector<KeptRun> KeptRuns(size_t first, size_t last, const std::vector<bool>& refused, size_t base, bool ring)
+{
+    std::vector<KeptRun> runs;
+    for (size_t v = first; v <= last; ++v) {
+        if (refused[base + v])
+            continue;
+        if (!runs.empty() && runs.back().last + 1 == v)
+            runs.back().last = v;
+        else
+            runs.push_back({v, v});
+    }
+    // A ring's closing vertex repeats its first: when both are kept, the run that ends the ring goes
+    // on with the run that starts it, so the piece is not broken where no vertex was left out.
+    if (ring && runs.size() >= 2 && runs.front().first == first && runs.back().last == last) {
+        runs.back().thenFirst = runs.front().first;
+        runs.back().thenLast = runs.front().last;
+        runs.erase(runs.begin());
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x, double& y)>& convert)
+{
+    std::size_t leftOut = 0;
+    std::vector<bool> refused(vertices_.size(), false);
+    for (size_t i = 0; i < vertices_.size(); ++i)
+        if (!convert(vertices_[i].x, vertices_[i].y)) {
+            refused[i] = true;
+            ++leftOut;
+        }
+    size_t keptPoints = 0;
+    for (size_t i = 0; i < Points.size(); ++i) {
+        if (!convert(Points[i].x, Points[i].y)) {
+            ++leftOut;
+            continue;
+        }
+        Points[keptPoints] = Points[i];
+        ShapeRecords[keptPoints] = ShapeRecords[i];
+        ++keptPoints;
+    }
+    if (keptPoints < Points.size()) {
+        Points.resize(keptPoints);
+        ShapeRecords.resize(keptPoints);
+    }
+    if (leftOut == 0 || vertices_.empty())
+        return leftOut;
+
+    // The shapes are laid out again without the vertices left out, in storage of their own; the
+    // views are made once it has stopped growing.
+    struct Layout {
+        size_t vertex = 0, vertices = 0, part = 0, parts = 0, openParts = SIZE_MAX;
+    };
+    std::vector<shPoint_struct> vertices;
+    std::vector<std::int32_t> partStarts;
+    vertices.reserve(vertices_.size());
+    partStarts.reserve(partStarts_.size() + leftOut);
+    auto layOut = [&](auto& shapes, bool rings, bool withParts) {
+        std::vector<Layout> layouts(shapes.size());
+        std::vector<KeptRun> pieces;
+        for (size_t si = 0; si < shapes.size(); ++si) {
+            const auto& shape = shapes[si];
+            Layout& layout = layouts[si];
+            layout.vertex = vertices.size();
+            layout.part = partStarts.size();
+            const size_t n = shape.points.size();
+            const size_t base = n ? static_cast<size_t>(shape.points.data() - vertices_.data()) : 0;
+            auto append = [&](size_t first, size_t last) {
+                vertices.insert(vertices.end(), shape.points.begin() + static_cast<std::ptrdiff_t>(first),
+                                shape.points.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            };
+            if (!withParts) {
+                for (size_t v = 0; v < n; ++v)
+                    if (!refused[base + v])
+                        vertices.push_back(shape.points[v]);
+            } else {
+                pieces.clear();
+                const size_t partCount = shape.parts.empty() ? (n ? 1 : 0) : shape.parts.size();
+                for (size_t k = 0; k < partCount; ++k) {
+                    const size_t first = shape.parts.empty() ? 0 : static_cast<size_t>(std::max(shape.parts[k], 0));
+                    const size_t end =
+                        k + 1 < partCount ? std::min(static_cast<size_t>(std::max(shape.parts[k + 1], 0)), n) : n;
+                    if (first >= end)
+                        continue;
+                    const auto runs = KeptRuns(first, end - 1, refused, base, rings);
+                    if (runs.size() == 1 && runs[0].first == first && runs[0].last == end - 1) {
+                        partStarts.push_back(static_cast<std::int32_t>(vertices.size() - layout.vertex));
+                        append(first, end - 1);
+                    } else {
+                        pieces.insert(pieces.end(), runs.begin(), runs.end());
+                    }
+                }
+                if (rings && !pieces.empty())
+                    layout.openParts = partStarts.size() - layout.part;
+                for (const KeptRun& run : pieces) {
+                    // A lone vertex makes no line.
+                    if (run.last == run.first && run.thenLast == SIZE_MAX)
+                        continue;
+                    partStarts.push_back(static_cast<std::int32_t>(vertices.size() - layout.vertex));
+                    append(run.first, run.last);
+                    if (run.thenLast != SIZE_MAX) {
+                        // A closed ring's first vertex is its last again, which the run ends with.
+                        const auto& end = vertices.back();
+                        const auto& start = shape.points[run.thenFirst];
+                        const size_t from = run.thenFirst + (start.x == end.x && start.y == end.y ? 1 : 0);
+                        if (from <= run.thenLast)
+                            append(from, run.thenLast);
+                    }
+                }
+            }
+            layout.vertices = vertices.size() - layout.vertex;
+            layout.parts = partStarts.size() - layout.part;
+        }
+        return layouts;
+    };
+    const auto polylines = layOut(Polylines, false, true);
+    const auto polygons = layOut(Polygons, true, true);
+    const auto multipoints = layOut(Multipoints, false, false);
+    auto place = [&](auto& shapes, const std::vector<Layout>& layouts) {
+        for (size_t si = 0; si < shapes.size(); ++si) {
+            const Layout& l = layouts[si];
+            shapes[si].points = std::span<shPoint_struct>(vertices.data() + l.vertex, l.vertices);
+            shapes[si].parts = std::span<const std::int32_t>(partStarts.data() + l.part, l.parts);
+        }
+    };
+    place(Polylines, polylines);
+    place(Polygons, polygons);
+    for (size_t si = 0; si < Polygons.size(); ++si)
+        Polygons[si].openParts = polygons[si].openParts;
+    place(Multipoints, multipoints);
+    vertices_ = std::move(vertices);
+    partStarts_ = std::move(partStarts);
+    return leftOut;
 }
 
 bool ShapeFileReader::HasZOrMValues() const { return Wrapper && Wrapper->HasZOrMValues(); }

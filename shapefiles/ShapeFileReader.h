@@ -3,6 +3,7 @@
 // demand and the ".prj" text at construction. Problems of the ".prj" are warnings; a set refused
 // whole is an error.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,10 +43,16 @@ public:
     ShapeFileReader& operator=(const ShapeFileReader&) = delete;
 
     // Once per reader; false when the shape file cannot be opened (no message), or, with an error,
-    // when the files of the set do not belong together or an interrupted replacement of the set
-    // cannot be finished.
+    // when its header claims more than the file holds, the files of the set do not belong
+    // together, an interrupted replacement of the set cannot be finished or memory runs out.
     bool ReadShapes();
     bool HasZOrMValues() const;
+    // Brings every vertex into another coordinate system with convert (x and y in place), leaving
+    // out each vertex it refuses. A line is broken where vertices were left out, so that nothing is
+    // drawn across the gap; a polygon ring that lost vertices keeps its pieces as open parts after
+    // the whole rings (shPolygon_struct::openParts); a point refused goes with its record entry.
+    // Answers the number of vertices left out.
+    std::size_t ConvertVertices(const std::function<bool(double& x, double& y)>& convert);
 
     bool ReadDBFCounts();
     std::int32_t FieldCount() const { return DBFFieldCount; }
@@ -76,6 +83,8 @@ private:
     // False, with an error naming the files, when the shape file, its index and the table hold
     // different numbers of records: files of different sets.
     bool SetFilesAgree();
+    // The shapes of the open shape file, whose real length is given; may throw std::bad_alloc.
+    void ReadStoredShapes(std::uint64_t length);
 
     std::string fileName_;
     std::string swapError_;  // why an interrupted replacement of the set could not be finished

@@ -132,13 +132,21 @@ ShapeFileWriter::ShapeFileWriter(const std::string& fileName, std::int32_t shape
     fs::path parent = target.parent_path();
     if (parent.empty())
         parent = ".";
-    std::string pattern = (parent / ("." + target.stem().string() + ".XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) {
-        AddError("Unable to open shapefile " + fileName + ": " + std::strerror(errno));
-        return;
+    // Another writer's settling removes an empty staging folder that has no lock yet, so one
+    // that vanished before it was locked is made anew. Where no lock can be had at all the folder
+    // is used without one, left to the idle rule.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string pattern = (parent / ("." + target.stem().string() + ".XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) {
+            AddError("Unable to open shapefile " + fileName + ": " + std::strerror(errno));
+            return;
+        }
+        stagingDir_ = pattern;
+        stagingLock_ = ShapeSetSwap::LockStaging(stagingDir_);
+        std::error_code ec;
+        if (stagingLock_ >= 0 || fs::is_directory(stagingDir_, ec))
+            break;
     }
-    stagingDir_ = pattern;
-    stagingLock_ = ShapeSetSwap::LockStaging(stagingDir_);
     wrapper_ = std::make_unique<ShapeLibWrapper>((fs::path(stagingDir_) / target.filename()).string());
     if (!wrapper_->CreateSHP(shapeKind, dimension))
         AddError("Unable to open shapefile " + fileName);

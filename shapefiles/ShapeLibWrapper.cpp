@@ -259,6 +259,18 @@ bool ShapeLibWrapper::IndexFitsShapeFile() const
     return end == shp_->nFileSize;
 }
 
+std::uint64_t ShapeLibWrapper::ShapeFileLength() const
+{
+    if (!shp_ || !shp_->fpSHP)
+        return 0;
+    const SAOffset position = shp_->sHooks.FTell(shp_->fpSHP);
+    if (shp_->sHooks.FSeek(shp_->fpSHP, 0, SEEK_END) != 0)
+        return 0;
+    const std::uint64_t length = shp_->sHooks.FTell(shp_->fpSHP);
+    shp_->sHooks.FSeek(shp_->fpSHP, position, SEEK_SET);
+    return length;
+}
+
 void ShapeLibWrapper::CloseSHP()
 {
     if (!shp_)

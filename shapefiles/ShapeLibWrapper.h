@@ -43,6 +43,8 @@ public:
     bool IndexFitsShapeFile() const;
     // The open shape file's size in bytes, as its header gives it; 0 when none is open.
     std::uint64_t ShapeFileBytes() const { return shp_ ? std::uint64_t{shp_->nFileSize} : 0; }
+    // The open shape file's real length in bytes, measured on the file; 0 when none is open.
+    std::uint64_t ShapeFileLength() const;
     SHPObject* ReadShape(std::int32_t shapeIndex);
     static shPoint_struct GetVertex(const SHPObject* shape, std::int32_t vertex);
     SHPObject* CreatePointShape(std::int32_t shapeId, const shPoint_struct& point);

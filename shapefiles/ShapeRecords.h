@@ -1,5 +1,6 @@
 #pragma once
 // Geometry and SPS point attributes as they pass between the shapefile reader, writer and callers.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +29,9 @@ struct shPolyline_struct {
 struct shPolygon_struct {
     std::span<const std::int32_t> parts;
     std::span<shPoint_struct> points;
+    // Parts from this one on are pieces of rings that lost vertices in a conversion (see
+    // ShapeFileReader::ConvertVertices): open lines, no longer the edge of an area.
+    std::size_t openParts = SIZE_MAX;
 };
 
 // A multipoint has no parts in the file: parts stays empty.

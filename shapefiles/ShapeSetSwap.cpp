@@ -246,6 +246,12 @@ void ShapeSetSwap::DropAbandoned(const std::string& setName, long idleSeconds)
                     abandoned.push_back(it->path());
                 continue;
             }
+            // A writer killed between making its folder and locking it left the folder empty.
+            // Removing an empty folder is one step that fails once anything is in it; a writer
+            // still setting up that loses its folder makes another.
+            std::error_code empty;
+            if (fs::remove(it->path(), empty))
+                continue;
         }
         bool idle = it->last_write_time(ec) < limit && !ec;
         if (staging)

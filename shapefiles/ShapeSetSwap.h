@@ -33,8 +33,8 @@ public:
     // Removes what writes of the set killed before their swap left behind (staging folders, a
     // half-written marker) once nothing in it has changed for `idleSeconds`: younger ones may
     // belong to a write still running.
-    // Staging folders of the set whose writer is gone (its lock is free) are removed; those of older
-    // versions, without a lock, once idle for idleSeconds.
+    // Staging folders of the set whose writer is gone (its lock is free) are removed, and so are
+    // empty ones without a lock; those of older versions, without a lock, once idle for idleSeconds.
     static void DropAbandoned(const std::string& setName, long idleSeconds);
     // Takes the lock a writer holds on its staging folder while it lives; the descriptor, or -1.
     static int LockStaging(const std::string& stagingDir);

@@ -13,17 +13,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "epsg/CoordRefSys.h"
-#include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGDaoMethods.h"
-#include "epsg/db/ProjectionFromCRS.h"
 #include "epsg/gui/DetailRules.h"
 #include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/ExtentDrawing.h"
 #include "epsg/projections/Projection.h"
+#include "epsg/projections/ProjectionDefinition.h"
 
 // The outlines are a resource of this static library: naming it keeps it in the program.
 static void InitWorldMapResource() { Q_INIT_RESOURCE(worldmap); }
@@ -36,7 +35,81 @@ namespace {
 
 constexpr int kMapWidth = 600;
 constexpr int kMapHeight = 480;
-constexpr int kWorldMercatorCRS = 3395;
+
+// World Mercator (EPSG 3395: Mercator variant A on WGS 84, no false origin), the projection of the
+// map picture, built here: a working database need not hold it, and the box must match the picture
+// whatever the database says.
+std::unique_ptr<Projection> WorldMercator(std::string& reason) {
+    ProjectionDefinition d;
+    d.crsCode = 3395;
+    d.crsName = "WGS 84 / World Mercator";
+    d.methodCode = 9804;
+    d.methodName = "Mercator (variant A)";
+    d.semiMajorAxis = 6378137.0;
+    d.inverseFlattening = 298.257223563;
+    d.parameters = {{8801, 0.0}, {8802, 0.0}, {8805, 1.0}, {8806, 0.0}, {8807, 0.0}};
+    d.axisUnitToMetres = 1.0;
+    return CreateProjection(&d, reason);
+}
+
+// The map picture shown whole, centred and in proportion, whatever room the window gives it. The
+// boxes are drawn again on the scaled picture, so that a shrunk outline stays a clear red line.
+class ProportionalPicture : public QLabel {
+public:
+    explicit ProportionalPicture(QWidget* parent) : QLabel(parent) {
+        setAlignment(Qt::AlignCenter);
+        setFrameShape(QFrame::Box);
+        // The picture does not ask for its own size: the map takes the room left beside the fields.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        setMinimumSize(200, 160);
+    }
+    void SetPicture(const QImage& image, const std::vector<PixelRect>& boxes) {
+        image_ = image;
+        boxes_ = boxes;
+        Rescale();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Rescale();
+    }
+
+private:
+    void Rescale() {
+        if (image_.isNull()) return;
+        QImage shown = image_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (shown.width() < image_.width() && !boxes_.empty()) {
+            const double f = static_cast<double>(shown.width()) / image_.width();
+            QPainter painter(&shown);
+            painter.setPen(QPen(Qt::red, 1));
+            painter.setBrush(Qt::NoBrush);
+            for (const PixelRect& box : boxes_)
+                painter.drawRect(QRectF(QPointF(box.left * f, box.top * f), QPointF(box.right * f, box.bottom * f)));
+        }
+        setPixmap(QPixmap::fromImage(shown));
+    }
+    QImage image_;
+    std::vector<PixelRect> boxes_;
+};
+
+// Fields and map side by side where there is room for both, else the map below the fields: the
+// window's own size has room, the geodetic page of Setup is narrower.
+class FieldsAndMapSplitter : public QSplitter {
+public:
+    FieldsAndMapSplitter(QWidget* parent, int fieldsWidth) : QSplitter(parent), fieldsWidth_(fieldsWidth) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const Qt::Orientation wanted = event->size().width() >= fieldsWidth_ + 360 ? Qt::Horizontal : Qt::Vertical;
+        if (wanted != orientation())
+            setOrientation(wanted);
+        QSplitter::resizeEvent(event);
+    }
+
+private:
+    int fieldsWidth_;
+};
 
 // The northing of World Mercator (WGS 84 ellipsoid) at a latitude in degrees.
 double MercatorNorthing(double latitude) {
@@ -125,17 +198,15 @@ TExtentDetailsForm::TExtentDetailsForm(QWidget* owner, EPSG_DB* db, int left, in
     MainPanel = new QWidget(this);
     auto* main_layout = new QHBoxLayout(MainPanel);
     main_layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(MainPanel);
+    auto* splitter = new FieldsAndMapSplitter(MainPanel, 500);
     main_layout->addWidget(splitter);
     delete layout()->replaceWidget(EditPanel, MainPanel);
     EditPanel->setParent(splitter);
     EditPanel->setMinimumWidth(500);
     splitter->addWidget(EditPanel);
-    Map = new QLabel(splitter);
-    Map->setAlignment(Qt::AlignCenter);
-    Map->setFrameShape(QFrame::Box);
-    Map->setMinimumSize(kMapWidth + 6, kMapHeight + 6);
+    Map = new ProportionalPicture(splitter);
     splitter->addWidget(Map);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     SetEditPanel(MainPanel);
 
@@ -243,25 +314,39 @@ void TExtentDetailsForm::ShowEntity() {
 
 void TExtentDetailsForm::DrawExtentOnMap() {
     picture = WorldMap();
-    EPSG_DB* db = GetDatabase();
-    auto crs = db ? db->GetCoordRefSysDAO()->Get(kWorldMercatorCRS) : nullptr;
     std::string reason;
-    std::unique_ptr<Projection> projection = crs ? CreateProjection(crs.get(), reason) : nullptr;
+    const std::unique_ptr<Projection> projection = WorldMercator(reason);
+    std::vector<PixelRect> boxes;
     if (projection) {
         auto value = [](QLineEdit* edit) { return TextToDouble(FromQString(edit->text()), 0); };
-        const auto boxes = GetExtentRectangles(value(BoundN), value(BoundS), value(BoundW), value(BoundE),
-                                               picture.width(), picture.height(),
-                                               [&](double lat, double lon, double& x, double& y) {
-                                                   if (!projection->GeographicToGrid(lat, lon, x, y))
-                                                       x = y = 0;
-                                               });
-        QPainter painter(&picture);
+        boxes = GetExtentRectangles(value(BoundN), value(BoundS), value(BoundW), value(BoundE), picture.width(),
+                                    picture.height(), [&](double lat, double lon, double& x, double& y) {
+                                        return projection->GeographicToGrid(lat, lon, x, y);
+                                    });
+        if (boxes.empty())
+            reason = "its bounds have no place on the map";
+    }
+    QPainter painter(&picture);
+    if (boxes.empty()) {
+        // A map without its box would read as an extent off the map, or as none at all.
+        const QString text = QStringLiteral("The extent cannot be drawn: ") + ToQString(reason);
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        const QRect area(10, 10, picture.width() - 20, 40);
+        const QRect used = painter.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text).adjusted(-6, -4, 6, 4);
+        painter.fillRect(used, QColor(255, 255, 255, 230));
+        painter.setPen(QPen(Qt::darkRed, 1));
+        painter.drawRect(used);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+    } else {
         painter.setPen(QPen(Qt::red, 1));
         painter.setBrush(Qt::NoBrush);
         for (const PixelRect& box : boxes)
             painter.drawRect(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)));
     }
-    Map->setPixmap(QPixmap::fromImage(picture));
+    painter.end();
+    static_cast<ProportionalPicture*>(Map)->SetPicture(picture, boxes);
 }
 
 }  // namespace Gui

@@ -1,6 +1,7 @@
 #include "epsg/gui/ExtentDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -75,9 +76,14 @@ std::vector<PixelRect> GetExtentRectangles(double north, double south, double we
     if (!project || width <= 0 || height <= 0)
         return boxes;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    project(ClampLatitude(north) * kDegree, west * kDegree, x1, y1);
-    project(ClampLatitude(south) * kDegree, east * kDegree, x2, y2);
+    if (!project(ClampLatitude(north) * kDegree, west * kDegree, x1, y1) ||
+        !project(ClampLatitude(south) * kDegree, east * kDegree, x2, y2))
+        return boxes;
     const double scale = static_cast<double>(kMapMetres / width);
+    // Far off the map a pixel would not fit an int.
+    const double reach = 4.0 * kMapMetres;
+    if (!(std::fabs(x1) < reach && std::fabs(y1) < reach && std::fabs(x2) < reach && std::fabs(y2) < reach))
+        return boxes;
     PixelRect box;
     box.left = width / 2 + static_cast<int>(x1 / scale);
     box.top = height / 2 - static_cast<int>(y1 / scale);

@@ -19,12 +19,13 @@ struct PixelRect {
 // Mercator has no poles: latitudes beyond 80 degrees are drawn at 80.
 double ClampLatitude(double degrees);
 
-// Latitude and longitude in radians to easting and northing in metres.
-using MapProjection = std::function<void(double lat, double lon, double& x, double& y)>;
+// Latitude and longitude in radians to easting and northing in metres; false when the point has
+// no image.
+using MapProjection = std::function<bool(double lat, double lon, double& x, double& y)>;
 
 // The outline boxes of the bounds (degrees) on a map of width x height pixels: one box, or two
 // reaching the map's edges for a box that crosses the 180 degree meridian (west above east). A box
-// too small to see is drawn 2 pixels high and wide.
+// too small to see is drawn 2 pixels high and wide. None when a corner has no image on the map.
 std::vector<PixelRect> GetExtentRectangles(double north, double south, double west, double east, int width,
                                            int height, const MapProjection& project);
 

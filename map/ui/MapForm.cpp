@@ -87,7 +87,12 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
         statusBar()->addWidget(status_[static_cast<std::size_t>(i)]);
     }
     map_.SetStatusHandler([this](int panel, const std::string& text) {
-        if (panel >= 0 && panel < 7) status_[static_cast<std::size_t>(panel)]->setText(QString::fromStdString(text));
+        if (panel >= 0 && panel < 7) {
+            // A panel narrower than its text still shows all of it under the mouse.
+            QLabel* label = status_[static_cast<std::size_t>(panel)];
+            label->setText(QString::fromStdString(text));
+            label->setToolTip(label->text());
+        }
     });
     map_.SetRelationPanelHandler([this](const std::vector<std::pair<std::string, std::string>>& rows) {
         for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {

@@ -269,33 +269,45 @@ TEST(ExternalDataReader, ShapefileLinesFollowTheirShotPoints) {
     EXPECT_FALSE(other.HasErrors());
 }
 
-// A drawing as external data: every segment a line of its own, named by its number; POINTs as
-// points; what the drawing reader leaves out comes back as a warning.
+// A drawing as external data: each polyline one line, named by its number, giving its endpoints
+// or every vertex; a LINE a line of its own; POINTs as points; what the drawing reader leaves out
+// comes back as a warning.
 TEST(ExternalDataReader, ReadsDxfDrawings) {
     TestSupport::TempDir dir;
     const std::string path = dir.File("plan.DXF");
     TestSupport::WriteFileBytes(path, "0\nSECTION\n2\nENTITIES\n"
-                                      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n"
+                                      "0\nLWPOLYLINE\n90\n5\n70\n0\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n"
+                                      "10\n0\n20\n10\n10\n0\n20\n20\n"
                                       "0\nLINE\n10\n5\n20\n5\n11\n6\n21\n7\n"
                                       "0\nPOINT\n10\n1\n20\n2\n0\nPOINT\n10\n3\n20\n4\n"
                                       "0\nTEXT\n10\n0\n20\n0\n72\n1e10\n1\nx\n0\nENDSEC\n0\nEOF\n");
-    ExdatParms p = Parms(Lines, "");
-    p.DataFilePath = path;
-    ExternalDataReader lines(p);
-    const auto segments = Read(lines);
-    ASSERT_EQ(segments.size(), 6u) << (lines.GetErrors().empty() ? "" : lines.GetErrors()[0]);
-    const struct {
+    struct Expected {
         const char* name;
         double x, y;
-    } expected[] = {{"1", 0, 0}, {"1", 10, 0}, {"2", 10, 0}, {"2", 10, 10}, {"3", 5, 5}, {"3", 6, 7}};
-    for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(segments[i].Name, expected[i].name) << i;
-        EXPECT_EQ(segments[i].X, expected[i].x) << i;
-        EXPECT_EQ(segments[i].Y, expected[i].y) << i;
-        EXPECT_EQ(segments[i].SP, 0) << i;
+    };
+    const struct {
+        bool endpointsOnly;
+        std::vector<Expected> records;
+    } cases[] = {
+        {true, {{"1", 0, 0}, {"1", 0, 20}, {"2", 5, 5}, {"2", 6, 7}}},
+        {false, {{"1", 0, 0}, {"1", 10, 0}, {"1", 10, 10}, {"1", 0, 10}, {"1", 0, 20}, {"2", 5, 5}, {"2", 6, 7}}},
+    };
+    ExdatParms p = Parms(Lines, "");
+    p.DataFilePath = path;
+    for (const auto& c : cases) {
+        p.PolylineEndpointsOnly = c.endpointsOnly;
+        ExternalDataReader lines(p);
+        const auto records = Read(lines);
+        ASSERT_EQ(records.size(), c.records.size()) << (lines.GetErrors().empty() ? "" : lines.GetErrors()[0]);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].Name, c.records[i].name) << c.endpointsOnly << " " << i;
+            EXPECT_EQ(records[i].X, c.records[i].x) << c.endpointsOnly << " " << i;
+            EXPECT_EQ(records[i].Y, c.records[i].y) << c.endpointsOnly << " " << i;
+            EXPECT_EQ(records[i].SP, 0) << i;
+        }
+        ASSERT_EQ(lines.GetWarnings().size(), 1u);
+        EXPECT_NE(lines.GetWarnings()[0].find("TEXT left out: group 72"), std::string::npos) << lines.GetWarnings()[0];
     }
-    ASSERT_EQ(lines.GetWarnings().size(), 1u);
-    EXPECT_NE(lines.GetWarnings()[0].find("TEXT left out: group 72"), std::string::npos) << lines.GetWarnings()[0];
 
     p.Type = Points;
     ExternalDataReader points(p);

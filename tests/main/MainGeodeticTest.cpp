@@ -33,6 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int RedPixels(const QImage& image) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) red += image.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    return red;
+}
+
 // Rewrites one key of a project file's [PROJECT] section, after DIR; an empty value drops the key.
 void SetProjectKey(const std::string& prj, const std::string& key, const std::string& value) {
     const std::string text = TestSupport::ReadFileBytes(prj);
@@ -258,6 +265,18 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     EXPECT_GT(land, samples / 6) << "about a quarter of the Mercator picture is land";
     EXPECT_LT(land, samples / 2);
     EXPECT_NE(map.pixelColor(300, 240), QColor(238, 232, 212)) << "the Gulf of Guinea is sea";
+    // At Setup's size the world is shown whole, with the extent's red box: no part of the picture
+    // lies outside what the page shows.
+    EXPECT_GT(RedPixels(map), 0) << "drawn without World Mercator in the working database";
+    const QPixmap shown = extent->Map->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    QRect picture(QPoint(0, 0), shown.size());
+    picture.moveCenter(extent->Map->contentsRect().center());
+    EXPECT_TRUE(extent->Map->visibleRegion().contains(picture))
+        << "picture " << shown.width() << "x" << shown.height() << " in a map of " << extent->Map->width() << "x"
+        << extent->Map->height() << ", visible " << extent->Map->visibleRegion().boundingRect().width() << "x"
+        << extent->Map->visibleRegion().boundingRect().height();
+    EXPECT_GE(shown.width(), 250) << "large enough to read";
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
         setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-extent.png").string()));
         map.save(QString::fromStdString((fs::path(keep) / "extent-map.png").string()));

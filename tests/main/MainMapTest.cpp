@@ -31,11 +31,17 @@ namespace fs = std::filesystem;
 struct MapFixture : MainTest::MainFixture {
     std::unique_ptr<TSetup> setup = std::make_unique<TSetup>();
     std::unique_ptr<TMap> map = std::make_unique<TMap>();
-    MapFixture() {
+    // With a reference database the demo keeps its CRS (UTM zone 31N); without, it has none.
+    explicit MapFixture(const std::string& reference = std::string()) {
         SetupForm = setup.get();
         MapForm = map.get();
         main->WireOtherForms();
-        DropDemoCRS();
+        if (reference.empty()) {
+            DropDemoCRS();
+        } else {
+            fs::create_directories(fs::path(dir.File("Databases")) / "EPSG");
+            fs::copy_file(reference, fs::path(dir.File("Databases")) / "EPSG" / "epsg.db");
+        }
         StartDemo();
     }
     ~MapFixture() {
@@ -119,6 +125,44 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     EXPECT_EQ(f.Map().Graphics().Count(), 3u);
     EXPECT_GE(f.Map().View().MaxX, maxX + 4000);
     EXPECT_EQ(named(), 2);
+}
+
+// The world's country outlines in a UTM zone 31N project: the vertices the zone's projection
+// cannot take (the poles' edge of Antarctica) are left out and counted in the status bar, and the
+// rest is drawn, Europe with it.
+TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MapFixture f(reference);
+    ASSERT_EQ(App::ProjectState().ProjParms.ProjectCRSCode, 32631);
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+
+    const std::string world =
+        (TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp").string();
+    f.recorder.Queue(Gui::ModalAnswer{1, world, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(f.Map().Graphics().Count(), 1u);
+    const App::GraphicsFile& file = f.Map().Graphics().File(0);
+    EXPECT_TRUE(file.loaded) << file.GetErrorText();
+    EXPECT_TRUE(f.Warnings().empty()) << f.Warnings()[0];
+    EXPECT_GT(file.LeftOutVertices, 0u);
+    EXPECT_LT(file.LeftOutVertices, 100u) << "only what the zone cannot take";
+    EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
+              "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) + " vertices left out");
+
+    // Zoomed onto Europe, Paris (48.86 N, 2.35 E: E 452,000, N 5,411,000 in the zone) lies on land,
+    // which Setup fills in the file's line colour (white); the Bay of Biscay is sea.
+    const Map::MapView& view = f.Map().View();
+    const QImage& image = f.Map().Image();
+    EXPECT_EQ(image.pixel(view.PixelX(452000), view.PixelY(5411000)), qRgb(255, 255, 255));
+    EXPECT_NE(image.pixel(view.PixelX(-150000), view.PixelY(5050000)), qRgb(255, 255, 255));
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-world-europe.png").string()));
 }
 
 // A CUPS scheduler of its own, configured and spooling in a temporary folder, with one CUPS-PDF

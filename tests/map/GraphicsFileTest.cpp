@@ -67,12 +67,34 @@ TEST(GraphicsFile, ReadResults) {
     EXPECT_TRUE(plain->Read());
     EXPECT_FALSE(plain->HasErrors()) << plain->GetErrorText();
 
-    // A converter that fails makes the read fail with its reason; the vertex is named.
+    // A vertex the converter refuses is left out, with its reason, and the rest is drawn: the ring
+    // it broke becomes an open line, the other rings stay areas.
     auto refused = MakeFile(dir.File("a.shp"), std::make_unique<RefusingConverter>(12, true));
-    EXPECT_FALSE(refused->Read());
-    const std::string text = refused->GetErrorText();
-    EXPECT_NE(text.find("shPolygon 2 point 2"), std::string::npos) << text;
-    EXPECT_NE(text.find("vertex outside the grid"), std::string::npos) << text;
+    EXPECT_TRUE(refused->Read()) << refused->GetErrorText();
+    EXPECT_EQ(refused->LeftOutVertices, 1u);
+    ASSERT_EQ(refused->GetWarnings().size(), 1u);
+    EXPECT_EQ(refused->GetWarnings()[0],
+              dir.File("a.shp") + ": 1 vertex could not be converted and was left out; the first: vertex outside the grid");
+    const auto& polygons = refused->shapeReader->Polygons;
+    ASSERT_EQ(polygons.size(), 3u);
+    EXPECT_EQ(polygons[1].openParts, SIZE_MAX);
+    EXPECT_EQ(polygons[2].openParts, 0u);
+    EXPECT_EQ(polygons[2].points.size(), 3u) << "four corners less the one refused, the closing one not repeated";
+    Map::BackgroundGraphics list;
+    list.Add(std::move(refused));
+    EXPECT_EQ(list.LeftOutText(), "a.shp: 1 vertex left out");
+
+    // Every vertex refused: nothing to draw, and the read fails with the reason.
+    class RefusingAll : public RefusingConverter {
+    public:
+        RefusingAll() : RefusingConverter(-1, true) {}
+        bool Convert(double&, double&) override { return false; }
+    };
+    auto none = MakeFile(dir.File("a.shp"), std::make_unique<RefusingAll>());
+    EXPECT_FALSE(none->Read());
+    EXPECT_NE(none->GetErrorText().find("none of its 15 vertices could be converted: vertex outside the grid"),
+              std::string::npos)
+        << none->GetErrorText();
 
     auto notReady = MakeFile(dir.File("a.shp"), std::make_unique<RefusingConverter>(-1, false));
     EXPECT_FALSE(notReady->Read());

@@ -1,5 +1,6 @@
 #include "shapefiles/ShapeFileReader.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,109 @@ TEST(ShapeFileReader, AreaOfInterestDropsOnlyPolygonsOutsideAndAttributesStayWit
     ASSERT_TRUE(all.ReadShapes());
     EXPECT_EQ(all.Polygons.size(), 4u);
     EXPECT_EQ(all.ShapeRecords, (std::vector<std::int32_t>{0, 1, 3, 4}));
+}
+
+// A small set whose shape file header claims about 4 GB (bytes 24-27, in 16-bit words) is refused,
+// naming the file, before anything is sized from the claim; the same set with its true length reads.
+TEST(ShapeFileReader, HeaderClaimingMoreThanTheFileHoldsIsRefused)
+{
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("claims");
+    ShapeFixtures::WriteSet(base, 3, {TwoPartShape(0), TwoPartShape(10)});
+    const std::string shp = TestSupport::ReadFileBytes(base + ".shp");
+    ASSERT_LT(shp.size(), 1000u);
+    {
+        ShapeFileReader reader(base + ".shp", NO_LIMIT);
+        ASSERT_TRUE(reader.ReadShapes());
+        EXPECT_EQ(reader.Polylines.size(), 2u);
+    }
+    std::string claims = shp;
+    for (size_t i = 24; i < 28; ++i)
+        claims[i] = static_cast<char>(i == 24 ? 0x7F : 0xFF);
+    TestSupport::WriteFileBytes(base + ".shp", claims);
+    ShapeFileReader reader(base + ".shp", NO_LIMIT);
+    EXPECT_FALSE(reader.ReadShapes());
+    ASSERT_TRUE(reader.HasErrors());
+    EXPECT_EQ(reader.GetErrors()[0], base + ".shp: the header of the shape file gives a length of 4294967294 bytes, but the file holds " +
+                                         std::to_string(shp.size()) + "; the file is damaged or incomplete");
+    EXPECT_TRUE(reader.Polylines.empty());
+}
+
+// A conversion that refuses some vertices leaves them out: lines are broken there, a ring that lost
+// any becomes open pieces after the whole rings (joined around its closing vertex where that was
+// kept), a lone vertex makes no line, and a refused point goes with its record.
+TEST(ShapeFileReader, VerticesAConversionRefusesAreLeftOutAndTheLineBrokenThere)
+{
+    using XY = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* what;
+        int type;
+        Shape shape;
+        XY refused;
+        std::vector<std::int32_t> parts;
+        XY points;
+        size_t openParts;
+    };
+    const Shape line{{0}, {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}}};
+    const Shape ring{{0}, {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}}};
+    Shape twoRings = ring;
+    twoRings.parts.push_back(5);
+    for (const Vertex& v : ring.vertices)
+        twoRings.vertices.push_back({v.x + 5, v.y, 0, 0});
+    const Case cases[] = {
+        {"line broken in the middle", 3, line, {{2, 0}}, {0, 2}, {{0, 0}, {1, 0}, {3, 0}, {4, 0}}, SIZE_MAX},
+        {"line losing its start", 3, line, {{0, 0}}, {0}, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, SIZE_MAX},
+        {"lone vertices make no line", 3, line, {{1, 0}, {3, 0}}, {}, {}, SIZE_MAX},
+        {"ring joined around its closing vertex", 5, ring, {{1, 1}}, {0}, {{1, 0}, {0, 0}, {0, 1}}, 0},
+        {"ring losing its closing vertex", 5, ring, {{0, 0}}, {0}, {{0, 1}, {1, 1}, {1, 0}}, 0},
+        {"whole ring first, the piece after it", 5, twoRings, {{6, 1}}, {0, 5},
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}, {6, 0}, {5, 0}, {5, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TempDir dir;
+        const std::string base = dir.File("set");
+        ShapeFixtures::WriteSet(base, c.type, {c.shape, c.shape});
+        ShapeFileReader reader(base + ".shp", NO_LIMIT);
+        ASSERT_TRUE(reader.ReadShapes()) << c.what;
+        size_t refused = 0;
+        const size_t leftOut = reader.ConvertVertices([&](double& x, double& y) {
+            const bool refuse = std::find(c.refused.begin(), c.refused.end(), std::pair(x, y)) != c.refused.end();
+            refused += refuse;
+            return !refuse;
+        });
+        EXPECT_EQ(leftOut, refused) << c.what;
+        for (size_t k = 0; k < 2; ++k) {
+            XY points;
+            std::vector<std::int32_t> parts;
+            size_t openParts = SIZE_MAX;
+            if (c.type == 3) {
+                ASSERT_EQ(reader.Polylines.size(), 2u);
+                for (const auto& p : reader.Polylines[k].points) points.emplace_back(p.x, p.y);
+                parts = PartStarts(reader.Polylines[k]);
+            } else {
+                ASSERT_EQ(reader.Polygons.size(), 2u);
+                for (const auto& p : reader.Polygons[k].points) points.emplace_back(p.x, p.y);
+                parts = PartStarts(reader.Polygons[k]);
+                openParts = reader.Polygons[k].openParts;
+            }
+            EXPECT_EQ(points, c.points) << c.what << ", shape " << k;
+            EXPECT_EQ(parts, c.parts) << c.what << ", shape " << k;
+            EXPECT_EQ(openParts, c.openParts) << c.what << ", shape " << k;
+        }
+    }
+
+    TestSupport::TempDir dir;
+    const std::string base = dir.File("points");
+    ShapeFixtures::WriteSet(base, 1, {Single(1, 1, 0, 0), Single(2, 2, 0, 0), Single(3, 3, 0, 0)});
+    ShapeFileReader points(base + ".shp", NO_LIMIT);
+    ASSERT_TRUE(points.ReadShapes());
+    EXPECT_EQ(points.ConvertVertices([](double& x, double& y) {
+        y += 10;
+        return x != 2;
+    }), 1u);
+    ASSERT_EQ(points.Points.size(), 2u);
+    EXPECT_EQ(points.Points[1].y, 13);
+    EXPECT_EQ(points.ShapeRecords, (std::vector<std::int32_t>{0, 2})) << "each point keeps its own record";
 }
 
 // Record 1's index entry points far past the end of the file: the library gives no object.

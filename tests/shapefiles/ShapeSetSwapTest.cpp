@@ -177,7 +177,8 @@ TEST(ShapeSetSwap, APendingSwapThatCannotBeFinishedIsDropped)
 }
 
 // Writes killed before their swap leave staging behind; the next write of the set clears what
-// has long been idle and leaves what may belong to a write still running, or to another set.
+// has long been idle or holds nothing, and leaves what may belong to a write still running, or to
+// another set.
 TEST(ShapeSetSwap, TheNextWriteClearsLongIdleStaging)
 {
     TestSupport::TempDir dir;
@@ -199,6 +200,8 @@ TEST(ShapeSetSwap, TheNextWriteClearsLongIdleStaging)
     // A folder whose own time is old but that holds a file written just now is still in use.
     staging(".set.Busy01", true);
     TestSupport::WriteFileBytes(dir.Path() / ".set.Busy01" / "set.dbf", "now");
+    // A writer killed between making its folder and locking it: nothing staged, so gone at once.
+    fs::create_directory(dir.Path() / ".set.Empty1");
 
     ASSERT_TRUE(WritePoints(dir.File("set.shp"), 1, 0, false));
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{".other.Idle01", ".set.Busy01", ".set.Young1",

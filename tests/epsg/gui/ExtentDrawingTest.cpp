@@ -12,10 +12,11 @@ using namespace Gui;
 namespace {
 
 // World Mercator on the sphere is close enough for pixel boxes of a 400-pixel map.
-void Mercator(double lat, double lon, double& x, double& y) {
+bool Mercator(double lat, double lon, double& x, double& y) {
     constexpr double a = 6378137.0;
     x = a * lon;
     y = a * std::log(std::tan(M_PI / 4 + lat / 2));
+    return std::isfinite(lon);
 }
 
 }  // namespace
@@ -35,6 +36,9 @@ TEST(ExtentDrawing, BoxesOnTheWorldMap) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetExtentRectangles(c.north, c.south, c.west, c.east, 400, 400, Mercator), c.expected) << c.what;
+    // A corner the projection refuses, or one far beyond the map, gives no box at all.
+    EXPECT_TRUE(GetExtentRectangles(10, 0, NAN, 10, 400, 400, Mercator).empty());
+    EXPECT_TRUE(GetExtentRectangles(10, 0, 0, 1e12, 400, 400, Mercator).empty());
 }
 
 TEST(ExtentDrawing, LatitudesAreClampedTo80) {

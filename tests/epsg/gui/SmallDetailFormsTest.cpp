@@ -250,14 +250,14 @@ TEST_F(DetailForms, ExtentsAreDrawnOnTheWorldMapAndAnEarlierOutlineIsErased) {
     form->BoundW->setText("0");
     form->BoundE->setText("10");
     form->DrawExtentOnMap();
-    const QImage& moved = form->GetMapPicture();
+    const QImage moved = form->GetMapPicture();
     EXPECT_EQ(RedIn(moved, 0, middle, moved.height() - 1), 0) << "the earlier outline is gone";
     EXPECT_GT(RedIn(moved, moved.width() / 2, middle - 40, middle), 0);
 
-    // Without World Mercator in the database the window shows no outline.
+    // The map's projection is the program's own: a database without World Mercator draws the same.
     ASSERT_TRUE(working->GetCoordRefSysDAO()->Delete(3395));
     form->DrawExtentOnMap();
-    EXPECT_EQ(RedIn(form->GetMapPicture(), form->GetMapPicture().width() / 2, middle - 40, middle), 0);
+    EXPECT_EQ(form->GetMapPicture(), moved);
 }
 
 TEST_F(DetailForms, ARenamedAxisNameShowsAtOnceInAnOpenAxisWindow) {
