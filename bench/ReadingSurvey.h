@@ -7,6 +7,10 @@
 //
 // Each file's checksum is the sum of one hash per record of the fields the generator wrote, so that
 // a reader can be checked whatever order it leaves the records in.
+//
+// VELMOR_BENCH_LAYOUT=long writes the same records in a hundredth of the lines (6 source lines of
+// 100,000 points, 8 receiver lines, 6 relation lines of 400,000 records), their point numbers going
+// on from one short line to the next, so that a reader's cost of long lines shows beside the short.
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,8 +142,11 @@ private:
         const double scale = scaleText ? std::max(std::atof(scaleText), 0.001) : 1.0;
         const int sourceLines = std::max(1, static_cast<int>(600 * scale));
         const int receiverLines = std::max(1, static_cast<int>(800 * scale));
+        const char* layout = std::getenv("VELMOR_BENCH_LAYOUT");
+        joined_ = layout && std::string_view(layout) == "long" ? 100 : 1;
         if (const char* dir = std::getenv("VELMOR_BENCH_DIR")) {
-            folder_ = std::filesystem::path(dir) / ("reading-" + std::to_string(sourceLines));
+            folder_ = std::filesystem::path(dir) /
+                      ("reading-" + std::to_string(sourceLines) + (joined_ > 1 ? "-long" : ""));
             keep_ = true;
             std::filesystem::create_directories(folder_);
         } else {
@@ -179,6 +186,10 @@ private:
         return true;
     }
 
+    // The line a short line l goes into, and the point number of its s-th point there.
+    int LineOf(int l) const { return l / joined_; }
+    int PointOf(int l, int s) const { return l % joined_ * 1000 + s; }
+
     void Write(int sourceLines, int receiverLines) {
         const char* header = "H00 SPS format version num.     SPS 2.1;                                        \r\n";
         // Points: exact decimal values (k / 10, k / 100), so the generator knows the reals read back.
@@ -188,12 +199,12 @@ private:
             std::fputs(header, out);
             int fileLine = 1;
             for (int l = 0; l < lines; ++l) {
-                const double line = (type == 'S' ? 5001 : 2001) + l;
+                const double line = (type == 'S' ? 5001 : 2001) + LineOf(l);
                 for (int s = 0; s < 1000; ++s) {
                     const int clock = 6 * 3600 + s * 8 + (type == 'S' ? 0 : l % 3600);
                     PointValues v{type,
                                   Fixed(line, "%10.2f"),
-                                  1001 + s + (type == 'R' && s % 4 == 1 ? 0.5 : 0.0),
+                                  1001 + PointOf(l, s) + (type == 'R' && s % 4 == 1 ? 0.5 : 0.0),
                                   (20 + s % 7) / 10.0,
                                   (100 + s % 50) / 10.0,
                                   (6000000 + s * 125 + l % 10) / 10.0,
@@ -229,15 +240,17 @@ private:
         for (int l = 0; l < sourceLines; ++l)
             for (int s = 0; s < 1000; ++s)
                 for (int k = 0; k < 4; ++k) {
-                    const double rcvLine = 2001 + (l + k) % receiverLines;
+                    const int receiverLine = (l + k) % receiverLines;
+                    const double rcvLine = 2001 + LineOf(receiverLine);
+                    const double firstReceiver = 1001.0 + PointOf(receiverLine, s % 760);
                     RelationValues v{l * 1000 + s + 1,
-                                     Fixed(5001 + l, "%10.2f"),
+                                     Fixed(5001 + LineOf(l), "%10.2f"),
                                      Fixed(rcvLine, "%10.2f"),
-                                     5001.0 + l,
-                                     1001.0 + s,
+                                     5001.0 + LineOf(l),
+                                     1001.0 + PointOf(l, s),
                                      rcvLine,
-                                     1001.0 + s % 760,
-                                     1240.0 + s % 760,
+                                     firstReceiver,
+                                     firstReceiver + 239.0,
                                      k * 240 + 1,
                                      k * 240 + 240,
                                      ++fileLine};
@@ -253,6 +266,7 @@ private:
 
     std::filesystem::path folder_;
     bool keep_ = false;
+    int joined_ = 1;  // short lines to a line of the file
 };
 
 }  // namespace ReadingSurvey

@@ -6,20 +6,32 @@
 // best read's MB/s, the best `wc -l` of the same file (run as a subprocess) and the ratio of the
 // two, in wall-clock and in processor time. BM_ReadSurvey keeps the three files loaded together; run it alone
 // (--benchmark_filter=Survey) for a peak_rss_MB that belongs to the survey.
+//
+// Beside each read runs its floor, the work no reader of the file can leave out: one pass over the
+// file as `wc -l` makes it, and the records' bytes (record count x record size) written into fresh
+// memory mapped as the reader maps its records. Unlike a ratio to `wc -l`, a ratio to the floor
+// holds on a machine whose fresh memory costs more than reading: x_floor_first compares the first
+// read with the floor's first run, each after the same rest (VELMOR_BENCH_IDLE_S), and x_floor the
+// best later read with the best floor run between them.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
+#include "app/CarvedMemory.h"
+#include "app/FreshMemory.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -112,11 +124,50 @@ double IdleBeforeFirstRun() {
     return seconds;
 }
 
+// The floor of reading a file of `records` records of `recordSize` bytes: its lines counted as
+// `wc -l` counts them, from reads of the same size, and the records' bytes written into one block
+// carved as the reader carves its lines' lists. Processor time of this thread; false when the file
+// cannot be read.
+bool Floor(const std::string& path, std::int64_t records, std::size_t recordSize, Timing& timing) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    static char buffer[256 * 1024];
+    std::int64_t lines = 0;
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (const char* at = buffer; (at = static_cast<const char*>(std::memchr(at, '\n', buffer + got - at)));
+             ++at)
+            ++lines;
+    ::close(fd);
+    benchmark::DoNotOptimize(lines);
+    {
+        const std::size_t bytes = static_cast<std::size_t>(records) * recordSize;
+        Utils::Memory::Carving carving(bytes);
+        Utils::Memory::CarvedAllocator<char> allocator;
+        char* data = allocator.allocate(bytes);
+        Utils::Memory::MapInAdvance(data, bytes);
+        std::memset(data, 1, bytes);
+        benchmark::DoNotOptimize(data);
+        benchmark::ClobberMemory();
+        allocator.deallocate(data, bytes);
+    }
+    timing.Take(Seconds(std::chrono::steady_clock::now() - start), ThreadCpuSeconds() - cpu);
+    return true;
+}
+
 void ReadFile(benchmark::State& state, char type) {
     const SurveyFile& survey = Survey::Get().Of(type);
+    const std::size_t recordSize = type == 'X' ? sizeof(relation_struct) : sizeof(point_struct);
     const Timing wc = BestWcL(survey.path);
     state.counters["idle_s"] = IdleBeforeFirstRun();
-    Timing best, first;
+    Timing floorFirst, floor;
+    if (!Floor(survey.path, survey.records, recordSize, floorFirst))
+        state.SkipWithError("the file could not be read");
+    // The first read after the same rest as the floor's first run.
+    IdleBeforeFirstRun();
+    Timing best, first, later;
     bool same = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -124,12 +175,19 @@ void ReadFile(benchmark::State& state, char type) {
         TFileData file;
         if (!Load(file, survey, type))
             state.SkipWithError("the file could not be read");
-        best.Take(Seconds(std::chrono::steady_clock::now() - start), ThreadCpuSeconds() - cpu);
+        const double wall = Seconds(std::chrono::steady_clock::now() - start);
+        const double spent = ThreadCpuSeconds() - cpu;
+        best.Take(wall, spent);
         // The first read of the process gets fresh memory from the system; later ones reuse the freed.
         if (first.cpu == 1e300)
             first = best;
+        else
+            later.Take(wall, spent);
         state.PauseTiming();
         same = same && Matches(file, survey);
+        file.Clear();
+        // Alternated with the reads, so that the machine's load weighs on both alike.
+        Floor(survey.path, survey.records, recordSize, floor);
         state.ResumeTiming();
     }
     if (!same)
@@ -145,8 +203,12 @@ void ReadFile(benchmark::State& state, char type) {
     state.counters["wc_l_cpu_ms"] = wc.cpu * 1e3;
     state.counters["x_wc_l"] = wc.wall > 0.0 ? best.wall / wc.wall : 0.0;
     state.counters["x_wc_l_cpu"] = wc.cpu > 0.0 ? best.cpu / wc.cpu : 0.0;
-    state.counters["record_size"] =
-        static_cast<double>(type == 'X' ? sizeof(relation_struct) : sizeof(point_struct));
+    state.counters["record_size"] = static_cast<double>(recordSize);
+    state.counters["floor_first_cpu_ms"] = floorFirst.cpu * 1e3;
+    state.counters["floor_cpu_ms"] = floor.cpu * 1e3;
+    state.counters["later_cpu_ms"] = later.cpu * 1e3;
+    state.counters["x_floor_first"] = floorFirst.cpu > 0.0 ? first.cpu / floorFirst.cpu : 0.0;
+    state.counters["x_floor"] = later.cpu < 1e300 && floor.cpu > 0.0 ? later.cpu / floor.cpu : 0.0;
 }
 
 // The three files loaded side by side, as a project holds them.
@@ -224,6 +286,9 @@ void BM_LoadProject(benchmark::State& state) {
     state.counters["first_ms"] = first.wall * 1e3;
     state.counters["first_cpu_ms"] = first.cpu * 1e3;
     state.counters["best_MB/s"] = static_cast<double>(size) / 1e6 / best.wall;
+    // Run alone (--benchmark_filter=LoadProject/1) for a peak that belongs to the load.
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakRssBytes()) / 1e6;
+    state.counters["peak_per_survey_byte"] = static_cast<double>(PeakRssBytes()) / static_cast<double>(size);
 }
 
 // Fresh memory alone: range(0) MiB mapped and written once, a byte in every 4 KiB page, as a read
@@ -259,9 +324,9 @@ void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
 
 }  // namespace
 
-BENCHMARK(BM_ReadSources)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadReceivers)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRelations)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSources)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReceivers)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRelations)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreshMemory)->Arg(192)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -208,28 +208,42 @@ std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& s
     return counts;
 }
 
-// A read in one pass. The records of the line being read go to a list of their own, which every run
-// of records reuses, so that it stays in the cache; when a record of another line comes, or the file
-// ends, they move to their line's list, which then takes exactly their room, carved from a block
-// (app/CarvedMemory.h) in the order the lines are met. A block is sized from the bytes left to read
-// and the records per byte so far, is only mapped where written, gives back what it does not hold
-// when the read ends, and is followed by another if it proves too small.
+// A read in one pass. The records of the line being read go to a list of their own, no larger than
+// the cache holds, which every run of records reuses; when a record of another line comes, or the
+// file ends, they move to their line's list, which then takes exactly their room, carved from a
+// block (app/CarvedMemory.h) in the order the lines are met. A block is sized from the bytes left to
+// read and the records per byte so far, is only mapped where written, gives back what it does not
+// hold when the read ends, and is followed by another if it proves too small.
 //
-// That holds while each line's records follow one another. When a line is taken up again (lines
-// read in time order, shot by several crews), the rest of the file is counted once, as a quick pass
-// over its names, and every line gets its whole room from there on; nothing grows.
+// That holds while each line's records follow one another and fit the staging list. When a line is
+// taken up again (lines read in time order, shot by several crews), or a run of one line outgrows
+// the staging list (a few long lines), the rest of the file is counted once, as a quick pass over its
+// names, and every line gets its whole room from there on: staged records move on whenever the
+// staging list is full, and nothing grows. A long run staged whole would cost a second list of its
+// size in fresh memory, and moving it out of the cache.
 template <class Record, class List>
 class RunStage {
 public:
     using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
+    // Records staged at most: a run that outgrows them moves on in pieces of this size.
+    static constexpr std::size_t StageRecords = (std::size_t{1} << 20) / sizeof(Record);
+
     RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest)
-        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)) {}
+        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)) {
+        staged_.reserve(StageRecords);
+    }
 
     // The records from here on are those of lines[line]; `position` is the bytes read so far, up to
     // and including the line's next record.
     void Start(std::vector<TLineData>& lines, int line, std::int64_t position) {
-        if (line == line_)
+        if (line == line_) {
+            if (staged_.size() < StageRecords)
+                return;
+            if (!counted_)
+                CountRest(lines, line);
+            Flush(lines, position);
             return;
+        }
         Flush(lines, position);
         line_ = line;
         List& list = lines[static_cast<std::size_t>(line)].*member_;
@@ -241,7 +255,11 @@ public:
     // Start(lines, line) will count the rest of the file, which moves the source on: a record read
     // from it must be kept first.
     bool WillCount(const std::vector<TLineData>& lines, int line) const {
-        return !counted_ && line != line_ && !(lines[static_cast<std::size_t>(line)].*member_).empty();
+        if (counted_)
+            return false;
+        if (line == line_)
+            return staged_.size() >= StageRecords;
+        return !(lines[static_cast<std::size_t>(line)].*member_).empty();
     }
     // The line's records read before those staged.
     const List& Moved(const std::vector<TLineData>& lines) const {
@@ -309,7 +327,8 @@ private:
         return it == remaining_.end() ? 0 : it->second;
     }
     // Every line read so far gets the room for all its records, and so do the lines to come, when
-    // they start; `current` is the line of the record just read, which is not staged yet.
+    // they start; `current` is the line of the record just read, which is not staged yet. The staged
+    // records count with their line.
     void CountRest(std::vector<TLineData>& lines, int current) {
         counted_ = true;
         remaining_ = countRest_();
@@ -320,7 +339,8 @@ private:
         std::unordered_map<std::string, std::size_t> rooms;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const List& list = lines[i].*member_;
-            const std::size_t room = list.size() + (static_cast<int>(i) == current ? 1 : 0) + Remaining(lines[i].name);
+            const std::size_t room = list.size() + (static_cast<int>(i) == current ? 1 : 0) +
+                                     (static_cast<int>(i) == line_ ? staged_.size() : 0) + Remaining(lines[i].name);
             rooms[lines[i].name] = room;
             if (room > list.capacity())
                 bytes += piece(room);

@@ -363,8 +363,9 @@ TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
 // However a file's lines come, every record keeps its line, order, place and file line, and every
 // line takes just the room of its records: lines in runs after a long header (which makes the first
 // guess of the room far too small), a line taken up again at the end, lines one record at a time in
-// turn from the start; in a plain file and in an archive member; with a refused record that would
-// have started a line of its own.
+// turn from the start, runs longer than the reader stages at once (a few long lines), alone or taken
+// up again; in a plain file and in an archive member; with a refused record that would have started
+// a line of its own.
 TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
     using Layout = std::vector<std::pair<int, int>>;  // (line, records) runs; line 0: lines 20-22 in turn
     const struct {
@@ -374,6 +375,8 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
         {"runs after a long header", {{10, 5}, {40, 4000}, {99, -1}, {50, 3000}}},
         {"a line taken up again at the end", {{10, 5}, {20, 3000}, {30, 3000}, {99, -1}, {10, 50}}},
         {"lines in turn from the start", {{0, 3000}, {99, -1}, {40, 4000}, {10, 5}}},
+        {"long runs", {{10, 5}, {40, 30000}, {99, -1}, {50, 16000}, {60, 3}}},
+        {"a long run taken up again", {{40, 16000}, {10, 5}, {40, 9000}, {99, -1}, {50, 20}}},
     };
     for (const auto& layout : layouts)
         for (const char type : {'R', 'X'})
