@@ -13,30 +13,14 @@ they can never identify. An ESRI alias must name a row exactly and stand for one
 """
 import sys
 
+from table_files import read_tsv, write_if_changed
+
 SUMMARY_COLUMNS = ["crs_code", "crs_name", "datum_code", "datum_name", "realization_epoch",
                    "publication_date", "frame_reference_epoch", "ellipsoid_code", "ellipsoid_name",
                    "semi_major_axis", "inv_flattening", "ellipsoid_uom_code", "datum_is_ensemble"]
 SUMMARY_COUNT = 606
 ALIAS_COUNT = 190
 IGNORED = " /\\-_'"
-
-
-def read_tsv(path, columns):
-    with open(path, encoding="ascii") as f:
-        lines = f.read().split("\n")
-    while lines and lines[0].startswith("#"):
-        lines.pop(0)
-    if lines[0].split("\t") != columns:
-        sys.exit(f"{path}: the header must be {' '.join(columns)}")
-    rows = []
-    for line in lines[1:]:
-        if not line:
-            continue
-        cells = line.split("\t")
-        if len(cells) != len(columns):
-            sys.exit(f"{path}: {line!r} has {len(cells)} fields, expected {len(columns)}")
-        rows.append(dict(zip(columns, cells)))
-    return rows
 
 
 def normalise(name):
@@ -65,8 +49,8 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     summary_path, alias_path, out_path = sys.argv[1:]
-    summary = read_tsv(summary_path, SUMMARY_COLUMNS)
-    all_aliases = read_tsv(alias_path, ["alias", "name", "source"])
+    summary = read_tsv(summary_path, SUMMARY_COLUMNS, "ascii")
+    all_aliases = read_tsv(alias_path, ["alias", "name", "source"], "ascii")
     aliases = [a for a in all_aliases if not a["source"]]
     esri = [a for a in all_aliases if a["source"] == "ESRI"]
     if len(aliases) + len(esri) != len(all_aliases):
@@ -115,15 +99,7 @@ def main():
         lines.append(f"    {{{text(a['alias'])}, {text(a['name'])}}},")
     lines += ["}};", "", "}  // namespace", "", "const std::span<const CRS_AliasRow> CRS_EsriAliasTable = EsriAliases;", "",
               "}  // namespace Domain::EPSG", ""]
-    source = "\n".join(lines)
-    try:
-        with open(out_path, encoding="ascii") as f:
-            if f.read() == source:
-                return
-    except FileNotFoundError:
-        pass
-    with open(out_path, "w", encoding="ascii") as f:
-        f.write(source)
+    write_if_changed(out_path, "\n".join(lines), encoding="ascii")
 
 
 main()

@@ -431,9 +431,9 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
     }
 }
 
-// Projected grids of every method as ESRI writes them (names of its own, no codes): found by their
-// parameters for most of those whose method the reader knows by ESRI's name, never as another grid;
-// a value moved by a metre matches nothing.
+// Projected grids of every method as ESRI writes them (names of its own, no codes): nearly all
+// methods known by ESRI's names, most grids found by their parameters, never as another grid; a
+// value moved by a metre matches nothing.
 TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
     if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
     const std::string path = TestSupport::ReferenceDatabasePath();
@@ -464,6 +464,8 @@ TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
             if (p.uom_code == 9001) p.value = std::to_string(std::stod(p.value) + 1 / prj.linear_unit_factor);
         EXPECT_EQ(IdentifyProjectedPrj(*db, moved, units[i], base), 0);
     }
-    EXPECT_GE(known, 25u);
-    EXPECT_GE(found * 100, known * 80) << found << " of " << known;
+    // Grids whose values another grid shares (UTM and TM zones, polar grids in two axis orders) are
+    // rightly left unknown, and ESRI leaves out the skew angle of the oblique Mercators.
+    EXPECT_GE(known, 45u);
+    EXPECT_GE(found * 100, known * 75) << found << " of " << known;
 }
