@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/FreshMemory.h"
+#include "shapefiles/PrjNames.h"
 #include "shapefiles/ShapeLibWrapper.h"
 #include "shapefiles/ShapeSetSwap.h"
 #include "shapefiles/ShapeText.h"
@@ -108,15 +109,6 @@ size_t FindNoCase(const std::string& text, const char* keyword, size_t from)
     return std::string::npos;
 }
 
-std::string NormalisedName(const std::string& name)
-{
-    std::string s = name;
-    for (char& c : s)
-        if (c == '_')
-            c = ' ';
-    return LowerText(s);
-}
-
 // The checks guard against taking a shifted or missing item for the spheroid's numbers. Axes are
 // in metres, but some texts give them in feet; a sphere has an inverse flattening of 0.
 bool PlausibleSemiMajorAxis(double a)
@@ -126,117 +118,6 @@ bool PlausibleSemiMajorAxis(double a)
 }
 
 bool PlausibleInverseFlattening(double rf) { return rf == 0.0 || (rf >= 290.0 && rf <= 310.0); }
-
-struct MethodNames {
-    std::int32_t code;
-    std::vector<const char*> names;
-};
-
-const std::vector<MethodNames>& MethodTable()
-{
-    static const std::vector<MethodNames> table = {
-        {9801, {"lambert conic conformal (1sp)", "lambert conic conformal", "lcc"}},
-        {9802, {"lambert conic conformal (2sp)"}},
-        {9804, {"mercator (variant a)", "mercator"}},
-        {9805, {"mercator (variant b)"}},
-        {9806, {"cassini-soldner", "cassini"}},
-        {9807, {"transverse mercator", "gauss-boaga", "gauss-kr\xC3\xBCger", "tm"}},
-        {9808, {"transverse mercator (south orientated)", "gauss-conform"}},
-        {9810, {"polar stereographic (variant a)", "polar stereographic a"}},
-        {9811, {"new zealand map grid", "nzmg"}},
-        {9812, {"hotine oblique mercator (variant a)", "rectified skew orthomorphic"}},
-        {9815, {"hotine oblique mercator (variant b)"}},
-        {9818, {"american polyconic", "polyconic"}},
-        {9829, {"polar stereographic (variant b)", "polar stereographic b"}},
-        {9830, {"polar stereographic (variant c)", "polar stereographic c"}},
-    };
-    return table;
-}
-
-using ParameterList = std::vector<MethodNames>;
-
-const ParameterList& ParametersOf(std::int32_t method)
-{
-    static const ParameterList natural = {
-        {8801, {"latitude of natural origin", "latitude of origin"}},
-        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
-        {8805, {"scale factor at natural origin", "scale factor"}},
-        {8806, {"false easting"}},
-        {8807, {"false northing"}},
-    };
-    static const ParameterList lambert2 = {
-        {8821, {"latitude of false origin", "latitude of origin"}},
-        {8822, {"longitude of false origin", "longitude of origin"}},
-        {8823, {"latitude of 1st standard parallel", "standard parallel 1"}},
-        {8824, {"latitude of 2nd standard parallel", "standard parallel 2"}},
-        {8826, {"easting at false origin", "false easting"}},
-        {8827, {"northing at false origin", "false northing"}},
-    };
-    static const ParameterList mercatorB = {
-        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
-        {8806, {"false easting"}},
-        {8807, {"false northing"}},
-        {8823, {"latitude of 1st standard parallel", "standard parallel 1"}},
-    };
-    static const ParameterList noScale = {
-        {8801, {"latitude of natural origin", "latitude of origin"}},
-        {8802, {"longitude of natural origin", "longitude of origin", "central meridian"}},
-        {8806, {"false easting"}},
-        {8807, {"false northing"}},
-    };
-    static const ParameterList hotineA = {
-        {8806, {"false easting"}},
-        {8807, {"false northing"}},
-        {8811, {"latitude of projection center", "latitude of center"}},
-        {8812, {"longitude of projection center", "longitude of center"}},
-        {8813, {"azimuth of initial line", "azimuth"}},
-        {8814, {"angle from rectified to skew grid"}},
-        {8815, {"scale factor on initial line", "scale factor"}},
-    };
-    static const ParameterList hotineB = {
-        {8811, {"latitude of projection center", "latitude of center"}},
-        {8812, {"longitude of projection center", "longitude of center"}},
-        {8813, {"azimuth of initial line", "azimuth"}},
-        {8814, {"angle from rectified to skew grid"}},
-        {8815, {"scale factor on initial line", "scale factor"}},
-        {8816, {"easting at projection centre", "false easting"}},
-        {8817, {"northing at projection centre", "false northing"}},
-    };
-    static const ParameterList polarB = {
-        {8806, {"false easting"}},
-        {8807, {"false northing"}},
-        {8832, {"latitude of standard parallel", "standard parallel 1"}},
-        {8833, {"longitude of origin"}},
-    };
-    static const ParameterList polarC = {
-        {8826, {"easting at false origin", "false easting"}},
-        {8827, {"northing at false origin", "false northing"}},
-        {8832, {"latitude of standard parallel", "standard parallel 1"}},
-        {8833, {"longitude of origin"}},
-    };
-    static const ParameterList none;
-    switch (method) {
-    case 9801: case 9804: case 9807: case 9808: case 9810: return natural;
-    case 9802: return lambert2;
-    case 9805: return mercatorB;
-    case 9806: case 9811: case 9818: return noScale;
-    case 9812: return hotineA;
-    case 9815: return hotineB;
-    case 9829: return polarB;
-    case 9830: return polarC;
-    default: return none;
-    }
-}
-
-std::int32_t LookUp(const std::vector<MethodNames>& table, const std::string& name)
-{
-    const std::string key = NormalisedName(name);
-    for (const MethodNames& row : table)
-        for (const char* candidate : row.names)
-            if (key == candidate)
-                return row.code;
-    return 0;
-}
 
 // Walks the record headers: the count the shape file itself holds, whatever its index says.
 std::int32_t CountShapeRecords(const std::string& path)
@@ -734,27 +615,17 @@ size_t ShapeFileReader::GetPrjParameter(const std::string& text, size_t position
 
 std::int32_t ShapeFileReader::GetProjectionMethodCode(const std::string& methodName)
 {
-    return LookUp(MethodTable(), methodName);
+    return PrjMethodCode(methodName);
 }
 
 std::int32_t ShapeFileReader::GetProjectionParameterCode(std::int32_t methodCode, const std::string& parameterName)
 {
-    return LookUp(ParametersOf(methodCode), parameterName);
+    return PrjParameterCode(methodCode, parameterName);
 }
 
 std::int32_t ShapeFileReader::GetParameterUnitCode(std::int32_t parameterCode)
 {
-    switch (parameterCode) {
-    case 8801: case 8802: case 8811: case 8812: case 8813: case 8814:
-    case 8821: case 8822: case 8823: case 8824: case 8832: case 8833:
-        return 9102;
-    case 8805: case 8815:
-        return 9201;
-    case 8806: case 8807: case 8816: case 8817: case 8826: case 8827:
-        return 9001;
-    default:
-        return 0;
-    }
+    return PrjParameterUnitCode(parameterCode);
 }
 
 void ShapeFileReader::PrjWarning(const std::string& fileName, const std::string& cause)
@@ -887,6 +758,7 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
         parm.uom_code = GetParameterUnitCode(parm.parameter.code);
         p.parameters.push_back(parm);
     }
+    SettleSharedMethodName(p);
     p.has_projection = true;
 }
 

@@ -4,11 +4,16 @@
 usage: gen-crs-tables.py SUMMARY.tsv ALIAS.tsv OUT.cpp
 
 SUMMARY.tsv holds one row per geographic CRS in identification order (606 rows), ALIAS.tsv the name
-aliases (190 pairs). The output defines CRS_SummaryTable, CRS_AliasTable and CRSIdentifierBaselines
-as constant arrays of plain values (no code runs at start-up). Aliases whose name is no row's CRS name
-(compared as identification compares them) are listed on standard error; they can never identify.
+aliases: the program's own (190 pairs, no source) and those of a named source ("ESRI", the spellings
+of ".prj" texts, taken from PROJ's database by tools/extract-esri-crs-aliases.py). Both files may
+start with "#" comment lines. The output defines CRS_SummaryTable, CRS_AliasTable and
+CRS_EsriAliasTable as constant arrays of plain values (no code runs at start-up). Own aliases whose
+name is no row's CRS name (compared as identification compares them) are listed on standard error;
+they can never identify. An ESRI alias must name a row exactly and stand for one row only.
 """
 import sys
+
+from table_files import read_tsv, write_if_changed
 
 SUMMARY_COLUMNS = ["crs_code", "crs_name", "datum_code", "datum_name", "realization_epoch",
                    "publication_date", "frame_reference_epoch", "ellipsoid_code", "ellipsoid_name",
@@ -16,22 +21,6 @@ SUMMARY_COLUMNS = ["crs_code", "crs_name", "datum_code", "datum_name", "realizat
 SUMMARY_COUNT = 606
 ALIAS_COUNT = 190
 IGNORED = " /\\-_'"
-
-
-def read_tsv(path, columns):
-    with open(path, encoding="ascii") as f:
-        lines = f.read().split("\n")
-    if lines[0].split("\t") != columns:
-        sys.exit(f"{path}: the header must be {' '.join(columns)}")
-    rows = []
-    for number, line in enumerate(lines[1:], start=2):
-        if not line:
-            continue
-        cells = line.split("\t")
-        if len(cells) != len(columns):
-            sys.exit(f"{path}:{number}: {len(cells)} fields, expected {len(columns)}")
-        rows.append(dict(zip(columns, cells)))
-    return rows
 
 
 def normalise(name):
@@ -60,8 +49,12 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     summary_path, alias_path, out_path = sys.argv[1:]
-    summary = read_tsv(summary_path, SUMMARY_COLUMNS)
-    aliases = read_tsv(alias_path, ["alias", "name"])
+    summary = read_tsv(summary_path, SUMMARY_COLUMNS, "ascii")
+    all_aliases = read_tsv(alias_path, ["alias", "name", "source"], "ascii")
+    aliases = [a for a in all_aliases if not a["source"]]
+    esri = [a for a in all_aliases if a["source"] == "ESRI"]
+    if len(aliases) + len(esri) != len(all_aliases):
+        sys.exit(f"{alias_path}: a source other than ESRI")
     if len(summary) != SUMMARY_COUNT:
         sys.exit(f"{summary_path}: {len(summary)} rows, expected {SUMMARY_COUNT}")
     if len(aliases) != ALIAS_COUNT:
@@ -69,6 +62,13 @@ def main():
 
     row_names = {normalise(r["crs_name"]).lower() for r in summary}
     dangling = [a for a in aliases if normalise(a["name"]).lower() not in row_names]
+    crs_names = {r["crs_name"] for r in summary}
+    for a in esri:
+        if a["name"] not in crs_names:
+            sys.exit(f"{alias_path}: the ESRI alias {a['alias']!r} stands for {a['name']!r}, which is no CRS name "
+                     "of the summary")
+    if len({a["alias"] for a in esri}) != len(esri):
+        sys.exit(f"{alias_path}: an ESRI alias stands for more than one name")
     for a in dangling:
         print(f"gen-crs-tables: alias {a['alias']!r} stands for {a['name']!r}, which is no CRS name of the "
               "summary", file=sys.stderr)
@@ -90,20 +90,16 @@ def main():
             "true" if r["datum_is_ensemble"] == "1" else "false"]) + "},")
     lines += ["}};", "", "}  // namespace", "",
               f"const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT> CRS_SummaryTable = Rows;",
-              f"const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT> CRSIdentifierBaselines = Rows;", "",
+              "",
               f"const std::array<CRS_AliasRow, CRS_ALIAS_COUNT> CRS_AliasTable = {{{{"]
     for a in aliases:
         lines.append(f"    {{{text(a['alias'])}, {text(a['name'])}}},")
-    lines += ["}};", "", "}  // namespace Domain::EPSG", ""]
-    source = "\n".join(lines)
-    try:
-        with open(out_path, encoding="ascii") as f:
-            if f.read() == source:
-                return
-    except FileNotFoundError:
-        pass
-    with open(out_path, "w", encoding="ascii") as f:
-        f.write(source)
+    lines += ["}};", "", "namespace {", "", f"constexpr std::array<CRS_AliasRow, {len(esri)}> EsriAliases = {{{{"]
+    for a in esri:
+        lines.append(f"    {{{text(a['alias'])}, {text(a['name'])}}},")
+    lines += ["}};", "", "}  // namespace", "", "const std::span<const CRS_AliasRow> CRS_EsriAliasTable = EsriAliases;", "",
+              "}  // namespace Domain::EPSG", ""]
+    write_if_changed(out_path, "\n".join(lines), encoding="ascii")
 
 
 main()

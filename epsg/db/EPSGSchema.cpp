@@ -111,11 +111,16 @@ std::string BuildScript() {
     std::string script;
     for (const auto& table : kTables)
         script += std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (" + table.body + ");\n";
-    script += "CREATE INDEX IF NOT EXISTS epsg_usage_index on epsg_usage(object_code);\n";
+    script += UsageIndexStatement() + ";\n";
     return script;
 }
 
 }  // namespace
+
+const std::string& UsageIndexStatement() {
+    static const std::string statement = "CREATE INDEX IF NOT EXISTS epsg_usage_index on epsg_usage(object_code)";
+    return statement;
+}
 
 const std::string& SchemaScript() {
     static const std::string script = BuildScript();

@@ -20,6 +20,9 @@ int SchemaStateOfUserVersion(int user_version);
 // The 18 "CREATE TABLE IF NOT EXISTS" statements and the usage index, as one script: running it on
 // a complete database changes nothing.
 const std::string& SchemaScript();
+// The index of usages by the object they belong to, which every extent and scope lookup needs; in
+// the schema script, and added to reference databases built from a dataset that lacks it.
+const std::string& UsageIndexStatement();
 // The tables the script creates, in script order.
 const std::vector<std::string>& SchemaTables();
 

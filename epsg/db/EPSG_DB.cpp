@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <unistd.h>
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSGDaoCRS.h"
@@ -128,6 +129,26 @@ void EPSG_DB::OpenReference() {
     } catch (const DB::SQLiteException&) {
         connection.reset();
         SetError("error opening Reference EPSG DB at: " + path);
+        return;
+    }
+    AddUsageIndex();
+}
+
+void EPSG_DB::AddUsageIndex() {
+    // A database built from a dataset's own scripts has no index on its usages; each extent and scope
+    // lookup would scan them all. It is added once where the file may be written, through a
+    // connection of its own: this one stays read-only.
+    const std::string folder = fs::path(path).parent_path().string();
+    try {
+        if (connection->ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name = 'epsg_usage'") == 0 ||
+            connection->ExecuteScalar("select count(*) from sqlite_master where name = 'epsg_usage_index'") > 0 ||
+            ::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)
+            return;
+        DB::SQLite writer(path, DB::SQLite::ReadWrite);
+        writer.ExecuteScalar("pragma busy_timeout = 5000;");
+        writer.Execute(UsageIndexStatement());
+    } catch (const DB::SQLiteException&) {
+        // Locked or refused: the lookups work without the index, only slower.
     }
 }
 

@@ -159,6 +159,7 @@ private:
     void Open();
     void Close();
     void OpenReference();
+    void AddUsageIndex();
     void OpenOrCreate();
     void OpenInMemory();
     void SetPragmas(bool read_only_connection);

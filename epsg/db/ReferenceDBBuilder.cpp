@@ -18,6 +18,7 @@
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSGPopulator.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/db/EPSGSchema.h"
 
 namespace fs = std::filesystem;
 
@@ -746,7 +747,10 @@ void ReferenceDBBuilder::BuildFromDataset(const std::string& zip, const std::str
         RunDatasetScript(c, guard, zip, tables);
         RunDatasetScript(c, guard, zip, data);
     }
-    // The dataset's version-10 model: extents, scopes and usages.
+    // The dataset's version-10 model: extents, scopes and usages, the usages indexed by their object
+    // as in every database of the program's own schema.
+    if (c.ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name = 'epsg_usage'") > 0)
+        c.Execute(UsageIndexStatement());
     c.Execute("pragma user_version = 10");
     if (!transaction.Commit()) throw std::runtime_error("the load was rolled back");
     // A release without its version history is refused afterwards for what else it lacks.

@@ -15,9 +15,10 @@ bool Within(double given, double expected, double tolerance) {
     return std::fabs(given - expected) <= tolerance;  // false for NaN
 }
 
-// Metres per unit of the few ellipsoids the dataset states in feet.
+// Metres per unit of the few ellipsoids the dataset states in feet or in German legal metres.
 double MetresPerUnit(std::int32_t uom_code) {
     switch (uom_code) {
+        case 9031: return 1.0000135965;     // German legal metre
         case 9002: return 0.3048;           // international foot
         case 9005: return 0.3047972654;     // Clarke's foot
         case 9080: return 0.30479951024815; // Indian foot
@@ -31,6 +32,20 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
+}
+
+// A text on a meridian other than Greenwich stands for a row that names that meridian in its final
+// parentheses ("CH1903 (Bern)", "ATF (Paris)" for "Paris_RGS"); a row on the same datum's name
+// alone is on Greenwich.
+bool OnTextsMeridian(const CRS_SummaryRow& row, const Domain::ProjectionSummary& crs) {
+    if (crs.prime_meridian.longitude == 0.0) return true;
+    const std::string_view name = row.crs_name;
+    const size_t open = name.rfind('(');
+    if (name.empty() || name.back() != ')' || open == std::string_view::npos) return false;
+    const std::string_view meridian = name.substr(open + 1, name.size() - open - 2);
+    const std::string_view given = crs.prime_meridian.prime_meridian.name;
+    return !meridian.empty() && StartsWithNoCase(given, meridian) &&
+           (given.size() == meridian.size() || !std::isalnum(static_cast<unsigned char>(given[meridian.size()])));
 }
 
 }  // namespace
@@ -66,6 +81,10 @@ CRSIdentifier::CRSIdentifier() {
         aliases[Utils::LowerAscii(NormaliseCRSName(pair.alias))] = Utils::LowerAscii(NormaliseCRSName(pair.name));
         keyAliases[SpellingKey(pair.alias)] = SpellingKey(pair.name);
     }
+    std::map<std::string_view, int> rowOfName;
+    for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) rowOfName.emplace(CRS_SummaryTable[i].crs_name, static_cast<int>(i));
+    for (const CRS_AliasRow& pair : CRS_EsriAliasTable)
+        if (const auto row = rowOfName.find(pair.name); row != rowOfName.end()) esriRows.emplace(pair.alias, row->second);
     for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) {
         const CRS_SummaryRow& row = CRS_SummaryTable[i];
         for (const std::string_view name : {row.crs_name, row.datum_name}) {
@@ -157,25 +176,35 @@ int CRSIdentifier::FindRow(const std::string& name, double semi_major_axis, doub
 int CRSIdentifier::FindPrjRow(const Domain::ProjectionSummary& crs) const {
     const double a = crs.spheroid.semi_major_axis, rf = crs.spheroid.inverse_flattening;
     constexpr double kFlattening = 1e-6;
-    // GDAL writes the dataset's own names: the plain scan finds them as a survey file's would be.
-    if (const int row = FindRow(crs.geographic_crs.name, a, rf, false); row >= 0) return row;
+    const auto fits = [&](int index) {
+        if (index < 0) return false;
+        const CRS_SummaryRow& row = CRS_SummaryTable[static_cast<size_t>(index)];
+        return Within(a, row.semi_major_axis * MetresPerUnit(row.ellipsoid_uom_code), 0.01) &&
+               Within(rf, row.inv_flattening, kFlattening) && OnTextsMeridian(row, crs);
+    };
+    const auto esri = [&](const std::string& name) {
+        const auto found = esriRows.find(name);
+        return found == esriRows.end() ? -1 : found->second;
+    };
+    // ESRI's own spellings name one system each; GDAL writes the dataset's names, which the plain
+    // scan finds as a survey file's would be.
+    if (const int row = esri(crs.geographic_crs.name); fits(row)) return row;
+    if (const int row = FindRow(crs.geographic_crs.name, a, rf, false); fits(row)) return row;
+    // The geographic name goes before the datum's: ESRI gives the realizations of a datum ensemble
+    // the ensemble's datum name ("GCS_WGS_84_G2139" on "D_WGS_1984").
     std::string_view geographic = crs.geographic_crs.name, datum = crs.datum.name;
     if (StartsWithNoCase(geographic, "GCS_")) geographic.remove_prefix(4);
     if (StartsWithNoCase(datum, "D_")) datum.remove_prefix(2);
-    for (const std::string_view name : {geographic, datum}) {
-        const int row = FindRowByKey(SpellingKey(name), a, rf, kFlattening);
-        if (row >= 0) return row;
-    }
+    if (const int row = FindRowByKey(SpellingKey(geographic), a, rf, kFlattening); fits(row)) return row;
+    if (const int row = esri(crs.datum.name); fits(row)) return row;
+    if (const int row = FindRowByKey(SpellingKey(datum), a, rf, kFlattening); fits(row)) return row;
     // No name agrees: the ellipsoid decides when it belongs to one datum alone. Rows on another
     // meridian or with other axes carry a parenthesised suffix; they are left to their names.
     if (crs.prime_meridian.longitude != 0.0) return -1;
     int found = -1;
     for (size_t i = 0; i < CRS_SummaryTable.size(); ++i) {
         const CRS_SummaryRow& row = CRS_SummaryTable[i];
-        if (row.crs_name.find('(') != std::string_view::npos) continue;
-        if (!Within(a, row.semi_major_axis * MetresPerUnit(row.ellipsoid_uom_code), 0.01) ||
-            !Within(rf, row.inv_flattening, kFlattening))
-            continue;
+        if (row.crs_name.find('(') != std::string_view::npos || !fits(static_cast<int>(i))) continue;
         if (found >= 0 && CRS_SummaryTable[static_cast<size_t>(found)].datum_code != row.datum_code) return -1;
         if (found < 0) found = static_cast<int>(i);
     }
@@ -183,10 +212,6 @@ int CRSIdentifier::FindPrjRow(const Domain::ProjectionSummary& crs) const {
 }
 
 CRS_Summary CRSIdentifier::IdentifyPrj(const Domain::ProjectionSummary& crs) const {
-    // Most texts name their system as the dataset does: the plain identification settles them.
-    const CRS_Summary named = Identify(crs.geographic_crs.name, crs.spheroid.semi_major_axis,
-                                       crs.spheroid.inverse_flattening, false);
-    if (named.crs_code != 0) return named;
     const int row = FindPrjRow(crs);
     return row < 0 ? CRS_Summary() : ToSummary(CRS_SummaryTable[static_cast<size_t>(row)]);
 }

@@ -46,10 +46,10 @@ public:
     int FindRow(const std::string& name, double semi_major_axis, double inv_flattening, bool loose) const;
 
     // The geographic CRS of a ".prj" text's system (semi-major axis in metres): by its GEOGCS name,
-    // then by its datum name, in the spellings of both dialects ("GCS_" and "D_" prefixes,
-    // underscores, years of two or four digits, aliases), each checked against the ellipsoid; else
-    // by the ellipsoid alone when it belongs to exactly one datum on Greenwich. crs_code 0 when
-    // nothing is certain.
+    // then by its datum name, as ESRI spells them (CRS_EsriAliasTable) or in the spellings of both
+    // dialects ("GCS_" and "D_" prefixes, underscores, years of two or four digits, aliases), each
+    // checked against the ellipsoid and the prime meridian; else by the ellipsoid alone when it
+    // belongs to exactly one datum on Greenwich. crs_code 0 when nothing is certain.
     CRS_Summary IdentifyPrj(const Domain::ProjectionSummary& crs) const;
     int FindPrjRow(const Domain::ProjectionSummary& crs) const;
 
@@ -63,6 +63,8 @@ private:
 
     // Lower-cased normalised alias -> lower-cased normalised name it stands for.
     std::map<std::string, std::string> aliases;
+    // An ESRI spelling, exact -> the row it stands for.
+    std::map<std::string, int, std::less<>> esriRows;
     // Spelling key of an alias -> spelling key of its name.
     std::map<std::string, std::string> keyAliases;
     // Spelling key of a row's CRS or datum name -> the first row bearing it; -1 where rows of

@@ -1,9 +1,10 @@
 #pragma once
 // The built-in CRS tables, generated at build time from the data files beside this header: the CRS
 // summary (one row per geographic CRS of the EPSG dataset that identification knows), the aliases
-// survey files use for their names, and the identification baseline (the same rows, kept apart).
+// survey files use for their names, and the names ESRI's ".prj" texts give the summary's systems.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace Domain::EPSG {
@@ -37,6 +38,10 @@ inline constexpr std::string_view CRS_IgnoredNameChars = " /\\-_'";
 
 extern const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT> CRS_SummaryTable;
 extern const std::array<CRS_AliasRow, CRS_ALIAS_COUNT> CRS_AliasTable;
-extern const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT> CRSIdentifierBaselines;
+// Each ESRI spelling with the name of the one summary row it stands for (for a datum's spelling, the
+// first row on that datum); exact texts, as ESRI writes them.
+extern const std::span<const CRS_AliasRow> CRS_EsriAliasTable;
+// The identification baseline is the summary itself: one table under both names.
+inline const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT>& CRSIdentifierBaselines = CRS_SummaryTable;
 
 }  // namespace Domain::EPSG

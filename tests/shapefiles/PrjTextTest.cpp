@@ -120,18 +120,19 @@ std::vector<FixtureCase> FixtureCases()
                     Parm(8802, "central_meridian", "3", 9102), Parm(8805, "scale_factor", "0.9996", 9201),
                     Parm(8801, "latitude_of_origin", "0", 9102)}),
          {}},
-        // The ESRI name of the conic puts its words in an order the method table does not hold.
+        // ESRI names both Lambert conics alike; the second standard parallel makes it the 2SP one.
         {"lambert93.prj",
-         Projected(rgf, "RGF_1993_Lambert_93", 0, "Lambert_Conformal_Conic",
-                   {Parm(0, "false_easting", "700000", 0), Parm(0, "false_northing", "6600000", 0),
-                    Parm(0, "central_meridian", "3", 0), Parm(0, "standard_parallel_1", "49", 0),
-                    Parm(0, "standard_parallel_2", "44", 0), Parm(0, "latitude_of_origin", "46.5", 0)}),
+         Projected(rgf, "RGF_1993_Lambert_93", 9802, "Lambert_Conformal_Conic",
+                   {Parm(8826, "false_easting", "700000", 9001), Parm(8827, "false_northing", "6600000", 9001),
+                    Parm(8822, "central_meridian", "3", 9102), Parm(8823, "standard_parallel_1", "49", 9102),
+                    Parm(8824, "standard_parallel_2", "44", 9102), Parm(8821, "latitude_of_origin", "46.5", 9102)}),
          {}},
         {"wgs84.prj", wgs84, {"f.shp\n\nShape .prj file error: No projection"}},
+        // ESRI's Mercator has a standard parallel, which only variant B of the two knows.
         {"sphere_mercator.prj",
-         Projected(sphere, "Sphere_Mercator", 9804, "Mercator",
+         Projected(sphere, "Sphere_Mercator", 9805, "Mercator",
                    {Parm(8806, "false_easting", "0", 9001), Parm(8807, "false_northing", "0", 9001),
-                    Parm(8802, "central_meridian", "0", 9102), Parm(0, "standard_parallel_1", "0", 0)}),
+                    Parm(8802, "central_meridian", "0", 9102), Parm(8823, "standard_parallel_1", "0", 9102)}),
          {}},
     };
 }
@@ -271,13 +272,54 @@ TEST(PrjReader, KeywordsInAnyCaseQuotedNamesShiftsAndMethodTables)
         const char* name;
         std::int32_t code;
     } methods[] = {{"Transverse_Mercator", 9807}, {"GAUSS-KR\xDCGER", 9807}, {"Gauss-Kr\xC3\xBCger", 9807},
-                   {"Lambert_Conformal_Conic", 0}, {"LCC", 9801}, {"Mercator", 9804},
+                   {"Lambert_Conformal_Conic", 9802}, {"LCC", 9801}, {"Mercator", 9804}, {"Albers", 9822},
+                   {"Hotine_Oblique_Mercator_Azimuth_Center", 9815}, {"Double_Stereographic", 9809},
                    {"Hotine_Oblique_Mercator_(variant_B)", 9815}, {"", 0}};
     for (const auto& m : methods)
         EXPECT_EQ(ShapeFileReader::GetProjectionMethodCode(App::Shapefiles::EightBitToUtf8(m.name)), m.code) << m.name;
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(9815, "easting_at_projection_center"), 0);
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(9815, "easting_at_projection_centre"), 8816);
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(0, "false_easting"), 0);
+}
+
+// A method name several methods share is settled by the parameters the text names: the method that
+// knows them all, its codes then given; with a name none knows, the text keeps the first method.
+TEST(PrjReader, SharedMethodNamesAreSettledByTheirParameters)
+{
+    const auto text = [](const std::string& method, const std::string& parameters) {
+        return R"(PROJCS["P",GEOGCS["G",DATUM["D",SPHEROID["S",6378137.0,298.257222101]],PRIMEM["Greenwich",0.0],)"
+               R"(UNIT["Degree",0.0174532925199433]],PROJECTION[")" +
+               method + "\"]," + parameters + R"(UNIT["Meter",1.0]])";
+    };
+    const std::string conic1 = R"(PARAMETER["False_Easting",1.0],PARAMETER["Central_Meridian",3.0],)"
+                               R"(PARAMETER["Standard_Parallel_1",46.8],PARAMETER["Scale_Factor",0.9998],)"
+                               R"(PARAMETER["Latitude_Of_Origin",46.8],)";
+    const struct {
+        std::string prj;
+        std::int32_t method;
+        std::vector<std::int32_t> codes;
+        std::vector<std::int32_t> units;
+    } cases[] = {
+        {text("Lambert_Conformal_Conic", conic1), 9801, {8806, 8802, 8801, 8805, 8801}, {9001, 9102, 9102, 9201, 9102}},
+        {text("Lambert_Conformal_Conic", R"(PARAMETER["Standard_Parallel_2",44.0],PARAMETER["False_Northing",2.0],)"),
+         9802, {8824, 8827}, {9102, 9001}},
+        {text("Lambert_Conformal_Conic", conic1 + R"(PARAMETER["Twist",1.0],)"), 9802, {8826, 8822, 8823, 0, 8821, 0},
+         {9001, 9102, 9102, 0, 9102, 0}},
+        {text("Mercator", R"(PARAMETER["Central_Meridian",3.0],PARAMETER["Scale_Factor",0.99],)"), 9804, {8802, 8805},
+         {9102, 9201}},
+        {text("Lambert_Azimuthal_Equal_Area", R"(PARAMETER["Central_Meridian",3.0],PARAMETER["Latitude_Of_Origin",52.0],)"),
+         9820, {8802, 8801}, {9102, 9102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prj);
+        const Parsed p = Parse(c.prj);
+        EXPECT_EQ(p.summary.projection_method.code, c.method);
+        ASSERT_EQ(p.summary.parameters.size(), c.codes.size());
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            EXPECT_EQ(p.summary.parameters[i].parameter.code, c.codes[i]) << i;
+            EXPECT_EQ(p.summary.parameters[i].uom_code, c.units[i]) << i;
+        }
+    }
 }
 
 TEST(PrjWriter, TextLayout)

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSGDaoCRS.h"
@@ -153,6 +154,43 @@ TEST(EPSGDB, ReferenceDatabaseOpensReadOnlyInTheVersion10Model) {
     EXPECT_EQ(version.version, "10.019");
     EXPECT_EQ(version.source, "EPSG");
     EXPECT_GT(version.date, 0);
+}
+
+// A reference database built from the dataset's own scripts lacks the usage index: a writable copy
+// gains it when opened, and its lookups use it; one the program may not write opens as it is.
+TEST(EPSGDB, ReferenceDatabaseGainsTheUsageIndexWhereItMayBeWritten) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty())
+        GTEST_SKIP() << "no EPSG reference database";
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("epsg.db");
+    fs::copy_file(reference, path);
+    {
+        DB::SQLite copy(path, DB::SQLite::ReadWrite);
+        copy.Execute("drop index if exists epsg_usage_index");
+    }
+    const std::string indexed = "select count(*) from sqlite_master where name = 'epsg_usage_index'";
+    if (::geteuid() != 0) {
+        fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+        {
+            auto db = EPSG_DB::CreateReference(path, "");
+            ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+            EXPECT_TRUE(db->GetUOMDAO()->Get(9001));
+        }
+        fs::permissions(dir.Path(), fs::perms::owner_all);
+        EXPECT_EQ(Scalar(path, indexed), 0);
+    }
+    auto db = EPSG_DB::CreateReference(path, "");
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    EXPECT_TRUE(db->IsReadOnly());
+    EXPECT_EQ(Scalar(path, indexed), 1);
+    {
+        DB::SQLite plain(path, DB::SQLite::ReadOnly);
+        auto plan = plain.Query("explain query plan select extent_code from epsg_usage where object_code = 4326");
+        ASSERT_TRUE(plan);
+        EXPECT_NE(plan->ColumnText(3).find("epsg_usage_index"), std::string::npos) << plan->ColumnText(3);
+    }
+    EXPECT_TRUE(db->GetUOMDAO()->Get(9001));
 }
 
 TEST(EPSGDB, DatasetVersionOfTheProgramsOwnDatabases) {

@@ -187,6 +187,8 @@ TEST_F(ReferenceDBBuilderTest, FromDatasetReleaseEqualsTheDataset) {
         while (r->Next());
     }
     ASSERT_GT(tables.size(), 20u);
+    // Extent and scope lookups go through the usage index, which the dataset's scripts do not make.
+    EXPECT_EQ(QueryInt(built, "select count(*) from sqlite_master where type = 'index' and name = 'epsg_usage_index'"), 1);
     for (const std::string& table : tables) {
         SCOPED_TRACE(table);
         EXPECT_EQ(QueryInt(built, "select count(*) from " + table), QueryInt(expected, "select count(*) from " + table));

@@ -23,7 +23,8 @@ std::vector<std::vector<std::string>> ReadTsv(const std::string& name) {
     std::ifstream in(TestSupport::FixturesDir() / ".." / ".." / "epsg" / "manager" / "data" / name);
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    std::getline(in, line);  // header
+    while (std::getline(in, line) && line.starts_with('#')) {
+    }  // comments, then the header
     while (std::getline(in, line)) {
         std::vector<std::string> cells;
         std::stringstream fields(line);
@@ -59,11 +60,18 @@ TEST(CRSTables, GeneratedTablesMatchTheirDataFiles) {
         EXPECT_EQ(row.semi_major_axis, std::stod(cells[9]));
         EXPECT_EQ(row.inv_flattening, std::stod(cells[10]));
     }
+    // The program's own aliases first, then those of ESRI's ".prj" texts.
     const auto aliases = ReadTsv("crs_alias.tsv");
-    ASSERT_EQ(aliases.size(), CRS_ALIAS_COUNT);
+    ASSERT_EQ(aliases.size(), CRS_ALIAS_COUNT + CRS_EsriAliasTable.size());
+    ASSERT_GT(CRS_EsriAliasTable.size(), 900u);
     for (size_t i = 0; i < aliases.size(); ++i) {
-        EXPECT_EQ(CRS_AliasTable[i].alias, aliases[i][0]);
-        EXPECT_EQ(CRS_AliasTable[i].name, aliases[i][1]);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(aliases[i].size(), 3u);
+        const bool own = i < CRS_ALIAS_COUNT;
+        const CRS_AliasRow& pair = own ? CRS_AliasTable[i] : CRS_EsriAliasTable[i - CRS_ALIAS_COUNT];
+        EXPECT_EQ(pair.alias, aliases[i][0]);
+        EXPECT_EQ(pair.name, aliases[i][1]);
+        EXPECT_EQ(aliases[i][2], own ? "" : "ESRI");
     }
 }
 
@@ -130,7 +138,7 @@ std::string Column(sqlite3_stmt* statement, int column) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Checks both built-in tables row by row against the EPSG dataset itself: the datum and its
+// Checks the summary row by row against the EPSG dataset itself: the datum and its
 // ellipsoid (the CRS names are those of later versions, some renamed since). Rows on datums made
 // after the dataset came out are counted, not checked.
 void CompareWithDataset(const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT>& table, sqlite3* db, size_t& checked) {
@@ -171,26 +179,18 @@ void CompareWithDataset(const std::array<CRS_SummaryRow, CRS_SUMMARY_COUNT>& tab
 
 }  // namespace
 
-// The summary and its baseline each against the dataset, which neither is generated from.
+// The summary against the dataset, which it is not generated from.
 TEST(CRSTables, RowsAreTheDatasetsValues) {
     const std::string path = TestSupport::ReferenceDatabasePath();
     if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    size_t summary = 0, baselines = 0;
-    {
-        SCOPED_TRACE("CRS_SummaryTable");
-        CompareWithDataset(CRS_SummaryTable, db, summary);
-    }
-    {
-        SCOPED_TRACE("CRSIdentifierBaselines");
-        CompareWithDataset(CRSIdentifierBaselines, db, baselines);
-    }
+    size_t summary = 0;
+    CompareWithDataset(CRS_SummaryTable, db, summary);
     sqlite3_close(db);
     // v10.019 lacks the datums of 68 rows made after it, and gives the two ensembles of the 11
     // WGS 84 and ETRS89 rows no ellipsoid of their own.
     EXPECT_EQ(summary, CRS_SUMMARY_COUNT - 68 - 11);
-    EXPECT_EQ(baselines, summary);
 }
 
 // Rows on datums newer than v10.019 take their datum names and frame epochs from the later dataset
@@ -353,13 +353,56 @@ std::vector<std::pair<int, Domain::ProjectionSummary>> PrjTexts(const ProjinfoTe
 
 }  // namespace
 
-// Geographic systems across the summary and projected grids on many datums, as ESRI and GDAL write
-// their ".prj" texts: found for nearly all, and never as another system.
+// ESRI texts (as projinfo writes them) whose names are ESRI's own, not the dataset's with prefixes;
+// a text on another meridian is never taken for the datum's Greenwich system.
+TEST(CRSIdentifier, EsriSpellingsAndMeridians) {
+    const auto text = [](const char* geographic, const char* datum, const char* spheroid, const char* meridian) {
+        return std::string("GEOGCS[\"") + geographic + "\",DATUM[\"" + datum + "\",SPHEROID[" + spheroid + "]],PRIMEM[" +
+               meridian + "],UNIT[\"Degree\",0.0174532925199433]]";
+    };
+    const char* grs80 = "\"GRS_1980\",6378137.0,298.257222101";
+    const char* bessel = "\"Bessel_1841\",6377397.155,299.1528128";
+    const char* greenwich = "\"Greenwich\",0.0";
+    const char* bern = "\"Bern\",7.43958333333333";
+    const struct {
+        std::string prj;
+        int code;
+    } cases[] = {
+        {text("GCS_North_American_1983_HARN", "D_North_American_1983_HARN", grs80, greenwich), 4152},
+        {text("GCS_SIRGAS", "D_SIRGAS", grs80, greenwich), 4170},
+        {text("GCS_Provisional_S_American_1956", "D_Provisional_S_American_1956", "\"International_1924\",6378388.0,297.0",
+              greenwich),
+         4248},
+        // By the datum's ESRI name when the system's is unknown.
+        {text("GCS_Unknown", "D_North_American_1983_HARN", grs80, greenwich), 4152},
+        // A realization of the WGS 84 ensemble keeps the ensemble's datum name.
+        {text("GCS_WGS_84_G2139", "D_WGS_1984", "\"WGS_1984\",6378137.0,298.257223563", greenwich), 9755},
+        // The dataset gives this ellipsoid in German legal metres.
+        {text("GCS_Schwarzeck", "D_Schwarzeck", "\"Bessel_Namibia_GLM\",6377483.86528042,299.1528128", greenwich), 4293},
+        {text("GCS_Bern_1898_Bern", "D_CH1903", bessel, bern), 4801},
+        {text("GCS_CH1903", "D_CH1903", bessel, greenwich), 4149},
+        {text("GCS_Unknown", "D_CH1903", bessel, bern), 0},
+        {text("CH1903", "D_CH1903", bessel, bern), 0},
+        // The ellipsoid must still agree.
+        {text("GCS_SIRGAS", "D_SIRGAS", "\"International_1924\",6378388.0,297.0", greenwich), 0},
+    };
+    const CRSIdentifier identifier;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prj);
+        App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
+        reader.ParsePrjText(c.prj + "\n", "x.shp");
+        ASSERT_TRUE(reader.Projection.has_geographic);
+        EXPECT_EQ(identifier.IdentifyPrj(reader.Projection).crs_code, c.code);
+    }
+}
+
+// Every geographic system of the summary that PROJ knows, and projected grids on many datums, as
+// ESRI and GDAL write their ".prj" texts: found for nearly all, and never as another system.
 TEST(CRSIdentifier, PrjTextsOfBothDialects) {
     if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
     // code -> the geographic CRS it stands on
     std::map<int, int> expected;
-    for (size_t i = 11; i < CRS_SUMMARY_COUNT; i += 6) expected[CRS_SummaryTable[i].crs_code] = CRS_SummaryTable[i].crs_code;
+    for (const CRS_SummaryRow& row : CRS_SummaryTable) expected[row.crs_code] = row.crs_code;
     const std::pair<int, int> grids[] = {
         {27700, 4277}, {2154, 4171}, {3035, 4258}, {32631, 4326}, {25832, 4258}, {31467, 4314}, {28992, 4289},
         {2056, 4150}, {21781, 4149}, {23700, 4237}, {29101, 4618}, {5070, 4269}, {27572, 4807}, {2193, 4167},
@@ -376,7 +419,7 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
     for (const char* dialect : {"WKT1_ESRI", "WKT1_GDAL"}) {
         SCOPED_TRACE(dialect);
         const auto texts = PrjTexts(written, codes, dialect);
-        ASSERT_GE(texts.size(), 90u);
+        ASSERT_GE(texts.size(), 500u);
         size_t found = 0;
         for (const auto& [code, crs] : texts) {
             const CRS_Summary s = identifier.IdentifyPrj(crs);
@@ -384,13 +427,13 @@ TEST(CRSIdentifier, PrjTextsOfBothDialects) {
             EXPECT_EQ(s.crs_code, expected[code]) << "EPSG:" << code << " " << crs.geographic_crs.name << " / " << crs.datum.name;
             ++found;
         }
-        EXPECT_GE(found * 100, texts.size() * 95) << found << " of " << texts.size();
+        EXPECT_GE(found * 100, texts.size() * 98) << found << " of " << texts.size();
     }
 }
 
-// Projected grids of every method as ESRI writes them (names of its own, no codes): found by their
-// parameters for most of those whose method the reader knows by ESRI's name, never as another grid;
-// a value moved by a metre matches nothing.
+// Projected grids of every method as ESRI writes them (names of its own, no codes): nearly all
+// methods known by ESRI's names, most grids found by their parameters, never as another grid; a
+// value moved by a metre matches nothing.
 TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
     if (TestSupport::CommandOutput("command -v projinfo").empty()) GTEST_SKIP() << "projinfo is not installed";
     const std::string path = TestSupport::ReferenceDatabasePath();
@@ -421,6 +464,8 @@ TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
             if (p.uom_code == 9001) p.value = std::to_string(std::stod(p.value) + 1 / prj.linear_unit_factor);
         EXPECT_EQ(IdentifyProjectedPrj(*db, moved, units[i], base), 0);
     }
-    EXPECT_GE(known, 25u);
-    EXPECT_GE(found * 100, known * 80) << found << " of " << known;
+    // Grids whose values another grid shares (UTM and TM zones, polar grids in two axis orders) are
+    // rightly left unknown, and ESRI leaves out the skew angle of the oblique Mercators.
+    EXPECT_GE(known, 45u);
+    EXPECT_GE(found * 100, known * 75) << found << " of " << known;
 }
