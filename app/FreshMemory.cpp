@@ -1,9 +1,13 @@
 #include "app/FreshMemory.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Utils::Memory {
 
@@ -59,6 +63,31 @@ void GatherIntoHugePages(const void* data, std::size_t bytes) {
     constexpr int MADV_COLLAPSE = 25;
 #endif
     AdviseWholeHugePages(data, bytes, MADV_COLLAPSE);
+#endif
+}
+
+namespace {
+std::atomic<int> keepers{0};
+}  // namespace
+
+KeepFreedMemory::KeepFreedMemory() {
+#if defined(__GLIBC__)
+    if (keepers++ == 0) {
+        // Blocks up to the allocator's largest threshold come from the heap, whose top is not trimmed.
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+#endif
+}
+
+KeepFreedMemory::~KeepFreedMemory() {
+#if defined(__GLIBC__)
+    if (--keepers == 0) {
+        // The allocator's own starting values; then what is kept and free goes back.
+        ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        ::malloc_trim(0);
+    }
 #endif
 }
 

@@ -23,4 +23,16 @@ void AskForHugePages(const void* data, std::size_t bytes);
 // small page gets no huge page on first write: those pages are copied over.
 void GatherIntoHugePages(const void* data, std::size_t bytes);
 
+// While one lives, memory the program frees stays with it for its next use instead of going back
+// to the system: work that makes and drops the same large buffers over and over (a PDF's pages and
+// embedded fonts for every line of a QC run) then writes into memory already mapped rather than
+// having each page mapped and faulted anew. When the last one goes, the free memory kept goes back.
+class KeepFreedMemory {
+public:
+    KeepFreedMemory();
+    ~KeepFreedMemory();
+    KeepFreedMemory(const KeepFreedMemory&) = delete;
+    KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
+};
+
 }  // namespace Utils::Memory

@@ -1,9 +1,10 @@
 // QC of a survey: lines of 1,000 points, each run through four QC items (two attributes, killed and
 // missed stations, each with two tests) and stored in a new QC database, as a QC run does it; the
-// second benchmark also writes each line's PDF report, as Process All in the QC window does.
-// VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports unless set). Shown:
-// lines per second, the share of the time spent storing, the mean report size and the run's peak
-// memory above what the survey takes (Linux: the high-water mark is reset before the run).
+// second benchmark also writes each line's PDF report, as Process All in the QC window does, at 1 and
+// at 4 plots a page. VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports
+// unless set). Shown: lines per second, the share of the time spent storing, with reports the time
+// they take for each second of processing and storing (report_ratio) and their mean size, and the
+// run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
 // database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
@@ -89,7 +90,7 @@ bool ReadSurvey(const std::string& path, Domain::SPS::TFileData& file) {
     return file.Open(parms, {}, nullptr) && !file.lines.empty();
 }
 
-void RunSurvey(benchmark::State& state, bool withReports) {
+void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     const char* spsFile = std::getenv("VELMOR_BENCH_SPS");
     Domain::SPS::TFileData read;
     if (spsFile && *spsFile && !ReadSurvey(spsFile, read)) {
@@ -124,6 +125,7 @@ void RunSurvey(benchmark::State& state, bool withReports) {
     for (Domain::SPS::TLineData& line : survey) chosen.push_back(&line);
     QC::IQCRunHost host;
     double storeSeconds = 0.0;
+    double reportSeconds = 0.0;
     double totalSeconds = 0.0;
     double reportBytes = 0.0;
     double peakMiB = 0.0;
@@ -144,7 +146,7 @@ void RunSurvey(benchmark::State& state, bool withReports) {
             run.Reports = &reports;
             run.ReportSettings.ReportFolder = settings.ReportFolder;
             run.ReportSettings.ReportPrefix = "Bench";
-            run.ReportSettings.PlotsPerPage = 2;
+            run.ReportSettings.PlotsPerPage = plotsPerPage;
         }
         const double before = StatusKB("VmRSS");
         ResetPeakMemory();
@@ -153,6 +155,7 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
+        reportSeconds += outcome.ReportSeconds;
         if (!outcome.Succeeded) state.SkipWithError("the run failed");
         if (withReports && outcome.ReportsWritten != static_cast<std::size_t>(lines))
             state.SkipWithError("a report was not written");
@@ -176,13 +179,15 @@ void RunSurvey(benchmark::State& state, bool withReports) {
         benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()) / totalSeconds);
     state.counters["store_share"] = storeSeconds / totalSeconds;
     state.counters["run_peak_MiB"] = peakMiB;
+    if (withReports) state.counters["report_ratio"] = reportSeconds / std::max(totalSeconds - reportSeconds, 1e-9);
     if (withReports)
         state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }
 
-void BM_QCRun(benchmark::State& state) { RunSurvey(state, false); }
-void BM_QCRunWithReports(benchmark::State& state) { RunSurvey(state, true); }
+void BM_QCRun(benchmark::State& state) { RunSurvey(state, false, 0); }
+// The argument is the plots a page.
+void BM_QCRunWithReports(benchmark::State& state) { RunSurvey(state, true, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_QCRun)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_QCRunWithReports)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_QCRunWithReports)->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

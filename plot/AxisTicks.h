@@ -1,6 +1,5 @@
 #pragma once
 // Tick places and labels of a plot axis.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,12 @@ struct AxisTick {
     std::string label;
 };
 
-// n even steps from lo to hi. Each tick moves to the value its label names (at() gives both), ticks
-// that land outside lo..hi go, and a label met before is not repeated: a zoomed axis then names each
-// value once, where it lies, instead of "5 5 6 6" at the even steps.
-std::vector<AxisTick> DistinctTicks(double lo, double hi, int n, const std::function<AxisTick(double)>& at);
+// The ticks of a value axis: every multiple of the round step (1, 2 or 5 times a power of ten, the
+// smallest giving at most n intervals over lo..hi) that lies inside the range, each labelled with
+// as many decimals as the step needs ("0.2" steps one decimal, "0.05" two, "5" none), so that every
+// label names a round value where it stands. A range of no width, or one that is not finite, gets
+// one tick at lo.
+std::vector<AxisTick> RoundTicks(double lo, double hi, int n);
 
 // The whole step that puts at most n intervals over span units (at least 1), so that whole-number
 // labels (shot points, "%.0f") fall at even distances without a gap or a repeat.

@@ -231,6 +231,21 @@ std::string PrintJobTitle(const std::string& title) {
     return t;
 }
 
+std::string PlotPrintTitle(const std::string& caption, const std::string& plotName) {
+    if (caption.empty()) return plotName;
+    if (plotName.empty()) return caption;
+    // The longest tail of the caption, from a word's start, that the name starts with.
+    for (std::size_t at = 0; at < caption.size(); ++at) {
+        if (at > 0 && caption[at - 1] != ' ') continue;
+        const std::string tail = caption.substr(at);
+        if (tail.find_first_not_of(' ') == std::string::npos) break;
+        if (plotName.compare(0, tail.size(), tail) == 0 &&
+            (plotName.size() == tail.size() || plotName[tail.size()] == ' '))
+            return caption.substr(0, at) + plotName;
+    }
+    return caption + " - " + plotName;
+}
+
 bool WritePalette(const std::string& path, const Palette& palette, std::string* errorText) {
     std::string bytes;
     for (Gui::Colour c : palette)

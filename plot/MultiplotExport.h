@@ -85,6 +85,10 @@ std::string PrintPageText(int page, int pageCount);  // "Page 1 of 2"
 std::vector<PrintSlot> PrintLayout(int plots, int rowsPerPage, int columnsPerPage, int pageWidth, int pageHeight);
 // The printer's job title: every "." a blank.
 std::string PrintJobTitle(const std::string& title);
+// The title of one printed plot: the window caption and the plot's name. A name that begins with
+// the caption's last words ("ROV OR - Line 5002" and "Line 5002 - Depth") repeats them once, and
+// otherwise the two are joined by " - ".
+std::string PlotPrintTitle(const std::string& caption, const std::string& plotName);
 
 // Sixteen colours: series 0..9, interpolation, edit, cursor, nominal, grid, background.
 using Palette = std::array<Gui::Colour, 16>;

@@ -2,6 +2,8 @@
 // The state of a multiplot window without the window: the owner's arrays (and the ones set-up
 // made), the plot records, the page of visible rows, zoom and pan, the scale and series choices,
 // and the building and drawing of one row's SinglePlot. TMultiplot binds mouse, wheel and keys to it.
+#include <QSize>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -41,6 +43,7 @@ public:
     const MultiplotViewState& View() const { return view_; }
 
     int PlotCount() const { return plotCount_; }
+    QSize PlotBoxSize() const { return {plotBoxWidth_, plotBoxHeight_}; }
     int SeriesCount() const { return seriesCount_; }
     int VisiblePlotCount() const { return visiblePlotCount_; }
     int FirstVisiblePlot() const { return firstVisiblePlot_; }

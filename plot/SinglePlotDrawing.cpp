@@ -104,7 +104,7 @@ void SinglePlot::DrawYTicks(Gui::Canvas& canvas, int ny, int g) {
         canvas.MoveTo(left, py);
         canvas.LineTo(right, py);
     }
-    yTicksDrawn = DistinctTicks(scale.yMin, scale.yMax, ny, [this](double v) { return LabelledTick(yLabelFormat, v); });
+    yTicksDrawn = RoundTicks(scale.yMin, scale.yMax, ny);
     for (const AxisTick& tick : yTicksDrawn) {
         const int py = WorldToPixel(scale.xMin, tick.value).y();
         if (!printing) {

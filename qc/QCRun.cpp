@@ -263,6 +263,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 outcome.Succeeded = false;
             }
         }
+        const Clock::time_point reportStart = Clock::now();
         if (processed && reports) {
             std::vector<std::string> reportErrors;
             try {
@@ -286,6 +287,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 outcome.Succeeded = false;
             }
             messages.AddAll(summaryErrors);
+            outcome.ReportSeconds += SecondsSince(reportStart);
         }
         host_.LineDone(i, lines.size(), qcLine, results);
         // Only the line's record stays: its points and results are in the store and the summaries.
@@ -304,6 +306,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         messages.AddAll(errors);
     }
     if (reports) {
+        const Clock::time_point start = Clock::now();
         std::vector<std::string> errors;
         try {
             reports->WriteSummaries(settings_.Items, settings_.Tests, ReportSettings, errors);
@@ -313,6 +316,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
             outcome.Succeeded = false;
         }
         messages.AddAll(errors);
+        outcome.ReportSeconds += SecondsSince(start);
     }
     return outcome;
 }

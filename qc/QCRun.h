@@ -76,6 +76,8 @@ struct QCRunOutcome {
     bool Succeeded = true;
     // Time spent in the QC database, for the run's figures.
     double StoringSeconds = 0.0;
+    // Time spent writing the line reports and the summaries.
+    double ReportSeconds = 0.0;
     // Line reports written, and those that were not (the line is still processed and stored).
     std::size_t ReportsWritten = 0;
     std::size_t ReportsFailed = 0;

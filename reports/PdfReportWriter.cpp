@@ -396,6 +396,10 @@ std::int32_t PdfReportWriter::GetLinesLeft() {
     return h > 0 ? static_cast<std::int32_t>(std::trunc(space_left / h)) : 0;
 }
 
+double PdfReportWriter::StyleLineHeight(const std::string& style) {
+    return QFontMetricsF(FontOf(style), pdf.get()).height() / SOURCE_DPI;
+}
+
 bool PdfReportWriter::WriteTextFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;

@@ -42,6 +42,7 @@ public:
     void WriteParagraph(const std::string& text) override;
     void NewLine() override;
     std::int32_t GetLinesLeft() override;
+    double StyleLineHeight(const std::string& style) override;
     bool WriteTextFile(const std::string& path) override;
     bool WriteRichTextFile(const std::string& path) override;
     bool IsAvailable() override { return true; }

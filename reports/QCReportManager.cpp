@@ -1,5 +1,6 @@
 #include "reports/QCReportManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,6 +226,8 @@ void QCReportManager::WriteResultSection(std::size_t i) {
         parms.header_text3 = header.line3;
         parms.header_style = HEADER_STYLE;
         parms.outline_title = result.item_name;
+        // The test results follow the last plot on its page when both fit there.
+        if (TestCount(i) > 0) parms.room_after_plots = writer->InchesToPixels(TestResultsHeight(i));
         printed = multiplot.Print(parms, writer, &factory, shots);
     }
     plots.clear();
@@ -294,6 +297,18 @@ std::int32_t QCReportManager::TestResultsLineCount(std::size_t i) const {
         if (n > 0) count += 2 + static_cast<std::int32_t>(n);
     }
     return count;
+}
+
+double QCReportManager::TestResultsHeight(std::size_t i) const {
+    // Two blank lines in the style in use, the heading, then a blank line, the label and the tests of
+    // each series; at least as many lines of the style in use as the page check counts, and one more
+    // for its rounding down.
+    const double current = writer->StyleLineHeight(writer->CurrentStyle());
+    const double heading = writer->StyleLineHeight("Heading1");
+    const double text = std::max(writer->StyleLineHeight("SectionText"), writer->StyleLineHeight("FailText"));
+    const std::int32_t lines = TestResultsLineCount(i);
+    const double drawn = 2 * current + heading + (lines - 3) * std::max(heading, text);
+    return std::max(drawn, lines * current) + current;
 }
 
 void QCReportManager::WriteTestResults(std::size_t i) {

@@ -49,6 +49,8 @@ public:
     std::vector<std::unique_ptr<App::ReportPlot>> BuildPlotList(std::size_t resultIndex) const;
     std::int32_t TestCount(std::size_t resultIndex) const;
     std::int32_t TestResultsLineCount(std::size_t resultIndex) const;
+    // Inches the test results take on the page in the writer's styles; only while a report is written.
+    double TestResultsHeight(std::size_t resultIndex) const;
     const std::string& FileName() const { return fileName; }
 
 private:

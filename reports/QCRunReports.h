@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FreshMemory.h"
 #include "qc/QCRunReports.h"
 
 namespace App {
@@ -25,6 +26,9 @@ public:
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override;
 
 private:
+    // Every line's PDF builds and drops its pages, fonts and file image of the same sizes: the
+    // memory stays mapped from one line to the next for the run.
+    Utils::Memory::KeepFreedMemory keep_memory;
     std::string project_name;
     // The summaries of the run, made with its first line: comparison, attribute, source separation.
     std::unique_ptr<QCSummaryReport> summaries[3];

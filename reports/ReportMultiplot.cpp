@@ -85,6 +85,17 @@ PlotCellLayout ReportMultiplot::GetCellLayout(ReportWriter& writer, bool bitmapM
     return cell;
 }
 
+void ReportMultiplot::ShareFreeHeight(PlotCellLayout& cell, int row, int rowsOnPage, int roomAfter) {
+    const int rows = std::max(rowsOnPage, 1);
+    const int gap = cell.area_height / 50;
+    const int top = cell.cell_y - row * (cell.cell_height + gap);
+    const int free = cell.area_height - gap * (rows - 1);
+    int height = (free - std::max(roomAfter, 0)) / rows;
+    if (height < cell.cell_height) height = free / rows;
+    cell.cell_height = std::max(height, cell.cell_height);
+    cell.cell_y = top + row * (cell.cell_height + gap);
+}
+
 bool ReportMultiplot::PrintPlot(const MultiplotReportParms& settings, ReportPlot& plot, Gui::Canvas* canvas,
                                 int fontSize, int cellWidth, int cellHeight, int cellX, int cellY) {
     bool result = true;
@@ -125,9 +136,28 @@ bool ReportMultiplot::Print(const MultiplotReportParms& settings, ReportWriter* 
         bitmap.reset();
         bitmapHoldsPlot = false;
     };
+    // The plots of the page being filled share its height: as many rows as they fill, and on the
+    // list's last page the room the caller writes below them.
+    int pageRows = 1, pageRoom = 0;
+    const auto measurePage = [&](std::size_t first) {
+        const int across = std::max(page_layout.plots_across, 1);
+        const int capacity = across * std::max(page_layout.plots_down, 1);
+        int count = 0;
+        std::size_t j = first;
+        for (; j < plots.size() && count < capacity; ++j) {
+            if (!plots[j]) continue;
+            if (IsMarker(plots[j])) break;
+            ++count;
+        }
+        const bool last = std::none_of(plots.begin() + static_cast<std::ptrdiff_t>(j), plots.end(),
+                                       [](const ReportPlot* p) { return p && !IsMarker(p); });
+        pageRows = std::max((count + across - 1) / across, 1);
+        pageRoom = last ? settings.room_after_plots : 0;
+    };
     for (std::size_t k = 0; k < plots.size() && ok; ++k) {
         ReportPlot* plot = plots[k];
         if (!plot) continue;
+        if (row == 0 && column == 0 && !IsMarker(plot)) measurePage(k);
         if (IsMarker(plot)) {
             pageFull = true;
         } else {
@@ -144,12 +174,17 @@ bool ReportMultiplot::Print(const MultiplotReportParms& settings, ReportWriter* 
                 plot->shot_events = shots;
                 Gui::Canvas* canvas = writer->GetCanvas();
                 const bool bitmapMode = canvas == nullptr;
-                const PlotCellLayout cell = GetCellLayout(*writer, bitmapMode, page_layout, row, column);
+                PlotCellLayout cell = GetCellLayout(*writer, bitmapMode, page_layout, row, column);
+                ShareFreeHeight(cell, row, pageRows,
+                                bitmapMode ? static_cast<int>(pageRoom / std::max(cell.scale, 1e-9)) : pageRoom);
                 if (bitmapMode) {
                     fontSize = 12;
                     scale = cell.scale;
                     if (!bitmap) {
-                        bitmap = std::make_unique<QImage>(std::max(cell.area_width, 1), std::max(cell.area_height, 1),
+                        // As high as the page's rows reach, so that what follows comes right below.
+                        const int gap = cell.area_height / 50;
+                        const int reach = std::min(cell.area_height, pageRows * (cell.cell_height + gap) - gap);
+                        bitmap = std::make_unique<QImage>(std::max(cell.area_width, 1), std::max(reach, 1),
                                                           QImage::Format_RGB32);
                         bitmap->fill(Qt::white);
                         bitmapPainter = std::make_unique<QPainter>(bitmap.get());

@@ -42,6 +42,10 @@ public:
     // Counts below 1 are taken as 1, so that no grid divides by zero.
     static PlotCellLayout GetCellLayout(ReportWriter& writer, bool bitmapMode, const plot_page_layout_struct& layout,
                                         int row, int column);
+    // A grid cell grown to the page's free height shared by the rows the page holds, less roomAfter
+    // (the area's pixels written below them) as long as the cell keeps at least its grid share;
+    // without that room when it does not fit. Never smaller than the grid's share.
+    static void ShareFreeHeight(PlotCellLayout& cell, int row, int rowsOnPage, int roomAfter);
 
     const plot_page_layout_struct& PageLayout() const { return page_layout; }
 

@@ -90,6 +90,9 @@ struct MultiplotReportParms {
     std::string header_text1, header_text2, header_text3;
     std::string header_style = "HeaderLarge";
     std::string outline_title;
+    // Writer pixels that the caller writes below the last plot of the list: kept free on that page
+    // when its plots still get at least their share of the page, else it follows on the next page.
+    std::int32_t room_after_plots = 0;
 };
 
 // The tables of the plot kinds; out-of-range arguments give empty names, a count of 0.

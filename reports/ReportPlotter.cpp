@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/MathUtils.h"
 #include "gui/canvas/GraphicsUtils.h"
@@ -160,10 +161,18 @@ void ReportPlotter::ComputeRanges() {
 void ReportPlotter::LayOut() {
     formats = MakePlotFormats(y_min, y_max);
     const int h = TextHeight();
-    left_margin = std::max(canvas->TextWidth(Format(formats.axis, y_max)), canvas->TextWidth(Format(formats.axis, y_min))) + 10;
     right_margin = canvas->TextWidth(std::to_string(data->shot_events.Count())) / 2 + 10;
     top_margin = h / 2 + 2;
     label_height = h;
+    // Room for the widest value label: those of the round ticks the plot's height takes, and the
+    // range's ends in the axis format (the scatter plot's square may take fewer ticks than these).
+    const double ppi = canvas->Painter().device() ? canvas->Painter().device()->logicalDpiX() : 96.0;
+    const int height = cell_height - top_margin - label_height - 3 * h;
+    left_margin = std::max(canvas->TextWidth(Format(formats.axis, y_max)), canvas->TextWidth(Format(formats.axis, y_min)));
+    if (!parms.hide_y_values)
+        for (const AxisTick& tick : RoundTicks(y_min, y_max, YTickCount(height, ppi, false, 2)))
+            left_margin = std::max(left_margin, canvas->TextWidth(tick.label));
+    left_margin += 10;
     title_y = cell_top + cell_height - 2 * h;
     legend_y = cell_top + cell_height - h;
     footer_height = 3 * h;
@@ -198,50 +207,61 @@ void ReportPlotter::DrawAxes() {
     LineTo(x_max, y_max);
 
     const int n = XTickCount(plot_width, ppi, Scatter());
-    const double spanX = Span(x_min, x_max);
     const bool bars = parms.plot_mode == MODE_BARS || parms.plot_mode == MODE_BARS_UNIT;
-    std::string previous;
-    for (int k = 0; k <= n; ++k) {
-        double x = x_min + k * spanX / n;
-        std::string label = Scatter() ? Format(formats.axis, x) : std::string();
-        if (!Scatter()) {
+    if (Scatter()) {
+        // The scatter plot's across axis holds values too: round ticks, as up the plot.
+        for (const AxisTick& tick : RoundTicks(x_min, x_max, n)) {
+            const int px = PixelX(tick.value);
+            canvas->TextOut(px - canvas->TextWidth(tick.label) / 2, PixelY(y_min) + h / 2, tick.label);
+            if (px == PixelX(x_min) || px == PixelX(x_max)) continue;
+            canvas->SetPenStyle(Gui::PenStyle::Dot);
+            MoveTo(tick.value, y_min);
+            LineTo(tick.value, y_max);
+        }
+    } else {
+        const double spanX = Span(x_min, x_max);
+        std::string previous;
+        for (int k = 0; k <= n; ++k) {
+            double x = x_min + k * spanX / n;
             // A tick stands at the shot it names, and a shot is named once: a short line or a narrow
             // range gives fewer ticks, never the same number twice.
             const Domain::Shot& shot = data->shot_events.NearestShot(x);
-            label = shot.ShotNumberText(0);
+            const std::string label = shot.ShotNumberText(0);
             if (k > 0 && label == previous) continue;
             if (k > 0 && k < n) x = std::clamp(shot.GetRelativeTime(), x_min, x_max);
-        }
-        previous = label;
-        canvas->TextOut(PixelX(x) - canvas->TextWidth(label) / 2, PixelY(y_min) + h / 2, label);
-        if (!bars) {
-            canvas->SetPenStyle(k == 0 || k == n ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
-            MoveTo(x, y_min);
-            LineTo(x, y_max);
+            previous = label;
+            canvas->TextOut(PixelX(x) - canvas->TextWidth(label) / 2, PixelY(y_min) + h / 2, label);
+            if (!bars) {
+                canvas->SetPenStyle(k == 0 || k == n ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
+                MoveTo(x, y_min);
+                LineTo(x, y_max);
+            }
         }
     }
     canvas->SetPenStyle(Gui::PenStyle::Solid);
-    if (parms.hide_y_values) {
-        MoveTo(x_min, y_min);
-        LineTo(x_max, y_min);
-        MoveTo(x_min, y_max);
-        LineTo(x_max, y_max);
-    } else {
-        const int m = YTickCount(plot_height, ppi, Scatter(), n);
-        const double spanY = Span(y_min, y_max);
+    // The frame's top and bottom are drawn whether or not a round value falls on them.
+    MoveTo(x_min, y_min);
+    LineTo(x_max, y_min);
+    MoveTo(x_min, y_max);
+    LineTo(x_max, y_max);
+    y_ticks.clear();
+    if (!parms.hide_y_values) {
         const int xWidth = canvas->TextWidth("X");
-        std::string previous;
-        for (int k = 0; k <= m; ++k) {
-            const double y = y_min + k * spanY / m;
-            const std::string label = Format(formats.axis, y);
-            if (k > 0 && label == previous) continue;
-            previous = label;
-            const int raise = k == 0 ? h * 3 / 4 : (k == m ? h / 4 : h / 2);
+        const int bottom = PixelY(y_min), top = PixelY(y_max);
+        y_ticks = RoundTicks(y_min, y_max, YTickCount(plot_height, ppi, Scatter(), n));
+        // The centre of a centred scale is labelled in red below; a tick label there would blot it.
+        const bool centred = parms.y_scale.mode == 3;
+        const int centre = centred ? PixelY(parms.y_scale.centre) : 0;
+        for (const AxisTick& tick : y_ticks) {
+            const int py = PixelY(tick.value);
+            const int raise = py == bottom ? h * 3 / 4 : (py == top ? h / 4 : h / 2);
             canvas->SetFontColour(Gui::COLOUR_BLACK);
-            canvas->TextOut(PixelX(x_min) - xWidth - canvas->TextWidth(label), PixelY(y) - raise, label);
-            canvas->SetPenStyle(k == 0 || k == m ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
-            MoveTo(x_min, y);
-            LineTo(x_max, y);
+            if (!centred || std::abs(py - centre) >= h)
+                canvas->TextOut(PixelX(x_min) - xWidth - canvas->TextWidth(tick.label), py - raise, tick.label);
+            if (py == bottom || py == top) continue;
+            canvas->SetPenStyle(Gui::PenStyle::Dot);
+            MoveTo(x_min, tick.value);
+            LineTo(x_max, tick.value);
         }
         canvas->SetPenStyle(Gui::PenStyle::Solid);
     }

@@ -8,6 +8,7 @@
 
 #include "app/Definitions.h"
 #include "gui/canvas/Canvas.h"
+#include "plot/AxisTicks.h"
 #include "reports/ReportPlotDefinitions.h"
 #include "reports/ReportPlotterRules.h"
 
@@ -27,6 +28,8 @@ public:
     double YMax() const { return y_max; }
     double XMax() const { return x_max; }
     const PlotFormats& Formats() const { return formats; }
+    // The value axis' labels where they stand; none when the plot hides its values.
+    const std::vector<AxisTick>& YTicks() const { return y_ticks; }
     const std::vector<SeriesStatValues>& SeriesStats() const { return series_stats; }
     int Passes() const { return passes; }
     int Failures() const { return failures; }
@@ -71,6 +74,7 @@ private:
     int passes = 0, failures = 0;
     int drawn = 0;
     PlotFormats formats;
+    std::vector<AxisTick> y_ticks;
     std::string legend_text;
     std::vector<DevicePoint> stroke;
 };

@@ -17,7 +17,7 @@ namespace App {
 namespace {
 
 // The program's logo for report headers: 100 by 94 pixels.
-QImage ProgramLogo() {
+QImage PaintProgramLogo() {
     QImage logo(100, 94, QImage::Format_RGB888);
     logo.fill(Qt::white);
     QPainter painter(&logo);
@@ -31,6 +31,12 @@ QImage ProgramLogo() {
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRectF(4, 4, 92, 86), Qt::AlignCenter, QStringLiteral("V"));
+    return logo;
+}
+
+// Painted once: every report of a QC run carries it, and its large letter costs a font size of its own.
+QImage ProgramLogo() {
+    static const QImage logo = PaintProgramLogo();
     return logo;
 }
 

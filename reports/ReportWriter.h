@@ -102,6 +102,8 @@ public:
     virtual void WriteParagraphs(const std::vector<std::string>& texts);
     virtual void NewLine() = 0;
     virtual std::int32_t GetLinesLeft() = 0;
+    // Inches of one line of a style's font.
+    virtual double StyleLineHeight(const std::string& style) = 0;
     virtual void SetIndents(double left, double right);
     virtual void ClearIndents();
     virtual bool WriteTextFile(const std::string& path) = 0;

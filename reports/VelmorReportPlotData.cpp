@@ -8,9 +8,9 @@
 
 namespace App {
 
-VelmorReportPlotData::VelmorReportPlotData(const qc_results_struct* results, qc_line_struct line,
+VelmorReportPlotData::VelmorReportPlotData(const qc_results_struct* results, const qc_line_struct& line,
                                            PlotReportParms* parameters, const Domain::ShotEventsUsed& shots)
-    : ReportPlotData(shots), results(results), line(std::move(line)), parameters(parameters) {
+    : ReportPlotData(shots), results(results), line(line), parameters(parameters) {
     if (!results || !parameters) return;
     if (results->qc_type >= 0 && results->qc_type <= 4) parameters->plot_kind = PLOT_QC_ATTRIBUTE + results->qc_type;
     const qc_series_struct* series = SeriesAt(parameters->item_index);
@@ -19,7 +19,7 @@ VelmorReportPlotData::VelmorReportPlotData(const qc_results_struct* results, qc_
     parameters->y_scale.mode = 0;
     parameters->compare_index = -1;
     if (!series || series->type == -1) {
-        parameters->caption = Domain::QCLineItemTitle(*results, this->line);
+        parameters->caption = Domain::QCLineItemTitle(*results, line);
     } else {
         parameters->caption = Domain::QCResultSeriesName(*results, series->type);
         if (!series->unit_name.empty()) parameters->caption += " (" + series->unit_name + ")";

@@ -9,8 +9,8 @@ namespace App {
 
 class VelmorReportPlotData : public ReportPlotData {
 public:
-    // The result must outlive the data; the line is copied.
-    VelmorReportPlotData(const qc_results_struct* results, qc_line_struct line, PlotReportParms* parameters,
+    // The result and the line must outlive the data.
+    VelmorReportPlotData(const qc_results_struct* results, const qc_line_struct& line, PlotReportParms* parameters,
                          const Domain::ShotEventsUsed& shots);
     ~VelmorReportPlotData() override;
 
@@ -22,7 +22,7 @@ private:
     const qc_series_struct* SeriesAt(std::int32_t index) const;
 
     const qc_results_struct* results;
-    qc_line_struct line;
+    const qc_line_struct& line;
     PlotReportParms* parameters;
 };
 

@@ -62,7 +62,8 @@ std::string TMultiplot::StoreSettings() {
     }
     p.ListShowing = plotList_ != nullptr;
     if (plotList_) {
-        p.PlotListWindow = Gui::CaptureWindowPlacement(plotList_);
+        // A docked list has no place of its own on the screen to keep.
+        if (!PlotListDocked()) p.PlotListWindow = Gui::CaptureWindowPlacement(plotList_);
         plotList_->close();
     }
     p.DPolyOrder = DPolyOrderUpDown->value();
@@ -181,6 +182,13 @@ void TMultiplot::resizeEvent(QResizeEvent* event) {
     w.Height = geometry().height();
     w.Width = geometry().width();
     PlotBoxResized();
+}
+
+bool TMultiplot::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && PlotScroll && watched == PlotScroll->viewport() && !settingUp_ &&
+        !isMinimized() && model_.PlotBoxSize() != PlotScroll->viewport()->size())
+        PlotBoxResized();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMultiplot::PlotBoxResized() {

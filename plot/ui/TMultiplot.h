@@ -61,6 +61,9 @@ public:
     // The plot list, the data table, overlays and comparison, printing and export.
     void ShowPlotList(bool show);
     TPlotListWindow* PlotList() const { return plotList_; }
+    // Without a saved place and without room beside the window, the list stands at the plots' right
+    // inside the window, and the plots narrow for it.
+    bool PlotListDocked() const { return plotList_ && !plotList_->isWindow(); }
     void OnPlotListSelect(int row) override;
     void OnPlotListClosed() override;
     class TDataTable* ShowDataTable();
@@ -177,6 +180,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The save dialog of both bitmap items, then the image to the file chosen.
@@ -196,6 +200,8 @@ private:
     void ShowPlotInfo(int row);
     void UpdateZoomButtons();
     void PlotBoxResized();
+    // A new plot list's place: beside the window where the screen has room, else docked.
+    void PlacePlotList();
     void DrawRow(std::size_t visibleIndex);
     int RowAt(int y) const;
     int ViewportWidth() const;
@@ -210,6 +216,7 @@ private:
     std::vector<bool> imageValid_;
     QRubberBand* rubberBand_ = nullptr;
     TPlotListWindow* plotList_ = nullptr;
+    class QHBoxLayout* plotRow_ = nullptr;
     class TPrintPlot* printDialog_ = nullptr;
     QPointer<TPlotLegend> overlayKey_;
     QPoint dragStart_;

@@ -140,6 +140,9 @@ void TMultiplot::BuildForm() {
     PlotScroll->setWidget(PlotBox);
     plotsLayout->addWidget(OrdinatePanel);
     plotsLayout->addWidget(PlotScroll, 1);
+    plotRow_ = plotsLayout;
+    // The plots follow their box also when a docked plot list takes or gives back room.
+    PlotScroll->viewport()->installEventFilter(this);
     plots->setMinimumHeight(200);
     // The auxiliary panel shares the plots' room through the splitter; no owner fills it yet, so it
     // stays hidden, but its place and size follow the window settings.

@@ -2,14 +2,18 @@
 // the info box, the plot list and the data table.
 #include "plot/ui/TMultiplot.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
@@ -218,11 +222,30 @@ void TMultiplot::ShowPlotList(bool show) {
     const win_parms_struct& placement = model_.Parms().PlotListWindow;
     if (placement.IsOnScreen(true))
         Gui::RestoreWindowPlacement(plotList_, placement);
-    else  // at the plots' top right, over their far end rather than their value axis or the tools
-        plotList_->move(std::max(geometry().left(), geometry().right() - plotList_->frameGeometry().width()),
-                        PlotScroll->mapToGlobal(QPoint(0, 0)).y());
+    else
+        PlacePlotList();
     plotList_->SetItems(model_.Data().PlotNames, model_.SelectedPlot());
     plotList_->show();
+}
+
+void TMultiplot::PlacePlotList() {
+    // Level with the plots' top, beside the window's frame on its screen: right, else left.
+    const QRect frame = frameGeometry();
+    const QScreen* where = screen();
+    const QRect room = where ? where->availableGeometry() : frame;
+    const int width = plotList_->frameGeometry().width();
+    const int top = std::clamp(PlotScroll->mapToGlobal(QPoint(0, 0)).y(), room.top(),
+                               std::max(room.top(), room.bottom() + 1 - plotList_->frameGeometry().height()));
+    if (frame.right() + width < room.right() + 1) {
+        plotList_->move(frame.right() + 1, top);
+    } else if (frame.left() - width >= room.left()) {
+        plotList_->move(frame.left() - width, top);
+    } else {
+        // The window fills the screen's width: the list takes a strip at the plots' right.
+        plotList_->setParent(PlotScroll->parentWidget(), Qt::Widget);
+        plotList_->setFixedWidth(plotList_->width());
+        plotRow_->addWidget(plotList_);
+    }
 }
 
 void TMultiplot::OnPlotListSelect(int row) {

@@ -71,7 +71,9 @@ bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& row
 
 bool TMultiplot::PrintCurrentToPdf(const std::string& path) {
     const int row = model_.SelectedPlot();
-    return PrintToPdf(path, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1, true);
+    const std::string title =
+        MultiplotExport::PlotPrintTitle(windowTitle().toStdString(), model_.Data().PlotNames[static_cast<std::size_t>(row)]);
+    return PrintToPdf(path, {row}, title, 1, 1, true);
 }
 
 void TMultiplot::PrintCurrentClick() {
@@ -82,9 +84,10 @@ void TMultiplot::PrintCurrentClick() {
     if (Gui::HasModalResponder() || dialog.exec() != QDialog::Accepted) return;
     KeepPrinter(printer);
     const int row = model_.SelectedPlot();
-    printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(windowTitle().toStdString())));
-    PrintPages(printer, {row}, windowTitle().toStdString() + model_.Data().PlotNames[static_cast<std::size_t>(row)], 1, 1,
-               PrinterTarget(printer));
+    const std::string title =
+        MultiplotExport::PlotPrintTitle(windowTitle().toStdString(), model_.Data().PlotNames[static_cast<std::size_t>(row)]);
+    printer.setDocName(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
+    PrintPages(printer, {row}, title, 1, 1, PrinterTarget(printer));
 }
 
 bool TMultiplot::SavePlotsToCsv(const std::string& path, const std::vector<int>& rows) {

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -32,3 +37,25 @@ TEST(FreshMemory, RequestsLeaveTheBufferAsItWas) {
 }
 
 }  // namespace
+
+#if defined(__GLIBC__)
+TEST(FreshMemory, FreedMemoryIsKeptWhileAKeeperLivesAndGoesBackAfter) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
+#endif
+    constexpr std::size_t bytes = 8u << 20;
+    const auto freeInHeap = [] { return mallinfo2().fordblks; };
+    {
+        Utils::Memory::KeepFreedMemory keep;
+        {
+            Utils::Memory::KeepFreedMemory inner;  // nested keepers: the outer one still keeps
+        }
+        auto* block = static_cast<volatile char*>(std::malloc(bytes));
+        ASSERT_NE(block, nullptr);
+        for (std::size_t i = 0; i < bytes; i += 4096) block[i] = 1;
+        std::free(const_cast<char*>(block));
+        EXPECT_GE(freeInHeap(), bytes) << "the block stays in the heap for its next use";
+    }
+    EXPECT_LT(freeInHeap(), bytes) << "and goes back to the system with the last keeper";
+}
+#endif

@@ -7,12 +7,15 @@
 #include "qc/ui/TSPSList.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -71,7 +74,23 @@ QAction* MenuItem(TMultiplot* window, const QString& menu, const QString& item) 
     return nullptr;
 }
 
-TEST(MainMultiplot, TrendsNameTheirLinesAndTheListLeavesTheValueAxisClear) {
+// Where a widget stands on the screen: a window with its frame, a child by its own rectangle.
+QRect OnScreen(const QWidget* w) {
+    return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The list covers neither the value axis nor the plots.
+void ExpectListBesideThePlots(TMultiplot* plot, const std::string& what) {
+    ASSERT_NE(plot->PlotList(), nullptr) << what;
+    const QRect list = OnScreen(plot->PlotList());
+    EXPECT_FALSE(list.intersects(OnScreen(plot->OrdinatePanel))) << what;
+    const QRect plots = OnScreen(plot->PlotScroll->viewport());
+    EXPECT_FALSE(list.intersects(plots)) << what << ": list " << list.x() << "," << list.y() << " " << list.width()
+                                         << "x" << list.height() << ", plots " << plots.x() << "," << plots.y() << " "
+                                         << plots.width() << "x" << plots.height();
+}
+
+TEST(MainMultiplot, TrendsNameTheirLinesAndTheListCoversNoPlot) {
     QCDemo f;
     TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
     ASSERT_NE(plot, nullptr);
@@ -84,13 +103,98 @@ TEST(MainMultiplot, TrendsNameTheirLinesAndTheListLeavesTheValueAxisClear) {
 
     // The list opens with the window the first time, and again from the View menu.
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_NE(plot->PlotList(), nullptr) << pass;
-        const QRect axis(plot->OrdinatePanel->mapToGlobal(QPoint(0, 0)), plot->OrdinatePanel->size());
-        EXPECT_FALSE(plot->PlotList()->frameGeometry().intersects(axis)) << pass;
+        ExpectListBesideThePlots(plot, "pass " + std::to_string(pass));
         plot->PlotList()->close();
         QApplication::processEvents();
         MenuItem(plot, "&View", "&List")->trigger();
     }
+}
+
+TEST(MainMultiplot, OnAFullScreenTheListDocksBesideThePlotsAndAPlaceTheUserChoseIsKept) {
+    QCDemo f;
+    TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(plot, nullptr);
+    plot->ListBtn->click();  // closed
+    ASSERT_EQ(plot->PlotList(), nullptr);
+    plot->showMaximized();
+    QApplication::processEvents();
+    plot->ListBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(plot->PlotListDocked()) << "no room beside a window as wide as the screen";
+    ExpectListBesideThePlots(plot, "docked");
+    // The plots are drawn to the narrower box, and get their room back when the list goes.
+    EXPECT_EQ(plot->Model().PlotBoxSize(), plot->PlotScroll->viewport()->size());
+    const int narrow = plot->PlotScroll->viewport()->width();
+    plot->ListBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(plot->PlotList(), nullptr);
+    EXPECT_GT(plot->PlotScroll->viewport()->width(), narrow);
+    EXPECT_EQ(plot->Model().PlotBoxSize(), plot->PlotScroll->viewport()->size());
+
+    // Docked when the window closes, it has no place of its own to keep: it docks again next time.
+    plot->ListBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(plot->PlotListDocked());
+    plot->close();
+    QApplication::processEvents();
+    TMultiplot* docked = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(docked, nullptr);
+    docked->showMaximized();
+    QApplication::processEvents();
+    if (!docked->PlotList()) docked->ListBtn->click();
+    EXPECT_TRUE(docked->PlotListDocked());
+    docked->close();
+    QApplication::processEvents();
+
+    // A place the user gave the floating list in an earlier session is kept, also over a full screen.
+    const std::string path = MultiplotParms::StandardSettingsPath();
+    std::string settings = TestSupport::ReadFileBytes(path);
+    for (const auto& [key, value] : {std::pair{"Top", "200"}, std::pair{"Left", "300"}, std::pair{"Height", "299"},
+                                     std::pair{"Width", "176"}}) {
+        const std::string name = std::string("PlotListWindow_") + key + "=";
+        const std::size_t at = settings.find(name);
+        ASSERT_NE(at, std::string::npos) << settings;
+        settings.replace(at, settings.find("\r\n", at) - at, name + value);
+    }
+    TestSupport::WriteFileBytes(path, settings);
+    TMultiplot* again = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(again, nullptr);
+    again->showMaximized();
+    QApplication::processEvents();
+    if (again->PlotList()) again->PlotList()->close();
+    QApplication::processEvents();
+    again->ListBtn->click();
+    ASSERT_NE(again->PlotList(), nullptr);
+    EXPECT_FALSE(again->PlotListDocked());
+    EXPECT_EQ(again->PlotList()->pos(), QPoint(300, 200));
+}
+
+TEST(MainMultiplot, APrintedLinePlotNamesItsLineOnceAndTicksAreRound) {
+    if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
+    QCDemo f;
+    QCForm->line_list->SelectOnly(0);
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    const std::string caption = plot->windowTitle().toStdString();
+    const std::string name = plot->Model().Data().PlotNames[0];
+    ASSERT_EQ(caption.rfind("ROV OR - Line ", 0), 0u) << caption;
+    const std::string line = caption.substr(std::string("ROV OR - ").size());
+    ASSERT_EQ(name.rfind(line + " - ", 0), 0u) << "the plot's name begins with the caption's line: " << name;
+    // Round values on the value axis, each once.
+    plot->PlotImage(0);
+    for (const AxisTick& tick : plot->Model().Plot(0)->yTicksDrawn) {
+        const double step = std::stod(tick.label) * 1000;
+        EXPECT_NEAR(step, std::round(step), 1e-6) << tick.label;
+    }
+
+    Gui::ModalAnswer save;
+    save.Path = (f.dir.Path() / "current.pdf").string();
+    f.recorder.Queue(save);
+    MenuItem(plot, "&File", "Print Current to PDF...")->trigger();
+    ASSERT_TRUE(MainTest::fs::exists(save.Path));
+    const std::string text = TestSupport::CommandOutput("pdftotext -layout '" + save.Path + "' -");
+    EXPECT_NE(text.find("ROV OR - " + name), std::string::npos) << text.substr(0, 300);
+    EXPECT_EQ(text.find(line + line), std::string::npos) << text.substr(0, 300);
 }
 
 TEST(MainMultiplot, PrintToPDFStartsWhereTheLastPDFWentAndTellsAFileItCannotWrite) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,6 +122,18 @@ TEST(MultiplotExport, PagesPalettesSearchAndOverlays) {
     EXPECT_EQ(layout[2].Y, (425 + 50) * 1 + 50);
     EXPECT_EQ(PrintPageText(1, 2), "Page 2 of 2");
     EXPECT_EQ(PrintJobTitle("Line 1.2"), "Line 1 2");
+    // One printed plot: the caption's last words that the plot's name repeats stand once.
+    const std::pair<std::pair<const char*, const char*>, const char*> titles[] = {
+        {{"ROV OR - Line 5002.00", "Line 5002.00 - Attributes - Point Depth (m)"},
+         "ROV OR - Line 5002.00 - Attributes - Point Depth (m)"},
+        {{"ROV OR Data Trends", "Attributes - Point Depth (m)"}, "ROV OR Data Trends - Attributes - Point Depth (m)"},
+        {{"ROV OR - Line 500", "Line 5002 - Depth"}, "ROV OR - Line 500 - Line 5002 - Depth"},
+        {{"Plots", "Plots"}, "Plots"},
+        {{"", "Depth"}, "Depth"},
+        {{"Trends", ""}, "Trends"},
+    };
+    for (const auto& [given, expected] : titles)
+        EXPECT_EQ(PlotPrintTitle(given.first, given.second), expected) << given.first << " + " << given.second;
 
     TestSupport::TempDir dir;
     Palette palette{};

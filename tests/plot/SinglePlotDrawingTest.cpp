@@ -69,11 +69,13 @@ TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
         const char* x;
         const char* y;
     };
-    // 300 × 120: 5 x and 4 y intervals; y labels "%.1f" once the y range is fixed.
+    // 300 × 120: 5 x and at most 4 y intervals; y labels at round steps whatever the value format.
     const std::vector<Case> cases = {
         {"whole", 0, 10, -1, 1, false, "0 2 4 6 8 10", "-1.0 -0.5 0.0 0.5 1.0"},
         {"zoomed x", 1.2, 3.6, -1, 1, false, "2 3", "-1.0 -0.5 0.0 0.5 1.0"},
-        {"zoomed y", 0, 10, 1.0, 1.2, false, "0 2 4 6 8 10", "1.0 1.1 1.2"},
+        {"zoomed y", 0, 10, 1.0, 1.2, false, "0 2 4 6 8 10", "1.00 1.05 1.10 1.15 1.20"},
+        {"uneven y: round values, the step's decimals", 0, 10, 4.996, 5.05, false, "0 2 4 6 8 10", "5.00 5.02 5.04"},
+        {"y in elevenths", 0, 10, 0, 1, false, "0 2 4 6 8 10", "0.0 0.5 1.0"},
         {"zoomed shots", 2.2, 4.9, -1, 1, true, "104 105", "-1.0 -0.5 0.0 0.5 1.0"},
     };
     for (const Case& c : cases) {
@@ -103,6 +105,7 @@ TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
         // Every label stands at the value it names.
         for (const AxisTick& t : f.plot->xTicksDrawn)
             EXPECT_DOUBLE_EQ(t.value, c.shots ? std::stoi(t.label) - 101 : std::stod(t.label)) << c.what;
+        for (const AxisTick& t : f.plot->yTicksDrawn) EXPECT_NEAR(t.value, std::stod(t.label), 1e-12) << c.what;
     }
 }
 

@@ -11,11 +11,14 @@
 #include "reports/QCLineReport.h"
 #include "reports/QCReportManager.h"
 #include "reports/QCRunReports.h"
+#include "reports/ReportMultiplot.h"
 #include "reports/ReportPlot.h"
 #include "reports/VelmorReportPlotData.h"
 #include "reports/VelmorReportPlotDataFactory.h"
 #include "reports/QCReportFixture.h"
 #include "support/TestSupport.h"
+
+#include <QImage>
 
 using namespace QCReportFixture;
 namespace fs = std::filesystem;
@@ -118,6 +121,96 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     const std::string txt = TestSupport::ReadFileBytes(dir.File("QC_P5_1001.txt"));
     EXPECT_EQ(txt.find(std::string(133, '_') + "\r\nLine: 1001\r\n\r\nWater Depth - Point 5001-5012\r\n"), 0u);
     EXPECT_NE(txt.find("\r\n5003-1 - 5005-1\r\n5008-2 - 5008-2\r\n\r\n"), std::string::npos) << txt;
+}
+
+namespace {
+
+// Of a rendered page: the longest run of dark pixels down any column (a plot's value axis), as a
+// share of the page's height.
+double TallestLine(const std::string& pdf, int page) {
+    const std::string stem = (fs::path(pdf).parent_path() / ("page" + std::to_string(page))).string();
+    TestSupport::CommandOutput("pdftoppm -r 40 -gray -png -singlefile -f " + std::to_string(page) + " -l " +
+                               std::to_string(page) + " '" + pdf + "' '" + stem + "'");
+    const QImage image(QString::fromStdString(stem + ".png"));
+    if (image.isNull()) return 0;
+    int longest = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0, run = 0; y < image.height(); ++y) {
+            run = qGray(image.pixel(x, y)) < 235 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return static_cast<double>(longest) / image.height();
+}
+
+}  // namespace
+
+TEST(QCReportManager, PlotsShareThePageTheyHoldWithTheTestResultsBelow) {
+    if (!HavePdfTextAndQpdf() || TestSupport::CommandOutput("command -v pdftoppm").empty())
+        GTEST_SKIP() << "poppler or qpdf missing";
+    struct Case {
+        const char* what;
+        int plotsPerPage, series, tests;
+        double tallest;      // the plot's height on page 2 at least, as a share of the page
+        int resultsPage;     // the page the test results begin on
+    };
+    const Case cases[] = {
+        {"one plot of four a page, its results below it", 4, 1, 2, 0.55, 2},
+        {"two plots of four share the page above their results", 4, 2, 2, 0.25, 2},
+        {"results too long to share the page: the plot takes the page", 4, 1, 40, 0.75, 3},
+        {"one plot a page keeps its whole page", 1, 1, 2, 0.75, 3},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TempDir dir;
+        qc_line_struct line = Line("1001", "/data/area1.s", 12);
+        qc_results_struct result = Result(0, "Water Depth", line, 10);
+        result.series.clear();
+        for (int s = 0; s < c.series; ++s) result.series.push_back(Series("Depth " + std::to_string(s), "m", 10, 20.0 + s));
+        result.test_results.resize(1);
+        for (int t = 0; t < c.tests; ++t) result.test_results[0].tests.push_back(QCReportFixture::Test("Spec test " + std::to_string(t), 1));
+        std::vector<std::string> errors;
+        App::QCRunReports reports("Demo");
+        QC::QCReportSettings settings = Settings(dir.Path().string(), false);
+        settings.PlotsPerPage = c.plotsPerPage;
+        ASSERT_TRUE(reports.WriteLineReport(line, {result}, settings, errors)) << c.what;
+        const std::string pdf = dir.File("QC_P5_1001.pdf");
+        EXPECT_GE(TallestLine(pdf, 2), c.tallest) << c.what;
+        const auto onPage = [&](int page) {
+            return TestSupport::CommandOutput("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                              " '" + pdf + "' -");
+        };
+        EXPECT_NE(onPage(c.resultsPage).find("Test Results"), std::string::npos) << c.what;
+        EXPECT_NE(onPage(c.resultsPage).find("Spec test " + std::to_string(c.tests - 1)), std::string::npos)
+            << c.what << ": the results are kept whole";
+        if (c.resultsPage == 3) {
+            EXPECT_EQ(onPage(2).find("Test Results"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST(ReportMultiplot, AGridCellGrowsToThePagesFreeHeight) {
+    struct Case {
+        const char* what;
+        int row, rows, room;
+        int height, y;
+    };
+    // An area 700 high with gaps of 14 and a grid of four rows: a share of 164 from y 100.
+    const Case cases[] = {
+        {"a full page keeps the grid", 1, 4, 0, 164, 100 + 178},
+        {"a single plot takes the page", 0, 1, 0, 700, 100},
+        {"and leaves room below it", 0, 1, 200, 500, 100},
+        {"unless the room would take its share", 0, 1, 600, 700, 100},
+        {"two rows share the rest", 1, 2, 100, 293, 100 + 307},
+        {"a full page never shrinks for the room", 3, 4, 100, 164, 100 + 3 * 178},
+    };
+    for (const Case& c : cases) {
+        App::PlotCellLayout cell;
+        cell.area_height = 700;
+        cell.cell_height = (700 - 3 * 14) / 4;
+        cell.cell_y = 100 + c.row * (cell.cell_height + 14);
+        App::ReportMultiplot::ShareFreeHeight(cell, c.row, c.rows, c.room);
+        EXPECT_EQ(cell.cell_height, c.height) << c.what;
+        EXPECT_EQ(cell.cell_y, c.y) << c.what;
+    }
 }
 
 TEST(QCReportManager, SectionsReportRangesThatDoNotFit) {

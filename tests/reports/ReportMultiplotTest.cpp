@@ -131,6 +131,12 @@ TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
     }
     EXPECT_DOUBLE_EQ(plot.plotter->YMin(), 4.5);
     EXPECT_DOUBLE_EQ(plot.plotter->YMax(), 5.5);
+    // The value axis reads round values, the data's 5.0 among them.
+    std::string labels;
+    for (const AxisTick& tick : plot.plotter->YTicks()) labels += " " + tick.label;
+    EXPECT_NE(labels.find(" 5.0"), std::string::npos) << labels;
+    EXPECT_GE(plot.plotter->YTicks().size(), 2u) << labels;
+    EXPECT_EQ(labels.find("5.00"), std::string::npos) << "no more decimals than the step needs: " << labels;
     EXPECT_GT(plot.plotter->PointsDrawn(), 0);
     EXPECT_NE(plot.plotter->LegendText().find("Mean: 5.0m Min: 5.0 Max: 5.0 SD: 0.00"), std::string::npos)
         << plot.plotter->LegendText();
