@@ -77,6 +77,7 @@ bool TMain::FirstWiring(QObject* window) {
 
 void TMain::WireOtherForms() {
     WireMap();
+    WireDatabase();
     WireReplayControl();
     WireQC();
     WireSetup();
@@ -93,6 +94,11 @@ void TMain::WireMap() {
     MapForm->Controller().SetEditedHandler([this] {
         if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents();
     });
+}
+
+void TMain::WireDatabase() {
+    if (!DatabaseForm || !FirstWiring(DatabaseForm)) return;
+    DatabaseForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
 }
 
 void TMain::WireReplayControl() {

@@ -306,7 +306,7 @@ void TDatabase::EditFileClick() {
         }
         path = copy;
     }
-    OpenFileViewer(this, path, ShowText(file->fullPath));
+    OpenFileViewer(this, path, ShowText(file->fullPath), FileSaved);
 }
 
 std::vector<TDatabase::NodeRef> TDatabase::SelectedLines(bool fileAndCategoryCount) const {

@@ -10,6 +10,7 @@
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/Replay.h"
+#include "main/UtilFileWatch.h"
 #include "map/ui/MapForm.h"
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
@@ -491,6 +492,8 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     ASSERT_TRUE(savedAs);
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_FALSE(listed("Copy.txt"));
+    // The save asks for the refresh itself, before the folder watch could have seen the file.
+    EXPECT_TRUE(f.main->FileWatcher->UpdateSetupDelay.isActive());
     // A second later the folder list shows it; the project list is as it was.
     QElapsedTimer clock;
     clock.start();
@@ -504,6 +507,35 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     QCoreApplication::processEvents();
     const int nameWidth = sources.SrcList->fontMetrics().horizontalAdvance(QStringLiteral("Demo.s01"));
     EXPECT_GT(sources.SrcList->header()->sectionSize(0), nameWidth);
+}
+
+// A file saved from the database window's Edit viewer is read again, as one saved from Setup's.
+TEST(MainWiring, ASaveInTheDatabaseEditViewerReloadsTheStore) {
+    WiredFixture f;
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0));
+    f.database->EditFile->trigger();
+    TLogView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<TLogView*>(w); v && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    // The first shot's record goes.
+    const std::size_t shots = App::ProjectState().SFileData[0].lines[0].points.size();
+    QString text = view->MainLog->toPlainText();
+    const qsizetype first = text.indexOf(QStringLiteral("\nS   5001.00"));
+    ASSERT_GE(first, 0);
+    text.remove(first, text.indexOf(QLatin1Char('\n'), first + 1) - first);
+    view->MainLog->setPlainText(text);
+    ASSERT_TRUE(view->Save());
+    // The save asks for the reload itself, before the file watch could have seen the change.
+    EXPECT_TRUE(f.main->FileWatcher->ReadDataDelay.isActive());
+    QElapsedTimer clock;
+    clock.start();
+    while (App::ProjectState().SFileData[0].lines[0].points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
+    EXPECT_EQ(App::ProjectState().SFileData[0].lines[0].points.size(), shots - 1);
+    view->close();
 }
 
 TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
