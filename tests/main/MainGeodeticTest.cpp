@@ -149,11 +149,14 @@ TEST(MainGeodetic, EachProjectOpensWithItsOwnCRS) {
 
     ASSERT_TRUE(f.main->OpenProject(b));
     EXPECT_EQ(data.GetProjectCRSCode(), 27700) << "B keeps its own CRS after A was saved";
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("No project CRS stored"), std::string::npos);
     ASSERT_NE(data.GetEPSGModuleData()->GetProjectedCRS(), nullptr);
     EXPECT_EQ(data.GetEPSGModuleData()->GetProjectedCRS()->GetCode(), 27700);
 
     ASSERT_TRUE(f.main->OpenProject(old));
     EXPECT_EQ(data.GetProjectCRSCode(), 32631) << "a file without a code takes the application's";
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(),
+              "No project CRS stored; using EPSG:32631 from the last project");
     ASSERT_TRUE(f.main->SaveProject());
     EXPECT_NE(TestSupport::ReadFileBytes(old).find("ProjectCRSCode=32631"), std::string::npos);
     EXPECT_TRUE(f.Errors().empty()) << ::testing::PrintToString(f.Errors());
