@@ -179,12 +179,19 @@ TEST(MainWiring, AutoRangeFillsTheActiveKeyFromTheLoadedData) {
     emit f.setup->applyClicked();
     EXPECT_FLOAT_EQ(static_cast<float>(App::ProjectState().ProjParms.Colour_Key_Values[1][9].Value), 10.0f);
 
-    // Cancel in the range dialog changes no key.
+    // Cancel in the range dialog changes no key; a range past the keys says why it changed none.
     keys[9]->ValueEdit->setText(QStringLiteral("3"));
     keys[9]->ValueEditChange();
     f.recorder.QueueResult(2);
     f.setup->AutoRangeBtn->click();
     EXPECT_FLOAT_EQ(keys[9]->Value, 3.0f);
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 10}, {5, 21}}) {
+        f.recorder.Queue({1, {}, {from, to}});
+        f.setup->AutoRangeBtn->click();
+        EXPECT_EQ(f.recorder.Last().Text, "Key range " + std::to_string(from) + " to " + std::to_string(to) +
+                                              " is outside the colour keys 1 to 20\n\nNo key was changed.");
+        EXPECT_FLOAT_EQ(keys[9]->Value, 3.0f);
+    }
 }
 
 // An SPS file of the scratch demo read back as the program reads it.
