@@ -81,8 +81,12 @@ std::string ShortestNumber(double value) {
 
 std::string LineNumberLabel(double lineNumber) { return ShortestNumber(lineNumber); }
 
-bool IsFileSaved(const TFileData& file) {
-    return file.readOk && std::all_of(file.lines.begin(), file.lines.end(), [](const TLineData& l) { return l.saved; });
+bool HoldsUnsavedFiles(App::OpenProjectState& state) {
+    for (int c = 0; c < CategoryCount; ++c)
+        for (int f = 0; f < FileCount(state, c); ++f)
+            if (const TFileData* file = FileAt(state, c, f); file && file->HoldsUnsavedEdits())
+                return true;
+    return false;
 }
 
 int FileCount(App::OpenProjectState& state, int category) {
@@ -116,7 +120,7 @@ std::vector<ContentsCategory> BuildContents(App::OpenProjectState& state, SortOr
             ContentsFile node;
             node.file = f;
             node.text = file.name;
-            node.image = IsFileSaved(file) ? ImageSaved : ImageModified;
+            node.image = file.HoldsUnsavedEdits() ? ImageModified : ImageSaved;
             std::vector<int> order_(file.lines.size());
             std::iota(order_.begin(), order_.end(), 0);
             std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {

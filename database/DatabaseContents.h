@@ -61,8 +61,7 @@ int FileCount(App::OpenProjectState& state, int category);
 Domain::SPS::TFileData* FileAt(App::OpenProjectState& state, int category, int file);
 Domain::SPS::TLineData* LineAt(App::OpenProjectState& state, int category, int file, int line);
 
-// A file counts as saved when its disk copy holds everything in memory: its own flag and every
-// line's.
-bool IsFileSaved(const Domain::SPS::TFileData& file);
+// Some file of the store holds edits that its disk copy lacks.
+bool HoldsUnsavedFiles(App::OpenProjectState& state);
 
 }  // namespace Database

@@ -29,21 +29,12 @@ FileOutcome SaveFile(TFileData& file, const std::string& path) {
     if (inPlace && IsArchiveMemberFile(file))
         return {false, "SPS file:\n\n" + file.fullPath +
                            "\n\nis read from a ZIP archive and cannot be written there.\nUse Save As to write it as a new file."};
-    std::vector<bool> lineSaved;
-    lineSaved.reserve(file.lines.size());
-    for (const auto& line : file.lines)
-        lineSaved.push_back(line.saved);
-    const bool fileSaved = file.readOk;
     std::vector<std::string> headers = file.headerLines;
     if (!file.Write(inPlace ? std::string() : path, true, headers))
         return {false, {}};
     if (inPlace) {
         file.headerLines = headers;
         file.searchRec = Utils::GetFileAttr(file.fullPath);
-    } else {
-        file.readOk = fileSaved;
-        for (std::size_t i = 0; i < file.lines.size(); ++i)
-            file.lines[i].saved = lineSaved[i];
     }
     return {true, {}};
 }

@@ -350,7 +350,7 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
     SummariseEditedLine(line);
     line.saved = true;
     if (line.owner)
-        line.owner->readOk = false;
+        line.owner->unsaved = true;
     return true;
 }
 
@@ -366,7 +366,7 @@ void DeriveLineIdentity(TLineData& line) {
 void MarkLineUnsaved(TLineData& line) {
     line.saved = false;
     if (line.owner)
-        line.owner->readOk = false;
+        line.owner->unsaved = true;
 }
 
 void SummariseEditedLine(TLineData& line) {

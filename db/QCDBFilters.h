@@ -47,25 +47,4 @@ public:
     explicit SeriesIdFilter(std::int32_t seriesId);
 };
 
-// The qc_result rows of every line of one line type.
-class LineTypeFilter : public SQLiteFilter {
-public:
-    explicit LineTypeFilter(char lineType);
-};
-
-// The qc_result rows of one QC item identity, on every line of one line type.
-class ResultFilter : public SQLiteFilter {
-public:
-    ResultFilter(std::int32_t qcType, std::int32_t idx, char lineType, const std::string& code,
-                 const std::string& pointIndex, bool separateCodes);
-
-    // Two filters are the same when they select the same rows: same clause, same values.
-    bool operator==(const ResultFilter& other) const;
-};
-
-// Position of the first filter equal to the given one; -1 when there is none.
-int FindResultFilter(const std::vector<ResultFilter>& filters, const ResultFilter& filter);
-// Appends the filter unless an equal one is there; true when it was appended.
-bool AddUniqueResultFilter(std::vector<ResultFilter>& filters, const ResultFilter& filter);
-
 }  // namespace DB

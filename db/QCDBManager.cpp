@@ -25,17 +25,10 @@ namespace DB {
 
 namespace {
 
-// Names and file names as the clean-up and the compare values compare them: blanks and control
-// characters trimmed, file names without their folder.
+// Names and file names as the compare values compare them: blanks and control characters trimmed,
+// file names without their folder.
 std::string NormalName(const std::string& name) { return Utils::Trim(name); }
 std::string NormalFileName(const std::string& fileName) { return Utils::ExtractFileName(Utils::Trim(fileName)); }
-
-std::string Key(const std::string& first, const std::string& second) {
-    std::string key = first;
-    key += '\0';
-    key += second;
-    return key;
-}
 
 // The members a stored result row and a result share.
 template <class From, class To>
@@ -431,75 +424,6 @@ bool QCDBManager::ReadResults(QCDB& db, const qc_line_struct& line, std::vector<
 }
 
 // --- Clean-up ---------------------------------------------------------------------------------------
-
-void QCDBManager::DeleteRemovedLines(const std::vector<const Domain::SPS::TFileData*>& storeFiles,
-                                     const std::function<void()>& onStep) {
-    std::unordered_set<std::string> present;
-    // The store's files by line type and file name, keyed as a QC run stores their lines.
-    std::unordered_set<std::string> files;
-    for (const Domain::SPS::TFileData* file : storeFiles) {
-        if (!file)
-            continue;
-        const std::string fileName = NormalFileName(file->fullPath);
-        if (!fileName.empty() && file->recType != Domain::SPS::NoRecordType)
-            files.insert(Key(std::string(1, file->recType), fileName));
-        for (const Domain::SPS::TLineData& line : file->lines) {
-            const std::string lineFile = NormalFileName(line.filePath);
-            present.insert(Key(NormalName(line.name), lineFile));
-            if (!lineFile.empty())
-                files.insert(Key(std::string(1, line.recordType), lineFile));
-        }
-    }
-    if (files.empty())
-        return;
-    try {
-        QCDB db(path_, SQLite::ReadWrite);
-        if (db.HasErrors())
-            return;
-        std::vector<qc_line_struct> stored;
-        db.lineDao->GetList(stored);
-        for (const auto& line : stored) {
-            if (onStep)
-                onStep();
-            const std::string file = NormalFileName(line.file_name);
-            if (files.count(Key(std::string(1, line.type), file)) == 0)
-                continue;
-            if (present.count(Key(NormalName(line.name), file)) == 0)
-                DeleteLine(db, line);
-        }
-    } catch (const std::exception&) {
-        // Nothing is reported; a database that does not open is left as it is.
-    }
-}
-
-bool QCDBManager::DeleteLine(QCDB& db, const qc_line_struct& line) {
-    db.lineDao->Delete(LineNameFileFilter(line.name, line.file_name));
-    return true;
-}
-
-void QCDBManager::DeleteStaleResults(char lineType, const std::vector<std::vector<std::string>>& configuredItems) {
-    // A configuration that did not load reads as no items at all: that is no reason to delete.
-    if (configuredItems.empty())
-        return;
-    try {
-        QCDB db(path_, SQLite::ReadWrite);
-        if (db.HasErrors())
-            return;
-        std::vector<qc_results_header_struct> rows;
-        if (!db.resultDao->GetList(rows, LineTypeFilter(lineType)))
-            return;
-        std::vector<ResultFilter> stale;
-        for (const auto& row : rows) {
-            if (!IsConfiguredResult(row, configuredItems))
-                AddUniqueResultFilter(stale, ResultFilter(row.qc_type, row.idx, row.line_type, row.code,
-                                                          row.point_index, row.separate_codes));
-        }
-        for (const auto& filter : stale)
-            db.resultDao->Delete(filter);
-    } catch (const std::exception&) {
-        // Nothing is reported; what was not deleted stays.
-    }
-}
 
 bool QCDBManager::IsConfiguredResult(const qc_results_header_struct& row,
                                      const std::vector<std::vector<std::string>>& configuredItems) {

@@ -16,7 +16,6 @@
 
 namespace Domain::SPS {
 class RareReals;
-class TFileData;
 }
 
 namespace DB {
@@ -116,19 +115,6 @@ public:
 
     // --- Clean-up --------------------------------------------------------------------------------
 
-    // Deletes the stored lines that are gone from the SPS files of the store: a stored line of one of
-    // the files (by file name without folder and line type) that none of the file's lines is. Each
-    // file is taken whole, so no filtered view of the lines can delete a line still in a file; stored
-    // lines of files not given stay, so no files delete nothing. Names are compared trimmed and
-    // case-sensitive. The callback, when given, is called once per stored line looked at.
-    void DeleteRemovedLines(const std::vector<const Domain::SPS::TFileData*>& storeFiles,
-                            const std::function<void()>& onStep = {});
-    // Deletes the stored lines with the line's name and file name; always true.
-    bool DeleteLine(QCDB& db, const qc_line_struct& line);
-    // For one line type, deletes the stored results of QC items no longer configured. Each item is
-    // its parameter list (type at 0, codes at 3 and 4, index at 7, point indexes at 9, separate codes
-    // at 10). An empty configuration deletes nothing.
-    void DeleteStaleResults(char lineType, const std::vector<std::vector<std::string>>& configuredItems);
     // True when the stored result is that of one of the configured items (same identity as a run
     // stores for it).
     static bool IsConfiguredResult(const qc_results_header_struct& row,

@@ -1161,6 +1161,7 @@ bool TFileData::Open(SPSFileData_parms_struct openParms, const std::map<std::str
     isShown = parms.shown;
     drawColour = parms.colour;
     lines.clear();
+    unsaved = false;
 
     if (parms.openMode == 1) {
         loaded = readOk = recType == 'X' ? ReadRelationFile(parms.progress) : ReadPointFile(parms.progress);
@@ -1206,6 +1207,7 @@ bool TFileData::Reload(IReadProgress* progress) {
         fileType = FileTypeOf(recType);
     }
     loaded = readOk = recType == 'X' ? ReadRelationFile(progress) : ReadPointFile(progress);
+    unsaved = false;
     return readOk;
 }
 

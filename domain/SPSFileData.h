@@ -5,6 +5,7 @@
 #include "domain/SPSDefinitions.h"
 #include "domain/SPSLineData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -81,6 +82,7 @@ public:
     // and every record to fileName, or to fullPath when it is empty, through a temporary file that
     // replaces the target only when everything was written. False, with the error shown, when the
     // headers cannot be read, the target cannot be written or a value does not fit its columns.
+    // Written to fullPath, the file and its lines hold no unsaved edits any more.
     bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines);
     // The lines a Write takes instead of `lines`, one at a time: a line handed out may be built for
     // the call and needs to stay good only until the next.
@@ -102,6 +104,10 @@ public:
     // Takes over the line-number column settings and derives the line numbers anew.
     void ApplyColumnParms(const SPSFileData_parms_struct& newParms);
     void DeriveLineNumbers();
+    // Changes in memory that the file on disk lacks, of the file or of any of its lines.
+    bool HoldsUnsavedEdits() const {
+        return unsaved || std::any_of(lines.begin(), lines.end(), [](const TLineData& l) { return !l.saved; });
+    }
 
     SPSFileData_parms_struct parms;
     std::int32_t lineNumCol = 0, lineNumLen = 0;
@@ -134,7 +140,11 @@ public:
     std::int32_t minSequence = 99999, maxSequence = 0;
     double minLineNumber = 1e300, maxLineNumber = -1e300;
     bool loaded = false;
+    // The last read or creation of the file succeeded.
     bool readOk = false;
+    // The lines hold changes that the file on disk does not: set by every edit, cleared by a read
+    // of the file and by a write of the lines to the file's own path.
+    bool unsaved = false;
     bool linesSorted = false;
     bool isShown = false;
     std::int32_t drawColour = 0;

@@ -286,8 +286,12 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     OwnLines own(lines);
     if (!Write(fileName, keepHeaders, headerLines, own))
         return false;
+    // A copy under another name leaves the file itself as far from its lines as before.
+    if (!fileName.empty() && fileName != fullPath)
+        return true;
     for (TLineData& line : lines)
         line.saved = true;
+    unsaved = false;
     return true;
 }
 
@@ -382,7 +386,6 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
         App::ReportFileAccessError(target, errno);
         return false;
     }
-    readOk = true;
     return true;
 }
 
@@ -405,14 +408,14 @@ void TFileData::AddLine(const TLineData& line, bool asNew) {
         found->points.insert(found->points.end(), line.points.begin(),
                              line.points.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.points.size())));
     }
-    readOk = false;
+    unsaved = true;
 }
 
 void TFileData::DeleteLine(std::size_t i) {
     if (i >= lines.size())
         return;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    readOk = false;
+    unsaved = true;
 }
 
 void TFileData::DeleteMarkedLines() {

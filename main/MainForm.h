@@ -278,6 +278,7 @@ private:
     void FormClose();
     void ShowWindow(QWidget* window);
     void WireMap();
+    void WireDatabase();
     void WireReplayControl();
     void WireQC();
     void WireSetup();

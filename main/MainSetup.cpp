@@ -87,6 +87,11 @@ void TMain::AutoKeyRangeClick() {
     int from = 1;
     int to = SetupForm->NumColourKeys->text().toInt();
     if (!Gui::ShowSetRangeDialog("Auto Fill Values", "Key Range:", "From", "To", from, to)) return;
-    if (from < 1 || from > NUM_COLOUR_KEY_ENTRIES || to < 1 || to > NUM_COLOUR_KEY_ENTRIES) return;
+    if (from < 1 || from > NUM_COLOUR_KEY_ENTRIES || to < 1 || to > NUM_COLOUR_KEY_ENTRIES) {
+        Gui::ShowWarningMessage("Key range " + std::to_string(from) + " to " + std::to_string(to) +
+                                " is outside the colour keys 1 to " + std::to_string(NUM_COLOUR_KEY_ENTRIES) +
+                                "\n\nNo key was changed.");
+        return;
+    }
     SetupForm->InterpolateKeyValues(from, to, range.min, range.max);
 }

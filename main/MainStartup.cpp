@@ -77,6 +77,7 @@ bool TMain::FirstWiring(QObject* window) {
 
 void TMain::WireOtherForms() {
     WireMap();
+    WireDatabase();
     WireReplayControl();
     WireQC();
     WireSetup();
@@ -93,6 +94,11 @@ void TMain::WireMap() {
     MapForm->Controller().SetEditedHandler([this] {
         if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents();
     });
+}
+
+void TMain::WireDatabase() {
+    if (!DatabaseForm || !FirstWiring(DatabaseForm)) return;
+    DatabaseForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
 }
 
 void TMain::WireReplayControl() {
@@ -227,32 +233,26 @@ namespace {
 // it is asked again, or those edits would go without a word.
 bool HoldsEdits(const QWidget* window) {
     if (MapForm && window == MapForm) return MapForm->Controller().HasUnsavedEdits();
-    if (!DatabaseForm || window != DatabaseForm) return false;
-    if (DatabaseForm->SaveLine->isEnabled()) return true;
-    App::OpenProjectState& state = App::ProjectState();
-    for (int c = 0; c < Database::CategoryCount; ++c)
-        for (int f = 0; f < Database::FileCount(state, c); ++f)
-            if (const Domain::SPS::TFileData* file = Database::FileAt(state, c, f); file && file->readOk && !Database::IsFileSaved(*file))
-                return true;
-    return false;
+    // Grid edits waiting for Save Line were settled by the window's own question before it hid.
+    return DatabaseForm && window == DatabaseForm && Database::HoldsUnsavedFiles(App::ProjectState());
 }
 
 }  // namespace
 
 bool TMain::CloseOtherForms() {
-    bool allClosed = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this) continue;
+        // The first window that refuses ends the round: a Cancel is not followed by more questions.
         if (window->isVisible()) {
-            allClosed = window->close() && allClosed;
+            if (!window->close()) return false;
         } else if (HoldsEdits(window)) {
             // A closed window has no native window left to take close(): it is asked directly.
             QCloseEvent question;
             QCoreApplication::sendEvent(window, &question);
-            allClosed = question.isAccepted() && allClosed;
+            if (!question.isAccepted()) return false;
         }
     }
-    return allClosed;
+    return true;
 }
 
 void TMain::RunLongWork(const std::string& name, const std::function<void()>& work) {

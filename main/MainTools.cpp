@@ -97,7 +97,7 @@ void TMain::MapBtnClick() {
 void TMain::DatabaseBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "DATABASE");
     if (!EnsureDataLoaded()) return;
-    App::CreateWaitingForm("TDatabase");
+    if (App::CreateWaitingForm("TDatabase")) WireDatabase();
     ShowWindow(DatabaseForm);
 }
 

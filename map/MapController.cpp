@@ -337,6 +337,8 @@ void MapController::CommitMove(std::int32_t x, std::int32_t y) {
 
 void MapController::MarkEdited(TFileData* file) {
     if (!file) return;
+    // The file is the store's: the database window and quitting see the edit too.
+    file->unsaved = true;
     editedFiles_.insert(file);
     if (onEdited_) onEdited_();
 }

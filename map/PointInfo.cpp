@@ -48,8 +48,11 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                     h += CATEGORY_NAMES[c];
                     if (c < 3) {
                         h += FormatNumber("\nLine: %.2f", line.lineNumber) + "\nID: " + FormatNumber("%.2f", p.pointNumber);
+                        // Sources: the live shots; receivers: those the picked shot relates.
                         std::int64_t active = 0;
-                        for (const auto& q : line.points) active += q.relationMark ? 1 : 0;
+                        for (const auto& q : line.points)
+                            if (c == 0 ? !Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, q) : q.relationMark)
+                                ++active;
                         auto& rows = info.panel[static_cast<std::size_t>(c)];
                         rows[PointInfo::File] = Utils::ExtractFileName(line.filePath.empty() ? list[f]->fullPath : line.filePath);
                         rows[PointInfo::Line] = line.name;
@@ -60,41 +63,37 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
                         h += FormatNumber("\nLine: %.2f", p.crossing->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
                         h += FormatNumber("\nLine: %.2f", p.crossing->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing->otherPointNumber);
                     }
+                    // Each shown attribute once as its hint label and value text; the hint line and
+                    // the panel row are both made from that pair.
                     std::size_t row = 0;
-                    auto value = [&](const std::string& v) {
-                        if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = v;
-                        ++row;
-                    };
                     for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
                         if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
                         if (a < 5 && c == 3) continue;
-                        const std::size_t before = h.size();
+                        std::string label = INFO_NAMES[a];
+                        std::string text;
                         switch (a) {
-                            case 0: h += "\nCode: " + p.pointCode.str(); break;
+                            case 0: text = p.pointCode.str(); break;
                             case 1:
-                                h += "\nIndex: " + std::to_string(p.pointIndex);
+                                text = std::to_string(p.pointIndex);
                                 if (p.pointIndex >= 10)
-                                    h += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
+                                    text += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
                                 break;
-                            case 2: h += FormatNumber("\nTime: %3.0f ", p.dayOfYear) + p.timeText().str(); break;
-                            case 3: h += FormatNumber("\nE: %.2f", p.easting); break;
-                            case 4: h += FormatNumber("\nN: %.2f", p.northing); break;
+                            case 2: text = FormatNumber("%3.0f ", p.dayOfYear) + p.timeText().str(); break;
+                            case 3: label = "E"; text = FormatNumber("%.2f", p.easting); break;
+                            case 4: label = "N"; text = FormatNumber("%.2f", p.northing); break;
                             default: {
                                 double v = line.GetAttribute(i, INFO_CODES[a]);
-                                if (v == NO_VALUE) {
-                                    h += std::string("\n") + INFO_NAMES[a] + ": ";
-                                } else {
+                                if (v != NO_VALUE) {
                                     // Tidal reduction leaves a surface elevation without a value out.
                                     if (a == 9 && b.tidalReduction && p.attributes.size() > 5 && p.attributes[5] != NO_VALUE)
                                         v -= p.attributes[5];
-                                    h += std::string("\n") + INFO_NAMES[a] + FormatNumber(": %.1f", v);
+                                    text = FormatNumber("%.1f", v);
                                 }
                             }
                         }
-                        // The panel shows what the hint line says after its name.
-                        const std::string line_ = h.substr(before);
-                        const std::size_t colon = line_.find(": ");
-                        value(colon == std::string::npos ? std::string() : line_.substr(colon + 2));
+                        h += "\n" + label + ": " + text;
+                        if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = text;
+                        ++row;
                     }
                 }
             }

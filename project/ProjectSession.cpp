@@ -78,11 +78,14 @@ void ProjectSession::OpenModuleData() {
     proj_parms_struct resolved = state_.ProjParms;
     resolved.DIR = state_.ResolvedProjectFolder();
     Settings settings;
-    // The project's own code; the application's last one only for a file saved without it.
-    const std::int32_t code =
-        state_.ProjParms.ProjectCRSCode >= 0 ? state_.ProjParms.ProjectCRSCode : settings.GetProjectCRSCode();
+    // The project's own code; the application's last one only for a file saved without it, and then
+    // the user is told where the CRS came from.
+    const bool stored = state_.ProjParms.ProjectCRSCode >= 0;
+    const std::int32_t code = stored ? state_.ProjParms.ProjectCRSCode : settings.GetProjectCRSCode();
     if (!moduleData_.Open(ProjectGeodeticDatabasePath(resolved), code, settings.GetDatabasesFolder()))
         host_.ShowError(moduleData_.GetErrorText() + "\n\nThe project has no coordinate reference system.");
+    else if (!stored && code != 0 && moduleData_.GetProjectCRSCode() == code)
+        host_.SetStatus("No project CRS stored; using EPSG:" + std::to_string(code) + " from the last project");
 }
 
 bool ProjectSession::OpenProject(const std::string& givenPath) {

@@ -405,7 +405,7 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
         const Utils::FileAttr now = Utils::GetFileAttr(slot.fullPath);
         if (now.ModifiedTime == slot.searchRec.ModifiedTime && now.Size == slot.searchRec.Size) continue;
         // Edits in memory are never thrown away without the user's word.
-        if (!slot.readOk) {
+        if (slot.HoldsUnsavedEdits()) {
             decided[static_cast<std::size_t>(i)] = true;
             if (!host_.AskYesNo(slot.fullPath + "\n\nhas changed on disk and its changes in memory are not saved.\n\n"
                                                 "Re-load it? Changes made to database will be discarded"))
@@ -416,7 +416,7 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
     bool asked = false;
     for (std::int32_t i = 0; i < state_.LoadedFileCount[k]; ++i) {
         TFileData* slot = slots.Find(static_cast<std::size_t>(i));
-        if (!slot || !slot->loaded || slot->readOk || decided[static_cast<std::size_t>(i)]) continue;
+        if (!slot || !slot->loaded || (slot->readOk && !slot->HoldsUnsavedEdits()) || decided[static_cast<std::size_t>(i)]) continue;
         if (!asked) {
             asked = true;
             if (!host_.AskYesNo("Re-load existing " + std::string(KIND_WORDS[k]) +

@@ -1,6 +1,7 @@
 #include "project/Settings.h"
 
 #include "app/DateUtils.h"
+#include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/UserFolders.h"
 
@@ -40,11 +41,25 @@ std::string Settings::DefaultFilePathOf(const std::string& program) {
 
 void Settings::SetDefaultFilePath(const std::string& path) { DefaultPathOverride() = path; }
 
+void Settings::Write() {
+    // One failure is told once: the same file and reason at every setter of an exit would bury it.
+    static std::string lastReported;
+    ini_.UpdateFile();
+    if (ini_.IsOk()) {
+        lastReported.clear();
+        return;
+    }
+    const std::string message = App::FileProblemMessage(ini_.GetFileName(), ini_.GetErrorText());
+    if (message == lastReported) return;
+    lastReported = message;
+    App::ReportFileError(ini_.GetFileName(), message);
+}
+
 std::string Settings::GetDefaultPrinterName() const { return ini_.ReadString(SETTINGS_PRINTERS, "DefaultPrinterName", ""); }
 
 void Settings::SetDefaultPrinterName(const std::string& name) {
     ini_.WriteString(SETTINGS_PRINTERS, "DefaultPrinterName", name);
-    ini_.UpdateFile();
+    Write();
 }
 
 std::string Settings::GetUpdateCheckAddress() const {
@@ -58,7 +73,7 @@ std::int32_t Settings::GetUpdateCheckFrequency() const {
 
 void Settings::SetUpdateCheckFrequency(std::int32_t frequency) {
     ini_.WriteInteger(SETTINGS_APPLICATION, "UpdateCheckFrequency", frequency);
-    ini_.UpdateFile();
+    Write();
 }
 
 double Settings::GetLastUpdateCheck() {
@@ -67,7 +82,7 @@ double Settings::GetLastUpdateCheck() {
 
 void Settings::SetLastUpdateCheck(double dateTime) {
     ini_.WriteDateTime(SETTINGS_APPLICATION, "LastUpdateCheck", dateTime);
-    ini_.UpdateFile();
+    Write();
 }
 
 std::string Settings::GetDatabasesFolder() const {
@@ -76,26 +91,26 @@ std::string Settings::GetDatabasesFolder() const {
 
 void Settings::SetDatabasesFolder(const std::string& folder) {
     ini_.WriteString(SETTINGS_APPLICATION, "DatabasesFolder", folder);
-    ini_.UpdateFile();
+    Write();
 }
 
 std::int32_t Settings::GetProjectCRSCode() const { return ini_.ReadInteger(SETTINGS_APPLICATION, "ProjectCRSCode", 0); }
 
 void Settings::SetProjectCRSCode(std::int32_t code) {
     ini_.WriteInteger(SETTINGS_APPLICATION, "ProjectCRSCode", code);
-    ini_.UpdateFile();
+    Write();
 }
 
 std::string Settings::GetCurrentProject() const { return ini_.ReadString(SETTINGS_FILES, "CurrentProject", ""); }
 
 void Settings::SetCurrentProject(const std::string& path) {
     ini_.WriteString(SETTINGS_FILES, "CurrentProject", path);
-    ini_.UpdateFile();
+    Write();
 }
 
 std::vector<std::string> Settings::GetRecentProjects() const { return ini_.ReadStringList(SETTINGS_FILES, "RecentProjects"); }
 
 void Settings::SetRecentProjects(const std::vector<std::string>& projects) {
     ini_.WriteStringList(SETTINGS_FILES, "RecentProjects", projects);
-    ini_.UpdateFile();
+    Write();
 }

@@ -49,5 +49,8 @@ public:
     void SetRecentProjects(const std::vector<std::string>& projects);
 
 private:
+    // Writes the changed keys; a failure is reported with the file and the system's reason.
+    void Write();
+
     App::IniSettings ini_;
 };

@@ -7,7 +7,6 @@
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
-#include "project/ProjectParms.h"
 
 #include <exception>
 #include <stdexcept>
@@ -160,12 +159,12 @@ bool ExecuteCleanUp(const std::string& projectFolder, const CleanUpPlan& plan, s
     }
 }
 
-void CleanQCDatabase(const proj_parms_struct& parms, std::int32_t category) {
-    if (parms.DIR.empty() || category < 0 || static_cast<std::size_t>(category) >= parms.QCParms.size()) return;
-    const CleanUpPlan plan =
-        PlanCleanUp(parms.DIR, category, StoreFilesOf(category), parms.QCParms[static_cast<std::size_t>(category)].Parms);
-    std::string error;
-    ExecuteCleanUp(parms.DIR, plan, error);
+bool CleanQCDatabase(const std::string& projectFolder, std::int32_t category,
+                     const std::vector<const Domain::SPS::TFileData*>& files,
+                     const std::vector<std::vector<std::string>>& items, std::string& error) {
+    const CleanUpPlan plan = PlanCleanUp(projectFolder, category, files, items);
+    error = plan.Error;
+    return error.empty() && ExecuteCleanUp(projectFolder, plan, error);
 }
 
 }  // namespace QC

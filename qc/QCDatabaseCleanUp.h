@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-struct proj_parms_struct;
-
 namespace Domain::SPS {
 class TFileData;
 }
@@ -52,7 +50,10 @@ CleanUpPlan PlanCleanUp(const std::string& projectFolder, std::int32_t category,
 // was deleted).
 bool ExecuteCleanUp(const std::string& projectFolder, const CleanUpPlan& plan, std::string& error);
 
-// Plan and execute for a category of the project, against its loaded files.
-void CleanQCDatabase(const proj_parms_struct& parms, std::int32_t category);
+// Plans and executes at once, without a question: the clean-up that starts each QC run and trend
+// analysis. False, with the reason, when the database could not be read or cleaned.
+bool CleanQCDatabase(const std::string& projectFolder, std::int32_t category,
+                     const std::vector<const Domain::SPS::TFileData*>& files,
+                     const std::vector<std::vector<std::string>>& items, std::string& error);
 
 }  // namespace QC

@@ -181,7 +181,7 @@ void TDatabase::SaveAllFiles() {
         for (int i = 0; CategoryNodes[c] && i < CategoryNodes[c]->childCount(); ++i) {
             const NodeRef ref = RefOf(CategoryNodes[c]->child(i));
             const TFileData* file = Database::FileAt(State(), ref.category, ref.file);
-            if (file && !Database::IsFileSaved(*file))
+            if (file && file->HoldsUnsavedEdits())
                 WriteFile(ref.category, ref.file);
         }
 }
@@ -200,7 +200,7 @@ bool TDatabase::QueryClose() {
     for (int c = 0; c < Database::CategoryCount; ++c)
         for (int f = 0; f < Database::FileCount(State(), c); ++f) {
             const TFileData* file = Database::FileAt(State(), c, f);
-            if (Database::IsFileSaved(*file))
+            if (!file->HoldsUnsavedEdits())
                 continue;
             if (!asked) {
                 asked = true;
@@ -306,7 +306,7 @@ void TDatabase::EditFileClick() {
         }
         path = copy;
     }
-    OpenFileViewer(this, path, ShowText(file->fullPath));
+    OpenFileViewer(this, path, ShowText(file->fullPath), FileSaved);
 }
 
 std::vector<TDatabase::NodeRef> TDatabase::SelectedLines(bool fileAndCategoryCount) const {

@@ -71,6 +71,9 @@ public:
     std::function<void()> StoreChanged;
     std::function<void(int category)> FileListsChanged;
     std::function<void()> SelectionChanged;
+    // The Edit viewer saved a file under this path (the main window reloads the store or refreshes
+    // the Setup window's lists after it).
+    std::function<void(const std::string& path)> FileSaved;
     // The projection of the project CRS, for files that give latitudes and longitudes; null for none.
     std::function<const Domain::EPSG::Projection*()> ProjectProjection;
 

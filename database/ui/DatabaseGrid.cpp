@@ -211,7 +211,7 @@ void TDatabase::UpdateImages() {
         for (int i = 0; i < category->childCount(); ++i) {
             QTreeWidgetItem* node = category->child(i);
             const TFileData* file = Database::FileAt(State(), c, RefOf(node).file);
-            const bool saved = !file || Database::IsFileSaved(*file);
+            const bool saved = !file || !file->HoldsUnsavedEdits();
             SetImage(node, saved ? Database::ImageSaved : Database::ImageModified);
             allSaved = allSaved && saved;
         }

@@ -218,7 +218,7 @@ void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
                     if (result < 3)
                         failures.push_back(Database::BathymetryFailureLine(line, p, result));
                 }
-            file.readOk = false;
+            file.unsaved = true;
         }
     tideSearchStart_ = interpolator.tideSearchStart;
     ToolDone();
@@ -267,7 +267,7 @@ void TDatabase::InterpolateReceiverDepthsClick() {
                 }
             }
         if (changed)
-            file.readOk = false;
+            file.unsaved = true;
     }
     if (!errors.empty())
         ShowLogLines(this, QStringLiteral("Error messages"), errors);

@@ -263,7 +263,7 @@ int TDatabase::CopyLinesToFile(QTreeWidgetItem* fileNode) {
         ShowSelection(true);
         return 0;
     }
-    targetFile->readOk = false;
+    targetFile->unsaved = true;
     RefreshContents();
     QTreeWidgetItem* newFileNode = nullptr;
     for (int i = 0; CategoryNodes[target.category] && i < CategoryNodes[target.category]->childCount(); ++i)

@@ -2,9 +2,11 @@
 
 #include "gui/LogViewForm.h"
 
-void OpenFileViewer(QWidget* owner, const std::string& path, const QString& caption) {
+void OpenFileViewer(QWidget* owner, const std::string& path, const QString& caption,
+                    std::function<void(const std::string& path)> onSave) {
     auto* viewer = new TLogView(owner, path, true, true, true);
     viewer->setWindowTitle(caption);
+    viewer->OnSavePath = std::move(onSave);
     viewer->SetReleaseOnClose(true);
     viewer->show();
     viewer->raise();

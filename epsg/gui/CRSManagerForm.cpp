@@ -427,7 +427,25 @@ void TCRSManagerForm::InspectWorkingDBButtonClick() { ShowInspector(working); }
 
 // --- The mediator's window -----------------------------------------------------------------------
 
+namespace {
+
+// A delete in any geodetic window is refused while the CRS manager finds users of the entity.
+class ManagerUsersCheck final : public EntityUsersCheck {
+public:
+    std::vector<std::string> FindUsers(EPSG_DB* db, EntityType type, int code) override {
+        UsageSummaryList users;
+        std::vector<std::string> lines;
+        if (db && CRSManager().FindUsers(*db, type, code, users))
+            for (const UsageSummary& user : users) lines.push_back(user.ToString());
+        return lines;
+    }
+};
+
+}  // namespace
+
 void InstallCRSManagerWindow(CRSManagerMediator& mediator) {
+    static ManagerUsersCheck users;
+    SetEntityUsersCheck(&users);
     mediator.SetWindowBuilder(
         [](QWidget* owner, CRSManagerMediator& m, EPSG_DB* reference, EPSG_DB* user, EPSG_DB* working) -> QWidget* {
             auto* form = new TCRSManagerForm(owner, m.GetCRSManager().GetManager(), working, user, reference);

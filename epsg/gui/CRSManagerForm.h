@@ -305,7 +305,8 @@ private:
     TEntityMetaFrame* transformation_meta_frame = nullptr;
 };
 
-// Makes the mediator open this window: the mediator's CRS manager service hands its manager.
+// Makes the mediator open this window (the mediator's CRS manager service hands its manager), and
+// lets every geodetic window refuse to delete an entity that the manager finds still used.
 void InstallCRSManagerWindow(CRSManagerMediator& mediator);
 
 }  // namespace Gui

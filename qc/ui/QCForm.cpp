@@ -319,6 +319,7 @@ void TQC::RunBtnClick(bool selectedOnly) {
         return;
     lines.clear();
     if (folders.ReportUsable) QC::RemoveTestReport(report_folder);
+    CleanStoredResults();
     std::vector<int> rows;
     const std::vector<Domain::SPS::TLineData*> chosen = ChosenLines(selectedOnly, rows);
 
@@ -442,6 +443,7 @@ void TQC::TrendBtnClick(bool testTrend) {
         if (rows[i]->Selected && rows[i]->Row.line && rows[i]->Row.line->qcStatus == 1)
             line_list->SetSelected(static_cast<int>(i), false);
     const int key = ApplyTrendSortOrder(true);
+    CleanStoredResults();
     QC::GatheredResults gathered;
     if (!GatherSelected(testTrend, gathered)) return;
     QC::QCTrend trend(key, gathered.Lines, gathered.Results);
@@ -464,13 +466,10 @@ void TQC::CleanDatabase1Click() {
     const int category = CurrentCategory();
     const qc_parms_struct* qc = CategoryParms(category);
     if (!qc || ProjectFolder().empty()) return;
-    std::vector<const Domain::SPS::TFileData*> files;
-    if (category >= 2) files = {&crossline_file};
-    else files = QC::StoreFilesOf(category);
     QC::CleanUpPlan plan;
     {
         Gui::BusyCursor busy;
-        plan = QC::PlanCleanUp(ProjectFolder(), category, files, qc->Parms);
+        plan = QC::PlanCleanUp(ProjectFolder(), category, CleanUpFiles(category), qc->Parms);
     }
     if (!plan.Error.empty()) {
         Gui::ShowErrorMessage("Unable to read the QC database:\n\n" + plan.Error);
@@ -491,6 +490,21 @@ void TQC::CleanDatabase1Click() {
         done = QC::ExecuteCleanUp(ProjectFolder(), plan, error);
     }
     if (!done) Gui::ShowErrorMessage("Unable to clean the QC database; nothing was deleted:\n\n" + error);
+}
+
+std::vector<const Domain::SPS::TFileData*> TQC::CleanUpFiles(int category) const {
+    if (category >= 2) return {&crossline_file};
+    return QC::StoreFilesOf(category);
+}
+
+void TQC::CleanStoredResults() {
+    const int category = CurrentCategory();
+    const qc_parms_struct* qc = CategoryParms(category);
+    if (!qc || ProjectFolder().empty()) return;
+    Gui::BusyCursor busy;
+    std::string error;
+    // A database that cannot be read is reported by the run or the trend that reads it next.
+    QC::CleanQCDatabase(ProjectFolder(), category, CleanUpFiles(category), qc->Parms, error);
 }
 
 int TQC::ApplyTrendSortOrder(bool ask) {

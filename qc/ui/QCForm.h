@@ -105,6 +105,11 @@ private:
     void OpenReport(const std::string& extension);
     void ShowPlotSet(const QC::QCPlotSet& set);
     bool GatherSelected(bool withTests, QC::GatheredResults& gathered);
+    // The files the category's stored lines are compared with: the store's, or the crossline list's.
+    std::vector<const Domain::SPS::TFileData*> CleanUpFiles(int category) const;
+    // Drops the stored lines gone from the files and the results of items no longer configured, so
+    // that a run or a trend never shows them.
+    void CleanStoredResults();
     QC::QCReportSettings MakeReportSettings() const;
     std::vector<Domain::SPS::TLineData*> ChosenLines(bool selectedOnly, std::vector<int>& rows) const;
 

@@ -34,7 +34,7 @@ TEST(DatabaseFiles, SaveWritesEachFileWithItsOwnHeaderToItsOwnPath) {
     table.SetCell(0, 12, "12.5");
     ASSERT_TRUE(table.StoreInto(receivers.lines[0], {}));
     ASSERT_TRUE(SaveFile(receivers, "").ok);
-    EXPECT_TRUE(receivers.readOk);
+    EXPECT_FALSE(receivers.HoldsUnsavedEdits());
     EXPECT_EQ(HeaderRecords(demo.sps / "Demo.r01"), receiverHeaders);
 
     Domain::SPS::TFileData back;
@@ -97,11 +97,10 @@ TEST(DatabaseFiles, SaveOfAFileFromAnotherFolderWritesThatFile) {
 TEST(DatabaseFiles, SaveAsElsewhereLeavesTheFileUnsaved) {
     DatabaseTest::LoadedDemo demo;
     Domain::SPS::TFileData& file = demo.Sources();
-    file.readOk = false;
-    file.lines[0].saved = false;
+    MarkLineUnsaved(file.lines[0]);
     ASSERT_TRUE(SaveFile(file, demo.dir.File("copy.s01")).ok);
     EXPECT_TRUE(fs::exists(demo.dir.File("copy.s01")));
-    EXPECT_FALSE(file.readOk);
+    EXPECT_TRUE(file.unsaved);
     EXPECT_FALSE(file.lines[0].saved);
 }
 

@@ -34,7 +34,6 @@ std::vector<double> Statics(const TLineData& line) {
 
 TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
     Domain::SPS::TFileData file;
-    file.readOk = true;
     TLineData line = TimedLine({{101, 0}, {102, 0}, {103, 0}, {104, 0}});
     line.owner = &file;
     const std::vector<ImportRecord> records = {{101, 0, 1.5}, {103, 0, 3.5}, {104, 0, 4.5}};
@@ -43,7 +42,7 @@ TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
     ASSERT_EQ(outcome.noData.size(), 1u);
     EXPECT_EQ(outcome.noData[0], "Line 5001 point 102.00 no data");
     EXPECT_EQ(outcome.changed, 3);
-    EXPECT_FALSE(file.readOk);
+    EXPECT_TRUE(file.unsaved);
 }
 
 TEST(ImportToLine, ByTimeInterpolatesBetweenRecords) {
@@ -63,13 +62,12 @@ TEST(ImportToLine, OperationsAndUnchangedValues) {
                  {ImportOperation::Multiply, 2, 20}, {ImportOperation::Divide, 2, 5},   {ImportOperation::Divide, 0, 10}};
     for (const auto& c : cases) {
         Domain::SPS::TFileData file;
-        file.readOk = true;
         TLineData line = TimedLine({{101, 0}});
         line.owner = &file;
         ImportToLine(line, {{101, 0, c.value}}, ImportKey::PointNumber, 0, c.op);
         EXPECT_EQ(line.points[0].attributes[0], c.expected) << static_cast<int>(c.op) << " " << c.value;
         // A file is marked changed only when a value changed.
-        EXPECT_EQ(file.readOk, c.expected == 10) << static_cast<int>(c.op) << " " << c.value;
+        EXPECT_EQ(file.unsaved, c.expected != 10) << static_cast<int>(c.op) << " " << c.value;
     }
 }
 
@@ -96,7 +94,6 @@ TEST(InstrumentCodes, DialogValidation) {
 
 TEST(InstrumentCodes, ReplaceAndDelete) {
     Domain::SPS::TFileData file;
-    file.readOk = true;
     TLineData line = TimedLine({{1, 0}, {2, 0}});
     line.owner = &file;
     line.points[0].pointCode = "G3";
@@ -105,7 +102,7 @@ TEST(InstrumentCodes, ReplaceAndDelete) {
     std::vector<std::string> codes;
     for (const auto& p : line.points) codes.push_back(p.pointCode.str());
     EXPECT_EQ(codes, (std::vector<std::string>{"X3", "Y3", "Z3", "H3"}));
-    EXPECT_FALSE(file.readOk);
+    EXPECT_TRUE(file.unsaved);
     EXPECT_FALSE(ProcessInstrumentCodes(line, MakeInstrumentCodeParms(2, "Q1", {})));
     EXPECT_TRUE(ProcessInstrumentCodes(line, MakeInstrumentCodeParms(2, "H3", {})));
     EXPECT_EQ(line.points.size(), 3u);

@@ -121,7 +121,6 @@ TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {
     early.name = "early.s01";
     early.lines.push_back(LineOfPoints('S', {shot(109, 100, 1), shot(110, 200, 1), shot(110, 300, 1), shot(111, 400, 3)}));
     for (auto* f : {&late, &early}) {
-        f->readOk = true;
         for (auto& l : f->lines) l.owner = f, l.lineNumber = 5001;
     }
     const auto log = AutoIndexSourcePoints({&late, &early});
@@ -132,8 +131,8 @@ TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "File late.s01 line 2001 point 110 index changed from 1 to 3");
     EXPECT_EQ(log[1], "File early.s01 line 2001 point 110 index changed from 1 to 2");
-    EXPECT_FALSE(late.readOk);
-    EXPECT_FALSE(early.readOk);
+    EXPECT_TRUE(late.unsaved);
+    EXPECT_TRUE(early.unsaved);
 
     EXPECT_TRUE(AutoIndexSourcePoints({&late, &early}).empty());
 }
@@ -145,7 +144,7 @@ TEST(ReceiverTools, RenumberWritesTheNumberIntoTheName) {
     ASSERT_TRUE(RenumberLine(line, 1000));
     EXPECT_EQ(line.lineNumber, 3001);
     EXPECT_EQ(line.name, "   3001.00");
-    EXPECT_FALSE(demo.Receivers().readOk);
+    EXPECT_TRUE(demo.Receivers().unsaved);
 }
 
 }  // namespace

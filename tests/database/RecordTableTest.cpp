@@ -66,7 +66,7 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     EXPECT_EQ(line.points[1].timeOfYear, second.timeOfYear);
     EXPECT_EQ(line.points[1].pointCode, second.pointCode);
     EXPECT_TRUE(line.saved);
-    EXPECT_FALSE(demo.Sources().readOk);
+    EXPECT_TRUE(demo.Sources().unsaved);
 }
 
 TEST(RecordTable, EditedTimesRefreshTheLineSummary) {

@@ -463,103 +463,27 @@ TEST_F(QCManager, AFolderThatCannotBeMadeIsReported) {
 
 // --- Clean-up --------------------------------------------------------------------------------------
 
-struct StoredLine {
-    const char* name;
-    const char* file;
-    char type;
-};
-
-std::vector<std::string> StoredNames(const std::string& path) {
-    DB::QCDB db(path, DB::SQLite::ReadOnly);
-    std::vector<qc_line_struct> lines;
-    db.lineDao->GetList(lines);
-    std::vector<std::string> names;
-    for (const auto& l : lines)
-        names.push_back(std::string(1, l.type) + ":" + l.file_name + ":" + l.name);
-    return names;
-}
-
-// One SPS file of the store: its path, record type and line names.
-struct StoreFile {
-    std::string path;
-    char type;
-    std::vector<std::string> lines;
-};
-
-TEST_F(QCManager, DeleteRemovedLinesDeletesOnlyLinesGoneFromTheStoresFiles) {
-    const std::vector<StoredLine> stored = {
-        {"L1", "a.sps", 'S'},  {"L2", "a.sps", 'S'}, {"l1", "a.sps", 'S'},       {"L1", "b.sps", 'S'},
-        {"R1", "r.sps", 'R'},  {"SXline-1", "Virtual", 's'}, {"RXline-1", "Virtual", 'r'}, {QuotedName.c_str(), NonAsciiFile.c_str(), 'S'},
-    };
-    struct Case {
-        const char* what;
-        std::vector<StoreFile> files;
-        std::vector<std::string> deleted;
-    };
-    const std::vector<Case> cases = {
-        {"no files delete nothing", {}, {}},
-        {"every line still in its file", {{"/p/a.sps", 'S', {"L1", "L2", "l1"}}, {"/p/b.sps", 'S', {"L1"}}}, {}},
-        {"lines gone from a file; names differ by case; other files stay",
-         {{"/p/a.sps", 'S', {"L1"}}}, {"S:a.sps:L2", "S:a.sps:l1"}},
-        {"names trimmed and files in other folders still match",
-         {{"C:\\sps\\a.sps ", 'S', {" L1\t", "L2 "}}}, {"S:a.sps:l1"}},
-        {"the same name in another file is another line", {{"/p/b.sps", 'S', {"L2"}}}, {"S:b.sps:L1"}},
-        {"a file emptied of its lines", {{"/p/r.sps", 'R', {}}}, {"R:r.sps:R1"}},
-        {"a file of the same name holding the other record type", {{"/p/a.sps", 'R', {"L9"}}}, {}},
-        {"quotes and non-ASCII names", {{"/p/" + NonAsciiFile, 'S', {"other"}}},
-         {"S:" + NonAsciiFile + ":" + QuotedName}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(DBPath());
-        for (const auto& s : stored)
-            ASSERT_TRUE(Store(Line(s.name, s.file, s.type, 2), {Result(0, 0, "V1", {0, 1}, 1, 1.0)}));
-        std::vector<std::string> expected = StoredNames(DBPath());
-        for (const auto& d : c.deleted)
-            expected.erase(std::remove(expected.begin(), expected.end(), d), expected.end());
-        ASSERT_EQ(StoredNames(DBPath()).size(), stored.size());
-
-        std::vector<Domain::SPS::TFileData> files(c.files.size());
-        std::vector<const Domain::SPS::TFileData*> store;
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            files[f].fullPath = c.files[f].path;
-            files[f].recType = c.files[f].type;
-            for (const std::string& name : c.files[f].lines) {
-                Domain::SPS::TLineData line;
-                line.name = name;
-                line.filePath = c.files[f].path;
-                line.recordType = c.files[f].type;
-                files[f].lines.push_back(line);
-            }
-            store.push_back(&files[f]);
-        }
-        QCDBManager manager(Project());
-        int steps = 0;
-        manager.DeleteRemovedLines(store, [&steps] { ++steps; });
-        EXPECT_EQ(steps, store.empty() ? 0 : static_cast<int>(stored.size()));
-        EXPECT_EQ(StoredNames(DBPath()), expected);
-        // Results, series and values went with their lines.
-        EXPECT_EQ(Count(DBPath(), "qc_result"), static_cast<std::int32_t>(expected.size()));
-        EXPECT_EQ(Count(DBPath(), "qc_value"), static_cast<std::int32_t>(2 * expected.size()));
-    }
-}
-
 // An item parameter list: type, -, series, code, second code, -, -, index, -, point indexes, separate.
 std::vector<std::string> Item(const char* type, const char* code, const char* code2, const char* idx,
                               const char* points, const char* separate) {
     return {type, "", "012___", code, code2, "", "", idx, "", points, separate};
 }
 
-TEST_F(QCManager, DeleteStaleResultsKeepsWhatTheConfigurationStillNames) {
+// The identity the clean-up compares a stored result with its configured item by.
+TEST(QCResultIdentity, AStoredResultIsConfiguredWhenAnItemStoresTheSameIdentity) {
     auto result = [](std::int32_t type, std::int32_t idx, const char* code, const char* points, bool separate,
                      const char* name) {
-        qc_results_struct r = Result(type, idx, code, {0, 1}, 2, 1.0);
+        qc_results_header_struct r;
+        r.qc_type = type;
+        r.idx = idx;
+        r.code = code;
         r.point_index = points;
         r.separate_codes = separate;
         r.item_name = name;
+        r.line_type = 'S';
         return r;
     };
-    const std::vector<qc_results_struct> results = {
+    const std::vector<qc_results_header_struct> results = {
         result(0, 0, "V1", "1", true, "a0"),          result(0, 1, "V1", "1", false, "a1"),
         result(1, 2, "V'1", "1,2", false, "compare"), result(2, 3, "V1-V2", "", false, "separation"),
         result(3, 4, "KL", "", false, "killed"),      result(4, 5, "", "", false, "missed"),
@@ -570,9 +494,7 @@ TEST_F(QCManager, DeleteStaleResultsKeepsWhatTheConfigurationStillNames) {
         std::set<std::string> kept;
     };
     const std::vector<Case> cases = {
-        {"an empty configuration keeps everything",
-         {},
-         {"a0", "a1", "compare", "separation", "killed", "missed"}},
+        {"no items name nothing", {}, {}},
         {"every item still configured; names take no part",
          {Item("0", "V1", "", "0", "1", "1"), Item("0", "V1", "", "1", "1", "0"), Item("1", "V'1", "", "2", "1,2", "0"),
           Item("2", "V1", "V2", "3", "x", "0"), Item("3", "KL", "", "4", "", "0"), Item("4", "zz", "", "5", "9", "1")},
@@ -587,33 +509,11 @@ TEST_F(QCManager, DeleteStaleResultsKeepsWhatTheConfigurationStillNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(DBPath());
-        // Two lines share every stale identity; a receiver line of the same items is another type.
-        ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 2), results));
-        ASSERT_TRUE(Store(Line("L2", "a.sps", 'S', 2), results));
-        ASSERT_TRUE(Store(Line("R1", "r.sps", 'R', 2), results));
-
-        QCDBManager manager(Project());
-        manager.DeleteStaleResults('S', c.items);
-        for (const char* line : {"L1", "L2"}) {
-            std::set<std::string> kept;
-            for (const auto& r : Read(line, "a.sps"))
-                kept.insert(r.item_name);
-            EXPECT_EQ(kept, c.kept) << line;
-        }
-        EXPECT_EQ(Read("R1", "r.sps").size(), results.size());
-        EXPECT_EQ(Count(DBPath(), "qc_series"), static_cast<std::int32_t>(2 * (2 * c.kept.size() + results.size())));
+        std::set<std::string> kept;
+        for (const auto& r : results)
+            if (QCDBManager::IsConfiguredResult(r, c.items)) kept.insert(r.item_name);
+        EXPECT_EQ(kept, c.kept);
     }
-}
-
-TEST(QCResultFilters, EqualFiltersAreAddedOnce) {
-    std::vector<DB::ResultFilter> filters;
-    EXPECT_TRUE(DB::AddUniqueResultFilter(filters, DB::ResultFilter(0, 1, 'S', "V'1", "1", true)));
-    EXPECT_FALSE(DB::AddUniqueResultFilter(filters, DB::ResultFilter(0, 1, 'S', "V'1", "1", true)));
-    EXPECT_TRUE(DB::AddUniqueResultFilter(filters, DB::ResultFilter(0, 1, 'S', "V'1", "1", false)));
-    EXPECT_TRUE(DB::AddUniqueResultFilter(filters, DB::ResultFilter(0, 1, 's', "V'1", "1", true)));
-    EXPECT_EQ(DB::FindResultFilter(filters, DB::ResultFilter(0, 1, 'S', "V'1", "1", false)), 1);
-    EXPECT_EQ(DB::FindResultFilter(filters, DB::ResultFilter(0, 2, 'S', "V'1", "1", false)), -1);
 }
 
 // --- Stored comparison values ----------------------------------------------------------------------

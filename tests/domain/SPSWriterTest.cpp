@@ -137,7 +137,6 @@ TEST_F(SPSWriter, GoldenRecordsOfEveryLayout) {
     };
     for (Case& c : cases) {
         EXPECT_EQ(Written(c.file), c.expected) << c.what;
-        EXPECT_TRUE(c.file.readOk) << c.what;
     }
 }
 
@@ -207,17 +206,18 @@ TEST_F(SPSWriter, FailedWriteKeepsTheOriginal) {
     TestSupport::WriteFileBytes(path, original);
     TFileData file;
     ASSERT_TRUE(Open(file, path, 'S'));
-    file.readOk = false;
+    file.AddLine(Line('S', "L9", 1), true);
 
     // The target's folder is a regular file.
     EXPECT_FALSE(file.Save(path + "/under.sps", false));
-    EXPECT_FALSE(file.readOk);
+    EXPECT_TRUE(file.unsaved);
     EXPECT_EQ(TestSupport::ReadFileBytes(path), original);
 
     // A value too wide for its columns stops the save before the original is replaced.
     file.lines[0].points[0].dayOfYear = 1000;
     EXPECT_FALSE(file.Save("", false));
     EXPECT_EQ(TestSupport::ReadFileBytes(path), original);
+    EXPECT_TRUE(file.unsaved);
     ASSERT_FALSE(sink.errors.empty());
     EXPECT_NE(sink.errors.back().find("line 245.50, point 101: day of year \"1000\""), std::string::npos)
         << sink.errors.back();
@@ -321,7 +321,7 @@ TEST_F(SPSWriter, LineListOperations) {
     file.DeleteMarkedLines();
     ASSERT_EQ(file.lines.size(), 3u);
     EXPECT_EQ(file.lines[1].name, "L2");
-    EXPECT_FALSE(file.readOk);
+    EXPECT_TRUE(file.unsaved);
 
     TLineData more = Line('S', "L2", 2);
     more.points.push_back(Point(50, 1, "E1"));

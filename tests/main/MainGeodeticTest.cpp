@@ -2,10 +2,13 @@
 // and the CRS chosen there saved as the project's.
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/EPSGDaoEllipsoid.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/db/EPSG_DB.h"
 #include "epsg/DatumEntities.h"
+#include "epsg/gui/CRSInspectorForm.h"
 #include "epsg/gui/CRSInspectorFrame.h"
+#include "epsg/gui/DBForm.h"
 #include "epsg/gui/CRSManagerForm.h"
 #include "epsg/gui/DatumDetails.h"
 #include "epsg/gui/EntityFrames.h"
@@ -153,11 +156,14 @@ TEST(MainGeodetic, EachProjectOpensWithItsOwnCRS) {
 
     ASSERT_TRUE(f.main->OpenProject(b));
     EXPECT_EQ(data.GetProjectCRSCode(), 27700) << "B keeps its own CRS after A was saved";
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("No project CRS stored"), std::string::npos);
     ASSERT_NE(data.GetEPSGModuleData()->GetProjectedCRS(), nullptr);
     EXPECT_EQ(data.GetEPSGModuleData()->GetProjectedCRS()->GetCode(), 27700);
 
     ASSERT_TRUE(f.main->OpenProject(old));
     EXPECT_EQ(data.GetProjectCRSCode(), 32631) << "a file without a code takes the application's";
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(),
+              "No project CRS stored; using EPSG:32631 from the last project");
     ASSERT_TRUE(f.main->SaveProject());
     EXPECT_NE(TestSupport::ReadFileBytes(old).find("ProjectCRSCode=32631"), std::string::npos);
     EXPECT_TRUE(f.Errors().empty()) << ::testing::PrintToString(f.Errors());
@@ -299,6 +305,34 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
               "its conversion, which nothing else uses:\nCoordinate Operation: 16031 - UTM zone 31N\n\n"
               "Are you sure?");
     EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
+
+    // In the manager's inspector of the working database, the ellipsoid window opened from the
+    // CRS's datum refuses to delete the ellipsoid that datum uses, and names the user.
+    manager->InspectWorkingDBButton->click();
+    Gui::TCRSInspectorForm* inspectorForm = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Gui::TCRSInspectorForm*>(widget); form && form->isVisible()) inspectorForm = form;
+    ASSERT_NE(inspectorForm, nullptr);
+    inspectorForm->QuickCode->setText(QStringLiteral("32631"));
+    inspectorForm->QuickCodeGoButton->click();
+    inspector = inspectorForm->GetInspector();
+    ASSERT_EQ(click(Domain::EPSG::EntityType::Datum), 6326);
+    auto* managerDatum = qobject_cast<Gui::TDatumDetails*>(inspector->GetCurrentForm());
+    ASSERT_NE(managerDatum, nullptr);
+    managerDatum->EllipsoidBtn->click();
+    QPointer<Gui::DBForm> ellipsoid = Gui::DBFormFactory::LastShown();
+    ASSERT_FALSE(ellipsoid.isNull());
+    ASSERT_EQ(ellipsoid->GetCode(), 7030);
+    ASSERT_TRUE(ellipsoid->DeleteBtn->isEnabled());
+    ellipsoid->DeleteBtn->click();
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    const std::string refusal = f.recorder.Last().Text;
+    EXPECT_EQ(refusal.rfind("Ellipsoid code 7030 cannot be deleted because it is still used by the following:\n\n", 0), 0u)
+        << refusal;
+    EXPECT_NE(refusal.find("\nDatum: 6326 - World Geodetic System 1984 ensemble\n"), std::string::npos) << refusal;
+    EXPECT_TRUE(working->GetEllipsoidDAO()->CodeExists(7030));
+    delete ellipsoid.data();
+    inspectorForm->close();
     setup.reset();
     SetupForm = nullptr;
 }

@@ -1,29 +1,47 @@
 // The QC window as the program wires it: Process All over the demo's source lines writes a real PDF
 // report per line, named as the window looks for it, and the summaries.
+#include "db/QCDB.h"
+#include "db/QCDBFilters.h"
+#include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "qc/QCReportFiles.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 namespace {
 
 using MainTest::fs::directory_iterator;
 
-TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
-    MainTest::MainFixture f;
+// The demo with the QC window wired, its source category configured with the first `count` of two
+// attribute items and reports into the demo's "Reports" folder.
+qc_parms_struct& StartWithSourceQC(MainTest::MainFixture& f, std::size_t count) {
     QCForm = new TQC();
     f.main->WireOtherForms();
     f.StartDemo();
     App::OpenProjectState& state = App::ProjectState();
     qc_parms_struct& source = state.ProjParms.QCParms[0];
     source.Report_Folder = (f.demo / "Reports").string();
-    source.Report_Prefix = "P1";
-    source.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
-    source.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+    source.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""},
+                    {"0", "1", "5_____________", "", "", "2", "0", "1", "1", "", "0", "", ""}};
+    source.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}, {{{"0", "5", "", "-100", "100", "", "0"}}}};
+    source.Parms.resize(count);
+    source.Test_Parms.resize(count);
     state.ProjParms.Current_Category_QC = 0;
+    return source;
+}
+
+TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
+    MainTest::MainFixture f;
+    qc_parms_struct& source = StartWithSourceQC(f, 1);
+    source.Report_Prefix = "P1";
 
     QCForm->show();
     const int lines = QCForm->line_list->RowCount();
@@ -42,6 +60,58 @@ TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
     ASSERT_FALSE(pdf.empty());
     const std::string text = TestSupport::CommandOutput("pdftotext '" + pdf + "' -");
     EXPECT_NE(text.find("Line " + first.name), std::string::npos) << text.substr(0, 400);
+
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// The stored lines of the project's QC database, each with its number of stored results.
+std::map<std::string, std::size_t> StoredResults(const std::string& projectFolder) {
+    DB::QCDBManager manager(projectFolder);
+    DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
+    std::vector<qc_line_struct> lines;
+    db.lineDao->GetList(lines);
+    std::map<std::string, std::size_t> stored;
+    for (const qc_line_struct& line : lines) {
+        std::vector<qc_results_header_struct> rows;
+        db.resultDao->GetList(rows, DB::LineIdFilter(line.id));
+        stored[line.name] = rows.size();
+    }
+    return stored;
+}
+
+// Each QC run and each trend first drops what the project no longer has: the results of an item
+// taken out of the configuration, on every line, and the lines gone from the SPS files.
+TEST(MainQCReports, EachRunAndTrendFirstDropsRemovedItemsAndLinesFromTheQCDatabase) {
+    MainTest::MainFixture f;
+    qc_parms_struct& source = StartWithSourceQC(f, 2);
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    ASSERT_EQ(QCForm->line_list->RowCount(), 3);
+    QCForm->RunAllBtn->click();
+    const std::string folder = f.demo.string();
+    ASSERT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 2}, {"5002.00", 2}, {"5003.00", 2}}));
+
+    // The second item taken out, one line run again: the item's results go from every line.
+    source.Parms.pop_back();
+    source.Test_Parms.pop_back();
+    QCForm->line_list->SetSelected(0, true);
+    QCForm->RunSelectedBtn->click();
+    EXPECT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 1}, {"5002.00", 1}, {"5003.00", 1}}));
+
+    // Line 5003 taken out of its file and the survey read again: the next trend forgets it.
+    const MainTest::fs::path sps = f.demo / "SPS" / "Demo.s01";
+    std::istringstream in(TestSupport::ReadFileBytes(sps.string()));
+    std::string kept;
+    for (std::string record; std::getline(in, record);)
+        if (record.rfind("S   5003.00", 0) != 0) kept += record + "\n";
+    TestSupport::WriteFileBytes(sps.string(), kept);
+    ASSERT_TRUE(f.main->LoadDatabase());
+    QCForm->close();
+    f.main->QCBtn->click();
+    ASSERT_EQ(QCForm->line_list->RowCount(), 2);
+    QCForm->DataTrendBtn->click();
+    EXPECT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 1}, {"5002.00", 1}}));
 
     delete QCForm;
     QCForm = nullptr;

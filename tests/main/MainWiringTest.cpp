@@ -3,16 +3,20 @@
 // quitting asks of the windows that hold edits.
 #include "database/ExternalProcess.h"
 #include "database/ui/DatabaseForm.h"
+#include "database/ui/RecordTableModel.h"
 #include "domain/SPSFileData.h"
 #include "gui/ColourKey.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/Replay.h"
+#include "main/UtilFileWatch.h"
 #include "map/ui/MapForm.h"
+#include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
 #include "project/VelmorProjectFile.h"
 #include "project/ui/SetupForm.h"
+#include "tests/database/DatabaseTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +26,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -174,46 +179,190 @@ TEST(MainWiring, AutoRangeFillsTheActiveKeyFromTheLoadedData) {
     emit f.setup->applyClicked();
     EXPECT_FLOAT_EQ(static_cast<float>(App::ProjectState().ProjParms.Colour_Key_Values[1][9].Value), 10.0f);
 
-    // Cancel in the range dialog changes no key.
+    // Cancel in the range dialog changes no key; a range past the keys says why it changed none.
     keys[9]->ValueEdit->setText(QStringLiteral("3"));
     keys[9]->ValueEditChange();
     f.recorder.QueueResult(2);
     f.setup->AutoRangeBtn->click();
     EXPECT_FLOAT_EQ(keys[9]->Value, 3.0f);
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 10}, {5, 21}}) {
+        f.recorder.Queue({1, {}, {from, to}});
+        f.setup->AutoRangeBtn->click();
+        EXPECT_EQ(f.recorder.Last().Text, "Key range " + std::to_string(from) + " to " + std::to_string(to) +
+                                              " is outside the colour keys 1 to 20\n\nNo key was changed.");
+        EXPECT_FLOAT_EQ(keys[9]->Value, 3.0f);
+    }
 }
 
-TEST(MainWiring, QuittingAsksTheHiddenMapAndDatabaseWindowsThatKeptEdits) {
+// An SPS file of the scratch demo read back as the program reads it.
+Domain::SPS::TFileData ReadBack(char type, const fs::path& path) {
+    Domain::SPS::TFileData file;
+    EXPECT_TRUE(DatabaseTest::ReadSPS(type, path, file)) << path;
+    return file;
+}
+
+const Domain::SPS::TLineData* LineNamed(const Domain::SPS::TFileData& file, const std::string& number) {
+    for (const auto& line : file.lines)
+        if (line.name.find(number) != std::string::npos) return &line;
+    return nullptr;
+}
+
+QTreeWidgetItem* LineNode(TDatabase& window, const char* category, const char* line) {
+    for (QTreeWidgetItemIterator it(window.Contents); *it; ++it)
+        if ((*it)->text(0) == line && (*it)->parent() && (*it)->parent()->parent() &&
+            (*it)->parent()->parent()->text(0) == category)
+            return *it;
+    return nullptr;
+}
+
+// Each edit is made through the windows' own menus, grid and mouse, left unwritten with "No", and
+// the program quit: the quit asks, "Yes" writes the edit and "No" leaves the file as it was.
+TEST(MainWiring, QuittingAsksForEditsKeptByHiddenWindowsAndWritesOrLeavesTheFile) {
+    enum class Edit { GridAndSaveLine, DeleteLines, RenumberLines, KillOnTheMap };
+    struct Case {
+        const char* what;
+        Edit edit;
+        char type;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"grid edit and Save Line", Edit::GridAndSaveLine, 'S', "Demo.s01"},
+        {"Delete Lines", Edit::DeleteLines, 'R', "Demo.r01"},
+        {"Renumber Lines tool", Edit::RenumberLines, 'R', "Demo.r01"},
+        {"a point killed on the map", Edit::KillOnTheMap, 'R', "Demo.r01"},
+    };
+    for (const Case& c : cases)
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (save ? ", saved" : ", discarded"));
+            WiredFixture f;
+            f.main->show();
+            const fs::path path = f.demo / "SPS" / c.file;
+            const std::string original = TestSupport::ReadFileBytes(path.string());
+            f.main->DatabaseBtn->click();
+            ASSERT_TRUE(f.database->isVisible());
+            double killedPoint = 0.0;
+            std::string killedLine;
+            switch (c.edit) {
+            case Edit::GridAndSaveLine: {
+                QTreeWidgetItem* node = LineNode(*f.database, "Source", "5002.00");
+                ASSERT_NE(node, nullptr);
+                f.database->Contents->setCurrentItem(node);
+                TRecordTableModel* model = f.database->DataModel;
+                ASSERT_TRUE(model->setData(model->index(2, TRecordTableModel::ViewColumn(12)), QStringLiteral("17.5"), Qt::EditRole));
+                f.database->SaveLine->trigger();
+                break;
+            }
+            case Edit::DeleteLines: {
+                QTreeWidgetItem* node = LineNode(*f.database, "Receiver", "2002.00");
+                ASSERT_NE(node, nullptr);
+                f.database->Contents->setCurrentItem(node);
+                f.recorder.QueueResult(Gui::IDOK);
+                f.database->DeleteLines->trigger();
+                EXPECT_EQ(f.recorder.Last().Text, "1 line  will be deleted");
+                break;
+            }
+            case Edit::RenumberLines: {
+                QAction* renumber = nullptr;
+                for (QAction* action : f.database->findChildren<QAction*>())
+                    if (action->text() == QStringLiteral("Renumber Lines")) renumber = action;
+                ASSERT_NE(renumber, nullptr);
+                f.recorder.Queue({1, {}, {2}, {"1000"}});  // all receiver lines, plus 1000
+                renumber->trigger();
+                break;
+            }
+            case Edit::KillOnTheMap: {
+                // The database window closed without edits; the map makes the edit.
+                ASSERT_TRUE(f.database->close());
+                f.ShowMap();
+                Map::MapController& map = f.map->Controller();
+                const auto& r = map.Files().receivers[0]->lines[1].points[10];
+                const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(r).x(), map.PixelOf(r).y());
+                ASSERT_TRUE(target.IsSet());
+                ASSERT_EQ(target.file->recType, 'R') << "a receiver stands alone on the map";
+                killedLine = target.file->lines[static_cast<std::size_t>(target.ref.line)].name;
+                killedPoint = target.point->pointNumber;
+                auto* image = f.map->findChild<TMapImage*>("Image");
+                ASSERT_NE(image, nullptr);
+                QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
+                f.map->findChild<QAction*>("KillPoint")->trigger();
+                f.map->findChild<QMenu*>("PopupMenu")->hide();
+                ASSERT_EQ(target.point->pointCode, "KL");
+                f.recorder.QueueResult(Gui::IDNO);
+                ASSERT_TRUE(f.map->close());
+                EXPECT_NE(f.recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
+                break;
+            }
+            }
+            if (f.database->isVisible()) {
+                f.recorder.QueueResult(Gui::IDNO);
+                ASSERT_TRUE(f.database->close());
+                EXPECT_EQ(f.recorder.Last().Text.rfind("Save changes to files?", 0), 0u);
+            }
+            ASSERT_TRUE(f.database->isHidden());
+            ASSERT_TRUE(f.map->isHidden());
+            ASSERT_EQ(TestSupport::ReadFileBytes(path.string()), original) << "nothing written yet";
+
+            // Cancel to the quit's question keeps the program and the data, and asks nothing more.
+            const std::size_t asked = f.recorder.Asked().size();
+            f.recorder.QueueResult(Gui::IDCANCEL);
+            EXPECT_FALSE(f.main->close());
+            ASSERT_EQ(f.recorder.Asked().size(), asked + 1);
+            EXPECT_TRUE(App::ProjectState().DataLoaded);
+
+            // File > Exit or the window's close button; the map's edit is the database window's too.
+            for (int i = 0; i < 2; ++i) f.recorder.QueueResult(save ? Gui::IDYES : Gui::IDNO);
+            if (save)
+                f.main->MainMenuFileExit->trigger();
+            else
+                f.main->close();
+            EXPECT_TRUE(f.main->isHidden()) << "the program ended";
+            ASSERT_GT(f.recorder.Asked().size(), asked + 1);
+            const std::string question = f.recorder.Asked()[asked + 1].Text;
+            EXPECT_TRUE(question.rfind("Save changes to files?", 0) == 0 ||
+                        (c.edit == Edit::KillOnTheMap && question.find("One or more points have been edited") != std::string::npos))
+                << question;
+            if (!save) {
+                EXPECT_EQ(TestSupport::ReadFileBytes(path.string()), original);
+                continue;
+            }
+            const Domain::SPS::TFileData back = ReadBack(c.type, path);
+            switch (c.edit) {
+            case Edit::GridAndSaveLine: {
+                const Domain::SPS::TLineData* line = LineNamed(back, "5002");
+                ASSERT_NE(line, nullptr);
+                EXPECT_EQ(line->points[2].attributes[4], 17.5);
+                break;
+            }
+            case Edit::DeleteLines:
+                EXPECT_EQ(back.lines.size(), 3u);
+                EXPECT_EQ(LineNamed(back, "2002"), nullptr);
+                break;
+            case Edit::RenumberLines:
+                ASSERT_EQ(back.lines.size(), 4u);
+                EXPECT_NE(LineNamed(back, "3001"), nullptr);
+                EXPECT_EQ(LineNamed(back, "2001"), nullptr);
+                break;
+            case Edit::KillOnTheMap: {
+                const Domain::SPS::TLineData* line = LineNamed(back, killedLine);
+                ASSERT_NE(line, nullptr);
+                const auto killed = std::find_if(line->points.begin(), line->points.end(),
+                                                 [&](const auto& p) { return p.pointNumber == killedPoint; });
+                ASSERT_NE(killed, line->points.end());
+                EXPECT_EQ(killed->pointCode, "KL");
+                break;
+            }
+            }
+        }
+}
+
+// A window shown and closed without edits leaves the quit without a question.
+TEST(MainWiring, QuittingAfterWindowsClosedWithoutEditsAsksNothing) {
     WiredFixture f;
     f.main->show();
-    // A receiver killed on the map; "No" to the map's question hides it with the edit kept.
-    f.ShowMap();
-    const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
-    ASSERT_TRUE(f.map->Controller().KillPoint(f.map->Controller().PixelOf(r).x(), f.map->Controller().PixelOf(r).y()));
-    f.recorder.QueueResult(Gui::IDNO);
-    ASSERT_TRUE(f.map->close());
-    ASSERT_TRUE(f.map->isHidden());
-
-    // Quitting asks again; Cancel keeps the program and the data.
-    const std::size_t before = f.recorder.Asked().size();
-    f.recorder.QueueResult(Gui::IDCANCEL);
-    EXPECT_FALSE(f.main->close());
-    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
-    EXPECT_NE(f.recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
-    EXPECT_TRUE(App::ProjectState().DataLoaded);
-    f.map->Controller().ForgetEdits();
-
-    // The same for a line of the store edited in the database window and not written.
     f.main->DatabaseBtn->click();
-    App::ProjectState().SFileData[0].lines[0].saved = false;
-    f.recorder.QueueResult(Gui::IDNO);
+    f.ShowMap();
     ASSERT_TRUE(f.database->close());
-    f.recorder.QueueResult(Gui::IDCANCEL);
-    EXPECT_FALSE(f.main->close());
-    EXPECT_EQ(f.recorder.Last().Text.rfind("Save changes to files?", 0), 0u);
-    EXPECT_TRUE(App::ProjectState().SFileData.IsAllocated());
-
-    // Without edits the hidden windows ask nothing.
-    App::ProjectState().SFileData[0].lines[0].saved = true;
+    ASSERT_TRUE(f.map->close());
     const std::size_t asked = f.recorder.Asked().size();
     EXPECT_TRUE(f.main->close());
     EXPECT_EQ(f.recorder.Asked().size(), asked);
@@ -350,6 +499,8 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     ASSERT_TRUE(savedAs);
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_FALSE(listed("Copy.txt"));
+    // The save asks for the refresh itself, before the folder watch could have seen the file.
+    EXPECT_TRUE(f.main->FileWatcher->UpdateSetupDelay.isActive());
     // A second later the folder list shows it; the project list is as it was.
     QElapsedTimer clock;
     clock.start();
@@ -363,6 +514,35 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     QCoreApplication::processEvents();
     const int nameWidth = sources.SrcList->fontMetrics().horizontalAdvance(QStringLiteral("Demo.s01"));
     EXPECT_GT(sources.SrcList->header()->sectionSize(0), nameWidth);
+}
+
+// A file saved from the database window's Edit viewer is read again, as one saved from Setup's.
+TEST(MainWiring, ASaveInTheDatabaseEditViewerReloadsTheStore) {
+    WiredFixture f;
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0));
+    f.database->EditFile->trigger();
+    TLogView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = dynamic_cast<TLogView*>(w); v && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    // The first shot's record goes.
+    const std::size_t shots = App::ProjectState().SFileData[0].lines[0].points.size();
+    QString text = view->MainLog->toPlainText();
+    const qsizetype first = text.indexOf(QStringLiteral("\nS   5001.00"));
+    ASSERT_GE(first, 0);
+    text.remove(first, text.indexOf(QLatin1Char('\n'), first + 1) - first);
+    view->MainLog->setPlainText(text);
+    ASSERT_TRUE(view->Save());
+    // The save asks for the reload itself, before the file watch could have seen the change.
+    EXPECT_TRUE(f.main->FileWatcher->ReadDataDelay.isActive());
+    QElapsedTimer clock;
+    clock.start();
+    while (App::ProjectState().SFileData[0].lines[0].points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
+    EXPECT_EQ(App::ProjectState().SFileData[0].lines[0].points.size(), shots - 1);
+    view->close();
 }
 
 TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {

@@ -85,8 +85,7 @@ TEST(SPSStoreLoader, EditsInMemoryAreReloadedOnlyWhenTheUserSaysSo) {
     LoadedDemo demo;
     ASSERT_TRUE(demo.Load());
     auto& slot = demo.state.SFileData[0];
-    slot.lines.emplace_back();
-    slot.readOk = false;  // edited, not saved
+    slot.AddLine(Domain::SPS::TLineData(), true);
 
     // Changed on disk while edited: asked about that file, and No keeps the edits.
     demo.Touch(demo.sps / "Demo.s01");
@@ -103,10 +102,10 @@ TEST(SPSStoreLoader, EditsInMemoryAreReloadedOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(demo.Load());
     EXPECT_EQ(demo.host.questions.size(), 1u);
     EXPECT_EQ(demo.state.SFileData[0].lines.size(), 3u);
-    EXPECT_TRUE(demo.state.SFileData[0].readOk);
+    EXPECT_FALSE(demo.state.SFileData[0].HoldsUnsavedEdits());
 
     // Edited and unchanged on disk: the kind's question, once.
-    demo.state.SFileData[0].readOk = false;
+    demo.state.SFileData[0].DeleteLine(0);
     demo.host.questions.clear();
     demo.host.answers = {false};
     demo.Load();

@@ -1,6 +1,7 @@
 #include "project/Settings.h"
 
 #include "app/DateUtils.h"
+#include "app/FileAccessError.h"
 #include "project/ProjectTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,9 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,37 @@ TEST(Settings, DefaultLocationIsInjectable) {
     Settings::SetDefaultFilePath("");
     EXPECT_NE(FileText(dir.File("cfg/s.ini")).find("ProjectCRSCode=23031"), std::string::npos);
     EXPECT_NE(Settings::DefaultFilePath(), dir.File("cfg/s.ini"));
+}
+
+// A settings file that cannot be written (its folder is a regular file) is reported with the file in
+// full and the system's reason, once for a run of the same failure, and again after a good write.
+TEST(Settings, AFailedWriteIsReportedWithTheFileAndTheReason) {
+    TempDir dir;
+    WriteFileBytes(dir.File("config"), "not a folder");
+    const std::string bad = dir.File("config") + "/velmor/Velmor.ini";
+    std::vector<std::pair<std::string, std::string>> reported;
+    App::ThreadFileAccessErrorScope scope(
+        [&reported](const std::string& path, const std::string& message) { reported.emplace_back(path, message); });
+    Settings(dir.File("ok.ini")).SetProjectCRSCode(1);
+    ASSERT_TRUE(reported.empty());
+
+    const std::vector<std::function<void(Settings&)>> setters = {
+        [](Settings& s) { s.SetRecentProjects({"/p/a.prj"}); },
+        [](Settings& s) { s.SetDefaultPrinterName("Plotter"); },
+        [](Settings& s) { s.SetProjectCRSCode(32631); },
+    };
+    for (const auto& set : setters) {
+        Settings settings(bad);
+        set(settings);
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, bad);
+    EXPECT_EQ(reported[0].second.rfind("File: " + bad + " - ", 0), 0u) << reported[0].second;
+    EXPECT_NE(reported[0].second.find("Not a directory"), std::string::npos) << reported[0].second;
+
+    Settings(dir.File("ok.ini")).SetProjectCRSCode(2);
+    Settings(bad).SetProjectCRSCode(3);
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST(Settings, EachSetterReachesTheDiskAtOnce) {

@@ -233,10 +233,11 @@ TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {
 TEST_F(QCRunLines, CleanUpComparesWithTheWholeStoreNotAListOfLines) {
     RecordingHost host;
     QC::RunQCLines(lines, settings, host);
-    proj_parms_struct parms;
-    parms.DIR = dir.Path().string();
-    parms.QCParms.resize(4);
-    parms.QCParms[1].Parms = settings.Items;
+    const std::string folder = dir.Path().string();
+    std::string error;
+    const auto clean = [&](std::int32_t category) {
+        EXPECT_TRUE(QC::CleanQCDatabase(folder, category, QC::StoreFilesOf(category), settings.Items, error)) << error;
+    };
     auto stored = [this](const std::string& name) {
         DB::QCDBManager manager(dir.Path().string());
         qc_line_struct line;
@@ -248,16 +249,16 @@ TEST_F(QCRunLines, CleanUpComparesWithTheWholeStoreNotAListOfLines) {
     ASSERT_TRUE(stored("5002"));
 
     // The window may list only some of the lines: the store still holds both.
-    QC::CleanQCDatabase(parms, 1);
+    clean(1);
     EXPECT_TRUE(stored("5001"));
     EXPECT_TRUE(stored("5002"));
     // The source category's files say nothing about receiver lines.
-    QC::CleanQCDatabase(parms, 0);
+    clean(0);
     EXPECT_TRUE(stored("5002"));
 
     std::vector<TLineData>& storeLines = App::ProjectState().Files(App::KIND_RECEIVER)[0].lines;
     storeLines.pop_back();
-    QC::CleanQCDatabase(parms, 1);
+    clean(1);
     EXPECT_TRUE(stored("5001"));
     EXPECT_FALSE(stored("5002"));
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -145,6 +146,47 @@ TEST_F(QCStored, CleanUpOfOneCategoryLeavesTheOthersAndOnlyRemovedItemsGo) {
     ASSERT_EQ(plan.Lines.size(), 1u);
     EXPECT_EQ(plan.Lines[0].name, "SXline-101");
     EXPECT_TRUE(plan.Results.empty());
+}
+
+// Which stored source lines a clean-up against the given files deletes.
+TEST_F(QCStored, CleanUpDeletesOnlyLinesGoneFromTheirWholeFiles) {
+    const std::string quoted = "O'Neil \"2\"; --";
+    const std::string nonAscii = "Øresund_Δ'測線.s01";
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"L1", "a.s01"}, {"L2", "a.s01"}, {"l1", "a.s01"}, {"L1", "b.s01"}, {quoted, nonAscii}};
+    struct StoreFile {
+        std::string path;
+        std::vector<std::string> lines;
+    };
+    struct Case {
+        const char* what;
+        std::vector<StoreFile> files;
+        std::vector<std::string> deleted;
+    };
+    const std::vector<Case> cases = {
+        {"no files delete nothing", {}, {}},
+        {"every line still in its file", {{"/p/a.s01", {"L1", "L2", "l1"}}, {"/p/b.s01", {"L1"}}}, {}},
+        {"lines gone from a file; names differ by case; other files stay", {{"/p/a.s01", {"L1"}}}, {"L2", "l1"}},
+        {"names trimmed and files in other folders still match", {{"/q/a.s01 ", {" L1\t", "L2 "}}}, {"l1"}},
+        {"the same name in another file is another line", {{"/p/b.s01", {"L2"}}}, {"L1 b.s01"}},
+        {"a file emptied of its lines", {{"/p/b.s01", {}}}, {"L1 b.s01"}},
+        {"quotes and non-ASCII names", {{"/p/" + nonAscii, {"other"}}}, {quoted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.Path() / "Database");
+        for (const auto& [name, file] : stored) Store('S', name, file, {ResultOf(TwoItems[0], 1, 1)});
+        std::vector<TFileData> files;
+        for (const StoreFile& f : c.files) files.push_back(FileOf(f.path, 'S', f.lines));
+        std::vector<const TFileData*> store;
+        for (const TFileData& f : files) store.push_back(&f);
+        std::string error;
+        ASSERT_TRUE(QC::CleanQCDatabase(dir.Path().string(), 0, store, TwoItems, error)) << error;
+        std::vector<std::string> deleted;
+        for (const auto& [name, file] : stored)
+            if (!Stored(name, file)) deleted.push_back(file == "b.s01" ? name + " b.s01" : name);
+        EXPECT_EQ(deleted, c.deleted);
+    }
 }
 
 TEST_F(QCStored, GatheringKeepsOrderAndNeverProcessedLines) {

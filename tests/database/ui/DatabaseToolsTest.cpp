@@ -106,7 +106,7 @@ TEST(DatabaseTools, InstrumentCodeDialogRefusesBadValues) {
     w.window.InstrumentCodeProcessingClick();
     EXPECT_EQ(w.modal.Last().Text, "4 lines processed");
     EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), 2 * before);
-    EXPECT_FALSE(w.demo.Receivers().readOk);
+    EXPECT_TRUE(w.demo.Receivers().unsaved);
 }
 
 TEST(DatabaseTools, RenumberAllReceiverLines) {
@@ -129,7 +129,7 @@ TEST(DatabaseTools, InterpolateReceiversOnTheChosenLines) {
     w.modal.Queue({1, {}, {}, {"1"}});
     w.window.InterpolateReceiversClick();
     EXPECT_EQ(w.demo.Receivers().lines[0].points.size(), before);
-    EXPECT_TRUE(w.demo.Receivers().readOk);
+    EXPECT_FALSE(w.demo.Receivers().unsaved);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ TEST(DatabaseTools, ImportBySpIntoTheSelectedLine) {
     const auto& points = w.demo.Sources().lines[0].points;
     EXPECT_EQ(points[0].attributes[0], 1.5);
     EXPECT_EQ(points[1].attributes[0], 2.5);
-    EXPECT_FALSE(w.demo.Sources().readOk);
+    EXPECT_TRUE(w.demo.Sources().unsaved);
     EXPECT_TRUE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "the settings are kept beside the project";
 }
 
@@ -179,8 +179,8 @@ TEST(DatabaseTools, BathymetryFileDepthsForReceivers) {
     EXPECT_EQ(w.modal.Last().Text, "All points interpolated\n\nSelect File | Save All from menu to save all changes to file");
     for (const auto& line : w.demo.Receivers().lines)
         for (const auto& p : line.points) EXPECT_NEAR(p.attributes[4], 42.0, 1e-9);
-    EXPECT_FALSE(w.demo.Receivers().readOk);
-    EXPECT_TRUE(w.demo.Sources().readOk) << "sources were not asked for";
+    EXPECT_TRUE(w.demo.Receivers().unsaved);
+    EXPECT_FALSE(w.demo.Sources().unsaved) << "sources were not asked for";
 }
 
 }  // namespace

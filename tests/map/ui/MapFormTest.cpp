@@ -223,9 +223,16 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     const auto saved = selected;
     selected.fill(false);
     selected[0] = selected[3] = true;  // Code, Easting
+    auto& killedCodes = App::ProjectState().ProjParms.Killed_Codes;
+    const auto savedKilled = killedCodes;
+    killedCodes = {"KL"};
     form->ShowSurvey();
     const auto& line = map.Files().sources[0]->lines[1];
     const auto& shot = line.points[10];
+    // Two of the line's shots killed on the map: the panel counts the others as active.
+    for (std::size_t k : {2u, 5u}) ASSERT_TRUE(map.KillPoint(map.PixelOf(line.points[k]).x(), map.PixelOf(line.points[k]).y()));
+    ASSERT_EQ(line.points[2].pointCode, "KL");
+    ASSERT_EQ(line.points[5].pointCode, "KL");
     auto* image = form->findChild<TMapImage*>("Image");
     QTest::mouseMove(image, map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
     auto text = [&](const char* name) {
@@ -236,7 +243,7 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     std::snprintf(id, sizeof id, "%.2f", shot.pointNumber);
     EXPECT_EQ(text("SID"), id);
     EXPECT_EQ(text("NumS"), std::to_string(line.RecordCount()));
-    EXPECT_EQ(text("NumActiveS"), "0");
+    EXPECT_EQ(text("NumActiveS"), std::to_string(line.RecordCount() - 2));
     EXPECT_EQ(text("SLine"), line.name);
     EXPECT_NE(text("NumActiveR"), "(none)");
     bool captions = false;
@@ -249,7 +256,12 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
     EXPECT_NE(info.hint.find("Code: " + info.values[0][0]), std::string::npos) << info.hint;
     EXPECT_EQ(info.panel[0][Map::PointInfo::StationID], id);
     EXPECT_EQ(text("SID"), info.panel[0][Map::PointInfo::StationID]);
+    EXPECT_EQ(info.panel[0][Map::PointInfo::ActiveCount], std::to_string(line.RecordCount() - 2));
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        form->grab().save(QString::fromStdString((fs::path(keep) / "map-info-panel.png").string()));
     selected = saved;
+    killedCodes = savedKilled;
+    map.ForgetEdits();
 }
 
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
