@@ -377,6 +377,26 @@ TEST(SPSParsing, FieldsReadAsAPlainReadingDoes) {
         {"0.1", 0.1, 0},
         {"  688081.8", 688081.8, 688081},
         {"\xb9" "5", 0.0, 0},
+        // Whole numbers written with a fraction of zeros, and digit strings near the inline reading's limit.
+        {"   5001.00", 5001.0, 5001},
+        {"  -5001.00", -5001.0, -5001},
+        {"  -0.00", -0.0, 0},
+        {"+0.0", 0.0, 0},
+        {"0.", 0.0, 0},
+        {".000", 0.0, 0},
+        {"-.0", -0.0, 0},
+        {"000120.000", 120.0, 120},
+        {"12.00 ", 12.0, 12},
+        {"12.00x", 12.0, 12},
+        {"12.000000000000", 12.0, 12},
+        {"1.00000000000000", 1.0, 1},
+        {"1.000000000000000", 1.0, 1},
+        {"999999999999999.", 999999999999999.0, 2147483647},
+        {"99999999999999.0", 99999999999999.0, 2147483647},
+        {"1001.05", 1001.05, 1001},
+        {"1001.50", 1001.5, 1001},
+        {"0.01", 0.01, 0},
+        {"12.00e1", 120.0, 12},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.field);
@@ -428,6 +448,37 @@ TEST(SPSParsing, FieldsReadAsAPlainReadingDoes) {
         const std::string_view field = std::string_view(text).substr(0, next() % 4 ? text.size() : next() % 30);
         ExpectSameReal(ToReal(field), ReferenceReal(field), field);
         ASSERT_EQ(ToInteger(field), ReferenceInteger(field)) << '"' << field << '"';
+    }
+}
+
+TEST(SPSParsing, QuickFieldReadingMatchesTheFullOne) {
+    // The inline reading against the full one in SPSFields.cpp, on the shapes the inline one takes
+    // apart (whole numbers with a fraction of zeros, fractions, signs, blanks about them) and digit
+    // strings of every length up to where the inline one hands over.
+    using Domain::SPS::Fields::CheckedReal;
+    using Domain::SPS::Fields::ToReal;
+    using Domain::SPS::Fields::Detail::ReadReal;
+    Generator next{0xf1e1d};
+    std::string text;
+    for (int i = 0; i < 300000; ++i) {
+        text.assign(next() % 5, ' ');
+        if (next() % 3 == 0)
+            text += "+-"[next() % 2];
+        const std::uint32_t whole = next() % 17;
+        for (std::uint32_t n = 0; n < whole; ++n)
+            text += static_cast<char>('0' + (n == 0 && next() % 2 ? 1 + next() % 9 : next() % 10));
+        if (next() % 4)
+            text += '.';
+        const std::uint32_t decimals = next() % (18 - whole);
+        const bool zeros = next() % 2;
+        for (std::uint32_t n = 0; n < decimals; ++n)
+            text += static_cast<char>('0' + (zeros ? 0 : next() % 10));
+        text.append(next() % 3 ? 0 : next() % 3, ' ');
+        ExpectSameReal(ToReal(text), ReadReal(text), text);
+        ExpectSameReal(ToReal(text), ReferenceReal(text), text);
+        bool checked = true;
+        const std::string record = "X" + text;
+        ExpectSameReal(CheckedReal(record, 2, static_cast<int>(text.size()), checked), ReadReal(text), text);
     }
 }
 
