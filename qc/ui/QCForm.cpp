@@ -100,7 +100,7 @@ TQC::TQC(QWidget* parent) : QMainWindow(parent) {
     QMenu* file = menuBar()->addMenu("File");
     file->addAction("Close", this, [this] { CloseBtnClick(); });
     QMenu* tools = menuBar()->addMenu("Tools");
-    CleanDatabase1 = tools->addAction("Clean Database", this, [this] { CleanDatabase1Click(); });
+    CleanDatabase = tools->addAction("Clean Database", this, [this] { CleanDatabaseClick(); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -457,7 +457,7 @@ void TQC::TrendBtnClick(bool testTrend) {
     ShowPlotSet(set);
 }
 
-void TQC::CleanDatabase1Click() {
+void TQC::CleanDatabaseClick() {
     if (running) {
         Gui::ShowInformationMessage(
             "QC process is running - please stop process first or wait until process is completed");

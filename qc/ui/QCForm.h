@@ -55,7 +55,7 @@ public:
     void OpenReportFolderBtnClick();
     void PlotBtnClick();
     void TrendBtnClick(bool testTrend);
-    void CleanDatabase1Click();
+    void CleanDatabaseClick();
     int ApplyTrendSortOrder(bool ask);
     void LinePopupPopup();
     void ReportPDFClick();
@@ -74,7 +74,7 @@ public:
     QPushButton* DataTrendBtn = nullptr;
     QPushButton* TestTrendBtn = nullptr;
     QPushButton* OpenReportFolderBtn = nullptr;
-    QAction* CleanDatabase1 = nullptr;
+    QAction* CleanDatabase = nullptr;
     QAction* SetPointRange1 = nullptr;
     QAction* ReportPDF1 = nullptr;
     QAction* ReportTXT1 = nullptr;

@@ -302,30 +302,30 @@ TEST_F(QCWindowDemo, CleanDatabaseAsksFirstAndAnEmptyListDeletesNothing) {
 
     // The same project: nothing to clean, nothing asked but the information.
     const std::size_t asked = recorder.Asked().size();
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     ASSERT_EQ(recorder.Asked().size(), asked + 1);
     EXPECT_EQ(recorder.Last().Icon, "Information");
 
     // An item removed from the configuration: the question names it; No keeps everything.
     App::ProjectState().ProjParms.QCParms[0].Parms.pop_back();
     recorder.QueueResult(7);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(recorder.Last().Text.find("no longer configured"), std::string::npos);
     EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_result'"), before);
     recorder.QueueResult(6);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_result'"), before);
 
     // The list filtered down to nothing deletes no line.
     form.line_list->FilterByText(QC::ColLineName, "no such line");
     EXPECT_EQ(form.line_list->RowCount(), 0);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_line'"),
               std::to_string(SourceLineCount()) + "\n");
 
     // During a run the command refuses.
     form.running = true;
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(recorder.Last().Text.find("QC process is running"), std::string::npos);
     form.running = false;
 }
