@@ -7,7 +7,7 @@
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
 #include "domain/SPSFileData.h"
-#include "qc/QCRunReports.h"
+#include "qc/IQCRunReports.h"
 
 #include <QMainWindow>
 #include <functional>

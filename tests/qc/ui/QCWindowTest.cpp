@@ -13,7 +13,7 @@
 #include "project/ProjectHost.h"
 #include "project/SPSStoreLoader.h"
 #include "project/VelmorProjectFile.h"
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 #include "tests/support/TestSupport.h"
