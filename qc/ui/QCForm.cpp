@@ -117,9 +117,9 @@ TQC::TQC(QWidget* parent) : QMainWindow(parent) {
     line_list = new QC::TSPSList(central, true);
     layout->addWidget(line_list->List, 1);
     line_list->PopupMenu->addSeparator();
-    SetPointRange1 = line_list->PopupMenu->addAction("Set Point Range", this, [this] { SetPointRangeClick(); });
-    ReportPDF1 = line_list->PopupMenu->addAction("Report - PDF", this, [this] { ReportPDFClick(); });
-    ReportTXT1 = line_list->PopupMenu->addAction("Report - TXT", this, [this] { ReportTXTClick(); });
+    SetPointRangeItem = line_list->PopupMenu->addAction("Set Point Range", this, [this] { SetPointRangeClick(); });
+    ReportPDFItem = line_list->PopupMenu->addAction("Report - PDF", this, [this] { ReportPDFClick(); });
+    ReportTXTItem = line_list->PopupMenu->addAction("Report - TXT", this, [this] { ReportTXTClick(); });
     connect(line_list->PopupMenu, &QMenu::aboutToShow, this, [this] { LinePopupPopup(); });
 
     auto* bottom = new QHBoxLayout();
@@ -532,15 +532,15 @@ std::string TQC::ReportFilePath(const QC::sps_list_row_struct& row, const std::s
 
 void TQC::LinePopupPopup() {
     const int row = line_list->CurrentRow();
-    SetPointRange1->setEnabled(row >= 0);
+    SetPointRangeItem->setEnabled(row >= 0);
     if (row < 0) {
-        ReportPDF1->setEnabled(false);
-        ReportTXT1->setEnabled(false);
+        ReportPDFItem->setEnabled(false);
+        ReportTXTItem->setEnabled(false);
         return;
     }
     const QC::sps_list_row_struct& data = line_list->Rows()[static_cast<std::size_t>(row)]->Row;
-    ReportPDF1->setEnabled(!ReportFilePath(data, "pdf").empty());
-    ReportTXT1->setEnabled(!ReportFilePath(data, "txt").empty());
+    ReportPDFItem->setEnabled(!ReportFilePath(data, "pdf").empty());
+    ReportTXTItem->setEnabled(!ReportFilePath(data, "txt").empty());
 }
 
 void TQC::OpenReport(const std::string& extension) {

@@ -75,9 +75,9 @@ public:
     QPushButton* TestTrendBtn = nullptr;
     QPushButton* OpenReportFolderBtn = nullptr;
     QAction* CleanDatabase = nullptr;
-    QAction* SetPointRange1 = nullptr;
-    QAction* ReportPDF1 = nullptr;
-    QAction* ReportTXT1 = nullptr;
+    QAction* SetPointRangeItem = nullptr;
+    QAction* ReportPDFItem = nullptr;
+    QAction* ReportTXTItem = nullptr;
     QLabel* StatusLabel = nullptr;
 
     // The category's configuration as copied from the project.

@@ -260,8 +260,8 @@ TEST_F(QCWindowDemo, ProcessAllStoresEveryLineWritesItsReportAndPlotsReadThemBac
     for (const QC::SPSListItem* row : form.line_list->Rows()) EXPECT_GE(row->Row.line->qcStatus, 2);
     form.line_list->SelectOnly(0);
     form.LinePopupPopup();
-    EXPECT_TRUE(form.ReportPDF1->isEnabled());
-    EXPECT_FALSE(form.ReportTXT1->isEnabled());
+    EXPECT_TRUE(form.ReportPDFItem->isEnabled());
+    EXPECT_FALSE(form.ReportTXTItem->isEnabled());
     form.ReportPDFClick();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]).parent_path(), fs::path(dir.File("Reports")));
@@ -392,8 +392,8 @@ TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
     // No current row: the popup's line commands are off.
     form.line_list->List->setCurrentItem(nullptr);
     form.LinePopupPopup();
-    EXPECT_FALSE(form.SetPointRange1->isEnabled());
-    EXPECT_FALSE(form.ReportPDF1->isEnabled());
+    EXPECT_FALSE(form.SetPointRangeItem->isEnabled());
+    EXPECT_FALSE(form.ReportPDFItem->isEnabled());
 }
 
 
