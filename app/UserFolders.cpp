@@ -95,8 +95,13 @@ std::vector<std::string> AdoptFilesOfOlderVersions() {
     adopt(CombinePath(CombinePath(GetConfigHome(), "Nolt/" + GetProgramName()), settings), CombinePath(config, settings));
     adopt(CombinePath(programFolder, settings), CombinePath(config, settings));
     adopt(CombinePath(programFolder, "spsedit.prm"), CombinePath(config, "spsedit.prm"));
-    for (const char* name : {"uselog.dat", "multiplt.prm", "multiplotwinparms.ini", "multiplotparms.ini"})
+    for (const char* name : {"uselog.dat", "multiplt.prm", "multiplotwinparms.ini"})
         adopt(CombinePath(programFolder, name), CombinePath(data, name));
+    // The plot settings are settings: versions before kept them in the data folder, older ones beside
+    // the executable; the newer copy is taken first.
+    const std::string plotSettings = "multiplotparms.ini";
+    adopt(CombinePath(data, plotSettings), CombinePath(config, plotSettings));
+    adopt(CombinePath(programFolder, plotSettings), CombinePath(config, plotSettings));
     return failures;
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/canvas/Canvas.h"
-#include "plot/PlotLineAggregrator.h"
+#include "plot/PlotLineAggregator.h"
 #include "plot/SinglePlot.h"
 
 namespace {
@@ -84,7 +84,7 @@ void BM_AggregateMillionPoints(benchmark::State& state) {
     BigPlot& big = Plot();
     big.plot->ComputeScale();
     for (auto _ : state) {
-        Gui::PlotLineAggregrator aggregator(big.plot->scale);
+        Gui::PlotLineAggregator aggregator(big.plot->scale);
         const double* v = big.y.data();
         const std::int32_t* s = big.status.data();
         aggregator.StartLine(big.x[0], v[0], 0x00FF00);

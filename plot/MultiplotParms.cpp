@@ -22,6 +22,11 @@ std::string InUserDataFolder(const char* name) {
     return (std::filesystem::path(Utils::GetUserDataFolder()) / name).string();
 }
 
+// The plot settings are per-user INI settings, kept with the program's other INI files.
+std::string InUserConfigFolder(const char* name) {
+    return (std::filesystem::path(Utils::GetUserConfigFolder()) / name).string();
+}
+
 void ClampIntoWorkArea(win_parms_struct& w, const WorkArea& a) {
     const int width = a.Right - a.Left;
     const int height = a.Bottom - a.Top;
@@ -61,7 +66,7 @@ WorkArea CurrentWorkArea() {
 
 std::string DefaultSettingsPath() { return InUserDataFolder("multiplt.prm"); }
 std::string StandardSettingsPath() { return InUserDataFolder("multiplotwinparms.ini"); }
-std::string StandardAttributePath() { return InUserDataFolder("multiplotparms.ini"); }
+std::string StandardAttributePath() { return InUserConfigFolder("multiplotparms.ini"); }
 
 void LoadWindowSettings(multiplot_parms_struct& parms) { LoadWindowSettings(parms, CurrentWorkArea()); }
 

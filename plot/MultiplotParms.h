@@ -19,9 +19,10 @@ struct WorkArea {
 // window kit reports.
 WorkArea CurrentWorkArea();
 
-// The program's folder followed by "multiplt.prm".
+// "multiplt.prm" in the user's data folder.
 std::string DefaultSettingsPath();
-// The names every plot owner uses, in the program's folder.
+// The names every plot owner uses: the window settings in the user's data folder, the plot
+// settings in the user's config folder.
 std::string StandardSettingsPath();
 std::string StandardAttributePath();
 

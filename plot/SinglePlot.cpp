@@ -9,7 +9,7 @@
 #include "app/SeriesStats.h"
 #include "gui/canvas/GraphicsUtils.h"
 #include "plot/MultiplotColours.h"
-#include "plot/PlotLineAggregrator.h"
+#include "plot/PlotLineAggregator.h"
 
 Gui::Colour OverlayColour(int overlayNumber, int overlayCount) {
     if (overlayCount <= 0) return MultiplotColours::RED;

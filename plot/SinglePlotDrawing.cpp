@@ -9,7 +9,7 @@
 #include "domain/ShotEvents.h"
 #include "gui/canvas/GraphicsUtils.h"
 #include "plot/MultiplotColours.h"
-#include "plot/PlotLineAggregrator.h"
+#include "plot/PlotLineAggregator.h"
 #include "plot/SinglePlot.h"
 
 namespace {
@@ -346,7 +346,7 @@ void SinglePlot::DrawLineSeries(int series) {
         return;
     }
     const Gui::Colour colour = SeriesColour(series);
-    Gui::PlotLineAggregrator aggregator(scale);
+    Gui::PlotLineAggregator aggregator(scale);
     canvas.SetPenStyle(Gui::PenStyle::Solid);
     canvas.SetPenColour(colour);
     const double* v = values[series];

@@ -5,8 +5,8 @@
 // Nothing here pumps events or shows a box.
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
+#include "qc/IQCRunReports.h"
 #include "qc/QCProcess.h"
-#include "qc/QCRunReports.h"
 
 #include <cstddef>
 #include <cstdint>

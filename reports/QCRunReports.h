@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/FreshMemory.h"
-#include "qc/QCRunReports.h"
+#include "qc/IQCRunReports.h"
 
 namespace App {
 

@@ -16,8 +16,8 @@
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
 #include "plot/MultiplotExport.h"
+#include "qc/LineReportPaths.h"
 #include "qc/QCConfig.h"
-#include "qc/QCReportFiles.h"
 
 namespace App {
 

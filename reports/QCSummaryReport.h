@@ -15,7 +15,7 @@
 
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
-#include "reports/QCReportFiles.h"
+#include "reports/ReportFileNames.h"
 
 namespace App {
 

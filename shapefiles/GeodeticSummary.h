@@ -1,7 +1,6 @@
 #pragma once
 // Summaries of a coordinate reference system as a ".prj" text carries it. They live here, below
-// domain/, because the shapefile units fill and read them; domain/GeodeticSummary.h offers the same
-// records to the layers above.
+// domain/, because the shapefile units fill and read them; the layers above include this file too.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -65,8 +65,8 @@ TCurrentUtilsForm::TCurrentUtilsForm(QWidget* owner, const Domain::ModuleData* m
     App::OpenProjectState& state = App::ProjectState();
     data_ = std::make_unique<Domain::CurrentData>(
         [this](const std::string& text) {
-            StatusBar1->showMessage(Q(text));
-            StatusBar1->repaint();
+            ProgressStatus->showMessage(Q(text));
+            ProgressStatus->repaint();
         },
         moduleData, state);
     const std::string folder = state.ResolvedProjectFolder();
@@ -159,8 +159,8 @@ void TCurrentUtilsForm::BuildControls() {
     vertical->setStretchFactor(1, 1);
     layout->addWidget(vertical, 1);
     setCentralWidget(central);
-    StatusBar1 = new QStatusBar(this);
-    setStatusBar(StatusBar1);
+    ProgressStatus = new QStatusBar(this);
+    setStatusBar(ProgressStatus);
 
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(ProcessBtn, &QPushButton::clicked, this, [this] { ProcessBtnClick(); });

@@ -61,7 +61,7 @@ public:
     QLineEdit* OfflineThreshold = nullptr;
     QLineEdit* MinimumConsecutiveSPs = nullptr;
     QPushButton* ReportBtn = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    QStatusBar* ProgressStatus = nullptr;
     QWidget* LogPanel = nullptr;
     TLogViewFrame* LogFrame = nullptr;
 

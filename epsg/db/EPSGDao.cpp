@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/StringUtils.h"
+
 namespace Domain::EPSG {
 
 EPSG_DAO::EPSG_DAO(DB::SQLite* connection, std::string table, std::string code_column, std::string name_column,
@@ -119,13 +121,20 @@ int EPSG_DAO::GetNextUserCode() {
     if (last + 1 < USER_CODE_HIGH)
         return last + 1;
     // The top of the range is taken: a gap further down is the only code that overwrites nothing.
-    const std::string low = std::to_string(USER_CODE_LOW + 1);
-    const std::string high = std::to_string(USER_CODE_HIGH - 1);
-    const int free_code = QueryCode(
-        "select " + low + " where not exists (select 1 from " + table + " where " + code_column + " = " + low +
-        ") union all select " + code_column + " + 1 from " + table + " as t where " + code_column + " >= " + low +
-        " and " + code_column + " < " + high + " and not exists (select 1 from " + table + " where " + code_column +
-        " = t." + code_column + " + 1) order by 1 LIMIT 1");
+    // The lowest free code: the bottom of the range when no row holds it, else the smallest code just
+    // above a taken one whose successor no row holds.
+    std::string sql =
+        "select ?1 where not exists (select 1 from {table} where {code} = ?1) "
+        "union all "
+        "select t.{code} + 1 from {table} as t "
+        "where t.{code} >= ?1 and t.{code} < ?2 "
+        "  and not exists (select 1 from {table} where {code} = t.{code} + 1) "
+        "order by 1 limit 1";
+    sql = Utils::ReplaceText(Utils::ReplaceText(sql, "{table}", table, true), "{code}", code_column, true);
+    DB::SQLiteFilter range;
+    range.AddValue(std::int32_t{USER_CODE_LOW + 1});
+    range.AddValue(std::int32_t{USER_CODE_HIGH - 1});
+    const int free_code = QueryCode(sql, range);
     if (free_code == 0)
         throw DB::SQLiteException("no free user code left in " + table);
     return free_code;

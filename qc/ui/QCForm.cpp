@@ -14,10 +14,10 @@
 #include "plot/MultiplotRecords.h"
 #include "project/OpenProjectState.h"
 #include "project/ProjectParms.h"
+#include "qc/LineReportPaths.h"
 #include "qc/QCDatabaseCleanUp.h"
 #include "qc/QCPlotData.h"
 #include "qc/QCPointRange.h"
-#include "qc/QCReportFiles.h"
 #include "qc/QCRun.h"
 #include "qc/QCStoredResults.h"
 #include "qc/VirtualCrosslines.h"
@@ -100,7 +100,7 @@ TQC::TQC(QWidget* parent) : QMainWindow(parent) {
     QMenu* file = menuBar()->addMenu("File");
     file->addAction("Close", this, [this] { CloseBtnClick(); });
     QMenu* tools = menuBar()->addMenu("Tools");
-    CleanDatabase1 = tools->addAction("Clean Database", this, [this] { CleanDatabase1Click(); });
+    CleanDatabase = tools->addAction("Clean Database", this, [this] { CleanDatabaseClick(); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -117,9 +117,9 @@ TQC::TQC(QWidget* parent) : QMainWindow(parent) {
     line_list = new QC::TSPSList(central, true);
     layout->addWidget(line_list->List, 1);
     line_list->PopupMenu->addSeparator();
-    SetPointRange1 = line_list->PopupMenu->addAction("Set Point Range", this, [this] { SetPointRangeClick(); });
-    ReportPDF1 = line_list->PopupMenu->addAction("Report - PDF", this, [this] { ReportPDFClick(); });
-    ReportTXT1 = line_list->PopupMenu->addAction("Report - TXT", this, [this] { ReportTXTClick(); });
+    SetPointRangeItem = line_list->PopupMenu->addAction("Set Point Range", this, [this] { SetPointRangeClick(); });
+    ReportPDFItem = line_list->PopupMenu->addAction("Report - PDF", this, [this] { ReportPDFClick(); });
+    ReportTXTItem = line_list->PopupMenu->addAction("Report - TXT", this, [this] { ReportTXTClick(); });
     connect(line_list->PopupMenu, &QMenu::aboutToShow, this, [this] { LinePopupPopup(); });
 
     auto* bottom = new QHBoxLayout();
@@ -457,7 +457,7 @@ void TQC::TrendBtnClick(bool testTrend) {
     ShowPlotSet(set);
 }
 
-void TQC::CleanDatabase1Click() {
+void TQC::CleanDatabaseClick() {
     if (running) {
         Gui::ShowInformationMessage(
             "QC process is running - please stop process first or wait until process is completed");
@@ -532,15 +532,15 @@ std::string TQC::ReportFilePath(const QC::sps_list_row_struct& row, const std::s
 
 void TQC::LinePopupPopup() {
     const int row = line_list->CurrentRow();
-    SetPointRange1->setEnabled(row >= 0);
+    SetPointRangeItem->setEnabled(row >= 0);
     if (row < 0) {
-        ReportPDF1->setEnabled(false);
-        ReportTXT1->setEnabled(false);
+        ReportPDFItem->setEnabled(false);
+        ReportTXTItem->setEnabled(false);
         return;
     }
     const QC::sps_list_row_struct& data = line_list->Rows()[static_cast<std::size_t>(row)]->Row;
-    ReportPDF1->setEnabled(!ReportFilePath(data, "pdf").empty());
-    ReportTXT1->setEnabled(!ReportFilePath(data, "txt").empty());
+    ReportPDFItem->setEnabled(!ReportFilePath(data, "pdf").empty());
+    ReportTXTItem->setEnabled(!ReportFilePath(data, "txt").empty());
 }
 
 void TQC::OpenReport(const std::string& extension) {

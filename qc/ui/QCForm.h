@@ -7,7 +7,7 @@
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
 #include "domain/SPSFileData.h"
-#include "qc/QCRunReports.h"
+#include "qc/IQCRunReports.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -55,7 +55,7 @@ public:
     void OpenReportFolderBtnClick();
     void PlotBtnClick();
     void TrendBtnClick(bool testTrend);
-    void CleanDatabase1Click();
+    void CleanDatabaseClick();
     int ApplyTrendSortOrder(bool ask);
     void LinePopupPopup();
     void ReportPDFClick();
@@ -74,10 +74,10 @@ public:
     QPushButton* DataTrendBtn = nullptr;
     QPushButton* TestTrendBtn = nullptr;
     QPushButton* OpenReportFolderBtn = nullptr;
-    QAction* CleanDatabase1 = nullptr;
-    QAction* SetPointRange1 = nullptr;
-    QAction* ReportPDF1 = nullptr;
-    QAction* ReportTXT1 = nullptr;
+    QAction* CleanDatabase = nullptr;
+    QAction* SetPointRangeItem = nullptr;
+    QAction* ReportPDFItem = nullptr;
+    QAction* ReportTXTItem = nullptr;
     QLabel* StatusLabel = nullptr;
 
     // The category's configuration as copied from the project.

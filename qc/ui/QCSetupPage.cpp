@@ -164,7 +164,7 @@ TQCSetupPage::TQCSetupPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter, 1);
 
     QCPopupMenu = new QMenu(this);
-    QCAddItem = QCPopupMenu->addAction(QStringLiteral("Add Item"), this, [this] { AddItem1Click(); });
+    QCAddItem = QCPopupMenu->addAction(QStringLiteral("Add Item"), this, [this] { QCAddItemClick(); });
     QCEditSelectedItem =
         QCPopupMenu->addAction(QStringLiteral("Edit Selected Item"), this, [this] { QCEditSelectedItemClick(); });
     QCRemoveSelectedItems =
@@ -183,8 +183,8 @@ TQCSetupPage::TQCSetupPage(QWidget* parent) : QWidget(parent) {
     QCEnableAll = QCPopupMenu->addAction(QStringLiteral("Enable All"), this, [this] { QCEnableAllClick(); });
     QCDisableAll = QCPopupMenu->addAction(QStringLiteral("Disable All"), this, [this] { QCDisableAllClick(); });
     QCPopupMenu->addSeparator();
-    CollapseAll1 = QCPopupMenu->addAction(QStringLiteral("Collapse All"), this, [this] { CollapseAll1Click(); });
-    ExpandAll1 = QCPopupMenu->addAction(QStringLiteral("Expand All"), this, [this] { ExpandAll1Click(); });
+    QCCollapseAll = QCPopupMenu->addAction(QStringLiteral("Collapse All"), this, [this] { QCCollapseAllClick(); });
+    QCExpandAll = QCPopupMenu->addAction(QStringLiteral("Expand All"), this, [this] { QCExpandAllClick(); });
     connect(QCPopupMenu, &QMenu::aboutToShow, this, [this] { QCPopupMenuPopup(); });
 
     auto popup = [this](QWidget* from, const QPoint& at) { QCPopupMenu->popup(from->mapToGlobal(at)); };
@@ -413,7 +413,7 @@ bool TQCSetupPage::QCTreeViewReorderNode(QTreeWidgetItem* dragged, int target) {
     return true;
 }
 
-void TQCSetupPage::AddItem1Click() {
+void TQCSetupPage::QCAddItemClick() {
     QCParmList item(QC_ITEM_PARM_COUNT);
     if (!EditItem(QCCategoryList->currentIndex(), StoredReportFolder(), item))
         return;
@@ -558,14 +558,14 @@ void TQCSetupPage::QCDisableAllClick() {
     filling = false;
 }
 
-void TQCSetupPage::CollapseAll1Click() {
+void TQCSetupPage::QCCollapseAllClick() {
     filling = true;
     QCTreeView->collapseAll();
     filling = false;
     Editor.SetAllExpanded(false);
 }
 
-void TQCSetupPage::ExpandAll1Click() {
+void TQCSetupPage::QCExpandAllClick() {
     filling = true;
     QCTreeView->expandAll();
     filling = false;
@@ -587,6 +587,6 @@ void TQCSetupPage::QCPopupMenuPopup() {
     QCRemoveTestForSelected->setEnabled(state.RemoveTest);
     QCEnableAll->setEnabled(state.EnableAll);
     QCDisableAll->setEnabled(state.DisableAll);
-    CollapseAll1->setEnabled(state.CollapseAll);
-    ExpandAll1->setEnabled(state.ExpandAll);
+    QCCollapseAll->setEnabled(state.CollapseAll);
+    QCExpandAll->setEnabled(state.ExpandAll);
 }

@@ -62,7 +62,7 @@ public:
     void QCCategoryListChange();
     void QCBrowseReportFolderBtnClick();
     void BrowseFailCodeSPSFolderClick();
-    void AddItem1Click();
+    void QCAddItemClick();
     void QCEditSelectedItemClick();
     void QCRemoveSelectedItemsClick();
     void QCAddTestForSelectedClick();
@@ -72,8 +72,8 @@ public:
     void QCApplyCopiedTestsClick();
     void QCEnableAllClick();
     void QCDisableAllClick();
-    void CollapseAll1Click();
-    void ExpandAll1Click();
+    void QCCollapseAllClick();
+    void QCExpandAllClick();
     void QCPopupMenuPopup();
     // A dragged node dropped on the item node at `target`: false (nothing moved) for a series node.
     bool QCTreeViewReorderNode(QTreeWidgetItem* dragged, int target);
@@ -103,8 +103,8 @@ public:
     QCheckBox* QCWriteTestResultsToTextFile;
     QMenu* QCPopupMenu;
     QAction *QCAddItem, *QCEditSelectedItem, *QCRemoveSelectedItems, *QCAddTestForSelected, *QCEditTestForSelected,
-        *QCCopyTests, *QCApplyCopiedTests, *QCRemoveTestForSelected, *QCEnableAll, *QCDisableAll, *CollapseAll1,
-        *ExpandAll1;
+        *QCCopyTests, *QCApplyCopiedTests, *QCRemoveTestForSelected, *QCEnableAll, *QCDisableAll, *QCCollapseAll,
+        *QCExpandAll;
 
 private:
     // The selected nodes in tree order, and where a node stands.

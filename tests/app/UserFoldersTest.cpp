@@ -89,4 +89,22 @@ TEST(UserFolders, AnOldFileIsMovedOnceAndANewerOneIsKept) {
     EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
 }
 
+TEST(UserFolders, ThePlotSettingsMoveOnceFromTheDataFolderToTheConfigFolder) {
+    TestSupport::TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("config").c_str());
+    ScopedEnv data("XDG_DATA_HOME", dir.File("data").c_str());
+    const std::string old = dir.File("data/velmor/multiplotparms.ini");
+    const std::string moved = dir.File("config/velmor/multiplotparms.ini");
+    std::filesystem::create_directories(dir.File("data/velmor"));
+    TestSupport::WriteFileBytes(old, "[MULTIPLOT]\nHOTKEYS=qazu\n");
+    EXPECT_TRUE(Utils::AdoptFilesOfOlderVersions().empty());
+    EXPECT_EQ(TestSupport::ReadFileBytes(moved), "[MULTIPLOT]\nHOTKEYS=qazu\n");
+    EXPECT_FALSE(std::filesystem::exists(old));
+
+    // Once: a later file in the data folder leaves the settings as they are.
+    TestSupport::WriteFileBytes(old, "stale");
+    EXPECT_TRUE(Utils::AdoptFilesOfOlderVersions().empty());
+    EXPECT_EQ(TestSupport::ReadFileBytes(moved), "[MULTIPLOT]\nHOTKEYS=qazu\n");
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
 #include "project/OpenProjectState.h"
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 

@@ -81,11 +81,12 @@ TEST(MultiplotSettings, RepairsOnLoad) {
     }
 }
 
-TEST(MultiplotSettings, TheStandardFilesAreInTheUsersDataFolder) {
+TEST(MultiplotSettings, TheStandardFilesAreInTheUsersDataAndConfigFolders) {
     TestSupport::ScopedEnv data("XDG_DATA_HOME", "/data");
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", "/config");
     EXPECT_EQ(MultiplotParms::DefaultSettingsPath(), "/data/velmor/multiplt.prm");
     EXPECT_EQ(MultiplotParms::StandardSettingsPath(), "/data/velmor/multiplotwinparms.ini");
-    EXPECT_EQ(MultiplotParms::StandardAttributePath(), "/data/velmor/multiplotparms.ini");
+    EXPECT_EQ(MultiplotParms::StandardAttributePath(), "/config/velmor/multiplotparms.ini");
 }
 
 // ---- attribute store ----

@@ -1,7 +1,7 @@
 // Line names as survey files write them, from the reader to the names of a line's report files.
 #include "domain/SPSFileData.h"
 #include "domain/SPSTestSupport.h"
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

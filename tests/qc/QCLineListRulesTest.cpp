@@ -2,7 +2,7 @@
 // sort decision, and the names of a line's report files.
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 #include "qc/SPSListRows.h"
 #include "tests/support/TestSupport.h"
 

@@ -214,8 +214,8 @@ TEST_F(QCSetupPageTest, ShowAddStoreAndSwitchCategories) {
     EXPECT_TRUE(page.QCAddItem->isEnabled());
     EXPECT_FALSE(page.QCEditSelectedItem->isEnabled());
 
-    page.AddItem1Click();
-    page.AddItem1Click();
+    page.QCAddItemClick();
+    page.QCAddItemClick();
     EXPECT_TRUE(page.RightClickHint->isHidden());
     ASSERT_EQ(page.QCTreeView->topLevelItemCount(), 2);
     EXPECT_EQ(page.Editor.Items[0][ItemEnabled], "1");
@@ -267,7 +267,7 @@ TEST_F(QCSetupPageTest, PlotsPerPageMustBeACount) {
 }
 
 TEST_F(QCSetupPageTest, DropReordersTheModelAndSeriesNodesStay) {
-    for (int i = 0; i < 4; ++i) page.AddItem1Click();
+    for (int i = 0; i < 4; ++i) page.QCAddItemClick();
     page.show();
     QApplication::processEvents();
     auto drop = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* onto) {
@@ -289,8 +289,8 @@ TEST_F(QCSetupPageTest, DropReordersTheModelAndSeriesNodesStay) {
 }
 
 TEST_F(QCSetupPageTest, TestCommandsThroughThePopup) {
-    page.AddItem1Click();
-    page.AddItem1Click();
+    page.QCAddItemClick();
+    page.QCAddItemClick();
     page.EditTest = [](int, QCParmList& test) {
         test = {"0", "5", "", "0", "1", "", "0"};
         return true;

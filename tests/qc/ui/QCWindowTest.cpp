@@ -13,7 +13,7 @@
 #include "project/ProjectHost.h"
 #include "project/SPSStoreLoader.h"
 #include "project/VelmorProjectFile.h"
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 #include "tests/support/TestSupport.h"
@@ -260,8 +260,8 @@ TEST_F(QCWindowDemo, ProcessAllStoresEveryLineWritesItsReportAndPlotsReadThemBac
     for (const QC::SPSListItem* row : form.line_list->Rows()) EXPECT_GE(row->Row.line->qcStatus, 2);
     form.line_list->SelectOnly(0);
     form.LinePopupPopup();
-    EXPECT_TRUE(form.ReportPDF1->isEnabled());
-    EXPECT_FALSE(form.ReportTXT1->isEnabled());
+    EXPECT_TRUE(form.ReportPDFItem->isEnabled());
+    EXPECT_FALSE(form.ReportTXTItem->isEnabled());
     form.ReportPDFClick();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]).parent_path(), fs::path(dir.File("Reports")));
@@ -302,30 +302,30 @@ TEST_F(QCWindowDemo, CleanDatabaseAsksFirstAndAnEmptyListDeletesNothing) {
 
     // The same project: nothing to clean, nothing asked but the information.
     const std::size_t asked = recorder.Asked().size();
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     ASSERT_EQ(recorder.Asked().size(), asked + 1);
     EXPECT_EQ(recorder.Last().Icon, "Information");
 
     // An item removed from the configuration: the question names it; No keeps everything.
     App::ProjectState().ProjParms.QCParms[0].Parms.pop_back();
     recorder.QueueResult(7);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(recorder.Last().Text.find("no longer configured"), std::string::npos);
     EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_result'"), before);
     recorder.QueueResult(6);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_result'"), before);
 
     // The list filtered down to nothing deletes no line.
     form.line_list->FilterByText(QC::ColLineName, "no such line");
     EXPECT_EQ(form.line_list->RowCount(), 0);
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_EQ(TestSupport::CommandOutput("sqlite3 '" + db + "' 'select count(*) from qc_line'"),
               std::to_string(SourceLineCount()) + "\n");
 
     // During a run the command refuses.
     form.running = true;
-    form.CleanDatabase1Click();
+    form.CleanDatabaseClick();
     EXPECT_NE(recorder.Last().Text.find("QC process is running"), std::string::npos);
     form.running = false;
 }
@@ -392,8 +392,8 @@ TEST_F(QCWindowDemo, ProcessSelectedStopsBeforeTheNextLineAndCategoriesSwitch) {
     // No current row: the popup's line commands are off.
     form.line_list->List->setCurrentItem(nullptr);
     form.LinePopupPopup();
-    EXPECT_FALSE(form.SetPointRange1->isEnabled());
-    EXPECT_FALSE(form.ReportPDF1->isEnabled());
+    EXPECT_FALSE(form.SetPointRangeItem->isEnabled());
+    EXPECT_FALSE(form.ReportPDFItem->isEnabled());
 }
 
 

@@ -1,4 +1,4 @@
-#include "plot/PlotLineAggregrator.h"
+#include "plot/PlotLineAggregator.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -25,7 +25,7 @@ double PixelToWorldX(const plot_scale_struct& s, double px) {
     return (px - s.xOffset - s.leftMargin) / s.xScale + s.xMin;
 }
 
-void PlotLineAggregrator::StartLine(double x, double y, Colour colour) {
+void PlotLineAggregator::StartLine(double x, double y, Colour colour) {
     currentX_ = WorldToPixelX(*scale_, x);
     currentY_ = WorldToPixelY(*scale_, y);
     CollectedPlotLine line;
@@ -36,7 +36,7 @@ void PlotLineAggregrator::StartLine(double x, double y, Colour colour) {
     columnStart_ = -1;
 }
 
-void PlotLineAggregrator::AddPoint(double x, double y, Colour colour) {
+void PlotLineAggregator::AddPoint(double x, double y, Colour colour) {
     currentX_ = WorldToPixelX(*scale_, x);
     currentY_ = WorldToPixelY(*scale_, y);
     const QPoint p(ToPixel(currentX_), ToPixel(currentY_));
@@ -61,7 +61,7 @@ void PlotLineAggregrator::AddPoint(double x, double y, Colour colour) {
 
 // Points that fall into one pixel column are kept as their first, lowest, highest and last: the
 // one-pixel path through them sets the same pixels, and a million points cost a few thousand.
-void PlotLineAggregrator::AppendPoint(std::vector<QPoint>& points, const QPoint& p) {
+void PlotLineAggregator::AppendPoint(std::vector<QPoint>& points, const QPoint& p) {
     if (columnStart_ >= 0 && static_cast<std::size_t>(columnStart_) < points.size() &&
         points[static_cast<std::size_t>(columnStart_)].x() == p.x() && points.back().x() == p.x()) {
         columnMinY_ = std::min(columnMinY_, p.y());
@@ -81,7 +81,7 @@ void PlotLineAggregrator::AppendPoint(std::vector<QPoint>& points, const QPoint&
     columnMinY_ = columnMaxY_ = p.y();
 }
 
-void DrawCollectedLines(const PlotLineAggregrator& aggregator, Canvas& canvas) {
+void DrawCollectedLines(const PlotLineAggregator& aggregator, Canvas& canvas) {
     for (const auto& line : aggregator.Lines()) {
         if (line.points.empty()) continue;
         canvas.SetPenColour(line.colour);

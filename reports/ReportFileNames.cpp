@@ -1,4 +1,4 @@
-#include "reports/QCReportFiles.h"
+#include "reports/ReportFileNames.h"
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"

@@ -29,7 +29,7 @@ inline double WorldToPixelY(const plot_scale_struct& s, double y) {
 QPoint WorldToPixel(const plot_scale_struct& scale, double x, double y);
 double PixelToWorldX(const plot_scale_struct& scale, double px);
 
-class PlotLineAggregrator {
+class PlotLineAggregator {
 public:
     struct CollectedPlotLine {
         Colour colour = 0;
@@ -37,7 +37,7 @@ public:
         std::vector<QPoint> points;
     };
 
-    explicit PlotLineAggregrator(const plot_scale_struct& scale) : scale_(&scale) {}
+    explicit PlotLineAggregator(const plot_scale_struct& scale) : scale_(&scale) {}
 
     void StartLine(double x, double y, Colour colour);
     // Requires a StartLine before it.
@@ -62,6 +62,6 @@ private:
 
 // Move to the start, a line to the first point, then one polyline through the points; lines
 // without points are not drawn. Pen style and width are the caller's.
-void DrawCollectedLines(const PlotLineAggregrator& aggregator, Canvas& canvas);
+void DrawCollectedLines(const PlotLineAggregator& aggregator, Canvas& canvas);
 
 }  // namespace Gui

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plot/PlotLineAggregrator.h"
+#include "plot/PlotLineAggregator.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ plot_scale_struct UnitScale() {
     return s;  // x pixel = x, y pixel = 100 - y
 }
 
-TEST(PlotLineAggregrator, GathersColourRunsIntoPolylines) {
+TEST(PlotLineAggregator, GathersColourRunsIntoPolylines) {
     const plot_scale_struct scale = UnitScale();
     const Gui::Colour A = 0x0000FF;
     const Gui::Colour B = 0x00FF00;
@@ -30,7 +30,7 @@ TEST(PlotLineAggregrator, GathersColourRunsIntoPolylines) {
         {"doubled start", {{true, A}, {true, A}, {false, A}}, {{A, 0}, {A, 1}}, {QPoint(0, 100), QPoint(10, 90)}},
     };
     for (const Case& c : cases) {
-        Gui::PlotLineAggregrator agg(scale);
+        Gui::PlotLineAggregator agg(scale);
         for (std::size_t k = 0; k < c.calls.size(); ++k) {
             const double v = 10.0 * static_cast<double>(k);
             if (c.calls[k].first)
@@ -47,7 +47,7 @@ TEST(PlotLineAggregrator, GathersColourRunsIntoPolylines) {
     }
 }
 
-TEST(PlotLineAggregrator, HalfPixelsRoundUpward) {
+TEST(PlotLineAggregator, HalfPixelsRoundUpward) {
     plot_scale_struct s = UnitScale();
     EXPECT_EQ(Gui::WorldToPixel(s, 10.5, 0.0).x(), 11);
     EXPECT_EQ(Gui::WorldToPixel(s, -2.5, 0.0).x(), -2);
@@ -67,13 +67,13 @@ TEST(PlotLineAggregrator, HalfPixelsRoundUpward) {
 
 namespace {
 
-TEST(PlotLineAggregrator, DenseColumnsDrawTheSamePixelsWithFewPoints) {
+TEST(PlotLineAggregator, DenseColumnsDrawTheSamePixelsWithFewPoints) {
     plot_scale_struct s;
     s.plotHeight = 100.0;
     s.xScale = 0.05;  // 20 points per pixel column
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 2000; ++i) points.emplace_back(i, 50.0 + 40.0 * std::sin(i * 0.37) * std::cos(i * 0.011));
-    Gui::PlotLineAggregrator agg(s);
+    Gui::PlotLineAggregator agg(s);
     agg.StartLine(points[0].first, points[0].second, 0x00FF00);
     for (std::size_t i = 1; i < points.size(); ++i) agg.AddPoint(points[i].first, points[i].second, 0x00FF00);
     ASSERT_EQ(agg.Lines().size(), 1u);

@@ -1,4 +1,4 @@
-#include "qc/QCReportFiles.h"
+#include "qc/LineReportPaths.h"
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
