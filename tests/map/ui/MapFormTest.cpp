@@ -266,10 +266,14 @@ TEST_F(MapFormTest, InfoPanelShowsWhatTheHintNames) {
 
 TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     Map::MapController& map = form->Controller();
+    Gui::ScopedModalRecorder recorder;
+    // Nothing edited: the window closes without a question.
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(recorder.Asked().empty());
+    form->show();
     const auto& r = map.Files().receivers[0]->lines[0].points[0];
     ASSERT_TRUE(map.KillPoint(map.PixelOf(r).x(), map.PixelOf(r).y()));
-    form->show();
-    Gui::ScopedModalRecorder recorder;
     recorder.QueueResult(Gui::IDCANCEL);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
@@ -280,9 +284,10 @@ TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     EXPECT_EQ(recorder.Asked().size(), 2u);
     EXPECT_TRUE(map.HasUnsavedEdits());  // No keeps the edits and asks again next time
     form->show();
-    map.ForgetEdits();
-    EXPECT_TRUE(form->close());
-    EXPECT_EQ(recorder.Asked().size(), 2u);
+    recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(recorder.Asked().size(), 3u);
+    map.ForgetEdits();  // the shared store goes on to the next test unedited
 }
 
 TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {
