@@ -2,10 +2,9 @@
 // Record integrity of SPS lines: per line a report block with point counts, index ranges, missing
 // points and one "Exception:" line per record that breaks an expected sequence or is held twice
 // (duplicates; for shots also time reversals along the line). Source and receiver
-// lines are checked on their own; relation records against the loaded source and receiver data.
+// lines are checked on their own; relation records against the loaded source and receiver data (RelationCheck.h).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,30 +84,5 @@ line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settin
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
                               IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr,
                               std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
-
-// The relation check of a file against the loaded source and receiver data, in parts of whole lines
-// for checking on threads of their own: each part starts from the search state that the lines before
-// it leave, so that the parts' texts, one after the other, are the text of one pass (one part). The
-// parts are planned from the line names and numbers alone; the points are searched when a part is
-// checked, so the source and receiver lines must not move from then on. The file and the lists are
-// not copied: they must outlive the check.
-class RelationCheck {
-public:
-    // At most `parts` parts of about equal numbers of records, none much smaller than `minRecords`.
-    RelationCheck(const Domain::SPS::TFileData& file, const std::vector<Domain::SPS::TFileData*>& sources,
-                  const std::vector<Domain::SPS::TFileData*>& receivers, double stationIncrement, std::size_t parts,
-                  std::size_t minRecords);
-    ~RelationCheck();
-    RelationCheck(const RelationCheck&) = delete;
-    RelationCheck& operator=(const RelationCheck&) = delete;
-
-    std::size_t Parts() const;
-    // Several parts may be checked at once, each into a report of its own.
-    void CheckPart(std::size_t part, ReportText& report, IScanProgress* progress = nullptr) const;
-
-private:
-    struct plan;
-    std::unique_ptr<plan> plan_;
-};
 
 }  // namespace Scan

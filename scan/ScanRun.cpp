@@ -10,6 +10,7 @@
 #include "project/ProjectParms.h"
 #include "scan/FormatCheck.h"
 #include "scan/Integrity.h"
+#include "scan/RelationCheck.h"
 #include "scan/RelationMarks.h"
 #include "scan/ReportText.h"
 

@@ -1,4 +1,5 @@
 #include "scan/Integrity.h"
+#include "scan/RelationCheck.h"
 #include "scan/ReportText.h"
 
 #include "domain/SPSFileData.h"

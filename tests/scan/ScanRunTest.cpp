@@ -3,6 +3,7 @@
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/Integrity.h"
+#include "scan/RelationCheck.h"
 #include "scan/ReportText.h"
 #include "tests/support/TestSupport.h"
 
