@@ -79,8 +79,6 @@ std::string ShortestNumber(double value) {
     return text;
 }
 
-std::string LineNumberLabel(double lineNumber) { return ShortestNumber(lineNumber); }
-
 bool HoldsUnsavedFiles(App::OpenProjectState& state) {
     for (int c = 0; c < CategoryCount; ++c)
         for (int f = 0; f < FileCount(state, c); ++f)

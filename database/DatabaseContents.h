@@ -30,8 +30,6 @@ enum class SortOrder { Default, Time, Sequence, Number };
 int CompareLines(const Domain::SPS::TLineData& a, const Domain::SPS::TLineData& b, SortOrder order);
 int CompareFiles(const Domain::SPS::TFileData& a, const Domain::SPS::TFileData& b, SortOrder order);
 
-// The text of a line node after its edits were stored: the line number, shortest.
-std::string LineNumberLabel(double lineNumber);
 // A real as the grids show such numbers: no trailing zeros, no point for whole numbers.
 std::string ShortestNumber(double value);
 

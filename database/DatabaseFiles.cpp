@@ -205,21 +205,4 @@ std::vector<std::string> SplitHeaderText(const std::string& text) {
     return lines;
 }
 
-std::vector<FolderEntry> ListFolderFiles(const std::string& folder, const std::vector<std::string>& excluded) {
-    std::vector<FolderEntry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
-        const std::string name = it->path().filename().string();
-        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
-            continue;
-        const Utils::FileAttr attr = Utils::GetFileAttr(it->path().string());
-        entries.push_back({name, attr.Size, attr.ModifiedTime});
-    }
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return entries;
-}
-
 }  // namespace Database

@@ -41,15 +41,6 @@ FileOutcome RenameFile(App::OpenProjectState& state, int category, Domain::SPS::
 // nothing is counted then.
 int NewFile(App::OpenProjectState& state, int category, std::string& message);
 
-struct FolderEntry {
-    std::string name;
-    std::int64_t size = 0;
-    double modified = 0.0;
-};
-// Every entry of the folder that is not a folder itself (whatever else it is), minus the excluded
-// names (compared as bytes), sorted by name.
-std::vector<FolderEntry> ListFolderFiles(const std::string& folder, const std::vector<std::string>& excluded);
-
 // Rewrites the file on disk with these header records in place of the ones at its start; its
 // other records stay byte for byte as they are on disk.
 FileOutcome ReplaceHeaderRecords(const std::string& path, const std::vector<std::string>& headers);

@@ -100,7 +100,6 @@ public:
     // 0 no sounding within the radius (the point unchanged), 1 depth but no tide, 3 done.
     int AtPoint(Domain::SPS::point_struct& point, const BathymetryParms& parms);
 
-    const std::vector<BathySample>& Samples() const { return samples_; }
     // Where the last tide search ended; the next one starts there.
     std::size_t tideSearchStart = 0;
 

@@ -53,9 +53,6 @@ public:
     explicit TDatabase(QWidget* parent = nullptr, App::OpenProjectState* state = nullptr);
     ~TDatabase() override;
 
-    // What the main window's Database button calls once the store is loaded: the tree rebuilt from
-    // the store, the window shown and raised.
-    void ShowStore();
     // Rebuilds the tree; the node at the same place is selected again.
     void RefreshContents();
     void ShowHeader();

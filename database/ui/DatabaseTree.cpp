@@ -45,14 +45,6 @@ QTreeWidgetItem* TDatabase::SelectedNode() const {
     return selected.isEmpty() ? nullptr : selected.front();
 }
 
-void TDatabase::ShowStore() {
-    if (isVisible())
-        RefreshContents();
-    show();
-    raise();
-    activateWindow();
-}
-
 void TDatabase::RefreshContents() {
     rebuilding_ = true;
     // The grid may show a line the store is about to lose.

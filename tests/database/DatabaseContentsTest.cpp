@@ -72,9 +72,9 @@ TEST(DatabaseContents, UnsavedFileOrLineMarksFileAndCategory) {
 }
 
 TEST(DatabaseContents, NumberLabels) {
-    EXPECT_EQ(LineNumberLabel(2001.0), "2001");
-    EXPECT_EQ(LineNumberLabel(2001.5), "2001.5");
-    EXPECT_EQ(LineNumberLabel(-3.25), "-3.25");
+    EXPECT_EQ(ShortestNumber(2001.0), "2001");
+    EXPECT_EQ(ShortestNumber(2001.5), "2001.5");
+    EXPECT_EQ(ShortestNumber(-3.25), "-3.25");
 }
 
 }  // namespace

@@ -184,22 +184,6 @@ TEST(DatabaseFiles, NewFileThatCannotBeMadeCountsNothing) {
     EXPECT_EQ(demo.state.LoadedFileCount[2], App::MAX_SPS_FILES);
 }
 
-TEST(DatabaseFiles, FolderListShowsEveryFileButNoFolder) {
-    TestSupport::TempDir dir;
-    TestSupport::WriteFileBytes(dir.Path() / "a.s01", "S");
-    TestSupport::WriteFileBytes(dir.Path() / "listed.s01", "S");
-    TestSupport::WriteFileBytes(dir.Path() / "readonly.s01", "S");
-    fs::permissions(dir.Path() / "readonly.s01", fs::perms::owner_read);
-    fs::create_directories(dir.Path() / "folder");
-    fs::permissions(dir.Path() / "folder", fs::perms::owner_read | fs::perms::owner_exec);
-    const auto entries = ListFolderFiles(dir.Path().string(), {"listed.s01"});
-    std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.s01", "readonly.s01"}));
-    EXPECT_EQ(entries[0].size, 1);
-    fs::permissions(dir.Path() / "folder", fs::perms::owner_all);
-}
-
 TEST(TableExport, TwoLinesGiveOneTitleRowAndQuotedDelimiters) {
     DatabaseTest::LoadedDemo demo;
     Domain::SPS::TFileData& file = demo.Sources();

@@ -29,7 +29,7 @@ struct DemoWindow {
     DatabaseTest::LoadedDemo demo;
     Gui::ScopedModalRecorder modal;
     TDatabase window{nullptr, &demo.state};
-    DemoWindow() { window.ShowStore(); }
+    DemoWindow() { window.show(); }
 
     QTreeWidgetItem* Node(const char* category, const char* line) {
         for (QTreeWidgetItemIterator it(window.Contents); *it; ++it)

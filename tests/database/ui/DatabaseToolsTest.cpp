@@ -37,7 +37,7 @@ struct ToolWindow {
         for (auto& p : points) p.pointNumber += 5;
         for (auto& l : second.lines) l.owner = &second;
         demo.state.LoadedFileCount[0] = 2;
-        window.ShowStore();
+        window.show();
     }
     std::vector<std::string> Texts(int category) {
         std::vector<std::string> texts;
