@@ -70,41 +70,10 @@ double ReportMathError(int type, const char* name, double arg1, double arg2, dou
     return record.RetVal;
 }
 
-double CheckedSqrt(double x) {
-    if (x < 0) return ReportMathError(MATH_DOMAIN, "sqrt", x, 0, std::numeric_limits<double>::quiet_NaN());
-    return std::sqrt(x);
-}
-
 double CheckedLog(double x) {
     if (x < 0) return ReportMathError(MATH_DOMAIN, "log", x, 0, std::numeric_limits<double>::quiet_NaN());
     if (x == 0) return ReportMathError(MATH_SING, "log", x, 0, -std::numeric_limits<double>::infinity());
     return std::log(x);
-}
-
-double CheckedLog10(double x) {
-    if (x < 0) return ReportMathError(MATH_DOMAIN, "log10", x, 0, std::numeric_limits<double>::quiet_NaN());
-    if (x == 0) return ReportMathError(MATH_SING, "log10", x, 0, -std::numeric_limits<double>::infinity());
-    return std::log10(x);
-}
-
-double CheckedPow(double x, double y) {
-    if (x < 0 && std::isfinite(y) && y != std::trunc(y))
-        return ReportMathError(MATH_DOMAIN, "pow", x, y, std::numeric_limits<double>::quiet_NaN());
-    if (x == 0 && y < 0)
-        return ReportMathError(MATH_SING, "pow", x, y, std::numeric_limits<double>::infinity());
-    const double r = std::pow(x, y);
-    if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return ReportMathError(MATH_OVERFLOW, "pow", x, y, r);
-    return r;
-}
-
-double CheckedAsin(double x) {
-    if (x < -1 || x > 1) return ReportMathError(MATH_DOMAIN, "asin", x, 0, std::numeric_limits<double>::quiet_NaN());
-    return std::asin(x);
-}
-
-double CheckedAcos(double x) {
-    if (x < -1 || x > 1) return ReportMathError(MATH_DOMAIN, "acos", x, 0, std::numeric_limits<double>::quiet_NaN());
-    return std::acos(x);
 }
 
 double CheckedFmod(double x, double y) {

@@ -42,12 +42,7 @@ int HandleMathError(MathErrorRecord& error);
 double ReportMathError(int type, const char* name, double arg1, double arg2, double proposed);
 
 // The C library's functions with their domain and range errors reported through the hook.
-double CheckedSqrt(double x);
 double CheckedLog(double x);
-double CheckedLog10(double x);
-double CheckedPow(double x, double y);
-double CheckedAsin(double x);
-double CheckedAcos(double x);
 double CheckedFmod(double x, double y);
 
 }  // namespace Utils

@@ -94,30 +94,6 @@ bool IsSafeMemberName(const std::string& name) {
     return true;
 }
 
-std::string SafeMemberName(const std::string& path) {
-    std::string s = path;
-    std::replace(s.begin(), s.end(), '\\', '/');
-    if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0])))
-        s.erase(0, 2);
-    std::string result;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find('/', start);
-        if (end == std::string::npos)
-            end = s.size();
-        std::string part = s.substr(start, end - start);
-        part.erase(std::remove_if(part.begin(), part.end(), [](unsigned char c) { return c < 0x20; }),
-                   part.end());
-        if (!part.empty() && part != "." && part != "..") {
-            if (!result.empty())
-                result += '/';
-            result += part;
-        }
-        start = end + 1;
-    }
-    return result;
-}
-
 // ---- Time records --------------------------------------------------------------------------
 
 ZipFileTime ToZipFileTime(double dateTime) {

@@ -24,9 +24,6 @@ std::string MakeArchiveMemberSpec(const std::string& archive, const std::string&
 // A member name that stays inside the folder it is extracted to: relative, no "." or ".." parts,
 // no drive, no backslashes, no control characters.
 bool IsSafeMemberName(const std::string& name);
-// An entry name made from a path: "\" read as "/", drive and root removed, "." and ".." parts
-// dropped. Empty when nothing usable is left.
-std::string SafeMemberName(const std::string& path);
 
 // ---- Time records --------------------------------------------------------------------------
 
@@ -102,7 +99,7 @@ protected:
 };
 
 // A file or folder to pack and the name of its entry (a folder's entry gets its "/" added). The name
-// must be safe (IsSafeMemberName): SafeMemberName makes one from a path.
+// must be safe (IsSafeMemberName).
 struct ZipItem {
     std::string Path;
     std::string EntryName;

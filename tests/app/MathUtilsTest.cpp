@@ -261,21 +261,16 @@ TEST(MathErrorHook, CheckedFunctionsReportDomainAndPoles) {
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message([] { Utils::CheckedSqrt(-4); }), "Math error type DOMAIN: sqrt; -4, 0");
     EXPECT_EQ(message([] { Utils::CheckedLog(0); }), "Math error type SING: log; 0, 0");
-    EXPECT_EQ(message([] { Utils::CheckedPow(-8, 1.0 / 3); }),
+    EXPECT_EQ(message([] { Utils::CheckedLog(-0.000001); }), "Math error type DOMAIN: log; -1E-6, 0");
+    EXPECT_EQ(message([] { Utils::ReportMathError(Utils::MATH_DOMAIN, "pow", -8, 1.0 / 3, 0); }),
               "Math error type DOMAIN: pow; -8, 0.333333333333333");
-    EXPECT_EQ(message([] { Utils::CheckedPow(10, 400); }), "Math error type OVERFLOW: pow; 10, 400");
-    EXPECT_EQ(message([] { Utils::CheckedAcos(1.5); }), "Math error type DOMAIN: acos; 1.5, 0");
-    EXPECT_EQ(message([] { Utils::CheckedLog10(-0.000001); }), "Math error type DOMAIN: log10; -1E-6, 0");
     EXPECT_EQ(message([] { Utils::Atanh(2); }), "Math error type DOMAIN: log; -3, 0");
     EXPECT_EQ(message([] {
                   double v = 5;
                   Utils::UnwrapAngleToPrevious(v, 0, 0);
               }),
               "Math error type DOMAIN: fmod; 5, 0");
-    EXPECT_EQ(Utils::CheckedPow(-8, 3), -512);
-    EXPECT_EQ(Utils::CheckedAsin(1), PI / 2);
     EXPECT_EQ(Utils::CheckedFmod(7, 4), 3);
     EXPECT_EQ(message([] { Utils::CheckedLog(123456789012345678.0); }), "no error");
 }

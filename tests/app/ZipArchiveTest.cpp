@@ -76,25 +76,12 @@ TEST(ZipArchive, MemberTextsAndArchiveNames) {
 TEST(ZipArchive, EntryNamesStayInsideTheExtractionFolder) {
     const struct {
         const char* path;
-        const char* entry;
-        bool safeAsIs;
+        bool safe;
     } cases[] = {
-        {"line.sps", "line.sps", true},
-        {"sub/line.sps", "sub/line.sps", true},
-        {"/abs/line.sps", "abs/line.sps", false},
-        {"../../etc/passwd", "etc/passwd", false},
-        {"a/./b/../c", "a/b/c", false},
-        {"C:\\Survey\\line.sps", "Survey/line.sps", false},
-        {"..", "", false},
-        {"a//b", "a/b", false},
+        {"line.sps", true},   {"sub/line.sps", true},          {"/abs/line.sps", false}, {"../../etc/passwd", false},
+        {"a/./b/../c", false}, {"C:\\Survey\\line.sps", false}, {"..", false},            {"a//b", false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(App::SafeMemberName(c.path), c.entry) << c.path;
-        EXPECT_EQ(App::IsSafeMemberName(c.path), c.safeAsIs) << c.path;
-        if (*c.entry) {
-            EXPECT_TRUE(App::IsSafeMemberName(App::SafeMemberName(c.path))) << c.path;
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(App::IsSafeMemberName(c.path), c.safe) << c.path;
     EXPECT_TRUE(App::IsSafeMemberName("folder/"));
 }
 
