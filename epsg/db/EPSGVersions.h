@@ -17,12 +17,4 @@ std::span<const EPSGVersion> EPSGVersions();
 // The version of the last release, "12.007".
 std::string_view CurrentEPSGVersion();
 
-// Compares two version texts part by part as whole numbers ("9.8.9" < "9.8.11" < "10.003"); a
-// version that is a leading part of the other comes first ("9.8" < "9.8.2"). Negative, 0 or positive.
-// A part that is not a number counts as 0.
-int CompareEPSGVersions(std::string_view a, std::string_view b);
-
-// The row of the version, or null when it is not a listed release.
-const EPSGVersion* FindEPSGVersion(std::string_view version_number);
-
 }  // namespace Domain::EPSG

@@ -226,8 +226,6 @@ TEST(EPSGTables, ReleaseListEqualsItsDataFileAndRisesStrictly) {
         EXPECT_EQ(versions[i].version_date, Day(rows[i].at("version_date"))) << rows[i].at("version_number");
         if (i > 0) {
             EXPECT_GT(versions[i].version_date, versions[i - 1].version_date) << versions[i].version_number;
-            EXPECT_LT(CompareEPSGVersions(versions[i - 1].version_number, versions[i].version_number), 0)
-                << versions[i].version_number;
         }
     }
     EXPECT_EQ(versions.front().version_number, "8.0");
@@ -235,61 +233,36 @@ TEST(EPSGTables, ReleaseListEqualsItsDataFileAndRisesStrictly) {
     EXPECT_EQ(versions.back().version_number, "12.007");
     EXPECT_EQ(versions.back().version_date, 45757.0);  // 2025-04-10
     EXPECT_EQ(CurrentEPSGVersion(), versions.back().version_number);
-    EXPECT_EQ(FindEPSGVersion("12.007"), &versions.back());
-    EXPECT_EQ(FindEPSGVersion("10.040"), nullptr);
     EXPECT_EQ(ValueChecker::Versions().data(), versions.data()) << "one release list";
-}
-
-TEST(EPSGTables, VersionsCompareByNumericParts) {
-    struct Case {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Case cases[] = {
-        {"9.8.9", "9.8.11", -1}, {"9.8.11", "9.9.1", -1}, {"9.9.1", "10.003", -1}, {"10.003", "10.098", -1},
-        {"10.098", "11.001", -1}, {"9.7", "9.8.2", -1},  {"9.8.15", "9.9.1", -1}, {"8.0", "8.0", 0},
-        {"10.003", "10.3", 0},    {"9.8", "9.8.2", -1},   {"12.007", "12.003", 1},
-    };
-    for (const auto& c : cases) {
-        const int forward = CompareEPSGVersions(c.a, c.b);
-        const int backward = CompareEPSGVersions(c.b, c.a);
-        EXPECT_EQ((forward > 0) - (forward < 0), c.sign) << c.a << " " << c.b;
-        EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " " << c.a;
-    }
 }
 
 // --- Value baseline ----------------------------------------------------------------------------------
 
-TEST(EPSGTables, ValueBaselineEqualsItsDataFileAndCheckerFindsBrokenPairs) {
+TEST(EPSGTables, ValueBaselineEqualsItsDataFileInPairsOfNeighbouringReleases) {
     const auto rows = ReadTable("value_baselines.tsv");
     ASSERT_EQ(rows.size(), ValueBaselines().size());
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(ValueBaselines()[i].table_name, rows[i].at("table_name"));
         EXPECT_EQ(ValueBaselines()[i].value, rows[i].at("value"));
     }
-    EXPECT_TRUE(ValueChecker::CheckBaselines(ValueChecker::Baselines()).empty());
-
-    const ValueBaseline good[] = {
-        {"epsg_coordinatereferencesystem", "coord_sys_code", 3576, 0, 0, "8.1", "4462"},
-        {"epsg_coordinatereferencesystem", "coord_sys_code", 3576, 0, 0, "8.2", "1035"},
-        {"epsg_datum", "publication_date", 6261, 0, 0, "9.9.1", "1922-01-01"},
-        {"epsg_datum", "publication_date", 6261, 0, 0, "10.003", ""},
+    const auto baselines = ValueChecker::Baselines();
+    ASSERT_EQ(baselines.size() % 2, 0u);
+    const auto versions = ValueChecker::Versions();
+    const auto release = [&](std::string_view version) {
+        for (size_t i = 0; i < versions.size(); ++i)
+            if (versions[i].version_number == version) return static_cast<long>(i);
+        return -1L;
     };
-    EXPECT_TRUE(ValueChecker::CheckBaselines(good).empty());
-    const ValueBaseline skipped[] = {
-        {"epsg_datum", "datum_name", 6326, 0, 0, "10.066", "a"},
-        {"epsg_datum", "datum_name", 6326, 0, 0, "10.074", "b"},  // 10.068 lies between
-    };
-    EXPECT_EQ(ValueChecker::CheckBaselines(skipped).size(), 1u);
-    const ValueBaseline broken[] = {
-        {"epsg_datum", "datum_name", 6326, 0, 0, "8.1", "a"},
-        {"epsg_datum", "datum_name", 6327, 0, 0, "8.2", "b"},
-        {"epsg_datum", "datum_name", 6326, 0, 0, "7.9", "a"},
-        {"epsg_datum", "datum_name", 6326, 0, 0, "8.0", "b"},
-        {"epsg_datum", "datum_name", 6326, 0, 0, "8.0", "b"},
-    };
-    EXPECT_EQ(ValueChecker::CheckBaselines(broken).size(), 3u) << "keys, odd count, unknown version";
+    for (size_t i = 0; i < baselines.size(); i += 2) {
+        const ValueBaseline& earlier = baselines[i];
+        const ValueBaseline& later = baselines[i + 1];
+        EXPECT_TRUE(earlier.table_name == later.table_name && earlier.field_name == later.field_name &&
+                    earlier.object_code == later.object_code && earlier.method_code == later.method_code &&
+                    earlier.parameter_code == later.parameter_code)
+            << "rows " << i << " and " << i + 1;
+        EXPECT_GE(release(earlier.version_number), 0) << i;
+        EXPECT_EQ(release(later.version_number), release(earlier.version_number) + 1) << i + 1;
+    }
 }
 
 }  // namespace
