@@ -236,15 +236,6 @@ void TQCSetupPage::ShowQCParms(int category) {
     RebuildTree();
 }
 
-bool TQCSetupPage::CheckQCParms() {
-    std::int32_t count = 0;
-    if (ReadLayoutCount(Utils::Trim(S(QCPlotsPerPage->text())), count)) return true;
-    // Reports divide their pages by this count: 0 or a word would break them.
-    Gui::ShowErrorMessage("Plots/page must be a whole number of 1 or more");
-    QCPlotsPerPage->setFocus();
-    return false;
-}
-
 void TQCSetupPage::StoreQCParms() {
     if (!project || QCCategory < 0 || QCCategory > 3) return;
     if (project->QCParms.size() < 4) project->QCParms.resize(4);

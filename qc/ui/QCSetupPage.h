@@ -49,9 +49,6 @@ public:
 
     void ShowQCParms(int category);
     void StoreQCParms();
-    // The page's values that a store would refuse: a "Plots/page" that is no count of one or more
-    // shows an error, takes the focus and gives false.
-    bool CheckQCParms();
 
     void AddQCItemNode(const Domain::QCParmList& item, const QC::ItemTests& tests);
     void FillQCItemNode(QTreeWidgetItem* node, const Domain::QCParmList& item, const QC::ItemTests& tests);
