@@ -321,10 +321,4 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     return outcome;
 }
 
-QCRunOutcome RunQCLines(const std::vector<Domain::SPS::TLineData*>& lines, const QCRunSettings& settings,
-                        IQCRunHost& host) {
-    QCLineRun run(settings, host);
-    return run.Run(lines);
-}
-
 }  // namespace QC

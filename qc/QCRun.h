@@ -156,8 +156,4 @@ std::unique_ptr<IQCLineStore> MakeDatabaseLineStore(const std::string& projectFo
 // points (distances from its first point in grid units).
 void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool withPoints);
 
-// Runs the lines in order; the lines' QC statuses are set as processed.
-QCRunOutcome RunQCLines(const std::vector<Domain::SPS::TLineData*>& lines, const QCRunSettings& settings,
-                        IQCRunHost& host);
-
 }  // namespace QC

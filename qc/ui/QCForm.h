@@ -4,6 +4,8 @@
 // trends read the stored results back (qc/QCStoredResults, qc/QCPlotData). Clean Database removes,
 // after asking, what the category's files and configuration no longer hold (qc/QCDatabaseCleanUp).
 // Report writing and the plot viewer are handed in by the program (SetReportsFactory, SetPlotOpener).
+// QCForm.cpp builds the window and loads a category's lines; QCFormRun.cpp runs the QC, QCFormPlots.cpp
+// the plots and trends, QCFormCleanUp.cpp the database clean-up, QCFormLineMenu.cpp the line pop-up menu.
 #include "domain/QCRecords.h"
 #include "domain/QCVocabulary.h"
 #include "domain/SPSFileData.h"

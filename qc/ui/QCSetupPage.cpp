@@ -1,9 +1,8 @@
+// The QC page built, and one category's values shown, checked and stored.
 #include "qc/ui/QCSetupPage.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +24,6 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "project/ProjectParms.h"
-#include "qc/QCParms.h"
 #include "qc/ui/QCParmsForm.h"
 #include "qc/ui/QCTestParmsForm.h"
 #include "qc/ui/QCText.h"
@@ -34,9 +32,6 @@ using namespace QC;
 using Domain::QCParmList;
 
 namespace {
-
-const char* const kSelectItem = "Select a level one entity";
-const char* const kSelectSeries = "Select a level 2 node";
 
 QLineEdit* LabelledEdit(QGridLayout* grid, int row, const char* label, QWidget* parent, QPushButton** browse = nullptr) {
     grid->addWidget(new QLabel(QString::fromLatin1(label), parent), row, 0);
@@ -54,12 +49,6 @@ bool PickFolder(QWidget* owner, const char* title, const std::string& start, std
     Gui::SetFolderDialogFolder(picker, title, start);
     return Gui::RunFileDialog(picker, chosen);
 }
-
-}  // namespace
-
-// ---- The tree ----------------------------------------------------------------------------------
-
-namespace {
 
 // Rows as high as their wrapped test descriptions: the view's own hint counts only line breaks.
 class TestsColumnDelegate : public QStyledItemDelegate {
@@ -83,32 +72,6 @@ private:
 };
 
 }  // namespace
-
-TQCTreeView::TQCTreeView(TQCSetupPage* page, QWidget* parent) : QTreeWidget(parent), page(page) {}
-
-void TQCTreeView::dragMoveEvent(QDragMoveEvent* event) {
-    QTreeWidgetItem* dragged = currentItem();
-    if (!dragged || dragged->parent()) {
-        event->ignore();
-        return;
-    }
-    QTreeWidget::dragMoveEvent(event);
-}
-
-void TQCTreeView::dropEvent(QDropEvent* event) {
-    // The page rebuilds the tree from its working copies; the view's own move is not wanted.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    DropOn(itemAt(event->position().toPoint()));
-}
-
-void TQCTreeView::DropOn(QTreeWidgetItem* target) {
-    while (target && target->parent()) target = target->parent();
-    const int position = target ? indexOfTopLevelItem(target) : topLevelItemCount() - 1;
-    page->QCTreeViewReorderNode(currentItem(), position);
-}
-
-// ---- The page ----------------------------------------------------------------------------------
 
 TQCSetupPage::TQCSetupPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -246,11 +209,6 @@ TQCSetupPage::TQCSetupPage(QWidget* parent) : QWidget(parent) {
 
 void TQCSetupPage::SetProject(proj_parms_struct* parms) { project = parms; }
 
-void TQCSetupPage::UpdateHint() {
-    RightClickHint->setVisible(QCTreeView->topLevelItemCount() == 0);
-    RightClickHint->resize(QCTreeView->viewport()->size().expandedTo(QSize(300, 40)));
-}
-
 void TQCSetupPage::ShowQCParms(int category) {
     if (!project || category < 0 || category > 3) return;
     if (project->QCParms.size() < 4) project->QCParms.resize(4);
@@ -276,21 +234,6 @@ void TQCSetupPage::ShowQCParms(int category) {
     FailCodeSPSFolder->setText(Q(qc.Fail_Code_SPS_Folder));
     FailCodePrecedence->setText(Q(qc.Fail_Code_Precedence));
     RebuildTree();
-}
-
-void TQCSetupPage::RebuildTree() {
-    QCTreeView->clear();
-    for (std::size_t i = 0; i < Editor.Items.size(); ++i) AddQCItemNode(Editor.Items[i], Editor.Tests[i]);
-    UpdateHint();
-}
-
-bool TQCSetupPage::CheckQCParms() {
-    std::int32_t count = 0;
-    if (ReadLayoutCount(Utils::Trim(S(QCPlotsPerPage->text())), count)) return true;
-    // Reports divide their pages by this count: 0 or a word would break them.
-    Gui::ShowErrorMessage("Plots/page must be a whole number of 1 or more");
-    QCPlotsPerPage->setFocus();
-    return false;
 }
 
 void TQCSetupPage::StoreQCParms() {
@@ -327,266 +270,4 @@ void TQCSetupPage::BrowseFailCodeSPSFolderClick() {
     std::string chosen;
     if (PickFolder(this, "Fail Code SPS Folder", Utils::Trim(S(FailCodeSPSFolder->text())), chosen))
         FailCodeSPSFolder->setText(Q(chosen));
-}
-
-void TQCSetupPage::AddQCItemNode(const QCParmList& item, const ItemTests& tests) {
-    // Setting up a node reports changes of its own: none of them is a user's check.
-    filling = true;
-    auto* node = new QTreeWidgetItem(QCTreeView);
-    node->setFlags((node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    filling = false;
-    FillQCItemNode(node, item, tests);
-    const std::size_t position = static_cast<std::size_t>(QCTreeView->indexOfTopLevelItem(node));
-    if (position == Editor.Expanded.size()) Editor.Expanded.push_back(true);
-    filling = true;
-    node->setExpanded(position < Editor.Expanded.size() && Editor.Expanded[position]);
-    filling = false;
-}
-
-void TQCSetupPage::FillQCItemNode(QTreeWidgetItem* node, const QCParmList& item, const ItemTests& tests) {
-    filling = true;
-    SetQCItemNodeText(node, item);
-    node->setCheckState(0, Parm(item, ItemEnabled) == "1" ? Qt::Checked : Qt::Unchecked);
-    qDeleteAll(node->takeChildren());
-    const std::int32_t type = ItemTypeOf(item);
-    const bool separate = Parm(item, ItemSeparateCodes) == "1";
-    const std::vector<std::int32_t> codes = PageSeriesCodes(Parm(item, ItemSeriesCodes), type);
-    for (std::size_t j = 0; j < codes.size(); ++j) {
-        auto* child = new QTreeWidgetItem(node);
-        child->setFlags(child->flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable));
-        child->setText(0, Q(PageSeriesName(type, codes[j], separate)));
-        child->setFont(1, QFont(QStringLiteral("Consolas")));
-        child->setTextAlignment(1, Qt::AlignLeft | Qt::AlignTop);
-        if (j < tests.size()) SetQCSeriesTestsText(child, tests[j]);
-    }
-    filling = false;
-}
-
-void TQCSetupPage::SetQCItemNodeText(QTreeWidgetItem* node, const QCParmList& item) {
-    node->setText(0, Q(QCItemCaption(item)));
-}
-
-void TQCSetupPage::SetQCSeriesTestsText(QTreeWidgetItem* node, const TestList& tests) {
-    std::string text;
-    const QTreeWidgetItem* parent = node->parent();
-    const int i = parent ? QCTreeView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(parent)) : -1;
-    const std::int32_t type = i >= 0 && static_cast<std::size_t>(i) < Editor.Items.size()
-                                  ? ItemTypeOf(Editor.Items[static_cast<std::size_t>(i)])
-                                  : 0;
-    for (const QCParmList& test : tests) {
-        if (!text.empty()) text += "\n";
-        text += Domain::QCTestDescription(test, type);
-    }
-    node->setText(1, Q(text));
-}
-
-std::vector<QTreeWidgetItem*> TQCSetupPage::SelectedNodes() const {
-    std::vector<QTreeWidgetItem*> nodes;
-    for (int i = 0; i < QCTreeView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = QCTreeView->topLevelItem(i);
-        if (item->isSelected()) nodes.push_back(item);
-        for (int j = 0; j < item->childCount(); ++j)
-            if (item->child(j)->isSelected()) nodes.push_back(item->child(j));
-    }
-    return nodes;
-}
-
-QCNodeRef TQCSetupPage::RefOf(const QTreeWidgetItem* node) const {
-    if (!node) return {};
-    if (const QTreeWidgetItem* parent = node->parent())
-        return {QCTreeView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(parent)), parent->indexOfChild(const_cast<QTreeWidgetItem*>(node))};
-    return {QCTreeView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), -1};
-}
-
-void TQCSetupPage::MoveQCItem(int source, int target) {
-    if (source < 0 || target < 0) return;
-    Editor.MoveQCItem(static_cast<std::size_t>(source), static_cast<std::size_t>(target));
-}
-
-bool TQCSetupPage::QCTreeViewReorderNode(QTreeWidgetItem* dragged, int target) {
-    if (!dragged || dragged->parent() || target < 0) return false;
-    const int source = QCTreeView->indexOfTopLevelItem(dragged);
-    if (source < 0 || source == target) return false;
-    MoveQCItem(source, target);
-    RebuildTree();
-    QCTreeView->setCurrentItem(QCTreeView->topLevelItem(target));
-    return true;
-}
-
-void TQCSetupPage::QCAddItemClick() {
-    QCParmList item(QC_ITEM_PARM_COUNT);
-    if (!EditItem(QCCategoryList->currentIndex(), StoredReportFolder(), item))
-        return;
-    const std::size_t position = Editor.AddItem(std::move(item));
-    // The editor gave the flag already; the node takes it.
-    AddQCItemNode(Editor.Items[position], Editor.Tests[position]);
-    UpdateHint();
-}
-
-std::string TQCSetupPage::StoredReportFolder() const {
-    if (!project || QCCategory < 0 || static_cast<std::size_t>(QCCategory) >= project->QCParms.size()) return {};
-    return project->QCParms[static_cast<std::size_t>(QCCategory)].Report_Folder;
-}
-
-void TQCSetupPage::QCEditSelectedItemClick() {
-    QTreeWidgetItem* focused = QCTreeView->currentItem();
-    if (!focused || focused->parent()) {
-        Gui::ShowInformationMessage(kSelectItem);
-        return;
-    }
-    const std::size_t i = static_cast<std::size_t>(QCTreeView->indexOfTopLevelItem(focused));
-    QCParmList copy = Editor.Items.at(i);
-    if (!EditItem(QCCategoryList->currentIndex(), StoredReportFolder(), copy))
-        return;
-    Editor.ReplaceItem(i, std::move(copy));
-    const bool expanded = focused->isExpanded();
-    FillQCItemNode(focused, Editor.Items[i], Editor.Tests[i]);
-    filling = true;
-    focused->setExpanded(expanded);
-    filling = false;
-}
-
-void TQCSetupPage::QCRemoveSelectedItemsClick() {
-    std::vector<std::size_t> positions;
-    for (QTreeWidgetItem* node : SelectedNodes())
-        if (!node->parent()) positions.push_back(static_cast<std::size_t>(QCTreeView->indexOfTopLevelItem(node)));
-    if (positions.empty()) {
-        Gui::ShowInformationMessage(kSelectItem);
-    } else {
-        Editor.RemoveItems(positions);
-        RebuildTree();
-    }
-    UpdateHint();
-}
-
-void TQCSetupPage::QCAddTestForSelectedClick() {
-    QCParmList test(QC_TEST_PARM_COUNT);
-    bool edited = false;
-    ForEachSelectedSeries(false, [&](QTreeWidgetItem* node, std::size_t i, std::size_t j) {
-        // One dialog, at the first series, for every selected series.
-        if (!edited && !EditTest(ItemTypeOf(Editor.Items.at(i)), test)) return false;
-        edited = true;
-        Editor.SeriesTests(i, j).push_back(test);
-        SetQCSeriesTestsText(node, Editor.Tests[i][j]);
-        return true;
-    });
-}
-
-void TQCSetupPage::ForEachSelectedSeries(bool lastFirst,
-                                         const std::function<bool(QTreeWidgetItem*, std::size_t, std::size_t)>& visit) {
-    std::vector<QTreeWidgetItem*> nodes = SelectedNodes();
-    if (lastFirst) std::reverse(nodes.begin(), nodes.end());
-    for (QTreeWidgetItem* node : nodes) {
-        const QCNodeRef ref = RefOf(node);
-        if (ref.IsSeries() && !visit(node, static_cast<std::size_t>(ref.item), static_cast<std::size_t>(ref.series)))
-            return;
-    }
-}
-
-bool TQCSetupPage::ChooseTestDescription(std::string& chosen) {
-    std::vector<std::pair<std::size_t, std::size_t>> series;
-    ForEachSelectedSeries(true, [&](QTreeWidgetItem*, std::size_t i, std::size_t j) {
-        series.emplace_back(i, j);
-        return true;
-    });
-    const std::vector<std::string> descriptions = Editor.TestDescriptions(series);
-    if (descriptions.empty()) return false;
-    if (descriptions.size() == 1) {
-        chosen = descriptions.front();
-        return true;
-    }
-    return PickText(descriptions, chosen);
-}
-
-void TQCSetupPage::QCEditTestForSelectedClick() {
-    std::string description;
-    if (!ChooseTestDescription(description)) return;
-    ForEachSelectedSeries(true, [&](QTreeWidgetItem* node, std::size_t i, std::size_t j) {
-        const int k = Editor.FindTest(i, j, description);
-        if (k < 0) return true;
-        QCParmList copy = Editor.Tests[i][j][static_cast<std::size_t>(k)];
-        if (!EditTest(ItemTypeOf(Editor.Items[i]), copy)) return false;
-        Editor.ReplaceTests(i, j, description, copy);
-        SetQCSeriesTestsText(node, Editor.Tests[i][j]);
-        return true;
-    });
-}
-
-void TQCSetupPage::QCRemoveTestForSelectedClick() {
-    std::string description;
-    if (!ChooseTestDescription(description)) return;
-    ForEachSelectedSeries(true, [&](QTreeWidgetItem* node, std::size_t i, std::size_t j) {
-        Editor.RemoveTests(i, j, description);
-        SetQCSeriesTestsText(node, Editor.HasTestList(i, j) ? Editor.Tests[i][j] : TestList{});
-        return true;
-    });
-}
-
-void TQCSetupPage::QCCopyTestsClick() {
-    const QCNodeRef ref = RefOf(QCTreeView->currentItem());
-    if (!ref.IsSeries()) {
-        Gui::ShowInformationMessage(kSelectSeries);
-        return;
-    }
-    Editor.CopyTests(static_cast<std::size_t>(ref.item), static_cast<std::size_t>(ref.series));
-}
-
-void TQCSetupPage::QCApplyCopiedTestsClick() {
-    QTreeWidgetItem* focused = QCTreeView->currentItem();
-    const QCNodeRef ref = RefOf(focused);
-    if (!ref.IsSeries()) {
-        Gui::ShowInformationMessage(kSelectSeries);
-        return;
-    }
-    const std::size_t i = static_cast<std::size_t>(ref.item), j = static_cast<std::size_t>(ref.series);
-    Editor.ApplyCopiedTests(i, j);
-    SetQCSeriesTestsText(focused, Editor.Tests[i][j]);
-}
-
-void TQCSetupPage::QCEnableAllClick() {
-    Editor.SetAllEnabled(true);
-    filling = true;
-    for (int i = 0; i < QCTreeView->topLevelItemCount(); ++i) QCTreeView->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    filling = false;
-}
-
-void TQCSetupPage::QCDisableAllClick() {
-    Editor.SetAllEnabled(false);
-    filling = true;
-    for (int i = 0; i < QCTreeView->topLevelItemCount(); ++i)
-        QCTreeView->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-    filling = false;
-}
-
-void TQCSetupPage::QCCollapseAllClick() {
-    filling = true;
-    QCTreeView->collapseAll();
-    filling = false;
-    Editor.SetAllExpanded(false);
-}
-
-void TQCSetupPage::QCExpandAllClick() {
-    filling = true;
-    QCTreeView->expandAll();
-    filling = false;
-    Editor.SetAllExpanded(true);
-}
-
-void TQCSetupPage::QCPopupMenuPopup() {
-    std::vector<QCNodeRef> selection;
-    for (QTreeWidgetItem* node : SelectedNodes()) selection.push_back(RefOf(node));
-    const QCNodeRef focused = RefOf(QCTreeView->currentItem());
-    const QCPopupState state = QCPopupStateFor(Editor, selection, QCTreeView->currentItem() ? &focused : nullptr);
-    QCAddItem->setEnabled(state.AddItem);
-    QCEditSelectedItem->setEnabled(state.EditItem);
-    QCRemoveSelectedItems->setEnabled(state.RemoveItems);
-    QCAddTestForSelected->setEnabled(state.AddTest);
-    QCEditTestForSelected->setEnabled(state.EditTest);
-    QCCopyTests->setEnabled(state.CopyTests);
-    QCApplyCopiedTests->setEnabled(state.ApplyTests);
-    QCRemoveTestForSelected->setEnabled(state.RemoveTest);
-    QCEnableAll->setEnabled(state.EnableAll);
-    QCDisableAll->setEnabled(state.DisableAll);
-    QCCollapseAll->setEnabled(state.CollapseAll);
-    QCExpandAll->setEnabled(state.ExpandAll);
 }

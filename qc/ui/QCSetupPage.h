@@ -2,6 +2,8 @@
 // The QC page of the Setup window: the QC configuration of the open project, one category at a
 // time, in a two-level tree (items, and their series with the series' tests), with the category's
 // report options. The page edits working copies; they reach the project parameters when it is stored.
+// QCSetupPage.cpp builds the page and shows, checks and stores a category; QCSetupPageTree.cpp holds
+// the tree's nodes and drag and drop; QCSetupPageMenu.cpp the pop-up menu's commands.
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -47,9 +49,6 @@ public:
 
     void ShowQCParms(int category);
     void StoreQCParms();
-    // The page's values that a store would refuse: a "Plots/page" that is no count of one or more
-    // shows an error, takes the focus and gives false.
-    bool CheckQCParms();
 
     void AddQCItemNode(const Domain::QCParmList& item, const QC::ItemTests& tests);
     void FillQCItemNode(QTreeWidgetItem* node, const Domain::QCParmList& item, const QC::ItemTests& tests);

@@ -104,9 +104,16 @@ struct RecordingHost : QC::IQCRunHost {
     void Message(const std::string& text) override { messages.push_back(text); }
 };
 
+// The lines run as the QC window runs them, without report writing.
+QC::QCRunOutcome RunLines(const std::vector<TLineData*>& lines, const QC::QCRunSettings& settings,
+                          QC::IQCRunHost& host) {
+    QC::QCLineRun run(settings, host);
+    return run.Run(lines);
+}
+
 TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
     RecordingHost host;
-    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
 
     EXPECT_TRUE(outcome.Succeeded);
     EXPECT_FALSE(outcome.Stopped);
@@ -178,7 +185,7 @@ TEST_F(QCRunLines, TwoLinesStoredReportedAndCopiedOnce) {
 TEST_F(QCRunLines, StopTakesEffectBeforeTheNextLine) {
     RecordingHost host;
     host.stopAfter = 1;
-    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(host.linesDone, std::vector<std::string>{"5001"});
     EXPECT_EQ(outcome.Lines.size(), 1u);
@@ -202,7 +209,7 @@ TEST_F(QCRunLines, UnwritableOutputsAreReportedAndLinesStillProcessed) {
     settings.FailCodeFolder = dir.File("NotAFolder/FailCodes");
     settings.ReportFolder = dir.File("NotAFolder/Reports");
     RecordingHost host;
-    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
     EXPECT_FALSE(outcome.Succeeded);
     EXPECT_EQ(outcome.Lines.size(), 2u);
     EXPECT_EQ(outcome.Lines[0].qc_status, 3);
@@ -221,10 +228,10 @@ TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {
     settings.ProjectFolder.clear();
     settings.Tests = {{{{"0", "0", "", "0", "5", "", "0"}}}, {}};
     RecordingHost host;
-    EXPECT_TRUE(QC::RunQCLines(lines, settings, host).Succeeded);
+    EXPECT_TRUE(RunLines(lines, settings, host).Succeeded);
     TestSupport::WriteFileBytes(dir.File("NotAFolder"), "x");
     settings.ReportFolder = dir.File("NotAFolder");
-    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
     EXPECT_FALSE(outcome.Succeeded);
     EXPECT_EQ(outcome.Lines.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("FailCodes")));
@@ -232,7 +239,7 @@ TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {
 
 TEST_F(QCRunLines, CleanUpComparesWithTheWholeStoreNotAListOfLines) {
     RecordingHost host;
-    QC::RunQCLines(lines, settings, host);
+    RunLines(lines, settings, host);
     const std::string folder = dir.Path().string();
     std::string error;
     const auto clean = [&](std::int32_t category) {
@@ -268,7 +275,7 @@ TEST_F(QCRunLines, OutputsWithoutAFolderAreNeverWrittenAtTheRoot) {
     settings.ReportFolder.clear();
     settings.FailCodeFolder = " ";
     RecordingHost host;
-    const QC::QCRunOutcome outcome = QC::RunQCLines(lines, settings, host);
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
     EXPECT_FALSE(outcome.Succeeded);
     EXPECT_EQ(outcome.Lines.size(), 2u);
     auto has = [&outcome](const std::string& text) {
