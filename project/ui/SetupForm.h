@@ -2,8 +2,9 @@
 // The project editor: thirteen pages above a row of buttons. Its controls are the working copy of
 // the open project between opening and saving; the main window fills them (LoadFromProject) and
 // reads them back (StoreToProject). The window never reads or writes the project file itself.
-// SetupForm.cpp holds the window, its event filter and the project round trip; the pages are built in
-// SetupFilePages.cpp (the five file pages), SetupMapPages.cpp (map, stations), SetupColourKeysPage.cpp
+// SetupForm.cpp holds the window and its event filter, SetupProjectRoundTrip.cpp the project round trip
+// (LoadFromProject, StoreToProject); the pages are built in SetupFilePages.cpp (the five file pages, their
+// lists at work in SetupFileListMenus.cpp), SetupMapPages.cpp (map, stations), SetupColourKeysPage.cpp
 // (colour keys and the swatches' menu), SetupScanPages.cpp (scan, format) and SetupCurrentPage.cpp.
 #include "project/FileHeaders.h"
 #include "project/ProjectParms.h"
