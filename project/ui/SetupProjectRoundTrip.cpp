@@ -64,7 +64,7 @@ void TSetup::LoadFromProject(const proj_parms_struct& parms) {
     Opened& o = *opened_;
     o = Opened{};
     o.Parms = parms;
-    projectFilePath_ = explicitProjectFile_.empty() ? App::ProjectState().ProjectFilePath : explicitProjectFile_;
+    projectFilePath_ = App::ProjectState().ProjectFilePath;
     projectDir_ = App::ResolveProjectPath(projectFilePath_, parms.DIR);
 
     LoadFilePages(parms);
