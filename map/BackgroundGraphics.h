@@ -61,7 +61,6 @@ public:
     int SelectNearest(double x, double y);
     // The outline of the part nearest to (x, y); the selection is cleared afterwards.
     bool NearestOutline(double x, double y, GraphicsOutline& outline);
-    int SelectedFile() const { return selectedFile_; }
 
     bool showDXF = true;
     bool showSHP = true;

@@ -226,11 +226,6 @@ std::string DeletePromptText(int selectedCount, const std::string& caption) {
     return std::to_string(selectedCount) + "  files will be permanently deleted\n\nConfirm delete?";
 }
 
-std::string ListItemPath(const std::string& folder, const std::string& caption, bool captionIsPath) {
-    if (captionIsPath) return caption;
-    return Utils::Trim(folder) + "/" + caption;
-}
-
 std::string ListItemRevisionKey(const std::string& folder, const std::string& caption, bool captionIsPath) {
     if (captionIsPath) return caption;
     return OpenProjectState::RevisionKey(folder, caption);
@@ -247,10 +242,6 @@ std::string ModifiedText(double dateTime) {
 
 std::string RevisionName(std::int32_t code) {
     return code == 1 || code == 2 ? Domain::FileFormatName(code, false, false) : std::string("Unknown Format");
-}
-
-bool FileChangedOnDisk(const file_data_struct& listed, double diskDate, std::int64_t diskSize) {
-    return listed.FileDate != diskDate || listed.FileSize != diskSize;
 }
 
 bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPath, std::string& problem) {

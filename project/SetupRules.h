@@ -133,7 +133,6 @@ public:
 
     // Negates the column's factor and makes it the sort column; the sort mark: 1 for -1, else 0.
     int ClickColumn(int column);
-    int SortColumn() const { return sortColumn_; }
     int Factor(int column) const { return columns_.at(static_cast<std::size_t>(column)).Factor; }
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
     // Negative, zero or positive by the sort column.
@@ -147,17 +146,12 @@ private:
 
 // The delete question for the selection; the caption is the current item's.
 std::string DeletePromptText(int selectedCount, const std::string& caption);
-// The file an item of a list stands for: the kind's folder, trimmed, and the caption; a graphics item's
-// caption is already the full path.
-std::string ListItemPath(const std::string& folder, const std::string& caption, bool captionIsPath);
 // The revision-map key of an item; a graphics item is keyed by its own path.
 std::string ListItemRevisionKey(const std::string& folder, const std::string& caption, bool captionIsPath);
 // "dd/mm/yy hh:nn:ss" of a day-based date-time; empty for 0 (unknown).
 std::string ModifiedText(double dateTime);
 // The "Version" column: "SPS 1", "SPS 2.1", else "Unknown Format".
 std::string RevisionName(std::int32_t code);
-// A listed file differs from what is on disk when its time or size (64-bit) does.
-bool FileChangedOnDisk(const file_data_struct& listed, double diskDate, std::int64_t diskSize);
 
 // Copies the first member of a ZIP archive byte for byte into the file at outPath (records of any
 // length whole, line ends as stored). False with the reason in `problem` when it cannot.

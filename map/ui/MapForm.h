@@ -2,6 +2,9 @@
 // The map window: tool bar, information panel with the colour key, the map image and the status
 // bar over the map logic of Map::MapController. The main window loads the survey and calls the
 // entry points below; the window does the rest itself.
+// MapForm.cpp holds the layout, the entry points and the close; MapFormActions.cpp the tool bar and
+// the menus; MapFormInfoPanel.cpp the information panel and colour key; MapFormPrinting.cpp printing
+// and saving the picture; MapFormSelection.cpp the selected points' info and comparison.
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -70,21 +73,25 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Resized();
+    // Tool bar and menus
     QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, bool checkable, bool down);
     void BuildToolBar();
-    void BuildInfoPanel();
     void BuildMenus();
     void ReadButtons();
     void ToolClicked(QToolButton* button);
+    void ShowPopup(QPoint global);
+    // Information panel
+    void BuildInfoPanel();
     void UpdateKeyPanel();
     void UpdateInfoPanelLabels();
     void ShowPointInfo(int x, int y);
-    void ShowPopup(QPoint global);
+    // Printing and saving
     void PrintBtnClick();
     void SaveBtnClick();
+    // Selected points
     void CompareBtnClick();
     void InfoBtnClick();
-    void Resized();
     void ShowLog(const char* title, const std::vector<std::string>& lines);
 
     Map::MapController map_;

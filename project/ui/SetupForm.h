@@ -2,8 +2,9 @@
 // The project editor: thirteen pages above a row of buttons. Its controls are the working copy of
 // the open project between opening and saving; the main window fills them (LoadFromProject) and
 // reads them back (StoreToProject). The window never reads or writes the project file itself.
-// SetupForm.cpp holds the window, its event filter and the project round trip; the pages are built in
-// SetupFilePages.cpp (the five file pages), SetupMapPages.cpp (map, stations), SetupColourKeysPage.cpp
+// SetupForm.cpp holds the window and its event filter, SetupProjectRoundTrip.cpp the project round trip
+// (LoadFromProject, StoreToProject); the pages are built in SetupFilePages.cpp (the five file pages, their
+// lists at work in SetupFileListMenus.cpp), SetupMapPages.cpp (map, stations), SetupColourKeysPage.cpp
 // (colour keys and the swatches' menu), SetupScanPages.cpp (scan, format) and SetupCurrentPage.cpp.
 #include "project/FileHeaders.h"
 #include "project/ProjectParms.h"
@@ -50,8 +51,8 @@ public:
 
     // --- what the main window calls ---
     // Fills every page from the project and places the window as the project's Setup_Window says
-    // (clamped to the screen; projects from before 6.58 keep the window where it is). Relative folders are taken from the project file's folder
-    // (SetProjectFilePath; the open project's file when none was set).
+    // (clamped to the screen; projects from before 6.58 keep the window where it is). Relative folders
+    // are taken from the folder of the open project's file.
     void LoadFromProject(const proj_parms_struct& parms);
     // Writes every page back into the project. Members the window only shows (or opens adjusted, such
     // as a clamped count) keep their stored value while their control is left as it was opened.
@@ -60,7 +61,6 @@ public:
     void SetPageContent(const QString& caption, QWidget* content);
     // The format page's H31 and first-record boxes; runs the column previews.
     void ShowFileHeaders(const App::file_headers& headers);
-    void SetProjectFilePath(const std::string& path) { explicitProjectFile_ = path; }
 
     QWidget* Page(const QString& caption) const;
 
@@ -125,7 +125,6 @@ public:
     void CurrentFileViewClick();
     void CurrentFileRemoveSelectedClick();
     void CurrentFileRemoveAllClick();
-    const std::vector<Domain::current_file_struct>& CurrentFiles() const { return currentFiles_; }
 
     // --- controls ---
     QTabWidget* PageControl;
@@ -281,7 +280,6 @@ private:
     void RepaintStationList(int list);
     void Record1Caret(QLineEdit* record, QLabel* column);
 
-    std::string explicitProjectFile_;
     std::string projectFilePath_;
     std::string graphicsFile_;
     std::string projectDir_;

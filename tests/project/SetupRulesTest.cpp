@@ -233,26 +233,13 @@ TEST(SetupFilePages, DeletePromptAndRevisionKeys) {
         const char* caption;
         bool isPath;
         const char* key;
-        const char* path;
     };
     const Case cases[] = {
-        {" /data/sps ", "L1.x01", false, "/data/sps\\L1.x01", "/data/sps/L1.x01"},
+        {" /data/sps ", "L1.x01", false, "/data/sps\\L1.x01"},
         // A graphics item is its own full path, wherever the source folder is.
-        {"/data/sps", "/elsewhere/coast.dxf", true, "/elsewhere/coast.dxf", "/elsewhere/coast.dxf"},
+        {"/data/sps", "/elsewhere/coast.dxf", true, "/elsewhere/coast.dxf"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(App::ListItemRevisionKey(c.folder, c.caption, c.isPath), c.key);
-        EXPECT_EQ(App::ListItemPath(c.folder, c.caption, c.isPath), c.path);
-    }
-}
-
-TEST(SetupFilePages, FileSizesCompareAsSixtyFourBits) {
-    file_data_struct listed;
-    listed.FileDate = 45000.5;
-    listed.FileSize = 3'221'225'472LL;  // 3 GiB
-    EXPECT_FALSE(App::FileChangedOnDisk(listed, 45000.5, 3'221'225'472LL));
-    EXPECT_TRUE(App::FileChangedOnDisk(listed, 45000.5, 3'221'225'472LL - 4'294'967'296LL));
-    EXPECT_TRUE(App::FileChangedOnDisk(listed, 45000.6, 3'221'225'472LL));
+    for (const Case& c : cases) EXPECT_EQ(App::ListItemRevisionKey(c.folder, c.caption, c.isPath), c.key);
 }
 
 TEST(SetupFormatPage, PreviewBoundsAtTheLastColumns) {

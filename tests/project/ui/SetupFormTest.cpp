@@ -9,6 +9,7 @@
 #include "gui/ModalResponder.h"
 #include "gui/canvas/GraphicsUtils.h"
 #include "domain/SPSLineData.h"
+#include "project/OpenProjectState.h"
 #include "project/VelmorProjectFile.h"
 #include "project/ProjectTestSupport.h"
 #include "support/TestSupport.h"
@@ -66,20 +67,21 @@ TLogView* FindLogView(const QString& title) {
 }
 
 // A scratch project: the demo survey copied, opened and saved once, so its file is this program's
-// own writing of it.
+// own writing of it. It is the open project, whose file the window resolves relative folders against.
 class SetupWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         projectFile_ = ProjectTest::CopyDemo(dir_);
         ASSERT_TRUE(VelmorProjectFile(projectFile_).Load(parms_));
         ASSERT_TRUE(VelmorProjectFile(projectFile_).Save(parms_));
+        App::ProjectState().ProjectFilePath = projectFile_;
         setup_ = std::make_unique<TSetup>();
-        setup_->SetProjectFilePath(projectFile_);
     }
     void TearDown() override {
         // Viewers the window opened are its children.
         setup_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        App::ProjectState().ProjectFilePath.clear();
     }
 
     // What a save of the window's project writes, read back.
