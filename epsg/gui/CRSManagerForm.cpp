@@ -1,31 +1,18 @@
-
+// The CRS manager window itself: its construction over the three databases, the list and database
+// choice bookkeeping its tabs share, the databases' notices, and the hook that lets the program open it.
 #include "epsg/gui/CRSManagerForm.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/PathUtils.h"
 #include "epsg/db/EPSGFilters.h"
-#include "epsg/db/EPSGSchemaVersions.h"
-#include "epsg/gui/CRSInspectorForm.h"
-#include "epsg/gui/CRSManagerParts.h"
 #include "epsg/gui/CRSSelectionFrame.h"
-#include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/DBForm.h"
 #include "epsg/gui/EPSGImages.h"
-#include "epsg/gui/EntityFrames.h"
-#include "epsg/gui/EntitySearchDialog.h"
 #include "epsg/gui/ListMediators.h"
 #include "epsg/gui/ParmGridMediator.h"
 #include "epsg/manager/CRSManager.h"
@@ -36,66 +23,6 @@
 namespace Gui {
 
 using namespace Domain::EPSG;
-using namespace CRSManagerParts;
-
-namespace CRSManagerParts {
-
-constexpr int kScopeLength = 254;
-
-QWidget* Row(QWidget* parent, const std::vector<QWidget*>& widgets, int stretch_index) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        widgets[i]->setParent(row);
-        layout->addWidget(widgets[i], static_cast<int>(i) == stretch_index ? 1 : 0);
-    }
-    return row;
-}
-
-QPushButton* DotsButton(const QString& hint) {
-    auto* button = new QPushButton("...");
-    button->setFixedWidth(28);
-    button->setToolTip(hint);
-    return button;
-}
-
-QToolButton* SearchButton() {
-    auto* button = new QToolButton;
-    button->setFixedSize(23, 23);
-    return button;
-}
-
-QPlainTextEdit* ScopeBox(QWidget* parent) {
-    auto* box = new QPlainTextEdit(parent);
-    box->setFixedHeight(60);
-    // Scopes are stored in a field of at most 254 characters.
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
-        const QString text = box->toPlainText();
-        if (text.size() > kScopeLength) {
-            box->setPlainText(text.left(kScopeLength));
-            box->moveCursor(QTextCursor::End);
-        }
-    });
-    return box;
-}
-
-QTableWidget* ParameterGrid(QWidget* parent) {
-    auto* grid = new QTableWidget(parent);
-    // The mediator shares its width among the columns when it is made: give it the width it will have.
-    grid->resize(740, 300);
-    return grid;
-}
-
-TEntityMetaFrame* NewMetaFrame(QWidget* host, const char* name) {
-    auto* frame = new TEntityMetaFrame(host, true, nullptr);
-    frame->setObjectName(name);
-    frame->ShiftRight(26);
-    frame->HideChangeId();
-    return frame;
-}
-
-}  // namespace CRSManagerParts
 
 namespace {
 
@@ -109,55 +36,6 @@ private:
 };
 
 }  // namespace
-
-int DBRadioGroup::GetIndex() const { return group ? group->checkedId() : -1; }
-
-void DBRadioGroup::SetIndex(int index) {
-    if (QAbstractButton* button = group ? group->button(index) : nullptr)
-        button->setChecked(true);
-}
-
-void DBRadioGroup::SetEnabled(int index, bool enabled) {
-    if (QAbstractButton* button = group ? group->button(index) : nullptr)
-        button->setEnabled(enabled);
-}
-
-DBRadioGroup MakeDBRadioGroup(QWidget* parent, const char* title, const std::vector<const char*>& items,
-                              bool horizontal) {
-    DBRadioGroup made;
-    made.box = new QGroupBox(QString::fromUtf8(title), parent);
-    made.group = new QButtonGroup(made.box);
-    QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(made.box))
-                                    : static_cast<QBoxLayout*>(new QVBoxLayout(made.box));
-    for (size_t i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(QString::fromUtf8(items[i]), made.box);
-        made.group->addButton(button, static_cast<int>(i));
-        layout->addWidget(button);
-    }
-    return made;
-}
-
-DBRadioGroup TCRSManagerForm::MakeComponentDBGroup(QWidget* parent) {
-    DBRadioGroup made;
-    made.box = new QGroupBox(parent);
-    made.box->setFlat(true);
-    made.box->setStyleSheet("QGroupBox { border: 0; margin: 0; padding: 0; }");
-    made.group = new QButtonGroup(made.box);
-    auto* layout = new QHBoxLayout(made.box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const char* hints[] = {"EPSG DB", "User DB", "Working DB"};
-    TEPSG_ImagesForm* images = TEPSG_ImagesForm::Instance();
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(made.box);
-        button->setToolTip(hints[i]);
-        if (images)
-            button->setIcon(images->GetIcon(EPSGImageList::DB16, i));
-        made.group->addButton(button, i);
-        layout->addWidget(button);
-    }
-    db_mediators.emplace_back(made.group, std::make_unique<DBSelectionMediator>(made.group, reference, user, working));
-    return made;
-}
 
 // --- Construction --------------------------------------------------------------------------------
 
@@ -243,18 +121,6 @@ void TCRSManagerForm::RefreshTabs() {
     RefreshCRSWizard();
     RefreshTransformationWizard();
     UpdateImportGeoImage();
-}
-
-ColumnComboBox* TCRSManagerForm::MakeCombo(QWidget* parent, bool crs_layout, QToolButton* select_button) {
-    auto* combo = new ColumnComboBox(parent);
-    combo->setMinimumWidth(360);
-    std::unique_ptr<ListControlMediator> mediator;
-    if (crs_layout)
-        mediator = std::make_unique<CRS_ColumnComboMediator>(combo, select_button);
-    else
-        mediator = std::make_unique<ColumnComboMediator>(combo, MediatorLayout::Plain);
-    combo_mediators.emplace_back(combo, std::move(mediator));
-    return combo;
 }
 
 ListControlMediator& TCRSManagerForm::GetMediator(ColumnComboBox* combo) const {
@@ -370,60 +236,6 @@ void TCRSManagerForm::OnDatabaseClosed() {
     reference = user = working = default_db = nullptr;
     close();
 }
-
-// --- View Databases ------------------------------------------------------------------------------
-
-QWidget* TCRSManagerForm::InitViewDatabasesTab() {
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    layout->addStretch(1);
-    const char* captions[] = {"EPSG DB", "User DB", "Working DB"};
-    QToolButton** buttons[] = {&InspectRefDBButton, &InspectUserDBButton, &InspectWorkingDBButton};
-    TEPSG_ImagesForm* images = TEPSG_ImagesForm::Instance();
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QToolButton(page);
-        button->setText(captions[i]);
-        button->setFixedSize(145, 145);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(images->GetIcon(EPSGImageList::DB96, i));
-        button->setIconSize(QSize(96, 96));
-        layout->addWidget(button);
-        *buttons[i] = button;
-    }
-    layout->addStretch(1);
-    InspectRefDBButton->setEnabled(reference != nullptr);
-    InspectUserDBButton->setEnabled(user != nullptr);
-    InspectWorkingDBButton->setEnabled(working != nullptr);
-    connect(InspectRefDBButton, &QToolButton::clicked, this, [this] { InspectRefDBButtonClick(); });
-    connect(InspectUserDBButton, &QToolButton::clicked, this, [this] { InspectUserDBButtonClick(); });
-    connect(InspectWorkingDBButton, &QToolButton::clicked, this, [this] { InspectWorkingDBButtonClick(); });
-    return page;
-}
-
-std::string TCRSManagerForm::InspectorTitle(EPSG_DB* db) const {
-    if (!db)
-        return std::string();
-    if (db->IsReference())
-        return "EPSG Database version " + Domain::DBVersion(*db).version;
-    if (db->IsUser())
-        return "User Database";
-    std::string title = "Working Database";
-    if (!db->GetPath().empty())
-        title += " - " + Utils::ExtractFileName(Utils::ExtractDirectory(db->GetPath()));
-    return title;
-}
-
-void TCRSManagerForm::ShowInspector(EPSG_DB* db) {
-    if (!db)
-        return;
-    auto* inspector = new TCRSInspectorForm(this, 0, InspectorTitle(db), db);
-    inspector->show();
-    inspector->raise();
-}
-
-void TCRSManagerForm::InspectRefDBButtonClick() { ShowInspector(reference); }
-void TCRSManagerForm::InspectUserDBButtonClick() { ShowInspector(user); }
-void TCRSManagerForm::InspectWorkingDBButtonClick() { ShowInspector(working); }
 
 // --- The mediator's window -----------------------------------------------------------------------
 

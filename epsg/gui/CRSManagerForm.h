@@ -11,11 +11,11 @@
 
 #include "epsg/EntityOptions.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/gui/DBRadioGroup.h"
 
 class QButtonGroup;
 class QComboBox;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,18 +50,6 @@ public:
 protected:
     ~CRSManagerFormObserver() = default;
 };
-
-// A radio group of database items (ids 0, 1, ...) in a titled box.
-struct DBRadioGroup {
-    QGroupBox* box = nullptr;
-    QButtonGroup* group = nullptr;
-    int GetIndex() const;
-    void SetIndex(int index);
-    void SetEnabled(int index, bool enabled);
-};
-
-DBRadioGroup MakeDBRadioGroup(QWidget* parent, const char* title, const std::vector<const char*>& items,
-                              bool horizontal = false);
 
 class TCRSManagerForm : public QWidget, public Domain::EPSG::EPSG_DB_Observer {
     Q_OBJECT

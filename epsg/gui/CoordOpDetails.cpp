@@ -1,13 +1,13 @@
+// The coordinate operation window built and shown: its panels, lists, method grid and CRS searches.
+// The steps of a concatenated operation are in CoordOpDetailsSteps.cpp, the checks and the save in
+// CoordOpDetailsSaving.cpp.
 #include "epsg/gui/CoordOpDetails.h"
-
-#include <stdexcept>
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,10 +26,7 @@
 #include "epsg/gui/EntitySearchDialog.h"
 #include "epsg/gui/ListMediators.h"
 #include "epsg/gui/OpParmGrid.h"
-#include "epsg/gui/UsageScopeSave.h"
 #include "gui/BusyCursor.h"
-#include "gui/ListDialog.h"
-#include "gui/MessageBoxes.h"
 
 namespace Gui {
 
@@ -312,26 +309,6 @@ void TCoordOpDetails::FillParameterGrid(int op_code, int method_code) {
 
 void TCoordOpDetails::SetGridColumnWidths() { parm_grid->SetGridColumnWidths(); }
 
-std::vector<int> TCoordOpDetails::GetStepCodes() const {
-    std::vector<int> codes;
-    for (int row = 0; row < step_mediator->GetCount(); ++row)
-        codes.push_back(step_mediator->GetCode(row));
-    return codes;
-}
-
-void TCoordOpDetails::StepChange() {
-    EPSG_DB* db = GetDatabase();
-    const int code = step_mediator->GetSelectedCode();
-    auto step = db && code != 0 ? db->GetCoordOpDAO()->Get(code) : nullptr;
-    if (!step)
-        return;
-    method_mediator->SelectCode(step->coord_op_method_code);
-    if (GetListLock(Method) != LIST_UNLOCKED)
-        SetListLock(Method, Method->currentIndex());
-    FillParameterGrid(step->coord_op_code, step->coord_op_method_code);
-    ShowUnitsPanel();
-}
-
 void TCoordOpDetails::MethodChange() {
     RestoreLockedSelection(Method);
     if (GetListLock(Method) != LIST_UNLOCKED || !op)
@@ -339,95 +316,6 @@ void TCoordOpDetails::MethodChange() {
     ShowUnitsPanel();
     const int values_of = op->IsConcatenated() ? step_mediator->GetSelectedCode() : op->coord_op_code;
     FillParameterGrid(values_of, method_mediator->GetSelectedCode());
-}
-
-void TCoordOpDetails::AddStepBtnClick() {
-    EPSG_DB* db = GetDatabase();
-    if (!db || !IsEditable())
-        return;
-    if (step_mediator->GetCount() >= MAX_OPERATION_STEPS) {
-        ShowInformationMessage("Maximum " + std::to_string(MAX_OPERATION_STEPS) + " steps allowed", MB_OK);
-        return;
-    }
-    // A later step starts or ends where the last one ends; without a readable last step every
-    // transformation is offered, as for the first.
-    int crs_code = 0;
-    if (step_mediator->GetCount() > 0)
-        if (auto last = db->GetCoordOpDAO()->Get(step_mediator->GetCode(step_mediator->GetCount() - 1)))
-            crs_code = last->target_crs_code;
-    std::vector<EntitySummary> candidates;
-    db->GetCoordOpDAO()->GetTransformationSummaries(crs_code, candidates, true);
-    TListDialog dialog(this);
-    dialog.setWindowTitle("Add Step");
-    dialog.resize(300, dialog.height());
-    for (const auto& candidate : candidates)
-        dialog.ListBox->addItem(ToQString(candidate.name));
-    if (dialog.Execute() != 1 || dialog.SelectedIndex < 0 ||
-        static_cast<size_t>(dialog.SelectedIndex) >= candidates.size())
-        return;
-    const EntitySummary& chosen = candidates[static_cast<size_t>(dialog.SelectedIndex)];
-    EntitySummary entry;
-    entry.code = chosen.code;
-    entry.name = chosen.name;
-    step_mediator->AddItem(entry);
-    step_mediator->SetItemIndex(step_mediator->GetCount() - 1);
-    StepChange();
-}
-
-void TCoordOpDetails::DeleteStepBtnClick() {
-    if (!IsEditable() || step_mediator->GetCount() == 0)
-        return;
-    step_mediator->DeleteItem(step_mediator->GetCount() - 1);
-    step_mediator->SetItemIndex(step_mediator->GetCount() - 1);
-    if (step_mediator->GetCount() == 0) {
-        // No step left to show: no method and no values.
-        method_mediator->SetItemIndex(-1);
-        if (GetListLock(Method) != LIST_UNLOCKED)
-            SetListLock(Method, -1);
-        FillParameterGrid(0, 0);
-        ShowUnitsPanel();
-        return;
-    }
-    StepChange();
-}
-
-void TCoordOpDetails::CopyBtnClick() {
-    EPSG_DB* db = GetDatabase();
-    std::shared_ptr<CoordOp> copy;
-    if (op && db && IsEditable())
-        copy = std::dynamic_pointer_cast<CoordOp>(CopyAsUserEntity(EntityType::CoordOp, *op));
-    bool stored = copy != nullptr;
-    if (stored) {
-        // The row copy leaves the dependent rows behind: the steps and values go with it here.
-        copy->steps = op->steps;
-        copy->parameter_values.clear();
-        for (const auto& value : op->parameter_values) {
-            if (!value)
-                continue;
-            auto clone = std::make_shared<CoordOpParmVal>();
-            clone->Assign(*value);
-            clone->coord_op_code = copy->coord_op_code;
-            clone->uom = value->uom;
-            copy->parameter_values.push_back(clone);
-        }
-        stored = db->GetCoordOpDAO()->Save(copy) &&
-                 CopyObjectUsage(*db, "epsg_coordoperation", op->coord_op_code, copy->coord_op_code);
-        if (stored) {
-            copy->scope = op->scope;
-            copy->extent = op->extent;
-        }
-    }
-    if (!stored) {
-        ShowErrorMessage(TEXT_UNABLE_TO_SAVE, MB_OK);
-        return;
-    }
-    DBFormFactory::ShowForm(EntityType::CoordOp, this, copy->GetCode(), db);
-}
-
-void TCoordOpDetails::StepBtnClick() {
-    const int code = step_mediator->GetSelectedCode();
-    if (code != 0)
-        DBFormFactory::ShowForm(EntityType::CoordOp, this, code, GetDatabase());
 }
 
 void TCoordOpDetails::SelectSourceCRSButtonClick() {
@@ -442,131 +330,6 @@ void TCoordOpDetails::SelectTargetCRSButtonClick() {
     const int code = SelectCRS("Select Target Coordinate Reference System", bin_grid ? 7 : 1, GetDatabase(), true);
     if (IsEditable())
         ApplySearchChoice(*target_mediator, code);
-}
-
-bool TCoordOpDetails::IsUnchanged() {
-    EPSG_DB* db = GetDatabase();
-    if (!op || !db)
-        return true;
-    if ((id_frame && id_frame->IsModified()) || (meta_frame && meta_frame->IsModified()))
-        return false;
-    const auto differs = [](const ColumnComboMediator& list, const Entity* entity) {
-        return entity && list.DiffersFrom(entity);
-    };
-    // The type alone decides: a geographic 3D to 2D conversion has its CRSs like a transformation.
-    if (op->coord_op_type != 0 &&
-        (differs(*source_mediator, op->source_crs.get()) || differs(*target_mediator, op->target_crs.get())))
-        return false;
-    if (FromQString(Version->text()) != op->coord_tfm_version)
-        return false;
-    const Entity* extent = db->IsV10Model() ? static_cast<const Entity*>(op->extent.get())
-                                            : static_cast<const Entity*>(op->area.get());
-    if (differs(*extent_mediator, extent))
-        return false;
-    if (FromQString(Scope->toPlainText()) != op->GetScopeText())
-        return false;
-    if (!UOMPanel->isHidden() && (differs(*source_uom_mediator, op->uom_source_coord_diff.get()) ||
-                                  differs(*target_uom_mediator, op->uom_target_coord_diff.get())))
-        return false;
-    if (method_mediator->GetItemIndex() < 0)
-        return false;
-    if (op->IsConcatenated()) {
-        std::vector<int> stored;
-        for (const auto& step : op->steps)
-            stored.push_back(step ? step->coord_op_code : 0);
-        return StepsUnchanged(GetStepCodes(), stored);
-    }
-    if (op->method && method_mediator->GetSelectedName() != op->method->GetName())
-        return false;
-    return parm_grid->ValuesUnchanged(*op, method_mediator->GetSelectedCode());
-}
-
-bool TCoordOpDetails::ValidateFields() {
-    if (!op)
-        return false;
-    if (op->coord_op_type != 0) {
-        if (source_mediator->GetItemIndex() < 0) {
-            SourceCRS->setFocus();
-            return false;
-        }
-        if (target_mediator->GetItemIndex() < 0) {
-            TargetCRS->setFocus();
-            return false;
-        }
-    }
-    if (op->IsConcatenated() && step_mediator->GetItemIndex() < 0) {
-        Step->setFocus();
-        return false;
-    }
-    if (method_mediator->GetItemIndex() < 0) {
-        Method->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool TCoordOpDetails::SaveEntity() {
-    EPSG_DB* db = GetDatabase();
-    if (!op || !db)
-        return false;
-    // Everything is read first: the change notice of the save below shows the stored row again.
-    auto keep = op;
-    const int method_code = MethodCodeToStore(*keep, method_mediator->GetSelectedCode());
-    const int extent_code = extent_mediator->GetSelectedCode();
-    const std::string scope_text = FromQString(Scope->toPlainText());
-    std::vector<std::shared_ptr<CoordOp>> steps;
-    if (keep->IsConcatenated()) {
-        // Every step is read by code; a step whose operation is gone cannot be stored.
-        for (int code : GetStepCodes()) {
-            auto step = db->GetCoordOpDAO()->Get(code);
-            if (!step)
-                throw std::runtime_error("Step operation " + std::to_string(code) + " no longer exists.");
-            steps.push_back(step);
-        }
-    }
-    auto values = keep->IsConcatenated() ? keep->parameter_values : parm_grid->BuildValues(keep->coord_op_code, method_code);
-    if (id_frame)
-        id_frame->StoreEntity();
-    if (meta_frame)
-        meta_frame->StoreEntity();
-    keep->source_crs_code = 0;
-    keep->target_crs_code = 0;
-    keep->uom_code_source_coord_diff = 0;
-    keep->uom_code_target_coord_diff = 0;
-    keep->coord_op_method_code = method_code;
-    keep->coord_tfm_version = FromQString(Version->text());
-    const bool old_model = db->GetSchemaState() == 0;
-    if (old_model) {
-        keep->area_of_use_code = extent_code;
-        keep->coord_op_scope = scope_text;
-    }
-    if (keep->coord_op_type != 0) {
-        keep->source_crs_code = source_mediator->GetSelectedCode();
-        keep->target_crs_code = target_mediator->GetSelectedCode();
-    }
-    if (MethodHasCoordDiffUOMs(method_code)) {
-        keep->uom_code_source_coord_diff = source_uom_mediator->GetSelectedCode();
-        keep->uom_code_target_coord_diff = target_uom_mediator->GetSelectedCode();
-    }
-    // The window's base puts the fields back after a failed save; the lists are put back here.
-    const auto stored_steps = keep->steps;
-    const auto stored_values = keep->parameter_values;
-    if (keep->IsConcatenated())
-        keep->steps = steps;
-    else
-        keep->parameter_values = values;
-    if (!db->GetCoordOpDAO()->Save(keep)) {
-        keep->steps = stored_steps;
-        keep->parameter_values = stored_values;
-        return false;
-    }
-    if (old_model)
-        return true;
-    if (!SaveUsageOf(*db, "epsg_coordoperation", *keep, extent_code, scope_text))
-        return false;
-    if (op == keep)
-        ShowEntity();
-    return true;
 }
 
 void TCoordOpDetails::ShowDetails(EntityType type, int code) {

@@ -129,8 +129,7 @@ bool TCoordSysDetails::IsUnchanged() {
     const std::array<int, 3> codes = StoredAxisCodes();
     for (int order = 1; order <= ChosenDimension(); ++order) {
         const auto i = static_cast<std::size_t>(order - 1);
-        const int chosen = axis_mediators[i]->GetSelectedCode();
-        if (chosen != 0 && chosen != codes[i])
+        if (axis_mediators[i]->DiffersFromCode(codes[i]))
             return false;
     }
     return true;

@@ -172,7 +172,7 @@ public:
     // The window's edit panel moved into the host; the window itself is never shown.
     static DBForm* CreateEmbeddedForm(Domain::EPSG::EntityType type, QWidget* owner, QWidget* host, int code,
                                       Domain::EPSG::EPSG_DB* db);
-    // The last window the factory showed (tests and the inspector follow it).
+    // The last window the factory showed: tests reach a window opened by a button through it.
     static DBForm* LastShown();
     static void Register(Domain::EPSG::EntityType type, Creator creator);
 };

@@ -275,13 +275,6 @@ void TOpParmGrid::SetRowUnit(int row, int unit_code) {
     grid->setItem(row, 2, Cell(unit ? ToQString(unit->GetName()) : QString(), unit ? unit_code : 0, false));
 }
 
-void TOpParmGrid::PickUnit(int row, int unit_code) {
-    grid->setCurrentCell(row, 2);
-    ShowUnitList();
-    unit_list->setCurrentIndex(unit_list->findData(unit_code));
-    ParmUnitChange();
-}
-
 void TOpParmGrid::ParmUnitChange() {
     EPSG_DB* db = Database();
     const int row = grid->currentRow();

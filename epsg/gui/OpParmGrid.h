@@ -58,8 +58,6 @@ public:
     void ParmTypeDetailsClick();
     void UnitofMeasureDetailsClick();
     void GridPopupMenuPopup(const QPoint& point);
-    // Picks a unit for the current row as the user would in the unit list.
-    void PickUnit(int row, int unit_code);
 
     QMenu* GridPopupMenu = nullptr;
 

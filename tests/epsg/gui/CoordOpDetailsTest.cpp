@@ -33,6 +33,14 @@ int RowOfParameter(TCoordOpDetails& form, int parameter_code) {
     return -1;
 }
 
+// A click on the row's unit cell opens the unit list; choosing a unit there is the list's activation.
+void PickUnit(TCoordOpDetails& form, int row, int unit_code) {
+    emit form.Grid->cellClicked(row, 2);
+    const int index = form.ParmUnit->findData(unit_code);
+    form.ParmUnit->setCurrentIndex(index);
+    emit form.ParmUnit->activated(index);
+}
+
 std::string StoredValue(EPSG_DB& db, int op, int parameter) {
     return StoredText(db, "select parameter_value || '|' || uom_code from epsg_coordoperationparamvalue where "
                           "coord_op_code = " + std::to_string(op) + " and parameter_code = " + std::to_string(parameter));
@@ -73,7 +81,7 @@ TEST_F(CoordOpWindow, AConversionShowsItsParametersWithoutCRSsOrSteps) {
         form.Grid->item(easting, 1)->setText(c.text);
         EXPECT_EQ(form.IsUnchanged(), c.unchanged) << c.text;
     }
-    form.GetParmGrid()->PickUnit(easting, 9002);  // foot: the value is converted
+    PickUnit(form, easting, 9002);  // foot: the value is converted
     EXPECT_FALSE(form.IsUnchanged());
     EXPECT_NEAR(std::stod(form.Grid->item(easting, 1)->text().toStdString()), 400000 / 0.3048, 1e-3);
 }
@@ -109,7 +117,7 @@ TEST_F(CoordOpWindow, LatitudeValuesSwitchToDMSHAndEvaluationPointsDoNot) {
     TCoordOpDetails form(nullptr, working.get(), 0, 0, 19916);
     const int latitude = RowOfParameter(form, 8801);
     ASSERT_EQ(form.GetParmGrid()->UnitCodeAt(latitude), 9102);
-    form.GetParmGrid()->PickUnit(latitude, 9108);
+    PickUnit(form, latitude, 9108);
     EXPECT_EQ(form.GetParmGrid()->UnitCodeAt(latitude), 9108);
     const std::string text = form.Grid->item(latitude, 1)->text().toStdString();
     EXPECT_NE(text.find('N'), std::string::npos) << text;
