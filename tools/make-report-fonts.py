@@ -11,14 +11,16 @@ import pathlib
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import newTable
+from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
 SOURCE = pathlib.Path("/usr/share/fonts/truetype/liberation2")
 TARGET = pathlib.Path(__file__).resolve().parent.parent / "reports" / "fonts"
-# Latin-1 and Latin Extended-A, the dashes, quotes, bullet, ellipsis, per mille, euro, trade mark,
-# minus and the replacement character.
+# Latin-1 and Latin Extended-A, the dashes, quotes, bullet, ellipsis, per mille, euro, trade mark
+# and minus.
 UNICODES = ("U+0020-007E,U+00A0-017F,U+2013-2014,U+2018-201A,U+201C-201E,U+2020-2022,U+2026,U+2030,"
-            "U+2039-203A,U+20AC,U+2122,U+2212,U+FFFD")
+            "U+2039-203A,U+20AC,U+2122,U+2212")
 FONTS = [("LiberationSans-Regular.ttf", "VelmorReportSans-Regular.ttf", "Velmor Report Sans", "Regular"),
          ("LiberationSans-Bold.ttf", "VelmorReportSans-Bold.ttf", "Velmor Report Sans", "Bold"),
          ("LiberationMono-Regular.ttf", "VelmorReportMono-Regular.ttf", "Velmor Report Mono", "Regular"),
@@ -37,6 +39,26 @@ def rename(font, family, style):
         table.setName(text, name_id, 1, 0, 0)
 
 
+def keep_from_autohinting(font):
+    """FreeType hints a TrueType font that has no hinting program at all with its auto-hinter, which
+    costs more than the program it replaces; a pre-program that does nothing keeps it off."""
+    program = ttProgram.Program()
+    program.fromBytecode(b"\xb0\x00\x21")  # PUSHB[0] 0, POP
+    prep = newTable("prep")
+    prep.program = program
+    font["prep"] = prep
+
+
+def direct_cmap(font):
+    """The characters as one table indexed by code (format 6) instead of searched segments: the PDF
+    engine looks every code point up once for each font it embeds."""
+    mapping = font.getBestCmap()
+    table = CmapSubtable.newSubtable(6)
+    table.platformID, table.platEncID, table.language = 3, 1, 0
+    table.cmap = dict(mapping)
+    font["cmap"].tables = [table]
+
+
 def main():
     TARGET.mkdir(parents=True, exist_ok=True)
     for source, target, family, style in FONTS:
@@ -51,6 +73,8 @@ def main():
         subsetter.populate(unicodes=subset.parse_unicodes(UNICODES))
         subsetter.subset(font)
         rename(font, family, style)
+        keep_from_autohinting(font)
+        direct_cmap(font)
         subset.save_font(font, str(TARGET / target), options)
         print(target, (TARGET / target).stat().st_size, "bytes")
     return 0

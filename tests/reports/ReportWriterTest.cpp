@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -257,4 +260,56 @@ TEST(ReportWriter, TheNextSaveClearsAKilledOne) {
     ASSERT_TRUE(save());
     EXPECT_EQ(entries(), std::set<std::string>{"report.pdf"});
     EXPECT_EQ(TestSupport::ReadFileBytes(report).substr(0, 5), "%PDF-");
+}
+
+// The extras reach the file whatever form it came in: as the PDF engine draws it (appended as an
+// update), and, through the full rewrite, one that has an update already or keeps its objects in
+// object streams.
+TEST(ReportWriter, ExtrasReachEveryFormOfPdf) {
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler or qpdf tools";
+    TestSupport::TempDir dir;
+    QByteArray drawn;
+    {
+        QBuffer buffer(&drawn);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        QPainter painter(&pdf);
+        painter.drawText(100, 100, "first page");
+        pdf.newPage();
+        painter.drawText(100, 100, "second page");
+    }
+    PdfExtras extras;
+    extras.outlines = {{"Line (1)", -1, 0, 1.0}, {"Attributes", 0, 0, 2.0}, {"Line 2", -1, 1, 0.0}};
+    extras.links = {{1, 1.0, 1.0, 2.0, 1.2, "https://example.com/x"}};
+    extras.useOutlines = true;
+    extras.info["Title"] = "Survey Ω";
+    std::string error;
+    const std::string once = dir.File("once.pdf");
+    ASSERT_TRUE(WritePdfWithExtras(drawn, extras, once, error)) << error;
+    const std::string updated = TestSupport::ReadFileBytes(once);
+    const std::string streams = dir.File("streams.pdf");
+    ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + once + "' '" + streams + "'").c_str()), 0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"drawn", drawn},
+                 {"updated once", QByteArray::fromStdString(updated)},
+                 {"object streams", QByteArray::fromStdString(TestSupport::ReadFileBytes(streams))}};
+    for (const auto& c : cases) {
+        const std::string file = dir.File("out.pdf");
+        ASSERT_TRUE(WritePdfWithExtras(c.bytes, extras, file, error)) << c.name << ": " << error;
+        EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0) << c.name;
+        const std::string tree = TestSupport::CommandOutput(
+            "qpdf --json --json-key=outlines '" + file + "' | python3 -c \"import json,sys; "
+            "print(';'.join(o['title'] + '[' + ','.join(k['title'] for k in o['kids']) + ']' "
+            "for o in json.load(sys.stdin)['outlines']))\"");
+        EXPECT_EQ(tree, "Line (1)[Attributes];Line 2[]\n") << c.name;
+        EXPECT_NE(TestSupport::CommandOutput("pdfinfo '" + file + "'").find("Survey Ω"), std::string::npos) << c.name;
+        // "page type URL" rows: the link is on the second page.
+        const std::string urls = TestSupport::CommandOutput("pdfinfo -url '" + file + "'");
+        const std::size_t url = urls.find("https://example.com/x");
+        ASSERT_NE(url, std::string::npos) << c.name << urls;
+        EXPECT_EQ(std::atoi(urls.c_str() + urls.rfind('\n', url) + 1), 2) << c.name << urls;
+        EXPECT_NE(TestSupport::CommandOutput("pdftotext '" + file + "' -").find("second page"), std::string::npos) << c.name;
+    }
 }
