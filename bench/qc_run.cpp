@@ -3,8 +3,9 @@
 // second benchmark also writes each line's PDF report, as Process All in the QC window does, at 1 and
 // at 4 plots a page. VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports
 // unless set). Shown: lines per second, the share of the time spent storing, with reports the time
-// they take for each second of processing and storing (report_ratio) and their mean size, and the
-// run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
+// they take for each second of processing and storing (report_ratio; report_cpu_ratio counts the
+// run's processor time instead, which other work on the machine disturbs less) and their mean size,
+// and the run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
 // database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,44 @@ double StatusKB(const std::string& field) {
 }
 
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Processor seconds of the calling thread: the run and its reports are written on one thread.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The run's reports, with the processor time each call takes counted.
+class TimedReports : public QC::IQCRunReports {
+public:
+    explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports) {}
+    double Seconds() const { return seconds_; }
+    bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
+        const double start = ThreadSeconds();
+        const bool written = reports_.WriteLineReport(line, results, settings, errors);
+        seconds_ += ThreadSeconds() - start;
+        return written;
+    }
+    void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
+                        const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
+                        std::vector<std::string>& errors) override {
+        const double start = ThreadSeconds();
+        reports_.AddToSummaries(line, results, items, settings, errors);
+        seconds_ += ThreadSeconds() - start;
+    }
+    void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
+                        const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
+        const double start = ThreadSeconds();
+        reports_.WriteSummaries(items, tests, settings, errors);
+        seconds_ += ThreadSeconds() - start;
+    }
+
+private:
+    QC::IQCRunReports& reports_;
+    double seconds_ = 0.0;
+};
 
 Domain::SPS::TLineData MakeLine(int number) {
     Domain::SPS::TLineData line;
@@ -127,6 +167,8 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     double storeSeconds = 0.0;
     double reportSeconds = 0.0;
     double totalSeconds = 0.0;
+    double reportCpuSeconds = 0.0;
+    double totalCpuSeconds = 0.0;
     double reportBytes = 0.0;
     double peakMiB = 0.0;
     for (auto _ : state) {
@@ -140,7 +182,8 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
         settings.FailCodeFolder = (folder / "FailCodes").string();
         settings.ProjectFolder = folder.string();
         std::filesystem::create_directories(settings.ReportFolder);
-        App::QCRunReports reports("Bench");
+        App::QCRunReports written("Bench");
+        TimedReports reports(written);
         QC::QCLineRun run(settings, host);
         if (withReports) {
             run.Reports = &reports;
@@ -151,8 +194,11 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
         const double before = StatusKB("VmRSS");
         ResetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ThreadSeconds();
         const QC::QCRunOutcome outcome = run.Run(chosen);
+        totalCpuSeconds += ThreadSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        reportCpuSeconds += reports.Seconds();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
         reportSeconds += outcome.ReportSeconds;
@@ -180,6 +226,8 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     state.counters["store_share"] = storeSeconds / totalSeconds;
     state.counters["run_peak_MiB"] = peakMiB;
     if (withReports) state.counters["report_ratio"] = reportSeconds / std::max(totalSeconds - reportSeconds, 1e-9);
+    if (withReports)
+        state.counters["report_cpu_ratio"] = reportCpuSeconds / std::max(totalCpuSeconds - reportCpuSeconds, 1e-9);
     if (withReports)
         state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What a PDF gets after its pages are drawn: the outline tree (bookmarks), link annotations and the
-// viewer settings, added to the finished file's objects with qpdf.
+// What a PDF gets after its pages are drawn: the outline tree (bookmarks), link annotations, the
+// document properties and the viewer settings, appended to the drawn file as an incremental update
+// (or, for a file not in the PDF engine's plain form, added to its objects with qpdf's full rewrite).
 #include <QByteArray>
 #include <map>
 #include <string>

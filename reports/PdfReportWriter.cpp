@@ -16,6 +16,7 @@
 #include "app/Definitions.h"
 #include "app/MathUtils.h"
 #include "app/VectorUtils.h"
+#include "reports/ReportFonts.h"
 
 namespace App {
 
@@ -207,7 +208,7 @@ void PdfReportWriter::StartPageBody() {
 
 QFont PdfReportWriter::FontOf(const std::string& name) {
     const Style style = GetStyle(name);
-    QFont f = Gui::PortableFont(style.font_name);
+    QFont f = ReportFont(style.font_name);
     f.setPointSizeF(style.size);
     f.setBold(style.bold);
     f.setItalic(style.italic);

@@ -11,6 +11,7 @@
 
 #include "app/MathUtils.h"
 #include "gui/canvas/GraphicsUtils.h"
+#include "reports/ReportFonts.h"
 #include "reports/ReportPlotData.h"
 
 namespace App {
@@ -88,7 +89,7 @@ void ReportPlotter::Plot(bool hasData, Gui::Canvas& target, int fontSize, int ce
     cell_left = cellLeft;
     cell_top = cellTop;
     drawn = 0;
-    QFont font = Gui::PortableFont("Arial");
+    QFont font = ReportFont("Arial");
     font.setPointSize(font_size);
     canvas->SetFont(font);
     if (hasData && data) {

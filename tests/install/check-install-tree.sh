@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what lands where: the program and its tool,
-# the guides and the release notes where the Help menu finds them, the desktop entry (valid), the icon
-# and the project file type.
+# the guides and the release notes where the Help menu finds them, the desktop entry (valid), the icon,
+# the project file type and the report fonts' licence.
 set -euo pipefail
 build="$1"
 prefix="$2"
@@ -10,6 +10,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/velmor
 bin/velmor-refdb
 share/applications/velmor.desktop
+share/doc/velmor/report-fonts-OFL.txt
 share/icons/hicolor/scalable/apps/velmor.svg
 share/mime/packages/velmor.xml
 share/velmor/Manual/CRS_Manual.pdf

@@ -96,7 +96,8 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     EXPECT_NE(codes, std::string::npos);
     EXPECT_LT(water, comparison);
     EXPECT_LT(comparison, codes);
-    // Every font is a Liberation family, embedded, whatever fontconfig would pick for the styles' names.
+    // Every font is one of the program's report fonts, embedded, whatever fontconfig would pick for the
+    // styles' names.
     if (!TestSupport::CommandOutput("command -v pdffonts").empty()) {
         std::istringstream fonts(TestSupport::CommandOutput("pdffonts '" + pdf + "'"));
         std::string row;
@@ -107,13 +108,13 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
             std::istringstream cells(row);
             std::vector<std::string> words{std::istream_iterator<std::string>(cells), {}};
             ASSERT_GE(words.size(), 6u) << row;
-            EXPECT_NE(row.find("Liberation"), std::string::npos) << row;
+            EXPECT_NE(row.find("VelmorReport"), std::string::npos) << row;
             EXPECT_EQ(words[words.size() - 5], "yes") << "embedded: " << row;
-            mono = mono || row.find("LiberationMono") != std::string::npos;
+            mono = mono || row.find("VelmorReportMono") != std::string::npos;
             ++count;
         }
         EXPECT_GT(count, 0);
-        EXPECT_TRUE(mono) << "the fixed-pitch styles print in Liberation Mono";
+        EXPECT_TRUE(mono) << "the fixed-pitch styles print in the mono report font";
     }
     const int pages = std::atoi(TestSupport::CommandOutput("qpdf --show-npages '" + pdf + "'").c_str());
     EXPECT_GE(pages, 5) << "title, attribute plots, comparison plots and scatter, the message page";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +131,7 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
     TestSupport::TempDir dir;
     const std::string file = dir.File("report.pdf");
     auto writer = CreateReportWriter(file);
-    writer->SetDocumentInfo("QC engineer", "sps, qc", "Line report", "Survey QC");
+    writer->SetDocumentInfo("QC engineer", "sps, qc", "Line report", "Survey QC (Línea 5°) Ω");
     writer->EnableOutlines();
     ASSERT_TRUE(writer->BeginDocument());
     // Set after the document began: reaches page 1 through the first page-break request.
@@ -139,11 +142,11 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
     writer->SelectStyle("Normal");
     writer->WriteParagraph("First line text");
     writer->AddOutline("Attributes", 2);
-    writer->WriteLink("See ", "the manual", " for more.", "https://example.com/manual");
+    writer->WriteLink("See ", "the manual", " for more.", "https://example.com/manual(1)\\x");
     writer->NewLine();
     for (int page = 2; page <= 12; ++page) {
         writer->NewPage(1);
-        writer->AddOutline("Line " + std::to_string(1000 + page), 1);
+        writer->AddOutline(page == 3 ? "Line 1003 (Ω °) \\" : "Line " + std::to_string(1000 + page), 1);
         writer->WriteParagraph("Body of page " + std::to_string(page));
     }
     ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
@@ -151,7 +154,17 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
     const std::string info = TestSupport::CommandOutput("pdfinfo '" + file + "'");
     ASSERT_NE(info.find("Pages:"), std::string::npos);
     EXPECT_EQ(std::atoi(info.c_str() + info.find("Pages:") + 6), 12);
-    EXPECT_NE(TestSupport::CommandOutput("pdfinfo '" + file + "'").find("Survey QC"), std::string::npos) << "the title";
+    EXPECT_NE(info.find("Survey QC (Línea 5°) Ω"), std::string::npos) << "the title: " << info;
+    EXPECT_NE(info.find("QC engineer"), std::string::npos) << "the author: " << info;
+    EXPECT_NE(info.find("Line report"), std::string::npos) << "the subject: " << info;
+    EXPECT_NE(info.find("Producer:"), std::string::npos) << "what the PDF engine wrote stays: " << info;
+    EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0)
+        << TestSupport::CommandOutput("qpdf --check '" + file + "' 2>&1");
+    // The extras are an update appended to the drawn file: its pages are not written again.
+    const std::string bytes = TestSupport::ReadFileBytes(file);
+    std::size_t sections = 0;
+    for (std::size_t at = bytes.find("startxref"); at != std::string::npos; at = bytes.find("startxref", at + 1)) ++sections;
+    EXPECT_EQ(sections, 2u);
     for (int page = 1; page <= 12; ++page)
         EXPECT_NE(PageText(file, page).find("Page " + std::to_string(page)), std::string::npos) << page;
     EXPECT_NE(PageText(file, 1).find("Survey Alpha"), std::string::npos);
@@ -171,12 +184,38 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
         "print(';'.join(o['title'] + '[' + ','.join(k['title'] for k in o['kids']) + ']' "
         "for o in json.load(sys.stdin)['outlines']))\"");
     EXPECT_EQ(tree.substr(0, tree.find(";Line 1003")), "Line 1001[Attributes];Line 1002[]");
+    EXPECT_NE(tree.find(";Line 1003 (Ω °) \\[];"), std::string::npos) << tree;
     EXPECT_NE(tree.find("Line 1012[]"), std::string::npos) << tree;
     EXPECT_EQ(tree.find("ignored"), std::string::npos) << "a level 2 entry before any level 1 is dropped";
 
     const std::string objects = TestSupport::CommandOutput("qpdf --qdf --object-streams=disable '" + file + "' -");
-    EXPECT_NE(objects.find("/URI (https://example.com/manual)"), std::string::npos);
     EXPECT_NE(objects.find("/Subtype /Link"), std::string::npos);
+    const std::string urls = TestSupport::CommandOutput("pdfinfo -url '" + file + "'");
+    EXPECT_NE(urls.find("https://example.com/manual(1)\\x"), std::string::npos) << urls;
+    EXPECT_EQ(urls.find("https://example.com/manual(1)\\x", urls.find("manual") + 1), std::string::npos) << urls;
+    EXPECT_NE(objects.find("/PageMode /UseOutlines"), std::string::npos);
+    EXPECT_NE(objects.find("/FitWindow true"), std::string::npos);
+}
+
+// Characters outside the report fonts' cut print all the same, in the full font it was cut from.
+TEST(ReportWriter, TextOutsideTheReportFontsPrintsInTheFullFont) {
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler tools";
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("greek.pdf");
+    auto writer = CreateReportWriter(file);
+    ASSERT_TRUE(writer->BeginDocument());
+    writer->SelectStyle("Normal");
+    writer->WriteParagraph("Depth 4.5° ± 0.1 – Ωμέγα → Line 5001");
+    writer->SelectStyle("NormalFixed");
+    writer->WriteParagraph("Fixed Ωμέγα");
+    ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
+    const std::string text = TestSupport::CommandOutput("pdftotext '" + file + "' -");
+    EXPECT_NE(text.find("Depth 4.5° ± 0.1 – Ωμέγα → Line 5001"), std::string::npos) << text;
+    EXPECT_NE(text.find("Fixed Ωμέγα"), std::string::npos) << text;
+    const std::string fonts = TestSupport::CommandOutput("pdffonts '" + file + "'");
+    EXPECT_NE(fonts.find("VelmorReportSans-Regular"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << "the Greek letters and the arrow: " << fonts;
+    EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
 }
 
 TEST(ReportWriter, SavingToAnUnwritablePathFails) {
@@ -221,4 +260,56 @@ TEST(ReportWriter, TheNextSaveClearsAKilledOne) {
     ASSERT_TRUE(save());
     EXPECT_EQ(entries(), std::set<std::string>{"report.pdf"});
     EXPECT_EQ(TestSupport::ReadFileBytes(report).substr(0, 5), "%PDF-");
+}
+
+// The extras reach the file whatever form it came in: as the PDF engine draws it (appended as an
+// update), and, through the full rewrite, one that has an update already or keeps its objects in
+// object streams.
+TEST(ReportWriter, ExtrasReachEveryFormOfPdf) {
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler or qpdf tools";
+    TestSupport::TempDir dir;
+    QByteArray drawn;
+    {
+        QBuffer buffer(&drawn);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        QPainter painter(&pdf);
+        painter.drawText(100, 100, "first page");
+        pdf.newPage();
+        painter.drawText(100, 100, "second page");
+    }
+    PdfExtras extras;
+    extras.outlines = {{"Line (1)", -1, 0, 1.0}, {"Attributes", 0, 0, 2.0}, {"Line 2", -1, 1, 0.0}};
+    extras.links = {{1, 1.0, 1.0, 2.0, 1.2, "https://example.com/x"}};
+    extras.useOutlines = true;
+    extras.info["Title"] = "Survey Ω";
+    std::string error;
+    const std::string once = dir.File("once.pdf");
+    ASSERT_TRUE(WritePdfWithExtras(drawn, extras, once, error)) << error;
+    const std::string updated = TestSupport::ReadFileBytes(once);
+    const std::string streams = dir.File("streams.pdf");
+    ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + once + "' '" + streams + "'").c_str()), 0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"drawn", drawn},
+                 {"updated once", QByteArray::fromStdString(updated)},
+                 {"object streams", QByteArray::fromStdString(TestSupport::ReadFileBytes(streams))}};
+    for (const auto& c : cases) {
+        const std::string file = dir.File("out.pdf");
+        ASSERT_TRUE(WritePdfWithExtras(c.bytes, extras, file, error)) << c.name << ": " << error;
+        EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0) << c.name;
+        const std::string tree = TestSupport::CommandOutput(
+            "qpdf --json --json-key=outlines '" + file + "' | python3 -c \"import json,sys; "
+            "print(';'.join(o['title'] + '[' + ','.join(k['title'] for k in o['kids']) + ']' "
+            "for o in json.load(sys.stdin)['outlines']))\"");
+        EXPECT_EQ(tree, "Line (1)[Attributes];Line 2[]\n") << c.name;
+        EXPECT_NE(TestSupport::CommandOutput("pdfinfo '" + file + "'").find("Survey Ω"), std::string::npos) << c.name;
+        // "page type URL" rows: the link is on the second page.
+        const std::string urls = TestSupport::CommandOutput("pdfinfo -url '" + file + "'");
+        const std::size_t url = urls.find("https://example.com/x");
+        ASSERT_NE(url, std::string::npos) << c.name << urls;
+        EXPECT_EQ(std::atoi(urls.c_str() + urls.rfind('\n', url) + 1), 2) << c.name << urls;
+        EXPECT_NE(TestSupport::CommandOutput("pdftotext '" + file + "' -").find("second page"), std::string::npos) << c.name;
+    }
 }
