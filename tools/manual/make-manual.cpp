@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -33,10 +34,25 @@ int main(int argc, char** argv) {
             title = line.mid(2).trimmed();
             break;
         }
-    QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
-    pdf.setTitle(title);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
-                                  QPageLayout::Millimeter));
-    document.print(&pdf);
+    // Laid out into a temporary file beside the target and renamed over it once whole, so that a
+    // failed build never leaves a cut PDF where Help looks; every failure names the file.
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "velmor-make-manual: cannot write %s: %s\n", argv[2], qPrintable(out.errorString()));
+        return 1;
+    }
+    {
+        QPdfWriter pdf(&out);
+        pdf.setTitle(title);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                      QPageLayout::Millimeter));
+        document.print(&pdf);
+    }
+    if (out.size() == 0 || !out.commit()) {
+        std::fprintf(stderr, "velmor-make-manual: cannot write %s: %s\n", argv[2],
+                     out.size() == 0 ? "no page was laid out" : qPrintable(out.errorString()));
+        return 1;
+    }
     return 0;
 }
