@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QFile guide(QString::fromLocal8Bit(argv[1]));
     if (!guide.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "velmor-make-manual: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "velmor-make-manual: cannot read %s: %s\n", argv[1], qPrintable(guide.errorString()));
         return 1;
     }
     const QString text = QString::fromUtf8(guide.readAll());
