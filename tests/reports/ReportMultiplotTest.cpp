@@ -72,17 +72,20 @@ public:
     double GetPageWidth() override { return 10.8; }
 };
 
-// The plot's data built over the shots and drawn into a white 600 × 300 cell at 8 points.
-bool DrawIntoCell(ReportPlot& plot, ReportPlotDataFactory& factory, const Domain::ShotEventsUsed& shots) {
+// The plot's data built over the shots and drawn into a white 600 × 300 cell at 8 points; a null
+// image when there is no data.
+QImage DrawIntoCell(ReportPlot& plot, ReportPlotDataFactory& factory, const Domain::ShotEventsUsed& shots) {
     plot.shot_events = shots;
     plot.data_factory = &factory;
-    if (!plot.BuildData()) return false;
+    if (!plot.BuildData()) return {};
     QImage image(600, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    Gui::Canvas canvas(painter);
-    plot.Draw(canvas, 8, 600, 300, 0, 0);
-    return true;
+    {
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        plot.Draw(canvas, 8, 600, 300, 0, 0);
+    }
+    return image;
 }
 
 // A report of one plot, its document set up by the multiplot, written to path.
@@ -146,7 +149,7 @@ TEST(ReportPlot, CreationAndCsv) {
 TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
     TestFactory factory;
     ReportPlot plot(PLOT_SINGLE, "Depth", 0);
-    ASSERT_TRUE(DrawIntoCell(plot, factory, Shots(20)));
+    ASSERT_FALSE(DrawIntoCell(plot, factory, Shots(20)).isNull());
     EXPECT_DOUBLE_EQ(plot.plotter->YMin(), 4.5);
     EXPECT_DOUBLE_EQ(plot.plotter->YMax(), 5.5);
     // The value axis reads round values, the data's 5.0 among them.
@@ -175,6 +178,31 @@ TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
         }
     EXPECT_TRUE(red) << "the red no-data message";
     EXPECT_EQ(blank.pixelColor(0, 100), QColor(Qt::black)) << "the cell is outlined";
+}
+
+TEST(ReportPlotter, BarsAtTheLinesEndsStayInsideTheFrame) {
+    TestFactory factory;
+    ReportPlot plot(PLOT_SINGLE, "Missed", 0);
+    plot.parms.plot_mode = MODE_BARS;
+    const QImage image = DrawIntoCell(plot, factory, Shots(5));
+    ASSERT_FALSE(image.isNull());
+    // The frame's sides: the outermost grey columns of a row above the bars' tops.
+    const int y = image.height() / 8;
+    const auto grey = [&](int x) { return image.pixelColor(x, y) == QColor(128, 128, 128); };
+    int left = 0, right = image.width() - 1;
+    while (left < image.width() && !grey(left)) ++left;
+    while (right > left && !grey(right)) --right;
+    ASSERT_LT(left, right);
+    int outside = 0, inside = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            if (c.red() == c.green() && c.green() == c.blue()) continue;  // text, grid and paper
+            (px < left || px > right ? outside : inside)++;
+        }
+    // The five bars of 5 rise from the plot's foot at 4.5 half way up: the series' colour up their sides.
+    EXPECT_GT(inside, 5 * 200) << "the bars are drawn";
+    EXPECT_EQ(outside, 0) << "no bar reaches out of the frame " << left << ".." << right;
 }
 
 TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
@@ -272,7 +300,7 @@ TEST(ReportMultiplot, ShotLabelsAcrossAGapInTheLineNeverRunTogether) {
 
     // Drawn into a cell: the ticks stay, the labels that would touch are left out.
     ReportPlot cell(PLOT_SINGLE, "Gap", 0);
-    ASSERT_TRUE(DrawIntoCell(cell, factory, shots));
+    ASSERT_FALSE(DrawIntoCell(cell, factory, shots).isNull());
     const std::vector<AxisTick>& ticks = cell.plotter->XTicks();
     ASSERT_GE(ticks.size(), 4u);
     const auto left = std::count_if(ticks.begin(), ticks.end(), [](const AxisTick& t) { return t.label.empty(); });
