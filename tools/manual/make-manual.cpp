@@ -2,6 +2,7 @@
 // the document's first heading is the PDF's title.
 //   velmor-make-manual GUIDE.md OUT.pdf
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     }
     const QString text = QString::fromUtf8(guide.readAll());
     QTextDocument document;
+    // The program's own sans face at a size that reads well in lines as wide as the page allows.
+    document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 11));
     document.setMarkdown(text);
     QString title;
     for (const QString& line : text.split(QLatin1Char('\n')))
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
     {
         QPdfWriter pdf(&out);
         pdf.setTitle(title);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                       QPageLayout::Millimeter));
         document.print(&pdf);
     }
