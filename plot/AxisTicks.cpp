@@ -62,3 +62,15 @@ int WholeStep(double span, int n) {
     const double step = std::ceil(std::fabs(span) / std::max(n, 1) - 1e-9);
     return step >= 1.0 && step < 2e9 ? static_cast<int>(step) : 1;
 }
+
+std::vector<bool> LabelsThatFit(const std::vector<LabelSpan>& spans, int gap) {
+    std::vector<bool> kept(spans.size(), false);
+    const LabelSpan* last = nullptr;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const LabelSpan& s = spans[i];
+        if (last && s.start < last->start + last->width + gap && last->start < s.start + s.width + gap) continue;
+        kept[i] = true;
+        last = &s;
+    }
+    return kept;
+}

@@ -18,3 +18,15 @@ std::vector<AxisTick> RoundTicks(double lo, double hi, int n);
 // The whole step that puts at most n intervals over span units (at least 1), so that whole-number
 // labels (shot points, "%.0f") fall at even distances without a gap or a repeat.
 int WholeStep(double span, int n);
+
+// Where a label lies along its axis, in pixels: from start, width long.
+struct LabelSpan {
+    int start = 0;
+    int width = 0;
+};
+
+// Which labels, taken in order along the axis, can be drawn without touching: a label that comes
+// within gap pixels of the last one kept is left out (its tick stays), so crowded ticks or ticks
+// pressed together across a gap in the data never run their labels into one text. The first label
+// is always kept. Works along either direction of the axis.
+std::vector<bool> LabelsThatFit(const std::vector<LabelSpan>& spans, int gap);

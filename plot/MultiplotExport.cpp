@@ -208,19 +208,20 @@ std::string PrintPageText(int page, int pageCount) {
     return "Page " + std::to_string(page + 1) + " of " + std::to_string(pageCount);
 }
 
-std::vector<PrintSlot> PrintLayout(int plots, int rowsPerPage, int columnsPerPage, int pageWidth, int pageHeight) {
+std::vector<PrintSlot> PrintLayout(int plots, int rowsPerPage, int columnsPerPage, const PrintArea& area) {
     rowsPerPage = std::clamp(rowsPerPage, 1, 10);
     columnsPerPage = std::clamp(columnsPerPage, 1, 10);
-    const int mh = pageWidth / 20;
-    const int mv = pageHeight / 20;
-    const int width = (pageWidth - mh) / columnsPerPage - mh;
-    const int height = (pageHeight - mv) / rowsPerPage - mv;
+    const int mh = area.Width / 20;
+    const int width = (area.Width - mh) / columnsPerPage - mh;
+    const int cell = std::max(area.Bottom - area.Top, 0) / rowsPerPage;
+    // A page too small for its text still gets plots of some height; their text then runs below.
+    const int height = std::max(cell - area.TextBelow, cell / 4);
     std::vector<PrintSlot> placed;
     for (int k = 0; k < plots; ++k) {
         const int onPage = k % (rowsPerPage * columnsPerPage);
         const int row = onPage / columnsPerPage;
         const int column = onPage % columnsPerPage;
-        placed.push_back({k / (rowsPerPage * columnsPerPage), (width + mh) * column + mh, (height + mv) * row + mv, width, height});
+        placed.push_back({k / (rowsPerPage * columnsPerPage), (width + mh) * column + mh, area.Top + cell * row, width, height});
     }
     return placed;
 }

@@ -82,7 +82,17 @@ struct PrintSlot {
 };
 int PrintPageCount(int plots, int rowsPerPage, int columnsPerPage);
 std::string PrintPageText(int page, int pageCount);  // "Page 1 of 2"
-std::vector<PrintSlot> PrintLayout(int plots, int rowsPerPage, int columnsPerPage, int pageWidth, int pageHeight);
+// The room a printed page gives its plots: the page's width, the band between the header's bottom and
+// the footer's top, and the height each plot's text under it takes (axis labels, title, statistics).
+struct PrintArea {
+    int Width = 0;
+    int Top = 0;
+    int Bottom = 0;
+    int TextBelow = 0;
+};
+// Slots rows × columns per page inside the area; each slot's text under it ends above the next row and
+// above the area's bottom.
+std::vector<PrintSlot> PrintLayout(int plots, int rowsPerPage, int columnsPerPage, const PrintArea& area);
 // The printer's job title: every "." a blank.
 std::string PrintJobTitle(const std::string& title);
 // The title of one printed plot: the window caption and the plot's name. A name that begins with

@@ -670,7 +670,18 @@ bool MultiplotModel::PrintPlots(QPagedPaintDevice& device, const std::vector<int
     const int hh = static_cast<int>(1.5 * fontHeight);
     const int textY = hy + (hh - fontHeight) / 2;
     const int pages = MultiplotExport::PrintPageCount(static_cast<int>(rows.size()), rowsPerPage, columnsPerPage);
-    const auto layout = MultiplotExport::PrintLayout(static_cast<int>(rows.size()), rowsPerPage, columnsPerPage, W, H);
+    QFont small = font;
+    small.setPointSize(8);
+    canvas.SetFont(small);
+    const int footerTop = H - canvas.TextHeight("X");
+    canvas.SetFont(font);
+    // The plots and the text under each keep clear of the header box and the footer line.
+    MultiplotExport::PrintArea area;
+    area.Width = W;
+    area.Top = std::max(mv, hy + hh + fontHeight);
+    area.Bottom = footerTop - fontHeight / 2;
+    area.TextBelow = SinglePlot::PrintTextBelow(fontHeight);
+    const auto layout = MultiplotExport::PrintLayout(static_cast<int>(rows.size()), rowsPerPage, columnsPerPage, area);
     int page = -1;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const MultiplotExport::PrintSlot& slot = layout[k];
@@ -688,10 +699,8 @@ bool MultiplotModel::PrintPlots(QPagedPaintDevice& device, const std::vector<int
             canvas.TextOut(hx + hh + 15, textY, Utils::GetProductAndVersion());
             canvas.TextOut((W - canvas.TextWidth(title)) / 2, textY, title);
             canvas.TextOut(W - hx - canvas.TextWidth(pageText) - 15, textY, pageText);
-            QFont small = font;
-            small.setPointSize(8);
             canvas.SetFont(small);
-            canvas.TextOut(hx, H - canvas.TextHeight("X"), COMPANY_WEB_LINE);
+            canvas.TextOut(hx, footerTop, COMPANY_WEB_LINE);
             canvas.SetFont(font);
         }
         const int row = rows[k];
@@ -719,7 +728,7 @@ bool MultiplotModel::PrintPlots(QPagedPaintDevice& device, const std::vector<int
         else
             plot->DrawPrintOverlayKey();
         DrawShownSeries(*plot, row, overlayPlots, painter,
-                        QRect(slot.X + LEFT_MARGIN, slot.Y + topMargin_, slot.Width - RIGHT_MARGIN - 1 - LEFT_MARGIN,
+                        QRect(slot.X + plot->scale.leftMargin, slot.Y + topMargin_, slot.Width - RIGHT_MARGIN - 1 - plot->scale.leftMargin,
                               slot.Height - BOTTOM_MARGIN - topMargin_));
         plot->SetCanvas(nullptr);
     }

@@ -44,6 +44,15 @@ void SinglePlot::Prepare() {
     for (std::int32_t s : parms->Attributes.ShownSeries)
         if (s >= 0 && s < seriesCount) ComputeVisibleStats(s);
     ComputeScale();
+    // On paper the value labels stand left of the plot inside its slot, not over the page's edge or
+    // the plot beside it: the left margin grows to the widest label.
+    if (printing && canvas_) {
+        const int room = PrintedLabelRoom();
+        if (room > scale.leftMargin) {
+            scale.leftMargin = room;
+            ComputeScale();
+        }
+    }
     ChooseValueFormats();
     DrawAxes();
 }

@@ -125,8 +125,14 @@ public:
     void DrawLineSeries(int series);
     void DrawBars(int series, bool passFail);
     void DrawPointMarker(Gui::Canvas& canvas, Gui::Colour colour, int px, int py);
+    // Under a printed plot: its title, then its series' statistics or the overlay key, from
+    // PrintTextTop on; PrintTextBelow is the height they and the axis labels take under the slot.
     void DrawPrintStatistics();
     void DrawPrintOverlayKey();
+    static int PrintTextBelow(int textHeight);
+    int PrintTextTop(int textHeight) const;
+    // The left margin a printed plot needs for its value labels.
+    int PrintedLabelRoom() const;
     Gui::Colour SeriesColour(int series) const;
     // "name ROC", "name Vs. other" or the name, as printed under the plot.
     std::string PrintTitle() const;
@@ -182,7 +188,8 @@ public:
     QPoint mouseLastPoint;
     bool mouseDragging = false;
     bool cursorDrawn = false;
-    // The ticks the axes last drew, each label once.
+    // The ticks the axes last drew, each label once; a label left out because it would touch the
+    // one before is empty (its tick is drawn).
     std::vector<AxisTick> xTicksDrawn;
     std::vector<AxisTick> yTicksDrawn;
 

@@ -31,6 +31,9 @@ int FontPixelsPerInch(Gui::Canvas& canvas) {
     return device ? std::max(1, device->logicalDpiX()) : 96;
 }
 
+// Value intervals of a printed plot: one per quarter inch of its height.
+int PrintedYIntervals(Gui::Canvas& canvas, double plotHeight) { return TickCount(plotHeight * 4.0, FontPixelsPerInch(canvas)); }
+
 }  // namespace
 
 const std::string& SinglePlot::PlotName(int row) const {
@@ -92,6 +95,15 @@ AxisTick SinglePlot::LabelledTick(const std::string& format, double value) {
     return tick;
 }
 
+int SinglePlot::PrintedLabelRoom() const {
+    Gui::Canvas& canvas = *canvas_;
+    int widest = 0;
+    for (const AxisTick& tick : RoundTicks(scale.yMin, scale.yMax, PrintedYIntervals(canvas, scale.plotHeight)))
+        widest = std::max(widest, canvas.TextWidth(tick.label));
+    // The gap DrawYTicks leaves, and the left half of the first x label.
+    return std::max(widest + 2 * canvas.TextWidth("X"), canvas.TextWidth("000000") / 2 + canvas.TextWidth("X"));
+}
+
 void SinglePlot::DrawYTicks(Gui::Canvas& canvas, int ny, int g) {
     const int left = scale.leftMargin + scale.xOffset;
     const int right = left + static_cast<int>(scale.plotWidth);
@@ -142,9 +154,8 @@ void SinglePlot::DrawLineAxes() {
         canvas.SetFontColour(Gui::COLOUR_BLACK);
         d = canvas.TextHeight("X") / 2;
         g = canvas.TextWidth("X");
-        const int ppi = FontPixelsPerInch(canvas);
-        nx = TickCount(scale.plotWidth * 2.0, ppi);
-        ny = TickCount(scale.plotHeight * 4.0, ppi);
+        nx = TickCount(scale.plotWidth * 2.0, FontPixelsPerInch(canvas));
+        ny = PrintedYIntervals(canvas, scale.plotHeight);
     } else {
         canvas.SetFontColour(Gui::ContrastTextColour(view.BackgroundColour));
     }
@@ -159,9 +170,19 @@ void SinglePlot::DrawLineAxes() {
         canvas.LineTo(px, top);
     }
     xTicksDrawn = XTicks(nx);
+    std::vector<LabelSpan> spans;
     for (const AxisTick& tick : xTicksDrawn) {
+        const int w = canvas.TextWidth(tick.label);
+        spans.push_back({WorldToPixel(tick.value, scale.yMin).x() - w / 2, w});
+    }
+    const std::vector<bool> labelled = LabelsThatFit(spans, canvas.TextWidth("  "));
+    for (std::size_t i = 0; i < xTicksDrawn.size(); ++i) {
+        AxisTick& tick = xTicksDrawn[i];
         const int px = WorldToPixel(tick.value, scale.yMin).x();
-        canvas.TextOut(px - canvas.TextWidth(tick.label) / 2, bottom + d, tick.label);
+        if (labelled[i])
+            canvas.TextOut(spans[i].start, bottom + d, tick.label);
+        else
+            tick.label.clear();
         if (px == left || px == right) continue;
         canvas.SetPenColour(view.GridColour);
         canvas.SetPenStyle(view.ViewGridLines ? Gui::PenStyle::Dot : Gui::PenStyle::Solid);
@@ -182,7 +203,7 @@ void SinglePlot::DrawBarAxes() {
         canvas.SetFontColour(Gui::COLOUR_BLACK);
         d = canvas.TextHeight("X") / 2;
         g = canvas.TextWidth("X");
-        ny = TickCount(scale.plotHeight * 4.0, FontPixelsPerInch(canvas));
+        ny = PrintedYIntervals(canvas, scale.plotHeight);
     } else {
         canvas.SetFontColour(Gui::ContrastTextColour(view.BackgroundColour));
     }
@@ -191,18 +212,17 @@ void SinglePlot::DrawBarAxes() {
     const int left = scale.leftMargin + scale.xOffset;
     const int right = left + static_cast<int>(scale.plotWidth);
     // Each row labels its bars from its own summaries, as many as it has.
-    const int labelled = std::min(pointCount, static_cast<int>(shotSummaries.size()));
-    const int gap = canvas.TextWidth("  ");
-    int lastEnd = 0;
-    for (int i = 0; i < labelled; ++i) {
-        const std::string label = shotSummaries[static_cast<std::size_t>(i)].ShotText(0);
-        const int w = canvas.TextWidth(label);
-        const int start = WorldToPixel(xOriginal[i], 0.0).x() - w / 2;
-        if (i == 0 || start > lastEnd + gap) {
-            canvas.TextOut(start, bottom + d, label);
-            lastEnd = start + w;
-        }
+    const std::size_t bars = static_cast<std::size_t>(std::clamp(pointCount, 0, static_cast<int>(shotSummaries.size())));
+    std::vector<std::string> labels;
+    std::vector<LabelSpan> spans;
+    for (std::size_t i = 0; i < bars; ++i) {
+        labels.push_back(shotSummaries[i].ShotText(0));
+        const int w = canvas.TextWidth(labels.back());
+        spans.push_back({WorldToPixel(xOriginal[i], 0.0).x() - w / 2, w});
     }
+    const std::vector<bool> labelled = LabelsThatFit(spans, canvas.TextWidth("  "));
+    for (std::size_t i = 0; i < bars; ++i)
+        if (labelled[i]) canvas.TextOut(spans[i].start, bottom + d, labels[i]);
     canvas.SetPenColour(view.GridColour);
     canvas.SetPenStyle(Gui::PenStyle::Solid);
     canvas.MoveTo(left, bottom);
@@ -418,34 +438,63 @@ std::string SinglePlot::PrintTitle() const {
     return name;
 }
 
+int SinglePlot::PrintTextBelow(int textHeight) { return 4 * textHeight; }
+
+int SinglePlot::PrintTextTop(int textHeight) const { return scale.yOffset + height_ + textHeight * 3 / 2; }
+
+namespace {
+
+// A printed line wider than its plot is set smaller, so that it stays inside the plot's width and
+// the page; the font is the canvas' until the returned one is set back.
+QFont FitLine(Gui::Canvas& canvas, const std::string& text, int width) {
+    const QFont kept = canvas.Font();
+    const int w = canvas.TextWidth(text);
+    if (w > width && width > 0) {
+        QFont smaller = kept;
+        smaller.setPointSizeF(std::max(kept.pointSizeF() * width / w, 1.0));
+        canvas.SetFont(smaller);
+    }
+    return kept;
+}
+
+}  // namespace
+
 void SinglePlot::DrawPrintStatistics() {
     if (!canvas_) return;
     Gui::Canvas& canvas = *canvas_;
     canvas.SetFontColour(Gui::COLOUR_BLACK);
-    std::string line;
-    std::vector<std::pair<int, int>> swatches;  // series, offset
+    std::vector<std::pair<int, std::string>> entries;  // series, its text
     for (std::int32_t k : parms->Attributes.ShownSeries) {
         if (k < 0 || static_cast<std::size_t>(k) >= seriesStats.size()) continue;
         const SeriesStatValues& st = seriesStats[static_cast<std::size_t>(k)];
         const std::string name = view.Data && static_cast<std::size_t>(k) < view.Data->SeriesNames.size()
                                      ? view.Data->SeriesNames[static_cast<std::size_t>(k)]
                                      : std::string();
-        swatches.emplace_back(k, canvas.TextWidth(line));
-        line += "     " + name + " Mean: " + FormatValue(valueFormat, st.Mean) + " SD: " + FormatValue(valueFormat, st.StdDev) + "  ";
+        entries.emplace_back(k, "     " + name + " Mean: " + FormatValue(valueFormat, st.Mean) +
+                                    " SD: " + FormatValue(valueFormat, st.StdDev) + "  ");
     }
+    std::string line;
+    for (const auto& entry : entries) line += entry.second;
     const std::string title = PrintTitle();
     const int h = canvas.TextHeight("X");
     const int centre = width_ / 2 + scale.xOffset;
-    const int y = static_cast<int>(scale.yOffset + height_ + 1.25 * h);
+    const int y = PrintTextTop(h);
+    QFont font = FitLine(canvas, title, width_);
     canvas.TextOut(centre - canvas.TextWidth(title) / 2, y, title);
+    canvas.SetFont(font);
+    font = FitLine(canvas, line, width_);
+    const int lh = canvas.TextHeight("X");
     const int left = centre - canvas.TextWidth(line) / 2;
     canvas.TextOut(left, y + h, line);
     canvas.SetBrushStyle(Gui::BrushStyle::Solid);
     canvas.SetPenStyle(Gui::PenStyle::Clear);
-    for (const auto& [k, offset] : swatches) {
+    int offset = 0;
+    for (const auto& [k, text] : entries) {
         canvas.SetBrushColour(view.SeriesColours[static_cast<std::size_t>(k)]);
-        canvas.Rectangle(left + offset, y + h, left + offset + h, y + 2 * h);
+        canvas.Rectangle(left + offset, y + h, left + offset + lh, y + h + lh);
+        offset += canvas.TextWidth(text);
     }
+    canvas.SetFont(font);
     canvas.SetPenStyle(Gui::PenStyle::Solid);
     canvas.SetBrushStyle(Gui::BrushStyle::Clear);
 }
@@ -458,7 +507,9 @@ void SinglePlot::DrawPrintOverlayKey() {
     std::string measure = "     " + PlotName(plotIndex);
     for (std::int32_t o : overlays) measure += "       " + PlotName(o);
     const int centre = width_ / 2 + scale.xOffset;
-    const int y = static_cast<int>(scale.yOffset + height_ + 1.25 * h);
+    const int y = PrintTextTop(h);
+    QFont font = FitLine(canvas, measure, width_);
+    const int lh = canvas.TextHeight("X");
     int px = centre - canvas.TextWidth(measure) / 2;
     const int n = static_cast<int>(overlays.size());
     const auto entry = [&](const std::string& name, Gui::Colour colour) {
@@ -467,7 +518,7 @@ void SinglePlot::DrawPrintOverlayKey() {
         canvas.SetBrushStyle(Gui::BrushStyle::Solid);
         canvas.SetPenStyle(Gui::PenStyle::Clear);
         canvas.SetBrushColour(colour);
-        canvas.Rectangle(px, y, px + h, y + h);
+        canvas.Rectangle(px, y, px + lh, y + lh);
         canvas.SetPenStyle(Gui::PenStyle::Solid);
         px += canvas.TextWidth(text);
     };
@@ -479,5 +530,8 @@ void SinglePlot::DrawPrintOverlayKey() {
             names += view.Data->SeriesNames[static_cast<std::size_t>(k)] + "  ";
     if (names.size() >= 2) names.resize(names.size() - 2);
     canvas.SetBrushStyle(Gui::BrushStyle::Clear);
+    canvas.SetFont(font);
+    font = FitLine(canvas, names, width_);
     canvas.TextOut(centre - canvas.TextWidth(names) / 2, y + h, names);
+    canvas.SetFont(font);
 }

@@ -209,16 +209,11 @@ void ReportPlotter::DrawAxes() {
 
     const int n = XTickCount(plot_width, ppi, Scatter());
     const bool bars = parms.plot_mode == MODE_BARS || parms.plot_mode == MODE_BARS_UNIT;
+    // The across axis' ticks first, so that a label that would touch the one before is left out.
+    x_ticks.clear();
     if (Scatter()) {
         // The scatter plot's across axis holds values too: round ticks, as up the plot.
-        for (const AxisTick& tick : RoundTicks(x_min, x_max, n)) {
-            const int px = PixelX(tick.value);
-            canvas->TextOut(px - canvas->TextWidth(tick.label) / 2, PixelY(y_min) + h / 2, tick.label);
-            if (px == PixelX(x_min) || px == PixelX(x_max)) continue;
-            canvas->SetPenStyle(Gui::PenStyle::Dot);
-            MoveTo(tick.value, y_min);
-            LineTo(tick.value, y_max);
-        }
+        x_ticks = RoundTicks(x_min, x_max, n);
     } else {
         const double spanX = Span(x_min, x_max);
         std::string previous;
@@ -227,17 +222,36 @@ void ReportPlotter::DrawAxes() {
             // A tick stands at the shot it names, and a shot is named once: a short line or a narrow
             // range gives fewer ticks, never the same number twice.
             const Domain::Shot& shot = data->shot_events.NearestShot(x);
-            const std::string label = shot.ShotNumberText(0);
+            std::string label = shot.ShotNumberText(0);
             if (k > 0 && label == previous) continue;
             if (k > 0 && k < n) x = std::clamp(shot.GetRelativeTime(), x_min, x_max);
             previous = label;
-            canvas->TextOut(PixelX(x) - canvas->TextWidth(label) / 2, PixelY(y_min) + h / 2, label);
-            if (!bars) {
-                canvas->SetPenStyle(k == 0 || k == n ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
-                MoveTo(x, y_min);
-                LineTo(x, y_max);
-            }
+            x_ticks.push_back({x, std::move(label)});
         }
+    }
+    std::vector<LabelSpan> spans;
+    for (const AxisTick& tick : x_ticks) {
+        const int w = canvas->TextWidth(tick.label);
+        spans.push_back({PixelX(tick.value) - w / 2, w});
+    }
+    const std::vector<bool> labelled = LabelsThatFit(spans, canvas->TextWidth("  "));
+    for (std::size_t i = 0; i < x_ticks.size(); ++i) {
+        AxisTick& tick = x_ticks[i];
+        if (labelled[i])
+            canvas->TextOut(spans[i].start, PixelY(y_min) + h / 2, tick.label);
+        else
+            tick.label.clear();
+        const int px = PixelX(tick.value);
+        if (Scatter()) {
+            if (px == PixelX(x_min) || px == PixelX(x_max)) continue;
+            canvas->SetPenStyle(Gui::PenStyle::Dot);
+        } else if (bars) {
+            continue;
+        } else {
+            canvas->SetPenStyle(tick.value <= x_min || tick.value >= x_max ? Gui::PenStyle::Solid : Gui::PenStyle::Dot);
+        }
+        MoveTo(tick.value, y_min);
+        LineTo(tick.value, y_max);
     }
     canvas->SetPenStyle(Gui::PenStyle::Solid);
     // The frame's top and bottom are drawn whether or not a round value falls on them.
@@ -337,7 +351,12 @@ int ReportPlotter::DrawSeries(const ReportPlotData& d, std::size_t i, Gui::Colou
             for (std::size_t j = 0; j < n; ++j) {
                 if (!usable(j)) continue;
                 const int column = PixelX(xs[j]);
-                canvas->Rectangle(column - (w - 1) / 2 + 1, PixelY(0) - 1, column + (w - 1) / 2 - 1, PixelY(values[j]) + 1);
+                // From the zero line to the value, whichever is higher on the page, and inside the
+                // plot: a bar above zero is drawn, and the first and last bars, which stand on the
+                // frame's sides, lose their outer halves rather than reach out of the plot.
+                const int base = PixelY(ClampY(0)), tip = PixelY(ClampY(values[j]));
+                canvas->Rectangle(std::max(column - (w - 1) / 2 + 1, PixelX(x_min)), std::min(base, tip) - 1,
+                                  std::min(column + (w - 1) / 2 - 1, PixelX(x_max)), std::max(base, tip) + 1);
                 ++count;
             }
             return count;

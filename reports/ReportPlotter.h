@@ -30,6 +30,8 @@ public:
     const PlotFormats& Formats() const { return formats; }
     // The value axis' labels where they stand; none when the plot hides its values.
     const std::vector<AxisTick>& YTicks() const { return y_ticks; }
+    // The across axis' ticks; a label left out because it would touch the one before is empty.
+    const std::vector<AxisTick>& XTicks() const { return x_ticks; }
     const std::vector<SeriesStatValues>& SeriesStats() const { return series_stats; }
     int Passes() const { return passes; }
     int Failures() const { return failures; }
@@ -74,6 +76,7 @@ private:
     int passes = 0, failures = 0;
     int drawn = 0;
     PlotFormats formats;
+    std::vector<AxisTick> x_ticks;
     std::vector<AxisTick> y_ticks;
     std::string legend_text;
     std::vector<DevicePoint> stroke;

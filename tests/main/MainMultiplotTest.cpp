@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -195,6 +196,74 @@ TEST(MainMultiplot, APrintedLinePlotNamesItsLineOnceAndTicksAreRound) {
     const std::string text = TestSupport::CommandOutput("pdftotext -layout '" + save.Path + "' -");
     EXPECT_NE(text.find("ROV OR - " + name), std::string::npos) << text.substr(0, 300);
     EXPECT_EQ(text.find(line + line), std::string::npos) << text.substr(0, 300);
+}
+
+// Every word of every page inside the page, and each printed plot's statistics line whole: as many
+// "Mean:" as "SD:", each SD with its number. Returns the pages' text.
+std::string ExpectPrintedTextInsideThePages(const std::string& pdf, int pages, const std::string& what) {
+    std::string all;
+    for (int page = 1; page <= pages; ++page) {
+        const TestSupport::PdfPageWords words = TestSupport::PdfWords(pdf, page);
+        EXPECT_GT(words.height, 0) << what << " page " << page;
+        for (const TestSupport::PdfWord& w : words.words) {
+            EXPECT_GE(w.xMin, 0) << what << " page " << page << ": " << w.text;
+            EXPECT_GE(w.yMin, 0) << what << " page " << page << ": " << w.text;
+            EXPECT_LE(w.xMax, words.width) << what << " page " << page << ": " << w.text;
+            EXPECT_LE(w.yMax, words.height) << what << " page " << page << ": " << w.text << " at " << w.yMin << ".."
+                                            << w.yMax << " of " << words.height;
+        }
+        const std::string text = TestSupport::CommandOutput("pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                                            std::to_string(page) + " '" + pdf + "' -");
+        std::size_t means = 0, sds = 0;
+        for (std::size_t at = text.find("Mean: "); at != std::string::npos; at = text.find("Mean: ", at + 1)) ++means;
+        for (std::size_t at = text.find("SD: "); at != std::string::npos; at = text.find("SD: ", at + 1)) {
+            ++sds;
+            EXPECT_TRUE(at + 4 < text.size() && (std::isdigit(static_cast<unsigned char>(text[at + 4])) || text[at + 4] == '-'))
+                << what << " page " << page << ": " << text.substr(at, 20);
+        }
+        EXPECT_GT(means, 0u) << what << " page " << page << "\n" << text;
+        EXPECT_EQ(means, sds) << what << " page " << page << "\n" << text;
+        all += text;
+    }
+    return all;
+}
+
+TEST(MainMultiplot, PrintedPagesHoldEveryLineOfTextWhole) {
+    if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
+    QCDemo f(true);
+    QCForm->line_list->SelectOnly(0);
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    const int plots = plot->Model().PlotCount();
+    ASSERT_GE(plots, 4);
+
+    Gui::ModalAnswer save;
+    save.Path = (f.dir.Path() / "current.pdf").string();
+    f.recorder.Queue(save);
+    MenuItem(plot, "&File", "Print Current to PDF...")->trigger();
+    ASSERT_TRUE(MainTest::fs::exists(save.Path));
+    ExpectPrintedTextInsideThePages(save.Path, 1, "current");
+
+    // Every plot, rows × columns a page, through the print dialog.
+    struct Case {
+        const char* what;
+        int rows, columns, landscape;
+    };
+    for (const Case& c : {Case{"3 down, landscape", 3, 1, 1}, Case{"2 × 2, portrait", 2, 2, 0}, Case{"4 down, portrait", 4, 1, 0}}) {
+        save.Path = (f.dir.Path() / (std::to_string(c.rows) + "x" + std::to_string(c.columns) + ".pdf")).string();
+        f.recorder.Queue(save);
+        Gui::ModalAnswer options;
+        options.Values = {c.rows, c.columns, c.landscape};
+        f.recorder.Queue(options);
+        MenuItem(plot, "&File", "Print to PDF...")->trigger();
+        ASSERT_TRUE(MainTest::fs::exists(save.Path)) << c.what;
+        const int pages = (plots + c.rows * c.columns - 1) / (c.rows * c.columns);
+        const std::string text = ExpectPrintedTextInsideThePages(save.Path, pages, c.what);
+        std::size_t means = 0;
+        for (std::size_t at = text.find("Mean: "); at != std::string::npos; at = text.find("Mean: ", at + 1)) ++means;
+        EXPECT_GE(means, static_cast<std::size_t>(plots)) << c.what << ": a statistics line under every plot";
+    }
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
 }
 
 TEST(MainMultiplot, PrintToPDFStartsWhereTheLastPDFWentAndTellsAFileItCannotWrite) {

@@ -56,4 +56,29 @@ TEST(AxisTicks, FarFromZeroATinyRangeNeverRepeatsALabel) {
     EXPECT_LE(ticks.size(), 11u);
 }
 
+TEST(AxisTicks, LabelsThatWouldTouchTheLastOneKeptAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<LabelSpan> spans;
+        int gap;
+        const char* kept;  // one mark a label: k kept, - left out
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, 4, ""},
+        {"well apart", {{0, 30}, {60, 30}, {120, 30}}, 4, "kkk"},
+        {"two shots either side of a gap in the line", {{0, 30}, {200, 30}, {212, 30}, {400, 30}}, 4, "kk-k"},
+        {"a dense axis keeps every other", {{0, 30}, {20, 30}, {40, 30}, {60, 30}, {80, 30}}, 4, "k-k-k"},
+        {"one left out does not push the next away", {{0, 10}, {8, 10}, {14, 10}}, 4, "k-k"},
+        {"the gap apart is clear, nearer touches", {{0, 10}, {14, 10}, {27, 10}}, 4, "kk-"},
+        {"overlapping without a gap", {{0, 10}, {9, 10}, {10, 10}}, 0, "k-k"},
+        {"an axis drawn right to left", {{400, 30}, {380, 30}, {300, 30}, {272, 30}}, 4, "k-k-"},
+        {"a wide label covers several", {{0, 100}, {30, 20}, {60, 20}, {110, 20}}, 4, "k--k"},
+    };
+    for (const Case& c : cases) {
+        std::string marks;
+        for (bool k : LabelsThatFit(c.spans, c.gap)) marks += k ? 'k' : '-';
+        EXPECT_EQ(marks, c.kept) << c.what;
+    }
+}
+
 }  // namespace

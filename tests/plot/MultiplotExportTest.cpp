@@ -114,12 +114,17 @@ TEST(MultiplotExport, InfoPanelAndReadoutTexts) {
 
 TEST(MultiplotExport, PagesPalettesSearchAndOverlays) {
     EXPECT_EQ(PrintPageCount(7, 2, 2), 2);
-    const auto layout = PrintLayout(7, 2, 2, 2000, 1000);
+    // 2000 wide, plots between 60 and 960, 80 of text under each: two rows of 450, 370 of plot.
+    const auto layout = PrintLayout(7, 2, 2, PrintArea{2000, 60, 960, 80});
     EXPECT_EQ(layout[3].Page, 0);
     EXPECT_EQ(layout[4].Page, 1);
     EXPECT_EQ(layout[6].Page, 1);
     EXPECT_EQ(layout[1].X, (850 + 100) * 1 + 100);
-    EXPECT_EQ(layout[2].Y, (425 + 50) * 1 + 50);
+    EXPECT_EQ(layout[1].Y, 60);
+    EXPECT_EQ(layout[2].Y, 60 + 450);
+    EXPECT_EQ(layout[2].Height, 370);
+    EXPECT_EQ(layout[2].Y + layout[2].Height + 80, 960) << "the last row's text ends at the area's bottom";
+    EXPECT_LE(layout[0].Y + layout[0].Height + 80, layout[2].Y) << "a row's text ends above the next row";
     EXPECT_EQ(PrintPageText(1, 2), "Page 2 of 2");
     EXPECT_EQ(PrintJobTitle("Line 1.2"), "Line 1 2");
     // One printed plot: the caption's last words that the plot's name repeats stand once.

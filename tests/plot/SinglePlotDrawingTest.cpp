@@ -55,9 +55,11 @@ TEST(SinglePlotDrawing, TicksOfA300By120Area) {
     EXPECT_GT(dots, 30);
 }
 
+// The labels drawn; a tick whose label was left out adds none.
 std::string Labels(const std::vector<AxisTick>& ticks) {
     std::string text;
-    for (const AxisTick& t : ticks) text += (text.empty() ? "" : " ") + t.label;
+    for (const AxisTick& t : ticks)
+        if (!t.label.empty()) text += (text.empty() ? "" : " ") + t.label;
     return text;
 }
 
@@ -68,6 +70,8 @@ TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
         bool shots;
         const char* x;
         const char* y;
+        std::vector<double> shotX = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        std::size_t xTicks = 0;  // when labels are left out: the ticks still drawn
     };
     // 300 × 120: 5 x and at most 4 y intervals; y labels at round steps whatever the value format.
     const std::vector<Case> cases = {
@@ -77,13 +81,16 @@ TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
         {"uneven y: round values, the step's decimals", 0, 10, 4.996, 5.05, false, "0 2 4 6 8 10", "5.00 5.02 5.04"},
         {"y in elevenths", 0, 10, 0, 1, false, "0 2 4 6 8 10", "0.0 0.5 1.0"},
         {"zoomed shots", 2.2, 4.9, -1, 1, true, "104 105", "-1.0 -0.5 0.0 0.5 1.0"},
+        // Ten shots pressed into the first pixels, a gap, then the last: its ticks stay, labels would run together.
+        {"shots across a gap", 0, 10, -1, 1, true, "101 111", "-1.0 -0.5 0.0 0.5 1.0",
+         {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.12, 0.14, 0.16, 0.18, 10}, 6},
     };
     for (const Case& c : cases) {
         PlotFixture f({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
         f.SetArea(300, 120);
         f.plot->scale.xFullMax = 10;
         if (c.shots)
-            for (int i = 0; i <= 10; ++i) f.plot->shotSummaries.emplace_back(101 + i, static_cast<double>(i));
+            for (int i = 0; i <= 10; ++i) f.plot->shotSummaries.emplace_back(101 + i, c.shotX[static_cast<std::size_t>(i)]);
         f.view.XIsShotPoint = true;
         f.plot->scale.xMin = c.xMin;
         f.plot->scale.xMax = c.xMax;
@@ -102,9 +109,15 @@ TEST(SinglePlotDrawing, ZoomedAxesNameEachValueOnceWhereItLies) {
         f.plot->SetCanvas(nullptr);
         EXPECT_EQ(Labels(f.plot->xTicksDrawn), c.x) << c.what;
         EXPECT_EQ(Labels(f.plot->yTicksDrawn), c.y) << c.what;
+        if (c.xTicks) {
+            EXPECT_EQ(f.plot->xTicksDrawn.size(), c.xTicks) << c.what;
+        }
         // Every label stands at the value it names.
-        for (const AxisTick& t : f.plot->xTicksDrawn)
-            EXPECT_DOUBLE_EQ(t.value, c.shots ? std::stoi(t.label) - 101 : std::stod(t.label)) << c.what;
+        for (const AxisTick& t : f.plot->xTicksDrawn) {
+            if (t.label.empty()) continue;
+            EXPECT_DOUBLE_EQ(t.value, c.shots ? c.shotX[static_cast<std::size_t>(std::stoi(t.label) - 101)] : std::stod(t.label))
+                << c.what;
+        }
         for (const AxisTick& t : f.plot->yTicksDrawn) EXPECT_NEAR(t.value, std::stod(t.label), 1e-12) << c.what;
     }
 }

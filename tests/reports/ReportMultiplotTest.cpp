@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -71,6 +72,35 @@ public:
     double GetPageWidth() override { return 10.8; }
 };
 
+// The plot's data built over the shots and drawn into a white 600 × 300 cell at 8 points; a null
+// image when there is no data.
+QImage DrawIntoCell(ReportPlot& plot, ReportPlotDataFactory& factory, const Domain::ShotEventsUsed& shots) {
+    plot.shot_events = shots;
+    plot.data_factory = &factory;
+    if (!plot.BuildData()) return {};
+    QImage image(600, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Gui::Canvas canvas(painter);
+        plot.Draw(canvas, 8, 600, 300, 0, 0);
+    }
+    return image;
+}
+
+// A report of one plot, its document set up by the multiplot, written to path.
+bool PrintOnePlot(const std::string& name, const std::string& path, plot_page_layout_struct layout,
+                  ReportPlotDataFactory& factory, const Domain::ShotEventsUsed& shots) {
+    std::unique_ptr<ReportPlot> plot = Plot(name);
+    std::vector<ReportPlot*> plots = {plot.get()};
+    MultiplotReportParms settings;
+    settings.set_up_document = true;
+    settings.write_csv = false;
+    PdfReportWriter writer(path);
+    ReportMultiplot multiplot(plots, layout);
+    return multiplot.Print(settings, &writer, &factory, shots) && writer.SaveDocument();
+}
+
 }  // namespace
 
 TEST(ReportPlot, CreationAndCsv) {
@@ -119,16 +149,7 @@ TEST(ReportPlot, CreationAndCsv) {
 TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
     TestFactory factory;
     ReportPlot plot(PLOT_SINGLE, "Depth", 0);
-    plot.shot_events = Shots(20);
-    plot.data_factory = &factory;
-    ASSERT_TRUE(plot.BuildData());
-    QImage image(600, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        Gui::Canvas canvas(painter);
-        plot.Draw(canvas, 8, 600, 300, 0, 0);
-    }
+    ASSERT_FALSE(DrawIntoCell(plot, factory, Shots(20)).isNull());
     EXPECT_DOUBLE_EQ(plot.plotter->YMin(), 4.5);
     EXPECT_DOUBLE_EQ(plot.plotter->YMax(), 5.5);
     // The value axis reads round values, the data's 5.0 among them.
@@ -157,6 +178,31 @@ TEST(ReportPlotter, DrawsDataAndTheNoDataMessage) {
         }
     EXPECT_TRUE(red) << "the red no-data message";
     EXPECT_EQ(blank.pixelColor(0, 100), QColor(Qt::black)) << "the cell is outlined";
+}
+
+TEST(ReportPlotter, BarsAtTheLinesEndsStayInsideTheFrame) {
+    TestFactory factory;
+    ReportPlot plot(PLOT_SINGLE, "Missed", 0);
+    plot.parms.plot_mode = MODE_BARS;
+    const QImage image = DrawIntoCell(plot, factory, Shots(5));
+    ASSERT_FALSE(image.isNull());
+    // The frame's sides: the outermost grey columns of a row above the bars' tops.
+    const int y = image.height() / 8;
+    const auto grey = [&](int x) { return image.pixelColor(x, y) == QColor(128, 128, 128); };
+    int left = 0, right = image.width() - 1;
+    while (left < image.width() && !grey(left)) ++left;
+    while (right > left && !grey(right)) --right;
+    ASSERT_LT(left, right);
+    int outside = 0, inside = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            if (c.red() == c.green() && c.green() == c.blue()) continue;  // text, grid and paper
+            (px < left || px > right ? outside : inside)++;
+        }
+    // The five bars of 5 rise from the plot's foot at 4.5 half way up: the series' colour up their sides.
+    EXPECT_GT(inside, 5 * 200) << "the bars are drawn";
+    EXPECT_EQ(outside, 0) << "no bar reaches out of the frame " << left << ".." << right;
 }
 
 TEST(ReportPlotter, ASeriesOnAVectorPageIsFewStrokesAndKeepsItsSpikes) {
@@ -225,17 +271,8 @@ TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
 
     // Five shots under many ticks: each shot number once on the axis.
     TestFactory factory;
-    std::vector<std::unique_ptr<ReportPlot>> owned;
-    owned.push_back(Plot("Short line"));
-    std::vector<ReportPlot*> plots = {owned.back().get()};
-    MultiplotReportParms settings;
-    settings.set_up_document = true;
-    settings.write_csv = false;
     const std::string path = dir.File("ticks.pdf");
-    PdfReportWriter ticks(path);
-    ReportMultiplot multiplot(plots, layout);
-    ASSERT_TRUE(multiplot.Print(settings, &ticks, &factory, Shots(5)));
-    ASSERT_TRUE(ticks.SaveDocument());
+    ASSERT_TRUE(PrintOnePlot("Short line", path, layout, factory, Shots(5)));
     if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
     const std::string text = TestSupport::CommandOutput("pdftotext '" + path + "' -");
     for (const char* shot : {"1001", "1002", "1003", "1004", "1005"}) {
@@ -243,6 +280,41 @@ TEST(ReportMultiplot, PlotsClearTheHeaderTakeThePageHeightAndNameEachShotOnce) {
         ASSERT_NE(first, std::string::npos) << shot << " in " << text;
         EXPECT_EQ(text.find(shot, first + 1), std::string::npos) << shot << " twice in " << text;
     }
+}
+
+TEST(ReportMultiplot, ShotLabelsAcrossAGapInTheLineNeverRunTogether) {
+    // Four shots at the start, a long gap, four at the end: ticks near the gap's edges snap to the
+    // shots beside the first and last, a few pixels from those ticks' labels.
+    Domain::ShotEventsUsed shots;
+    for (int i = 0; i < 8; ++i) {
+        Domain::Shot shot(1001 + i, Domain::ShotTime());
+        shot.SetRelativeTime(i < 4 ? i : 996 + i);
+        shots.Add(shot);
+    }
+    TestSupport::TempDir dir;
+    TestFactory factory;
+    plot_page_layout_struct layout;
+    layout.plots_down = 1;
+    const std::string path = dir.File("gap.pdf");
+    ASSERT_TRUE(PrintOnePlot("Gap", path, layout, factory, shots));
+
+    // Drawn into a cell: the ticks stay, the labels that would touch are left out.
+    ReportPlot cell(PLOT_SINGLE, "Gap", 0);
+    ASSERT_FALSE(DrawIntoCell(cell, factory, shots).isNull());
+    const std::vector<AxisTick>& ticks = cell.plotter->XTicks();
+    ASSERT_GE(ticks.size(), 4u);
+    const auto left = std::count_if(ticks.begin(), ticks.end(), [](const AxisTick& t) { return t.label.empty(); });
+    EXPECT_GT(left, 0) << "labels pressed together are left out, their ticks kept";
+    EXPECT_FALSE(ticks.front().label.empty()) << "the first shot is named";
+
+    if (TestSupport::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext absent";
+    std::vector<TestSupport::PdfWord> labels;
+    for (const TestSupport::PdfWord& w : TestSupport::PdfWords(path, 1).words)
+        if (w.text.size() == 4 && w.text.rfind("100", 0) == 0) labels.push_back(w);
+    ASSERT_GE(labels.size(), 2u);
+    std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LT(labels[i - 1].xMax, labels[i].xMin) << labels[i - 1].text << " runs into " << labels[i].text;
 }
 
 TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -165,6 +166,29 @@ std::string CommandOutput(const std::string& command) {
         ::pclose(pipe);
     }
     return out;
+}
+
+PdfPageWords PdfWords(const std::string& pdf, int page) {
+    const std::string n = std::to_string(page);
+    const std::string boxes = CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+    PdfPageWords result;
+    const auto number = [&](std::size_t from, const char* name) {
+        const std::size_t at = boxes.find(std::string(name) + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::atof(boxes.c_str() + at + std::strlen(name) + 2);
+    };
+    const std::size_t pageAt = boxes.find("<page ");
+    if (pageAt == std::string::npos) return result;
+    result.width = number(pageAt, "width");
+    result.height = number(pageAt, "height");
+    for (std::size_t at = boxes.find("<word ", pageAt); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+        const std::size_t open = boxes.find('>', at);
+        const std::size_t close = boxes.find("</word>", open);
+        if (open == std::string::npos || close == std::string::npos) break;
+        PdfWord word{boxes.substr(open + 1, close - open - 1), number(at, "xMin"), number(at, "yMin"),
+                     number(at, "xMax"), number(at, "yMax")};
+        result.words.push_back(std::move(word));
+    }
+    return result;
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -72,6 +73,18 @@ std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder
 
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);
+
+// The words of one PDF page where pdftotext places them, in points from the page's top left; the
+// page's size with them. Empty when pdftotext is absent or the page is not there.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+struct PdfPageWords {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+};
+PdfPageWords PdfWords(const std::string& pdf, int page);
 
 // Whole file as bytes, and writing bytes to a file.
 std::string ReadFileBytes(const std::filesystem::path& file);
