@@ -57,14 +57,4 @@ double ReadReal(std::string_view field) {
     return negative ? -value : value;
 }
 
-std::int32_t OtherInteger(std::string_view record, int column, int width) {
-    return ToInteger(Cut(record, column, width));
-}
-
-double OtherReal(std::string_view record, int column, int width) { return ToReal(Cut(record, column, width)); }
-
-double OtherCheckedReal(std::string_view record, int column, int width, bool& whole) {
-    return ReadRealField<true>(Cut(record, column, width), whole);
-}
-
 }  // namespace Domain::SPS::Fields::Detail

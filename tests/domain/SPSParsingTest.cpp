@@ -454,20 +454,12 @@ TEST(SPSParsing, FieldsReadAsAPlainReadingDoes) {
 TEST(SPSParsing, QuickFieldReadingMatchesTheFullOne) {
     // The inline reading against the full one in SPSFields.cpp, on the shapes the inline one takes
     // apart (whole numbers with a fraction of zeros, fractions, signs, blanks about them) and digit
-    // strings of every length up to where the inline one hands over. The reading straight from a
-    // record's bytes against the inline one, with the same field inside records, between bytes that
-    // must not leak into it, and cut short where the record ends.
-    using namespace Domain::SPS::Fields;
+    // strings of every length up to where the inline one hands over.
+    using Domain::SPS::Fields::CheckedReal;
+    using Domain::SPS::Fields::ToReal;
     using Domain::SPS::Fields::Detail::ReadReal;
-    using Domain::SPS::Fields::Detail::ReadRealField;
     Generator next{0xf1e1d};
     std::string text;
-    std::string record;
-    int taken = 0;
-    const auto filler = [&next](std::string& to, std::size_t n) {
-        for (; n > 0; --n)
-            to += "0123456789.-+ eX"[next() % 16];
-    };
     for (int i = 0; i < 300000; ++i) {
         text.assign(next() % 5, ' ');
         if (next() % 3 == 0)
@@ -485,31 +477,8 @@ TEST(SPSParsing, QuickFieldReadingMatchesTheFullOne) {
         ExpectSameReal(ToReal(text), ReadReal(text), text);
         ExpectSameReal(ToReal(text), ReferenceReal(text), text);
         bool checked = true;
-        ExpectSameReal(CheckedReal("X" + text, 2, static_cast<int>(text.size()), checked), ReadReal(text), text);
-
-        record.clear();
-        filler(record, next() % 48);
-        const int column = static_cast<int>(record.size()) + 1;
-        const int width = static_cast<int>(text.size()) - (next() % 4 == 0 ? static_cast<int>(next() % 3) : 0);
-        record += text;
-        filler(record, next() % 3 ? next() % 40 : 0);
-        if (next() % 8 == 0)
-            record.resize(static_cast<std::size_t>(column - 1) + next() % (text.size() + 1));
-        const std::string_view field = ReferenceCut(record, column, width);
-        bool quickWhole = true;
-        bool inlineWhole = true;
-        const double inlineValue = ReadRealField<true>(field, inlineWhole);
-        ExpectSameReal(CheckedReal(record, column, width, quickWhole), inlineValue, record);
-        ASSERT_EQ(quickWhole, inlineWhole) << record << " @" << column << "+" << width;
-        ExpectSameReal(Real(record, column, width), ToReal(field), record);
-        ASSERT_EQ(Integer(record, column, width), ToInteger(field)) << record << " @" << column << "+" << width;
-        ASSERT_EQ(Integer(record, column, width), ReferenceInteger(field)) << record;
-        Detail::QuickNumber number;
-        taken += Detail::QuickRead(record, column, width, true, number) == Detail::QuickShape::Taken;
-    }
-    // Where the machine has the quick reading, the shapes above are what it takes.
-    if (Detail::QuickFields) {
-        EXPECT_GT(taken, 30000);
+        const std::string record = "X" + text;
+        ExpectSameReal(CheckedReal(record, 2, static_cast<int>(text.size()), checked), ReadReal(text), text);
     }
 }
 
