@@ -168,6 +168,9 @@ private:
     // Opens fullPath; on failure keeps the reason and, with report, shows "Cannot open <path>" with it.
     std::unique_ptr<App::TDataSource> OpenSource(bool report);
     void ReportCannotOpen() const;
+    // The file opened for a read, its revision settled (the sequence from its headers) and the
+    // lines and headers of an earlier read gone; null, with the error shown, when it cannot be opened.
+    std::unique_ptr<App::TDataSource> BeginRead(int& sequence);
     bool FinishRead(App::TDataSource& source, bool cancelled);
 
     // Why the last OpenSource failed, as the line reader reported it.

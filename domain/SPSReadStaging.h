@@ -1,0 +1,270 @@
+#pragma once
+// What the point and relation file readers share to put each record in its line: the line finder,
+// the count of the rest of a file and the staging of a line's run of records.
+#include "app/CarvedMemory.h"
+#include "app/DataSource.h"
+#include "app/FreshMemory.h"
+#include "domain/SPSFields.h"
+#include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
+#include "domain/TextPool.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Domain::SPS::Reading {
+
+// The line of each record by its name: the previous record's line while the name stays, else the
+// line of that name met before, else a new one that make(name) creates and gives the position of.
+class LineFinder {
+public:
+    // switched: the name differs from the previous record's. -1 when accept(name), asked only where
+    // the name changes, refuses it.
+    template <class Make, class Accept>
+    int Find(std::string_view name, Make&& make, bool& switched, Accept&& accept) {
+        // Names no wider than the pool's texts, which record fields are, compare as keys.
+        const bool keyed = name.size() <= TextPool::MaxLength;
+        TextPool::Key key;
+        if (keyed)
+            key = TextPool::Key::Of(name);
+        else
+            key.size = ~std::uint64_t{0};  // matches no key
+        switched = current_ < 0 || (keyed ? !(key == previousKey_) : name != previous_);
+        if (!switched)
+            return current_;
+        if (!accept(name))
+            return -1;
+        previous_.assign(name);
+        previousKey_ = key;
+        const auto it = index_.find(previous_);
+        if (it != index_.end()) {
+            current_ = it->second;
+        } else {
+            current_ = make(previous_);
+            index_.emplace(previous_, current_);
+        }
+        return current_;
+    }
+
+    // The line just made for the name is not kept.
+    void Forget() {
+        index_.erase(previous_);
+        previous_.clear();
+        previousKey_ = {};
+        current_ = -1;
+    }
+
+private:
+    std::unordered_map<std::string, int> index_;
+    std::string previous_;
+    TextPool::Key previousKey_;
+    int current_ = -1;
+};
+
+// The records of each line name in the rest of a source, from where it stands; the source then
+// stands there again. It looks at the record type only: a line that the reader refuses later costs
+// room, not a record.
+template <class IsRecord>
+std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& source, IsRecord&& isRecord,
+                                                             int nameColumn, int nameWidth) {
+    std::unordered_map<std::string, std::size_t> counts;
+    const std::int64_t from = source.GetPosition();
+    std::string previous;
+    std::size_t* count = nullptr;
+    std::string_view line;
+    while (source.ReadLine(line) > 0) {
+        line = line.substr(0, std::min<std::size_t>(line.size(), SPSLineWidth));
+        if (line.empty() || !isRecord(line))
+            continue;
+        const std::string_view name = Fields::Cut(line, nameColumn, nameWidth);
+        if (!count || name != previous) {
+            previous.assign(name);
+            count = &counts[previous];
+        }
+        ++*count;
+    }
+    // Back to where the count began: a plain file by position, an archive member by reading up to it.
+    if (!source.LimitTo(from, source.FileSize)) {
+        source.Rewind();
+        while (source.GetPosition() < from && source.ReadLine(line) > 0) {
+        }
+    }
+    return counts;
+}
+
+// A read in one pass. The records of the line being read go to a list of their own, no larger than
+// the cache holds, which every run of records reuses; when a record of another line comes, or the
+// file ends, they move to their line's list, which then takes exactly their room, carved from a
+// block (app/CarvedMemory.h) in the order the lines are met. A block is sized from the bytes left to
+// read and the records per byte so far, is only mapped where written, gives back what it does not
+// hold when the read ends, and is followed by another if it proves too small.
+//
+// That holds while each line's records follow one another and fit the staging list. When a line is
+// taken up again (lines read in time order, shot by several crews), or a run of one line outgrows
+// the staging list (a few long lines), the rest of the file is counted once, as a quick pass over its
+// names, and every line gets its whole room from there on: staged records move on whenever the
+// staging list is full, and nothing grows. A long run staged whole would cost a second list of its
+// size in fresh memory, and moving it out of the cache.
+template <class Record, class List>
+class RunStage {
+public:
+    using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
+    // Records staged at most: a run that outgrows them moves on in pieces of this size.
+    static constexpr std::size_t StageRecords = (std::size_t{1} << 20) / sizeof(Record);
+
+    RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest)
+        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)) {
+        staged_.reserve(StageRecords);
+    }
+
+    // The records from here on are those of lines[line]; `position` is the bytes read so far, up to
+    // and including the line's next record.
+    void Start(std::vector<TLineData>& lines, int line, std::int64_t position) {
+        if (line == line_) {
+            if (staged_.size() < StageRecords)
+                return;
+            if (!counted_)
+                CountRest(lines, line);
+            Flush(lines, position);
+            return;
+        }
+        Flush(lines, position);
+        line_ = line;
+        List& list = lines[static_cast<std::size_t>(line)].*member_;
+        if (!counted_ && !list.empty())
+            CountRest(lines, line);
+        else if (counted_ && list.capacity() == 0)
+            Reserve(list, Remaining(lines[static_cast<std::size_t>(line)].name));
+    }
+    // Start(lines, line) will count the rest of the file, which moves the source on: a record read
+    // from it must be kept first.
+    bool WillCount(const std::vector<TLineData>& lines, int line) const {
+        if (counted_)
+            return false;
+        if (line == line_)
+            return staged_.size() >= StageRecords;
+        return !(lines[static_cast<std::size_t>(line)].*member_).empty();
+    }
+    // The line's records read before those staged.
+    const List& Moved(const std::vector<TLineData>& lines) const {
+        return lines[static_cast<std::size_t>(line_)].*member_;
+    }
+    std::vector<Record>& Staged() { return staged_; }
+    // The records of the current line so far.
+    std::size_t Count(const std::vector<TLineData>& lines) const { return Moved(lines).size() + staged_.size(); }
+    // The record before the last staged one, or null.
+    const Record* BeforeLast(const std::vector<TLineData>& lines) const {
+        if (staged_.size() >= 2)
+            return &staged_[staged_.size() - 2];
+        const List& moved = Moved(lines);
+        return staged_.size() == 1 && !moved.empty() ? &moved.back() : nullptr;
+    }
+    // The current line, which holds no record, goes.
+    void Drop() {
+        staged_.clear();
+        line_ = -1;
+    }
+    // The staged records into their line's list, the block's spare room back to the system.
+    void Finish(std::vector<TLineData>& lines, std::int64_t position) {
+        Flush(lines, position);
+        line_ = -1;
+        carving_.reset();
+    }
+
+private:
+    void Flush(std::vector<TLineData>& lines, std::int64_t position) {
+        if (line_ < 0 || staged_.empty())
+            return;
+        List& list = lines[static_cast<std::size_t>(line_)].*member_;
+        const std::size_t count = staged_.size();
+        read_ += count;
+        if (list.capacity() - list.size() < count) {
+            // Only a line read before the count grows, and only here.
+            const std::size_t room = list.empty() ? count : std::max(list.size() + count, 2 * list.capacity());
+            Make(room * sizeof(Record), position);
+            Reserve(list, room);
+        }
+        list.insert(list.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
+        staged_.clear();
+    }
+    void Reserve(List& list, std::size_t room) {
+        if (room <= list.capacity())
+            return;
+        const std::size_t held = list.size();
+        list.reserve(room);
+        Utils::Memory::MapInAdvance(list.data() + held, (room - held) * sizeof(Record));
+    }
+    // A block with room for `bytes` and the records the rest of the file holds at the rate so far.
+    void Make(std::size_t bytes, std::int64_t position) {
+        if (carving_ && carving_->Fits(bytes))
+            return;
+        carving_.reset();
+        const double left = static_cast<double>(std::max<std::int64_t>(fileSize_ - position, 0));
+        const double perByte = static_cast<double>(read_) / static_cast<double>(std::max<std::int64_t>(position, 1));
+        // A quarter more, for shorter records in the rest of the file and a header per line.
+        const double records = left * perByte * 1.25;
+        const double room = records * static_cast<double>(sizeof(Record)) + static_cast<double>(bytes) + 65536.0;
+        carving_.emplace(static_cast<std::size_t>(std::min(room, 1e15)));
+    }
+    std::size_t Remaining(const std::string& name) const {
+        const auto it = remaining_.find(name);
+        return it == remaining_.end() ? 0 : it->second;
+    }
+    // Every line read so far gets the room for all its records, and so do the lines to come, when
+    // they start; `current` is the line of the record just read, which is not staged yet. The staged
+    // records count with their line.
+    void CountRest(std::vector<TLineData>& lines, int current) {
+        counted_ = true;
+        remaining_ = countRest_();
+        std::size_t bytes = 0;
+        const auto piece = [](std::size_t records) {
+            return records > 0 ? Utils::Memory::Carving::PieceBytes(records * sizeof(Record)) : 0;
+        };
+        std::unordered_map<std::string, std::size_t> rooms;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const List& list = lines[i].*member_;
+            const std::size_t room = list.size() + (static_cast<int>(i) == current ? 1 : 0) +
+                                     (static_cast<int>(i) == line_ ? staged_.size() : 0) + Remaining(lines[i].name);
+            rooms[lines[i].name] = room;
+            if (room > list.capacity())
+                bytes += piece(room);
+        }
+        for (const auto& [name, records] : remaining_)
+            if (rooms.find(name) == rooms.end())
+                bytes += piece(records);
+        carving_.reset();
+        carving_.emplace(bytes);
+        for (TLineData& line : lines)
+            Reserve(line.*member_, rooms[line.name]);
+    }
+
+    List TLineData::*member_;
+    std::int64_t fileSize_;
+    Counter countRest_;
+    std::vector<Record> staged_;
+    int line_ = -1;
+    std::size_t read_ = 0;  // records moved so far
+    bool counted_ = false;
+    std::unordered_map<std::string, std::size_t> remaining_;
+    std::optional<Utils::Memory::Carving> carving_;
+};
+
+// No line of its own for a record that is not one: the line that the refused record made goes.
+template <class Stage>
+void ForgetMadeLine(bool made, std::vector<TLineData>& lines, LineFinder& finder, Stage& stage) {
+    if (!made)
+        return;
+    lines.pop_back();
+    finder.Forget();
+    stage.Drop();
+}
+
+}  // namespace Domain::SPS::Reading
