@@ -445,10 +445,14 @@ public:
             PageEntry& page = pages[index];
             std::vector<std::string> items;
             const std::string* annots = Find(page.dict, "/Annots");
-            const auto arrayRef = annots ? Reference(*annots) : std::nullopt;
-            if (annots && arrayRef) {
-                const auto body = ObjectText(*arrayRef);
-                auto existing = body ? ArrayItems(*body) : std::nullopt;
+            // The array may stand in the page or be an object of its own. Object numbers are
+            // positive, so 0 says "none" (a plain number keeps GCC from a false warning).
+            long arrayNumber = 0;
+            if (annots)
+                if (const auto reference = Reference(*annots)) arrayNumber = *reference;
+            const auto arrayBody = arrayNumber > 0 ? ObjectText(arrayNumber) : std::nullopt;
+            if (arrayNumber > 0) {
+                auto existing = arrayBody ? ArrayItems(*arrayBody) : std::nullopt;
                 if (existing) items = std::move(*existing);
             } else if (annots) {
                 auto existing = ArrayItems(*annots);
@@ -458,8 +462,8 @@ public:
             std::string array = "[";
             for (const std::string& item : items) array += " " + item;
             array += " ]";
-            if (arrayRef && ObjectText(*arrayRef)) {
-                add(*arrayRef, array);
+            if (arrayBody) {
+                add(arrayNumber, array);
             } else {
                 Put(page.dict, "/Annots", array);
                 add(page.number, Text(page.dict));
