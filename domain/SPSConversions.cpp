@@ -295,7 +295,7 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
             continue;
         if (P190::IsEndOfFile(record))
             break;
-        const bool position = P190::PositionRecordTypes.find(record[0]) != std::string_view::npos;
+        const bool position = P190::IsPositionRecord(record);
         if (!position && record[0] != 'R')
             continue;
         if (position && !positions.IsOpen()) {
