@@ -169,9 +169,6 @@ bool ConvertSPSToP190(const std::string& input, const std::string& output, bool 
     return true;
 }
 
-// "%10.2f", "%10.1f" or "%10.0f" by magnitude, so that the number keeps to 10 columns.
-const char* LineNumberFormat(double value) { return value < 1e7 ? "%10.2f" : (value < 1e8 ? "%10.1f" : "%10.0f"); }
-
 std::string Formatted(const char* format, double value) {
     char text[400];
     std::snprintf(text, sizeof text, format, value);
@@ -295,7 +292,7 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
             continue;
         if (P190::IsEndOfFile(record))
             break;
-        const bool position = P190::PositionRecordTypes.find(record[0]) != std::string_view::npos;
+        const bool position = P190::IsPositionRecord(record);
         if (!position && record[0] != 'R')
             continue;
         if (position && !positions.IsOpen()) {

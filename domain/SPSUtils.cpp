@@ -201,10 +201,13 @@ int ReadFileSpan(const std::string& path, double& firstPoint, double& lastPoint,
     return 1;
 }
 
+const char* LineNumberFormat(double lineNumber) {
+    return lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f");
+}
+
 std::string FormatLineNumber(double lineNumber) {
     char text[400];
-    const char* format = lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f");
-    std::snprintf(text, sizeof text, format, lineNumber);
+    std::snprintf(text, sizeof text, LineNumberFormat(lineNumber), lineNumber);
     std::string result(text);
     if (result.size() > 10)
         result.resize(10);

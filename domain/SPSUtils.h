@@ -44,6 +44,9 @@ int RevisionOfH00Record(std::string_view record);
 int ReadFileSpan(const std::string& path, double& firstPoint, double& lastPoint, std::string& firstTime,
                  std::string& lastTime);
 
+// The printf format of the 10-character line-number field of revision 2.1 records: fewer decimals
+// as the number grows.
+const char* LineNumberFormat(double lineNumber);
 // The 10-character line-number field of revision 2.1 records.
 std::string FormatLineNumber(double lineNumber);
 

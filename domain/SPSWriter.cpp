@@ -100,8 +100,7 @@ private:
 // rather than cut into another number.
 std::string LineLabel(double lineNumber) {
     RecordBuilder label;
-    label.Number(lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f"), lineNumber, 10,
-                 "line number");
+    label.Number(LineNumberFormat(lineNumber), lineNumber, 10, "line number");
     return std::string(label.View());
 }
 

@@ -336,20 +336,6 @@ bool IsEndOfFile(std::string_view record) {
     return record.size() >= 3 && Upper(record[0]) == 'E' && Upper(record[1]) == 'O' && Upper(record[2]) == 'F';
 }
 
-int ReadReceiverGroups(std::string_view record, receiver_group_struct groups[3]) {
-    int count = 0;
-    for (int g : ReceiverGroupColumns) {
-        const std::string_view number = Field(record, g, 4);
-        if (number.size() < 4 || number == "    ") break;
-        receiver_group_struct& out = groups[count++];
-        out.Group = static_cast<int>(LeadingInteger(number));
-        out.Easting = LeadingReal(Field(record, g + 4, 9));
-        out.Northing = LeadingReal(Field(record, g + 13, 9));
-        out.Depth = LeadingReal(Field(record, g + 22, 4));
-    }
-    return count;
-}
-
 }  // namespace P190
 
 }  // namespace Domain

@@ -82,17 +82,8 @@ inline constexpr int DayOfYearColumn = 71, TimeColumn = 74;
 inline constexpr int ReceiverGroupColumns[3] = {2, 28, 54};
 inline constexpr int ReceiverGroupWidth = 26;
 
-struct receiver_group_struct {
-    int Group = 0;
-    double Easting = 0.0;
-    double Northing = 0.0;
-    double Depth = 0.0;
-};
-
 bool IsPositionRecord(std::string_view record);
 bool IsEndOfFile(std::string_view record);  // "EOF" in any case
-// The groups of an "R" record up to the first whose number field is four blanks.
-int ReadReceiverGroups(std::string_view record, receiver_group_struct groups[3]);
 }  // namespace P190
 
 }  // namespace Domain

@@ -73,6 +73,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     resize(800, 380);
     Gui::PlaceFormInWorkArea(this, 0, 0);
+    Gui::SetMainForm(this);
 
     Gui::HelpMenuOptions help;
     help.ShowManual = help.ShowCRSManual = help.ShowMultiplotManual = true;

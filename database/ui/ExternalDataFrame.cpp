@@ -2,6 +2,7 @@
 
 #include "app/PathUtils.h"
 #include "app/VectorUtils.h"
+#include "gui/ControlUtils.h"
 #include "gui/DialogUtils.h"
 
 #include <QCheckBox>
@@ -128,11 +129,11 @@ TExternalDataFrame::TExternalDataFrame(QWidget* owner, std::string defaultFolder
     layout->addWidget(FormatOptionsPanel);
 
     // Which attribute fields a graphics file needs depends on the data type.
-    for (QWidget* w : std::initializer_list<QWidget*>{DBFieldNameForLineNameLabel, DBFieldNameForLineName, DBFieldNameForFSPLabel,
-                                                      DBFieldNameForFSP, DBFieldNameForLSPLabel, DBFieldNameForLSP})
-        w->setVisible(parms_.Type == Domain::Lines);
-    DBFieldNameForSPLabel->setVisible(parms_.Type == Domain::Points);
-    DBFieldNameForSP->setVisible(parms_.Type == Domain::Points);
+    const bool lines = parms_.Type == Domain::Lines;
+    Utils::SetControlsVisible(DBFieldNameForLineNameLabel, DBFieldNameForLineName, lines);
+    Utils::SetControlsVisible(DBFieldNameForFSPLabel, DBFieldNameForFSP, lines);
+    Utils::SetControlsVisible(DBFieldNameForLSPLabel, DBFieldNameForLSP, lines);
+    Utils::SetControlsVisible(DBFieldNameForSPLabel, DBFieldNameForSP, parms_.Type == Domain::Points);
 
     description_ = new TLogView(owner_ ? owner_ : this, defaultFolder_, true);
     description_->AddObserver(this);

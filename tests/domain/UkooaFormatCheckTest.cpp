@@ -119,17 +119,7 @@ TEST(UkooaFormatCheck, TextsTimesPositionsAndTheMarkLimit) {
     EXPECT_FALSE(UkooaFormatCheck::HasSemicolon("abc"));
 }
 
-TEST(P190Records, ReceiverGroupsStopAtTheFirstBlankGroup) {
-    std::string record(80, ' ');
-    record[0] = 'R';
-    record.replace(1, 26, "   1 612345.66123456.7 5.2");
-    record.replace(53, 26, "   3 612399.66123499.7 5.0");  // after an empty second group: ignored
-    Domain::P190::receiver_group_struct groups[3];
-    ASSERT_EQ(Domain::P190::ReadReceiverGroups(record, groups), 1);
-    EXPECT_EQ(groups[0].Group, 1);
-    EXPECT_DOUBLE_EQ(groups[0].Easting, 612345.6);
-    EXPECT_DOUBLE_EQ(groups[0].Northing, 6123456.7);
-    EXPECT_DOUBLE_EQ(groups[0].Depth, 5.2);
+TEST(P190Records, EndAndPositionRecordsAreRecognised) {
     EXPECT_TRUE(Domain::P190::IsEndOfFile("eof"));
     EXPECT_TRUE(Domain::P190::IsPositionRecord("S1234"));
     EXPECT_FALSE(Domain::P190::IsPositionRecord("H0100"));
