@@ -4,7 +4,8 @@
 // at 4 plots a page. VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports
 // unless set). Shown: lines per second, the share of the time spent storing, with reports the time
 // they take for each second of processing and storing (report_ratio; report_cpu_ratio counts the
-// run's processor time instead, which other work on the machine disturbs less) and their mean size,
+// run's processor time instead, which other work on the machine disturbs less, with both sides of it
+// for each line in report_cpu_ms and run_cpu_ms) and their mean size,
 // and the run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
@@ -228,6 +229,10 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     if (withReports) state.counters["report_ratio"] = reportSeconds / std::max(totalSeconds - reportSeconds, 1e-9);
     if (withReports)
         state.counters["report_cpu_ratio"] = reportCpuSeconds / std::max(totalCpuSeconds - reportCpuSeconds, 1e-9);
+    // The two sides of report_cpu_ratio for each line, to tell a change in the reports from one in the run.
+    const double lineRuns = static_cast<double>(lines) * static_cast<double>(state.iterations());
+    if (withReports) state.counters["report_cpu_ms"] = reportCpuSeconds * 1e3 / lineRuns;
+    if (withReports) state.counters["run_cpu_ms"] = (totalCpuSeconds - reportCpuSeconds) * 1e3 / lineRuns;
     if (withReports)
         state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }

@@ -102,11 +102,12 @@ std::int32_t ShotNumberOf(double pointNumber) {
 }  // namespace
 
 void SPSQCShotCreator::CreateShots(ShotEvents& events) {
-    double i = 0.0;
-    for (const sps_qc_point_struct& point : points_) {
-        events.Add(Shot(ShotNumberOf(point.point_num), MakeShotTime(2000, 1, 1, i)));
-        i += 1.0;
-    }
+    // A point's time depends on its position alone, and every result of every line asks for the same
+    // times: they are made once for each thread that writes reports.
+    thread_local std::vector<ShotTime> times;
+    while (times.size() < points_.size())
+        times.push_back(MakeShotTime(2000, 1, 1, static_cast<double>(times.size())));
+    for (std::size_t k = 0; k < points_.size(); ++k) events.Add(Shot(ShotNumberOf(points_[k].point_num), times[k]));
 }
 
 std::int32_t NearestShotIndex(const std::vector<shot_summary_struct>& summaries, double x) {

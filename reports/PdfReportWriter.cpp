@@ -231,7 +231,11 @@ void PdfReportWriter::ApplyStyleFont(const std::string& name) {
 
 double PdfReportWriter::AlignedX(const std::string& text, const std::string& style, std::int32_t alignment) {
     // Measured in the text's own style, so that centred and right-aligned texts sit where they should.
-    const double w = TextWidthIn(FontOf(style), text);
+    const Style s = GetStyle(style);
+    std::string key = s.font_name + '\0' + std::to_string(s.size) + (s.bold ? 'b' : '-') + (s.italic ? 'i' : '-') + text;
+    auto [at, added] = aligned_widths.try_emplace(std::move(key), 0.0);
+    if (added) at->second = TextWidthIn(FontOf(style), text);
+    const double w = at->second;
     switch (alignment) {
     case 1: return (BodyWidth() - w) / 2;
     case 2: return BodyWidth() - w;
@@ -256,10 +260,16 @@ void PdfReportWriter::TakeFurnitureSnapshot() {
 
 void PdfReportWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
     if (!painter || text.empty()) return;
-    const QFontMetricsF metrics(font, pdf.get());
+    // Every page draws the same furniture: each text is laid out once for the document.
+    std::unique_ptr<QTextLayout>& layout = placed_texts[font.key().toStdString() + '\0' + text];
+    if (!layout) layout = Gui::LayOutOneLine(text, font, pdf.get());
+    if (layout->lineCount() == 0) return;
     painter->setFont(font);
     painter->setPen(font_colour);
-    painter->drawText(QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + metrics.ascent()), Q(text));
+    // The top of the line's box at the text's top: its base line a font's ascent below.
+    const QFontMetricsF metrics(font, pdf.get());
+    const QTextLine line = layout->lineAt(0);
+    layout->draw(painter.get(), QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + metrics.ascent() - line.ascent()));
 }
 
 void PdfReportWriter::DrawFurniture() {
@@ -364,9 +374,19 @@ void PdfReportWriter::WriteParagraph(const std::string& given) {
         space_left -= h;
         return;
     }
+    // A blank line takes its room and draws nothing: a page moves on by many of them below its
+    // plots, and laying out and embedding a blank for each cost as much as the plots.
+    if (given.empty()) {
+        if (space_left < h && !PageEmpty()) NewPage(1);
+        space_left -= h;
+        x_position = 0;
+        return;
+    }
     QString content = Q(text);
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(content, font, pdf.get());
+    // Kept after the layout, so that drawing the lines does not shape the text again.
+    layout.setCacheEnabled(true);
     const double width = std::max(BodyWidth() - left_indent - right_indent, 0.5) * SOURCE_DPI;
     layout.beginLayout();
     std::vector<QTextLine> lines;

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <map>
 #include <memory>
 
 #include "gui/canvas/Canvas.h"
@@ -107,6 +109,11 @@ private:
     int last_top_outline = -1;
     int page_count = 0;
     PdfExtras extras;
+    // Widths of the texts AlignedX placed, by their style's font and the text: every page places the
+    // same furniture.
+    std::map<std::string, double> aligned_widths;
+    // The texts DrawTextAt drew, laid out, by font and text.
+    std::map<std::string, std::unique_ptr<QTextLayout>> placed_texts;
     std::string doc_title, doc_author, doc_subject, doc_keywords;
 };
 

@@ -1,6 +1,7 @@
 #include "reports/QCReportManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,9 +48,10 @@ std::string PointRangeText(const qc_line_struct& line) {
 }  // namespace
 
 std::string PointNumberText(double value) {
+    // As "%.15g" prints it, without the cost of printf for each point of each failing range.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, written.ptr);
 }
 
 QCReportManager::QCReportManager(const std::vector<qc_results_struct>& results, const qc_line_struct& line,

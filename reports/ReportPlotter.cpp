@@ -348,17 +348,20 @@ int ReportPlotter::DrawSeries(const ReportPlotData& d, std::size_t i, Gui::Colou
             for (std::size_t j = 0; j < n; ++j) columns.push_back(PixelX(xs[j]));
             const int w = BarWidth(columns);
             canvas->SetBrushStyle(Gui::BrushStyle::Clear);
+            std::vector<Gui::Canvas::Box> bars;
+            bars.reserve(n);
             for (std::size_t j = 0; j < n; ++j) {
                 if (!usable(j)) continue;
-                const int column = PixelX(xs[j]);
+                const int column = columns[j];
                 // From the zero line to the value, whichever is higher on the page, and inside the
                 // plot: a bar above zero is drawn, and the first and last bars, which stand on the
                 // frame's sides, lose their outer halves rather than reach out of the plot.
                 const int base = PixelY(ClampY(0)), tip = PixelY(ClampY(values[j]));
-                canvas->Rectangle(std::max(column - (w - 1) / 2 + 1, PixelX(x_min)), std::min(base, tip) - 1,
-                                  std::min(column + (w - 1) / 2 - 1, PixelX(x_max)), std::max(base, tip) + 1);
+                bars.push_back({std::max(column - (w - 1) / 2 + 1, PixelX(x_min)), std::min(base, tip) - 1,
+                                std::min(column + (w - 1) / 2 - 1, PixelX(x_max)), std::max(base, tip) + 1});
                 ++count;
             }
+            canvas->Rectangles(bars);
             return count;
         }
         // Lines: a series with statuses of its own draws by them.

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPolygon>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 
@@ -149,21 +150,55 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
     painter_.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
 }
 
+void Canvas::Rectangles(const std::vector<Box>& boxes) {
+    std::vector<QRect> drawn;
+    drawn.reserve(boxes.size());
+    for (const Box& b : boxes)
+        if (b.right > b.left && b.bottom > b.top)
+            drawn.emplace_back(b.left, b.top, b.right - b.left - 1, b.bottom - b.top - 1);
+    if (!drawn.empty()) painter_.drawRects(drawn.data(), static_cast<int>(drawn.size()));
+}
+
 void Canvas::Ellipse(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
     painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+std::unique_ptr<QTextLayout> LayOutOneLine(const std::string& text, const QFont& font, QPaintDevice* device) {
+    auto layout = std::make_unique<QTextLayout>(QString::fromStdString(text), font, device);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+std::string Canvas::TextKey(const std::string& text) const {
+    return painter_.font().key().toStdString() + '\0' + text;
 }
 
 void Canvas::TextOut(int x, int y, const std::string& text) {
     const QPen saved = painter_.pen();
     painter_.setPen(ToQColor(Drawn(fontColour_)));
     const QFontMetrics metrics(painter_.font());
-    painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+    if (pixelExact_) {
+        painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+    } else {
+        std::unique_ptr<QTextLayout>& layout = layouts_[TextKey(text)];
+        if (!layout) layout = LayOutOneLine(text, painter_.font(), painter_.device());
+        // The same base line as drawText's: the line's top is its ascent above it.
+        if (layout->lineCount() > 0)
+            layout->draw(&painter_, QPointF(x, y + metrics.ascent() - layout->lineAt(0).ascent()));
+    }
     painter_.setPen(saved);
 }
 
 int Canvas::TextWidth(const std::string& text) const {
-    return QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+    if (pixelExact_) return QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+    auto [at, added] = widths_.try_emplace(TextKey(text), 0);
+    if (added) at->second = QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+    return at->second;
 }
 
 int Canvas::TextHeight(const std::string& text) const {

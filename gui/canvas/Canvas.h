@@ -3,12 +3,17 @@
 // with the line-drawing rules the drawing code was written for. Colours stay 0x00BBGGRR integers
 // (red in the low byte) everywhere outside this class.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QColor;
 class QFont;
+class QPaintDevice;
 class QPainter;
 class QPoint;
+class QTextLayout;
 
 namespace Gui {
 
@@ -35,6 +40,10 @@ Colour ColourOnWhite(Colour c);
 // the same on every machine. Other names are kept, with a style hint for the fallback.
 QFont PortableFont(const std::string& family);
 Colour FromQColor(const QColor& c);
+
+// A text laid out as one line at (0, 0), with its layout kept, so that it can be drawn often without
+// being shaped again.
+std::unique_ptr<QTextLayout> LayOutOneLine(const std::string& text, const QFont& font, QPaintDevice* device);
 
 enum class BrushStyle { Solid, Clear };
 enum class PenStyle { Solid, Dash, Dot, Clear };
@@ -65,6 +74,11 @@ public:
 
     // Outline with the pen, interior with the brush; the right and bottom edges are exclusive.
     void Rectangle(int left, int top, int right, int bottom);
+    // Rectangle for each box, as one drawing: a vector device gets them as one path.
+    struct Box {
+        int left, top, right, bottom;
+    };
+    void Rectangles(const std::vector<Box>& boxes);
     void Ellipse(int left, int top, int right, int bottom);
     // (x, y) is the top-left corner of the text, not its base line.
     void TextOut(int x, int y, const std::string& text);
@@ -97,8 +111,14 @@ private:
     void ApplyPen();
     void ApplyBrush();
     void DrawLineWithoutEnd(int x, int y);
+    // The key of a text in the painter's font, for the caches below.
+    std::string TextKey(const std::string& text) const;
 
     QPainter& painter_;
+    // A vector device's texts, laid out once and measured once: a report's plots repeat their
+    // labels on every plot of the document.
+    std::map<std::string, std::unique_ptr<QTextLayout>> layouts_;
+    mutable std::map<std::string, int> widths_;
     bool pixelExact_ = true;
     int penX_ = 0;
     int penY_ = 0;

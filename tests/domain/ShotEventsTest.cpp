@@ -105,6 +105,13 @@ TEST(ShotEvents, QCPointsBecomeShotsOneSecondApartPastTheFirstDay) {
     EXPECT_EQ(next.day, 2);
     EXPECT_EQ(next.hour, 0);
     EXPECT_EQ(events.NearestShot(100000.4).relative_time, 100000);
+
+    // A shorter line after it starts from the first second again.
+    points.resize(2);
+    ASSERT_EQ(events.Build(creator), 2);
+    EXPECT_EQ(events.GetShot(1).number, 102);
+    EXPECT_EQ(events.GetShot(1).time.date_time, jan1 + Utils::EncodeTime(0, 0, 1, 0));
+    EXPECT_EQ(events.LastShot().relative_time, 1);
 }
 
 TEST(ShotEvents, ShotTimeParts) {

@@ -226,6 +226,14 @@ TEST(QCReportManager, SectionsReportRangesThatDoNotFit) {
     // A result without tests: underscores, line, empty, item line, empty.
     EXPECT_EQ(sections[2].size(), 5u);
 
+    // A report without its text file still tells of them.
+    errors.clear();
+    TestSupport::TempDir dir;
+    EXPECT_TRUE(WriteQCReports(qc_report_parms_struct(run.results, run.line, dir.Path(), "", 1, errors), {}));
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.find("lies outside the line's points") != std::string::npos; }),
+              2);
+
     errors.clear();
     EXPECT_FALSE(WriteQCReports(qc_report_parms_struct({}, run.line, "/nowhere", "", 1, errors), {}));
     EXPECT_EQ(errors, std::vector<std::string>{"Line 1001 : nothing to report"});

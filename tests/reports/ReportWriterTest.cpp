@@ -108,6 +108,38 @@ TEST(ReportWriter, FlowLinesAndPages) {
     EXPECT_TRUE(writer.SaveDocument()) << writer.LastError();
 }
 
+TEST(ReportWriter, BlankLinesTakeTheRoomOfWrittenOnes) {
+    TestSupport::TempDir dir;
+    TestWriter blank(dir.File("blank.pdf")), written(dir.File("written.pdf")), furniture(dir.File("furniture.pdf"));
+    ASSERT_TRUE(blank.BeginDocument());
+    ASSERT_TRUE(written.BeginDocument());
+    ASSERT_TRUE(furniture.BeginDocument());
+    furniture.NewPage(1);
+    const double h = blank.LineHeight();
+    blank.SetSpaceLeft(3.5 * h);
+    written.SetSpaceLeft(3.5 * h);
+    // Past the page's end and on, line by line.
+    for (int i = 0; i < 8; ++i) {
+        blank.NewLine();
+        written.WriteParagraph("x");
+        EXPECT_EQ(blank.PageCount(), written.PageCount()) << "line " << i;
+        EXPECT_DOUBLE_EQ(blank.SpaceLeft(), written.SpaceLeft()) << "line " << i;
+    }
+    EXPECT_EQ(blank.PageCount(), 2);
+    blank.WriteParagraph("after");
+    ASSERT_TRUE(blank.SaveDocument()) << blank.LastError();
+    ASSERT_TRUE(written.SaveDocument()) << written.LastError();
+    furniture.WriteParagraph("after");
+    ASSERT_TRUE(furniture.SaveDocument()) << furniture.LastError();
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler tools";
+    // Nothing but the pages' furniture and the last line; the clock in the footer aside.
+    const auto text = [&](const std::string& name) {
+        return TestSupport::CommandOutput("pdftotext '" + dir.File(name) + "' - | tr -d ' 0-9:\\n\\f-'");
+    };
+    EXPECT_EQ(text("blank.pdf"), text("furniture.pdf"));
+    EXPECT_NE(text("blank.pdf").find("after"), std::string::npos);
+}
+
 TEST(ReportWriter, LongParagraphsContinueOnTheNextPage) {
     TestSupport::TempDir dir;
     TestWriter writer(dir.File("long.pdf"));
