@@ -3,9 +3,10 @@
 // second benchmark also writes each line's PDF report, as Process All in the QC window does, at 1 and
 // at 4 plots a page. VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports
 // unless set). Shown: lines per second, the share of the time spent storing, with reports the time
-// they take for each second of processing and storing (report_ratio; report_cpu_ratio counts the
-// run's processor time instead, which other work on the machine disturbs less, with both sides of it
-// for each line in report_cpu_ms and run_cpu_ms) and their mean size,
+// they add to each second of processing and storing (report_ratio: the time the run spends on them or
+// waits for them; report_cpu_ratio counts the processor time they take, on whichever thread, against
+// the run's own, which other work on the machine disturbs less, with both sides of it for each line
+// in report_cpu_ms and run_cpu_ms) and their mean size,
 // and the run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,16 +63,21 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The run's reports, with the processor time each call takes counted.
+// The run's reports, with the processor time each call takes counted on the thread that makes it:
+// the line reports may be written on a thread of their own.
 class TimedReports : public QC::IQCRunReports {
 public:
-    explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports) {}
-    double Seconds() const { return seconds_; }
+    explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports), run_thread_(std::this_thread::get_id()) {}
+    // All the reports' processor time, and the part of it spent on the run's thread.
+    double Seconds() const { return line_seconds_ + summary_seconds_; }
+    double RunThreadSeconds() const { return summary_seconds_ + (lines_on_run_thread_ ? line_seconds_ : 0.0); }
+    bool WritesInBackground() const override { return reports_.WritesInBackground(); }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
+        lines_on_run_thread_ = std::this_thread::get_id() == run_thread_;
         const double start = ThreadSeconds();
         const bool written = reports_.WriteLineReport(line, results, settings, errors);
-        seconds_ += ThreadSeconds() - start;
+        line_seconds_ += ThreadSeconds() - start;
         return written;
     }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
@@ -78,18 +85,22 @@ public:
                         std::vector<std::string>& errors) override {
         const double start = ThreadSeconds();
         reports_.AddToSummaries(line, results, items, settings, errors);
-        seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadSeconds() - start;
     }
     void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
         const double start = ThreadSeconds();
         reports_.WriteSummaries(items, tests, settings, errors);
-        seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadSeconds() - start;
     }
 
 private:
     QC::IQCRunReports& reports_;
-    double seconds_ = 0.0;
+    const std::thread::id run_thread_;
+    // Written by one thread at a time: the line reports' thread, the run's for the rest.
+    double line_seconds_ = 0.0;
+    bool lines_on_run_thread_ = true;
+    double summary_seconds_ = 0.0;
 };
 
 Domain::SPS::TLineData MakeLine(int number) {
@@ -131,7 +142,7 @@ bool ReadSurvey(const std::string& path, Domain::SPS::TFileData& file) {
     return file.Open(parms, {}, nullptr) && !file.lines.empty();
 }
 
-void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
+void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool background) {
     const char* spsFile = std::getenv("VELMOR_BENCH_SPS");
     Domain::SPS::TFileData read;
     if (spsFile && *spsFile && !ReadSurvey(spsFile, read)) {
@@ -169,6 +180,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     double reportSeconds = 0.0;
     double totalSeconds = 0.0;
     double reportCpuSeconds = 0.0;
+    double runThreadReportCpuSeconds = 0.0;
     double totalCpuSeconds = 0.0;
     double reportBytes = 0.0;
     double peakMiB = 0.0;
@@ -186,6 +198,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
         App::QCRunReports written("Bench");
         TimedReports reports(written);
         QC::QCLineRun run(settings, host);
+        run.BackgroundReports = background;
         if (withReports) {
             run.Reports = &reports;
             run.ReportSettings.ReportFolder = settings.ReportFolder;
@@ -200,6 +213,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
         totalCpuSeconds += ThreadSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         reportCpuSeconds += reports.Seconds();
+        runThreadReportCpuSeconds += reports.RunThreadSeconds();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
         reportSeconds += outcome.ReportSeconds;
@@ -227,20 +241,24 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage) {
     state.counters["store_share"] = storeSeconds / totalSeconds;
     state.counters["run_peak_MiB"] = peakMiB;
     if (withReports) state.counters["report_ratio"] = reportSeconds / std::max(totalSeconds - reportSeconds, 1e-9);
-    if (withReports)
-        state.counters["report_cpu_ratio"] = reportCpuSeconds / std::max(totalCpuSeconds - reportCpuSeconds, 1e-9);
+    // The run's own processor time: its thread's, less the reports' part of it.
+    const double runCpuSeconds = totalCpuSeconds - runThreadReportCpuSeconds;
+    if (withReports) state.counters["report_cpu_ratio"] = reportCpuSeconds / std::max(runCpuSeconds, 1e-9);
     // The two sides of report_cpu_ratio for each line, to tell a change in the reports from one in the run.
     const double lineRuns = static_cast<double>(lines) * static_cast<double>(state.iterations());
     if (withReports) state.counters["report_cpu_ms"] = reportCpuSeconds * 1e3 / lineRuns;
-    if (withReports) state.counters["run_cpu_ms"] = (totalCpuSeconds - reportCpuSeconds) * 1e3 / lineRuns;
+    if (withReports) state.counters["run_cpu_ms"] = runCpuSeconds * 1e3 / lineRuns;
     if (withReports)
         state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }
 
-void BM_QCRun(benchmark::State& state) { RunSurvey(state, false, 0); }
-// The argument is the plots a page.
-void BM_QCRunWithReports(benchmark::State& state) { RunSurvey(state, true, static_cast<int>(state.range(0))); }
+void BM_QCRun(benchmark::State& state) { RunSurvey(state, false, 0, false); }
+// The arguments: the plots a page, and 1 for line reports written beside the run as the program
+// writes them, 0 for each written on the run's thread in turn.
+void BM_QCRunWithReports(benchmark::State& state) {
+    RunSurvey(state, true, static_cast<int>(state.range(0)), state.range(1) != 0);
+}
 BENCHMARK(BM_QCRun)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_QCRunWithReports)->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_QCRunWithReports)->Args({1, 1})->Args({4, 1})->Args({1, 0})->Args({4, 0})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

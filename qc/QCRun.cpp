@@ -10,10 +10,14 @@
 #include "qc/FailCodeCopies.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <system_error>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace QC {
@@ -42,6 +46,57 @@ public:
 private:
     std::vector<std::string>& list_;
     IQCRunHost& host_;
+};
+
+// One thread that writes a run's line reports, one at a time, so that a report is written while the
+// run goes on with the next line. It lives for the run: the fonts and page buffers a report takes are
+// kept by its thread.
+class ReportThread {
+public:
+    ReportThread() : thread_([this] { Work(); }) {}
+    ~ReportThread() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    ReportThread(const ReportThread&) = delete;
+    ReportThread& operator=(const ReportThread&) = delete;
+
+    // Only after the job before has been waited for.
+    void Start(std::function<void()> job) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(job);
+        }
+        wake_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return !job_; });
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || job_; });
+            if (!job_) return;
+            lock.unlock();
+            job_();
+            lock.lock();
+            job_ = nullptr;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::function<void()> job_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -212,6 +267,61 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     }
     IQCRunReports* reports = ReportsUsable ? Reports : nullptr;
 
+    // A line from its processing on: in the background, its report is written while the next line
+    // is processed and stored, and the rest of it waits until then.
+    struct LineInHand {
+        std::size_t index = 0;
+        qc_line_struct qcLine;
+        std::vector<qc_results_struct> results;
+        bool processed = true;
+        bool written = false;
+        std::vector<std::string> reportErrors;
+    };
+    const auto writeReport = [&](LineInHand& l) {
+        try {
+            l.written = reports->WriteLineReport(l.qcLine, l.results, ReportSettings, l.reportErrors);
+        } catch (const std::exception& e) {
+            l.reportErrors.push_back("Error writing the report of line " + l.qcLine.name + ": " + e.what());
+        } catch (...) {
+            l.reportErrors.push_back("Error writing the report of line " + l.qcLine.name);
+        }
+    };
+    // What follows a line's report: its messages, the summaries, the host and the outcome.
+    const auto finish = [&](LineInHand& l) {
+        if (l.processed && reports) {
+            ++(l.written ? outcome.ReportsWritten : outcome.ReportsFailed);
+            messages.AddAll(l.reportErrors);
+        }
+        if (reports) {
+            const Clock::time_point start = Clock::now();
+            std::vector<std::string> summaryErrors;
+            try {
+                reports->AddToSummaries(l.qcLine, l.results, settings_.Items, ReportSettings, summaryErrors);
+            } catch (...) {
+                summaryErrors.push_back("Error adding line " + l.qcLine.name + " to the summaries");
+                outcome.Succeeded = false;
+            }
+            messages.AddAll(summaryErrors);
+            outcome.ReportSeconds += SecondsSince(start);
+        }
+        host_.LineDone(l.index, lines.size(), l.qcLine, l.results);
+        // Only the line's record stays: its points and results are in the store and the summaries.
+        std::vector<sps_qc_point_struct>().swap(l.qcLine.points);  // its buffer too, not only its points
+        outcome.Lines.push_back(std::move(l.qcLine));
+    };
+    std::optional<LineInHand> reporting;
+    // Last, so that it has ended before what its report uses goes.
+    std::optional<ReportThread> thread;
+    if (reports && BackgroundReports && reports->WritesInBackground()) thread.emplace();
+    const auto finishReporting = [&] {
+        if (!reporting) return;
+        const Clock::time_point start = Clock::now();
+        thread->Wait();
+        outcome.ReportSeconds += SecondsSince(start);
+        finish(*reporting);
+        reporting.reset();
+    };
+
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (host_.StopRequested()) {
             outcome.Stopped = true;
@@ -220,30 +330,33 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         Domain::SPS::TLineData* line = lines[i];
         if (!line) continue;
         host_.LineStarting(i, lines.size(), *line);
-        qc_line_struct qcLine;
+        LineInHand current;
+        current.index = i;
+        qc_line_struct& qcLine = current.qcLine;
+        std::vector<qc_results_struct>& results = current.results;
         MakeQCLine(*line, qcLine, false);
-        std::vector<qc_results_struct> results;
-        bool processed = true;
+        // The line's messages come after those of the line before, which may still be reported.
+        std::vector<std::string> held;
         try {
             std::vector<std::string> errors;
             try {
                 processor->Process(*line, qcLine, results, errors);
             } catch (...) {
-                messages.AddAll(errors);
+                held.insert(held.end(), errors.begin(), errors.end());
                 throw;
             }
-            messages.AddAll(errors);
+            held.insert(held.end(), errors.begin(), errors.end());
         } catch (...) {
-            messages.Add("Error processing line " + qcLine.name);
+            held.push_back("Error processing line " + qcLine.name);
             outcome.Succeeded = false;
-            processed = false;
+            current.processed = false;
             // The line keeps its place in both lists, marked as a processing error.
             line->qcStatus = QCProcess::QCStatusError;
             qcLine.qc_status = QCProcess::QCStatusError;
             results.clear();
         }
         // A line that was processed stays processed: a failed store or report is told as such.
-        if (processed && store) {
+        if (current.processed && store) {
             const Clock::time_point start = Clock::now();
             std::string pending;
             std::string error;
@@ -257,43 +370,28 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 thrown = ":\n\nunknown failure";
             }
             outcome.StoringSeconds += SecondsSince(start);
-            if (!pending.empty()) messages.Add("Error when writing to database:\n\n" + pending);
+            if (!pending.empty()) held.push_back("Error when writing to database:\n\n" + pending);
             if (!written) {
-                messages.Add("Error writing database for line " + qcLine.name + thrown);
+                held.push_back("Error writing database for line " + qcLine.name + thrown);
                 outcome.Succeeded = false;
             }
         }
-        const Clock::time_point reportStart = Clock::now();
-        if (processed && reports) {
-            std::vector<std::string> reportErrors;
-            try {
-                if (reports->WriteLineReport(qcLine, results, ReportSettings, reportErrors)) ++outcome.ReportsWritten;
-                else ++outcome.ReportsFailed;
-            } catch (const std::exception& e) {
-                reportErrors.push_back("Error writing the report of line " + qcLine.name + ": " + e.what());
-                ++outcome.ReportsFailed;
-            } catch (...) {
-                reportErrors.push_back("Error writing the report of line " + qcLine.name);
-                ++outcome.ReportsFailed;
+        finishReporting();
+        messages.AddAll(held);
+        if (current.processed && reports) {
+            if (thread) {
+                reporting = std::move(current);
+                thread->Start([&] { writeReport(*reporting); });
+                continue;
             }
-            messages.AddAll(reportErrors);
+            const Clock::time_point start = Clock::now();
+            writeReport(current);
+            outcome.ReportSeconds += SecondsSince(start);
         }
-        if (reports) {
-            std::vector<std::string> summaryErrors;
-            try {
-                reports->AddToSummaries(qcLine, results, settings_.Items, ReportSettings, summaryErrors);
-            } catch (...) {
-                summaryErrors.push_back("Error adding line " + qcLine.name + " to the summaries");
-                outcome.Succeeded = false;
-            }
-            messages.AddAll(summaryErrors);
-            outcome.ReportSeconds += SecondsSince(reportStart);
-        }
-        host_.LineDone(i, lines.size(), qcLine, results);
-        // Only the line's record stays: its points and results are in the store and the summaries.
-        std::vector<sps_qc_point_struct>().swap(qcLine.points);  // its buffer too, not only its points
-        outcome.Lines.push_back(std::move(qcLine));
+        finish(current);
     }
+    finishReporting();
+    thread.reset();
 
     if (store) {
         const Clock::time_point start = Clock::now();

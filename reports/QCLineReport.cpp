@@ -76,7 +76,7 @@ bool WriteQCReports(const qc_report_parms_struct& parms, const Domain::QCReportO
     }
     // The texts are made only for a text report; the errors of its failing ranges come either way.
     const std::vector<std::vector<std::string>> sections = options.write_text_report
-                                                               ? Sections<true>(parms.results, parms.line, parms.errors)
+                                                               ? QCReportSections(parms.results, parms.line, parms.errors)
                                                                : Sections<false>(parms.results, parms.line, parms.errors);
     Domain::QCReportManager manager(parms.results, parms.line, sections, parms.report_folder, parms.report_prefix,
                                     parms.plots_per_page, parms.errors, options);

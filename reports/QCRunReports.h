@@ -19,6 +19,9 @@ public:
 
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override;
+    // A line's report reads nothing here but the project's name, and the summaries are only touched
+    // by the calls of the run's own thread.
+    bool WritesInBackground() const override { return true; }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                         const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
                         std::vector<std::string>& errors) override;

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,15 +63,21 @@ struct FakeStore : QC::IQCLineStore {
     void Close() override { closed = true; }
 };
 
+// Line reports written beside the run when `background` allows it; they record the thread they ran on.
 struct FakeReports : QC::IQCRunReports {
-    std::string throwOn, failOn;
+    bool background = false;
+    std::set<std::string> throwOn;
+    std::string failOn;
     std::vector<std::string> reported;
+    std::vector<std::thread::id> threads;
     std::vector<std::pair<std::string, std::string>> summaryPairs;
     int summaries = 0;
+    bool WritesInBackground() const override { return background; }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings&, std::vector<std::string>&) override {
         reported.push_back(line.name);
-        if (line.name == throwOn) throw std::runtime_error("no space for the plots");
+        threads.push_back(std::this_thread::get_id());
+        if (throwOn.count(line.name)) throw std::runtime_error("no space for the plots");
         return !results.empty() && line.name != failOn;
     }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
@@ -85,20 +93,30 @@ struct FakeReports : QC::IQCRunReports {
 };
 
 // Asks to stop while the given line is processed; the run reads it before the next line.
+// The messages and the lines done, in one list, as a window would show them.
 struct StopHost : QC::IQCRunHost {
     std::string stopDuring;
     bool stop = false;
     std::vector<std::string> messages;
+    std::vector<std::string> heard;
     void LineStarting(std::size_t, std::size_t, TLineData& line) override {
         if (line.name == stopDuring) stop = true;
     }
     bool StopRequested() override { return stop; }
-    void Message(const std::string& text) override { messages.push_back(text); }
+    void LineDone(std::size_t, std::size_t, const qc_line_struct& line, const std::vector<qc_results_struct>&) override {
+        heard.push_back("done " + line.name);
+    }
+    void Message(const std::string& text) override {
+        messages.push_back(text);
+        heard.push_back(text);
+    }
 };
 
-class QCLineRunFakes : public ::testing::Test {
+// Every case twice: reports written on the run's thread, and beside it while the next line runs.
+class QCLineRunFakes : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        reports.background = GetParam();
         survey.resize(10);
         for (std::size_t i = 0; i < survey.size(); ++i) {
             survey[i].name = "L" + std::to_string(i + 1);
@@ -123,7 +141,7 @@ protected:
     FakeReports reports;
 };
 
-TEST_F(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
+TEST_P(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
     host.stopDuring = "L3";
     const QC::QCRunOutcome outcome = Run();
     EXPECT_TRUE(outcome.Stopped);
@@ -136,7 +154,7 @@ TEST_F(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
     EXPECT_TRUE(store.closed);
 }
 
-TEST_F(QCLineRunFakes, ALineThatThrowsKeepsItsPlaceAndTheRunGoesOn) {
+TEST_P(QCLineRunFakes, ALineThatThrowsKeepsItsPlaceAndTheRunGoesOn) {
     processor.throwOn = "L4";
     const QC::QCRunOutcome outcome = Run();
     ASSERT_EQ(outcome.Lines.size(), 10u);
@@ -155,8 +173,8 @@ TEST_F(QCLineRunFakes, ALineThatThrowsKeepsItsPlaceAndTheRunGoesOn) {
     EXPECT_EQ(host.messages, (std::vector<std::string>{"about to fail", "Error processing line L4"}));
 }
 
-TEST_F(QCLineRunFakes, AReportThatFailsLeavesTheLineProcessedAndStored) {
-    reports.throwOn = "L2";
+TEST_P(QCLineRunFakes, AReportThatFailsLeavesTheLineProcessedAndStored) {
+    reports.throwOn = {"L2"};
     reports.failOn = "L5";
     const QC::QCRunOutcome outcome = Run();
     EXPECT_TRUE(outcome.Succeeded) << "processing and storing went well";
@@ -168,7 +186,7 @@ TEST_F(QCLineRunFakes, AReportThatFailsLeavesTheLineProcessedAndStored) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Error writing the report of line L2: no space for the plots"});
 }
 
-TEST_F(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {
+TEST_P(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {
     store.failOn = "L2";
     const QC::QCRunOutcome outcome = Run();
     EXPECT_EQ(store.written.size(), 9u);
@@ -178,7 +196,7 @@ TEST_F(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {
     EXPECT_EQ(reports.reported.size(), 10u);
 }
 
-TEST_F(QCLineRunFakes, AnUnusableReportFolderStillStoresEveryLine) {
+TEST_P(QCLineRunFakes, AnUnusableReportFolderStillStoresEveryLine) {
     const QC::QCRunOutcome outcome = Run(false);
     EXPECT_EQ(store.written.size(), 10u);
     EXPECT_TRUE(reports.reported.empty());
@@ -186,13 +204,39 @@ TEST_F(QCLineRunFakes, AnUnusableReportFolderStillStoresEveryLine) {
     EXPECT_TRUE(outcome.Succeeded);
 }
 
-TEST_F(QCLineRunFakes, ADatabaseThatDoesNotOpenIsReportedAndLinesStillRun) {
+TEST_P(QCLineRunFakes, ADatabaseThatDoesNotOpenIsReportedAndLinesStillRun) {
     store.openFails = true;
     const QC::QCRunOutcome outcome = Run();
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages[0], "Error when opening database:\n\ncannot open");
     EXPECT_EQ(reports.reported.size(), 10u);
 }
+
+TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritten) {
+    reports.throwOn = {"L1", "L4"};
+    processor.throwOn = "L2";
+    store.failOn = "L3";
+    const QC::QCRunOutcome outcome = Run();
+    std::vector<std::string> expected{"Error writing the report of line L1: no space for the plots", "done L1",
+                                      "about to fail", "Error processing line L2", "done L2",
+                                      "Error writing database for line L3", "done L3",
+                                      "Error when writing to database:\n\nleft over",
+                                      "Error writing the report of line L4: no space for the plots", "done L4"};
+    for (int i = 5; i <= 10; ++i) expected.push_back("done L" + std::to_string(i));
+    EXPECT_EQ(host.heard, expected);
+    EXPECT_EQ(outcome.Errors, host.messages);
+    EXPECT_EQ(reports.reported, (std::vector<std::string>{"L1", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"}));
+    EXPECT_EQ(outcome.ReportsWritten, 7u);
+    EXPECT_EQ(outcome.ReportsFailed, 2u);
+    ASSERT_EQ(outcome.Lines.size(), 10u);
+    EXPECT_EQ(reports.summaryPairs.size(), 10u);
+    // One thread of their own for all the reports, or the run's.
+    const std::set<std::thread::id> threads(reports.threads.begin(), reports.threads.end());
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(*threads.begin() != std::this_thread::get_id(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheRunsThreadOrBeside, QCLineRunFakes, ::testing::Bool());
 
 TEST(QCRunFolders, ReportFolderMadeOneLevelDeepAndOldTestReportRemoved) {
     TestSupport::TempDir dir;
