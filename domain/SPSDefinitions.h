@@ -287,6 +287,10 @@ Narrow Held(long long value) {
 // only them), then the reals, then the small fields, the first of which sit in the tail padding of
 // attributes.
 struct point_struct {
+    // Every member has its initializer. Provided, so that a record made empty (a read makes one for
+    // every record) gets those alone, not a zeroing of all its bytes before them as well.
+    point_struct() noexcept {}
+
     // Radial, across, along; empty until loaded from the QC database.
     RareReals compareValues;
     RareValue<Domain::current_data_point_struct> current;
