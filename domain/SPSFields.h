@@ -167,10 +167,40 @@ VELMOR_FIELD_INLINE double ToReal(std::string_view field) {
     return Detail::ReadRealField<false>(field, unused);
 }
 
+namespace Detail {
+
+// A field of one or two columns inside the record that holds digits only, or a blank and a digit:
+// the usual hour, minute, index or increment, read with a test of each byte instead of the scan
+// above, which any other field takes. For the constant columns of a record's fields, the width is
+// known when compiling.
+VELMOR_FIELD_INLINE bool ReadNarrow(std::string_view record, int column, int width, std::int32_t& value) {
+    if (column < 1 || width < 1 || width > 2 || static_cast<std::size_t>(column - 1 + width) > record.size())
+        return false;
+    const char* p = record.data() + (column - 1);
+    const unsigned last = static_cast<unsigned char>(p[width - 1]) - static_cast<unsigned>('0');
+    if (width == 1) {
+        value = last <= 9 ? static_cast<std::int32_t>(last) : 0;
+        return true;
+    }
+    const unsigned first = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+    if (last > 9 || (first > 9 && p[0] != ' '))
+        return false;
+    value = static_cast<std::int32_t>((first <= 9 ? 10 * first : 0) + last);
+    return true;
+}
+
+}  // namespace Detail
+
 VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
+    std::int32_t value;
+    if (Detail::ReadNarrow(record, column, width, value))
+        return value;
     return ToInteger(Cut(record, column, width));
 }
 VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) {
+    std::int32_t value;
+    if (Detail::ReadNarrow(record, column, width, value))
+        return static_cast<double>(value);
     return ToReal(Cut(record, column, width));
 }
 // Real, clearing `whole` when the field is not a number alone (see HoldsNumber).

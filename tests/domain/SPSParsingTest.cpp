@@ -501,6 +501,30 @@ TEST(SPSParsing, FieldsCutFromRecordsOfAnyLength) {
     }
 }
 
+TEST(SPSParsing, NarrowFieldsReadAsTheScanReadsThem) {
+    // Fields of one and two columns take a reading of their own; every pair of bytes, inside the
+    // record and cut by its end, must read as the scan of the cut field does.
+    using namespace Domain::SPS::Fields;
+    std::string record = "X  ";
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            record[1] = static_cast<char>(first);
+            record[2] = static_cast<char>(second);
+            for (const std::size_t length : {3, 2}) {
+                const std::string_view cut(record.data(), length);
+                for (const int width : {1, 2}) {
+                    for (const int column : {2, 3}) {
+                        const std::string_view field = Cut(cut, column, width);
+                        ExpectSameReal(Real(cut, column, width), ToReal(field), field);
+                        ASSERT_EQ(Integer(cut, column, width), ToInteger(field))
+                            << first << " " << second << " @" << column << "+" << width << " of " << length;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SPSParsing, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
