@@ -3,6 +3,7 @@
 // its lines, its header records, the columns its records are read with and summaries of its content.
 #include "app/FileUtils.h"
 #include "domain/SPSDefinitions.h"
+#include "domain/SPSFields.h"
 #include "domain/SPSLineData.h"
 
 #include <algorithm>
@@ -67,9 +68,10 @@ public:
     // hold numbers.
     bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds,
                           bool* numbers = nullptr);
-    // The last texts of a reader's relation records, which the next records mostly repeat.
+    // The last texts and fields of a reader's relation records, which the next records mostly repeat.
     struct RelationTexts {
         TextPool::LastText tape, sourceLine, receiverLine;
+        Fields::FieldMemory fields;
     };
     // With `numbers`: false unless its point number, receiver line and receivers hold numbers.
     void ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers = nullptr,
