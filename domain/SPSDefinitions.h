@@ -10,6 +10,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -33,7 +34,12 @@ public:
     FixedText(std::string_view text) { assign(text); }  // NOLINT: used like a string
     void assign(std::string_view text) {
         size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-        std::copy_n(text.data(), size_, data_.data());
+        // A text that fills the field, as a record's code does, is copied as a block of known size,
+        // without a call.
+        if (size_ == N)
+            std::memcpy(data_.data(), text.data(), N);
+        else
+            std::copy_n(text.data(), size_, data_.data());
     }
     FixedText& operator=(std::string_view text) {
         assign(text);
