@@ -55,8 +55,10 @@ public:
     bool ReadRelationFile(IReadProgress* progress);
     // Summarises the last line of the list.
     void SummariseLines();
-    // Empty time range to 0, points sorted, the file's summaries widened, bearings, QC range.
-    void SummariseLine(TLineData& line);
+    // Empty time range to 0, points sorted, the file's summaries widened, bearings, QC range. A reader
+    // that noted the code spans of the points in read order gives them: unless the points had to be
+    // sorted, the code bearings come from them instead of a pass over the points.
+    void SummariseLine(TLineData& line, const std::vector<TLineData::CodeSpan>* readSpans = nullptr);
     void UpdateSummary(const TLineData& line);
     // 1 sorts the lines (receiver files by line number, others by first time), 2 the points of every
     // line, 3 both.

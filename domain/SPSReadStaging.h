@@ -257,6 +257,42 @@ private:
     std::optional<Utils::Memory::Carving> carving_;
 };
 
+// The code spans (TLineData::CodeSpan) of each line's points, noted in read order as the points are
+// kept, so that the code bearings need no second pass over the points.
+class CodeSpanNotes {
+public:
+    // Point `index` of lines[line] has code character `code`.
+    void Note(std::size_t line, char code, std::size_t index) {
+        if (line >= lines_.size())
+            lines_.resize(line + 1);
+        Line& notes = lines_[line];
+        // Mostly the character of the line's previous point.
+        if (notes.recent < notes.spans.size() && notes.spans[notes.recent].code == code) {
+            notes.spans[notes.recent].last = index;
+            return;
+        }
+        for (std::size_t i = 0; i < notes.spans.size(); ++i)
+            if (notes.spans[i].code == code) {
+                notes.spans[i].last = index;
+                notes.recent = i;
+                return;
+            }
+        notes.recent = notes.spans.size();
+        notes.spans.push_back({code, index, index});
+    }
+    // The spans of lines[line]; null when none of its points was noted.
+    const std::vector<TLineData::CodeSpan>* Of(std::size_t line) const {
+        return line < lines_.size() && !lines_[line].spans.empty() ? &lines_[line].spans : nullptr;
+    }
+
+private:
+    struct Line {
+        std::vector<TLineData::CodeSpan> spans;
+        std::size_t recent = 0;  // the span of the last point noted
+    };
+    std::vector<Line> lines_;
+};
+
 // No line of its own for a record that is not one: the line that the refused record made goes.
 template <class Stage>
 void ForgetMadeLine(bool made, std::vector<TLineData>& lines, LineFinder& finder, Stage& stage) {
