@@ -93,15 +93,14 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        std::vector<point_struct>& staged = stage.Staged();
-        point_struct& point = staged.emplace_back();
+        point_struct& point = stage.Add(lines);
         const std::size_t count = stage.Count(lines);
         point.posInLine = static_cast<std::int32_t>(count - 1);
         point.fileLineNumber = lineCount;
         double timeOfDay = 0.0;
         bool numbers = true;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
-            staged.pop_back();
+            stage.RemoveLast(lines);
             if (!numbers) {
                 refuse(malformed, line, lineCount);
                 ForgetMadeLine(made, lines, finder, stage);
