@@ -10,6 +10,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -33,7 +34,12 @@ public:
     FixedText(std::string_view text) { assign(text); }  // NOLINT: used like a string
     void assign(std::string_view text) {
         size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-        std::copy_n(text.data(), size_, data_.data());
+        // A text that fills the field, as a record's code does, is copied as a block of known size,
+        // without a call.
+        if (size_ == N)
+            std::memcpy(data_.data(), text.data(), N);
+        else
+            std::copy_n(text.data(), size_, data_.data());
     }
     FixedText& operator=(std::string_view text) {
         assign(text);
@@ -287,6 +293,10 @@ Narrow Held(long long value) {
 // only them), then the reals, then the small fields, the first of which sit in the tail padding of
 // attributes.
 struct point_struct {
+    // Every member has its initializer. Provided, so that a record made empty (a read makes one for
+    // every record) gets those alone, not a zeroing of all its bytes before them as well.
+    point_struct() noexcept {}
+
     // Radial, across, along; empty until loaded from the QC database.
     RareReals compareValues;
     RareValue<Domain::current_data_point_struct> current;

@@ -8,7 +8,12 @@
 // reading in SPSFields.cpp, which gives the same value for the common shapes too.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The quick paths run for every field of every record: inlined, they cost no call.
 #if defined(__GNUC__)
@@ -167,16 +172,153 @@ VELMOR_FIELD_INLINE double ToReal(std::string_view field) {
     return Detail::ReadRealField<false>(field, unused);
 }
 
+namespace Detail {
+
+// A field of one or two columns inside the record that holds digits only, or a blank and a digit:
+// the usual hour, minute, index or increment, read with a test of each byte instead of the scan
+// above, which any other field takes. For the constant columns of a record's fields, the width is
+// known when compiling.
+VELMOR_FIELD_INLINE bool ReadNarrow(std::string_view record, int column, int width, std::int32_t& value) {
+    if (column < 1 || width < 1 || width > 2 || static_cast<std::size_t>(column - 1 + width) > record.size())
+        return false;
+    const char* p = record.data() + (column - 1);
+    const unsigned last = static_cast<unsigned char>(p[width - 1]) - static_cast<unsigned>('0');
+    if (width == 1) {
+        value = last <= 9 ? static_cast<std::int32_t>(last) : 0;
+        return true;
+    }
+    const unsigned first = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+    if (last > 9 || (first > 9 && p[0] != ' '))
+        return false;
+    value = static_cast<std::int32_t>((first <= 9 ? 10 * first : 0) + last);
+    return true;
+}
+
+}  // namespace Detail
+
 VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
+    std::int32_t value;
+    if (Detail::ReadNarrow(record, column, width, value))
+        return value;
     return ToInteger(Cut(record, column, width));
 }
 VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) {
+    std::int32_t value;
+    if (Detail::ReadNarrow(record, column, width, value))
+        return static_cast<double>(value);
     return ToReal(Cut(record, column, width));
 }
 // Real, clearing `whole` when the field is not a number alone (see HoldsNumber).
 VELMOR_FIELD_INLINE double CheckedReal(std::string_view record, int column, int width, bool& whole) {
     return Detail::ReadRealField<true>(Cut(record, column, width), whole);
 }
+
+// The fields of the previous record a reader read, each in a slot of its own: a field whose columns
+// hold the same bytes as in the previous record has the value it had there, and is not read again.
+// The records of a line repeat most of their fields (a relation's field record and shot, its source
+// line, its receivers, one record for each receiver line). Slots hold what Integer, Real and
+// CheckedReal give; a field wider than 32 columns or outside the first Columns columns of records at
+// least that long is read every time.
+class FieldMemory {
+public:
+    static constexpr int Columns = 80;
+    static constexpr int Slots = 12;
+
+    // The next record, whose fields are read from here on.
+    VELMOR_FIELD_INLINE void Next(std::string_view record) {
+        ++generation_;
+        if (record.size() < std::size_t{Columns}) {
+            same_[0] = same_[1] = 0;
+            held_ = false;
+            return;
+        }
+        std::uint64_t same[5];
+#if defined(__SSE2__)
+        for (int k = 0; k < 5; ++k) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.data() + 16 * k));
+            const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(previous_ + 16 * k));
+            same[k] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(previous_ + 16 * k), now);
+        }
+#else
+        for (int k = 0; k < 5; ++k) {
+            same[k] = 0;
+            for (int j = 0; j < 16; ++j)
+                same[k] |= std::uint64_t{record[16 * k + j] == previous_[16 * k + j]} << j;
+        }
+        std::memcpy(previous_, record.data(), Columns);
+#endif
+        if (held_) {
+            same_[0] = same[0] | same[1] << 16 | same[2] << 32 | same[3] << 48;
+            same_[1] = same[4];
+        }
+        held_ = true;
+    }
+
+    VELMOR_FIELD_INLINE std::int32_t Integer(int slot, std::string_view record, int column, int width) {
+        Slot& s = slots_[slot];
+        if (Stale(s, column, width))
+            s.integer = Fields::Integer(record, column, width);
+        return s.integer;
+    }
+    VELMOR_FIELD_INLINE double Real(int slot, std::string_view record, int column, int width) {
+        Slot& s = slots_[slot];
+        if (Stale(s, column, width))
+            s.real = Fields::Real(record, column, width);
+        return s.real;
+    }
+    VELMOR_FIELD_INLINE double CheckedReal(int slot, std::string_view record, int column, int width, bool& whole) {
+        Slot& s = slots_[slot];
+        if (Stale(s, column, width)) {
+            s.whole = true;
+            s.real = Fields::CheckedReal(record, column, width, s.whole);
+        }
+        whole = whole && s.whole;
+        return s.real;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t generation = 0;  // of the record the value was read or kept for
+        int column = 0;
+        int width = 0;
+        double real = 0.0;
+        std::int32_t integer = 0;
+        bool whole = false;
+    };
+
+    // The slot holds the field's value from the previous record, whose columns hold the same bytes.
+    // For the constant columns of a record's fields, the columns tested are known when compiling.
+    VELMOR_FIELD_INLINE bool Kept(const Slot& slot, int column, int width) const {
+        const int start = column - 1;
+        if (column < 1 || width < 1 || width > 32 || start + width > Columns)
+            return false;
+        const std::uint64_t all = (std::uint64_t{1} << width) - 1;
+        std::uint64_t bits;
+        if (start >= 64)
+            bits = same_[1] >> (start - 64);
+        else if (start + width <= 64)
+            bits = same_[0] >> start;
+        else
+            bits = (same_[0] >> start) | (same_[1] << (64 - start));
+        return (bits & all) == all && slot.generation + 1 == generation_ && slot.column == column &&
+               slot.width == width;
+    }
+    // Whether the field must be read again (it is not Kept); the slot holds it for this record then.
+    VELMOR_FIELD_INLINE bool Stale(Slot& slot, int column, int width) const {
+        const bool kept = Kept(slot, column, width);
+        slot.generation = generation_;
+        slot.column = column;
+        slot.width = width;
+        return !kept;
+    }
+
+    alignas(16) char previous_[Columns] = {};
+    bool held_ = false;  // previous_ holds the previous record
+    std::uint64_t same_[2] = {0, 0};  // bit i: column i + 1 equals the previous record's
+    std::uint64_t generation_ = 1;
+    Slot slots_[Slots];
+};
 
 // Position in "0-9A-Za-z"; 0 for any other character.
 inline std::int32_t IndexOfChar(char c) {

@@ -109,16 +109,20 @@ void TFileData::SummariseLines() {
         SummariseLine(lines.back());
 }
 
-void TFileData::SummariseLine(TLineData& line) {
+void TFileData::SummariseLine(TLineData& line, const std::vector<TLineData::CodeSpan>* readSpans) {
     if (line.firstTime == 1e300) {
         line.firstDay = line.lastDay = 0;
         line.firstTime = line.lastTime = 0.0;
     }
+    const bool inReadOrder = line.sorted;
     if (!line.sorted)
         line.SortPoints();
     UpdateSummary(line);
     line.ComputeWaypointBearing(headerLines);
-    line.ComputeCodeBearings();
+    if (readSpans && inReadOrder)
+        line.ComputeCodeBearings(*readSpans);
+    else
+        line.ComputeCodeBearings();
     line.ResetQCRange();
     // Records skipped for their time leave a reserve worth giving back on a large line.
     if (line.points.capacity() > line.points.size() + line.points.size() / 8 + 16)

@@ -3,6 +3,7 @@
 // its lines, its header records, the columns its records are read with and summaries of its content.
 #include "app/FileUtils.h"
 #include "domain/SPSDefinitions.h"
+#include "domain/SPSFields.h"
 #include "domain/SPSLineData.h"
 
 #include <algorithm>
@@ -54,8 +55,10 @@ public:
     bool ReadRelationFile(IReadProgress* progress);
     // Summarises the last line of the list.
     void SummariseLines();
-    // Empty time range to 0, points sorted, the file's summaries widened, bearings, QC range.
-    void SummariseLine(TLineData& line);
+    // Empty time range to 0, points sorted, the file's summaries widened, bearings, QC range. A reader
+    // that noted the code spans of the points in read order gives them: unless the points had to be
+    // sorted, the code bearings come from them instead of a pass over the points.
+    void SummariseLine(TLineData& line, const std::vector<TLineData::CodeSpan>* readSpans = nullptr);
     void UpdateSummary(const TLineData& line);
     // 1 sorts the lines (receiver files by line number, others by first time), 2 the points of every
     // line, 3 both.
@@ -67,9 +70,10 @@ public:
     // hold numbers.
     bool ParsePointRecord(point_struct& point, std::string_view record, double& timeOfDay, bool microseconds,
                           bool* numbers = nullptr);
-    // The last texts of a reader's relation records, which the next records mostly repeat.
+    // The last texts and fields of a reader's relation records, which the next records mostly repeat.
     struct RelationTexts {
         TextPool::LastText tape, sourceLine, receiverLine;
+        Fields::FieldMemory fields;
     };
     // With `numbers`: false unless its point number, receiver line and receivers hold numbers.
     void ParseRelationRecord(relation_struct& relation, std::string_view record, bool* numbers = nullptr,

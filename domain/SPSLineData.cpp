@@ -169,7 +169,6 @@ void TLineData::ComputeWaypointBearing(const std::vector<std::string>& headerLin
 }
 
 void TLineData::ComputeCodeBearings() {
-    codeBearings.clear();
     // The first and last point of each code character, by the character's byte.
     std::array<std::size_t, 256> first{}, last{};
     std::array<bool, 256> seen{};
@@ -181,12 +180,19 @@ void TLineData::ComputeCodeBearings() {
         }
         last[c] = i;
     }
-    for (std::size_t c = 0; c < seen.size(); ++c) {
-        if (!seen[c])
-            continue;
-        const point_struct& a = points[first[c]];
-        const point_struct& b = points[last[c]];
-        codeBearings[static_cast<char>(c)] = Utils::Bearing(b.easting - a.easting, b.northing - a.northing);
+    std::vector<CodeSpan> spans;
+    for (std::size_t c = 0; c < seen.size(); ++c)
+        if (seen[c])
+            spans.push_back({static_cast<char>(c), first[c], last[c]});
+    ComputeCodeBearings(spans);
+}
+
+void TLineData::ComputeCodeBearings(const std::vector<CodeSpan>& spans) {
+    codeBearings.clear();
+    for (const CodeSpan& span : spans) {
+        const point_struct& a = points[span.first];
+        const point_struct& b = points[span.last];
+        codeBearings[span.code] = Utils::Bearing(b.easting - a.easting, b.northing - a.northing);
     }
 }
 

@@ -59,8 +59,16 @@ public:
 
     // From the first to the last "H26 WAYPOINT" header record; NoValue when there is none.
     void ComputeWaypointBearing(const std::vector<std::string>& headerLines);
+    // The first and last point of one code character, by place in the list.
+    struct CodeSpan {
+        char code = 0;
+        std::size_t first = 0;
+        std::size_t last = 0;
+    };
     // Per code character (the second character of a point code): from its first to its last point.
     void ComputeCodeBearings();
+    // The same from the span of every code character the points hold, one span each.
+    void ComputeCodeBearings(const std::vector<CodeSpan>& spans);
 
     // Attribute `type` (0-13) of point i: stored (0-5), derived from the previous usable point
     // (6-10) or a comparison value (11-13); NoValue where there is none.

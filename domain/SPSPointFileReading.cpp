@@ -46,6 +46,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         (HoldsControl(line, cutAtZero) ? controls : why).Note(lineCount);
     };
     IgnoredLines ignored;
+    CodeSpanNotes codeSpans;
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0])) {
@@ -92,15 +93,14 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        std::vector<point_struct>& staged = stage.Staged();
-        point_struct& point = staged.emplace_back();
+        point_struct& point = stage.Add(lines);
         const std::size_t count = stage.Count(lines);
         point.posInLine = static_cast<std::int32_t>(count - 1);
         point.fileLineNumber = lineCount;
         double timeOfDay = 0.0;
         bool numbers = true;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
-            staged.pop_back();
+            stage.RemoveLast(lines);
             if (!numbers) {
                 refuse(malformed, line, lineCount);
                 ForgetMadeLine(made, lines, finder, stage);
@@ -110,6 +110,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
                 firstSkippedLine = lineCount;
             return;
         }
+        codeSpans.Note(static_cast<std::size_t>(current), TLineData::CodeCharacter(point), count - 1);
         if (count == 1) {
             target.firstPoint = target.lastPoint = target.minPoint = target.maxPoint = point.pointNumber;
         } else {
@@ -153,8 +154,8 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         malformed.Report(fullPath);
     }
     // Every line once, also those that were taken up again after another line.
-    for (TLineData& line : lines)
-        SummariseLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        SummariseLine(lines[i], codeSpans.Of(i));
     SortLines(1);
     if (skippedRecords > 0)
         GetMessageSink().ShowWarning(fullPath + ": " + Utils::CountText(skippedRecords, "record", "records") +

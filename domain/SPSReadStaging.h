@@ -110,14 +110,14 @@ std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& s
 // That holds while each line's records follow one another and fit the staging list. When a line is
 // taken up again (lines read in time order, shot by several crews), or a run of one line outgrows
 // the staging list (a few long lines), the rest of the file is counted once, as a quick pass over its
-// names, and every line gets its whole room from there on: staged records move on whenever the
-// staging list is full, and nothing grows. A long run staged whole would cost a second list of its
+// names, and every line gets its whole room from there on: records are made in their line's list
+// from then on, and nothing grows. A long run staged whole would cost a second list of its
 // size in fresh memory, and moving it out of the cache.
 template <class Record, class List>
 class RunStage {
 public:
     using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
-    // Records staged at most: a run that outgrows them moves on in pieces of this size.
+    // Records staged at most: a run that outgrows them has the rest of the file counted, and moves on.
     static constexpr std::size_t StageRecords = (std::size_t{1} << 20) / sizeof(Record);
 
     RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest)
@@ -157,15 +157,31 @@ public:
     const List& Moved(const std::vector<TLineData>& lines) const {
         return lines[static_cast<std::size_t>(line_)].*member_;
     }
-    std::vector<Record>& Staged() { return staged_; }
+    // A new empty record of the current line, the last of its records. Once the rest of the file is
+    // counted, the line's list has the room of all its records, and the record is made there: it
+    // then needs no move.
+    Record& Add(std::vector<TLineData>& lines) {
+        List& list = lines[static_cast<std::size_t>(line_)].*member_;
+        direct_ = counted_ && staged_.empty() && list.size() < list.capacity();
+        return direct_ ? list.emplace_back() : staged_.emplace_back();
+    }
+    // The record Add made last is not kept.
+    void RemoveLast(std::vector<TLineData>& lines) {
+        if (direct_)
+            (lines[static_cast<std::size_t>(line_)].*member_).pop_back();
+        else
+            staged_.pop_back();
+    }
     // The records of the current line so far.
     std::size_t Count(const std::vector<TLineData>& lines) const { return Moved(lines).size() + staged_.size(); }
-    // The record before the last staged one, or null.
+    // The record before the last one, or null.
     const Record* BeforeLast(const std::vector<TLineData>& lines) const {
-        if (staged_.size() >= 2)
-            return &staged_[staged_.size() - 2];
         const List& moved = Moved(lines);
-        return staged_.size() == 1 && !moved.empty() ? &moved.back() : nullptr;
+        const std::size_t count = moved.size() + staged_.size();
+        if (count < 2)
+            return nullptr;
+        const std::size_t i = count - 2;
+        return i < moved.size() ? &moved[i] : &staged_[i - moved.size()];
     }
     // The current line, which holds no record, goes.
     void Drop() {
@@ -250,11 +266,48 @@ private:
     std::int64_t fileSize_;
     Counter countRest_;
     std::vector<Record> staged_;
+    bool direct_ = false;  // Add made its last record in the line's list
     int line_ = -1;
     std::size_t read_ = 0;  // records moved so far
     bool counted_ = false;
     std::unordered_map<std::string, std::size_t> remaining_;
     std::optional<Utils::Memory::Carving> carving_;
+};
+
+// The code spans (TLineData::CodeSpan) of each line's points, noted in read order as the points are
+// kept, so that the code bearings need no second pass over the points.
+class CodeSpanNotes {
+public:
+    // Point `index` of lines[line] has code character `code`.
+    void Note(std::size_t line, char code, std::size_t index) {
+        if (line >= lines_.size())
+            lines_.resize(line + 1);
+        Line& notes = lines_[line];
+        // Mostly the character of the line's previous point.
+        if (notes.recent < notes.spans.size() && notes.spans[notes.recent].code == code) {
+            notes.spans[notes.recent].last = index;
+            return;
+        }
+        for (std::size_t i = 0; i < notes.spans.size(); ++i)
+            if (notes.spans[i].code == code) {
+                notes.spans[i].last = index;
+                notes.recent = i;
+                return;
+            }
+        notes.recent = notes.spans.size();
+        notes.spans.push_back({code, index, index});
+    }
+    // The spans of lines[line]; null when none of its points was noted.
+    const std::vector<TLineData::CodeSpan>* Of(std::size_t line) const {
+        return line < lines_.size() && !lines_[line].spans.empty() ? &lines_[line].spans : nullptr;
+    }
+
+private:
+    struct Line {
+        std::vector<TLineData::CodeSpan> spans;
+        std::size_t recent = 0;  // the span of the last point noted
+    };
+    std::vector<Line> lines_;
 };
 
 // No line of its own for a record that is not one: the line that the refused record made goes.

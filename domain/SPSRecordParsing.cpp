@@ -147,49 +147,59 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
     }
     using Reading::HoldsName;
     RelationTexts& texts = *last;
+    // Each field read through the memory has a slot of its own.
+    enum Slot { SourceLine, FieldRecord, SourcePoint, ReceiverLine, FromChannel, ToChannel, FromReceiver, ToReceiver };
+    FieldMemory& memory = texts.fields;
+    memory.Next(record);
     // Revision 2.1 numbers are checked as they are read; revision 1.0 writes receivers as integers,
     // so its fields are checked on their own. Receiver line names are text in both.
     bool whole = true;
     relation.tapeNumber.assign(Cut(record, 2, 6), texts.tape);
-    relation.srcLineNumber = Real(record, xSrcLineCol, xSrcLineLen);
+    relation.srcLineNumber = memory.Real(SourceLine, record, xSrcLineCol, xSrcLineLen);
     if (revision == Revision10) {
-        relation.fieldRecord = Integer(record, 8, 4);
+        relation.fieldRecord = memory.Integer(FieldRecord, record, 8, 4);
         relation.recordIncrement = Integer(record, 12, 1);
         relation.instrumentCode = At(record, 13);
         relation.srcLineName.assign(Cut(record, 14, 16), texts.sourceLine);
-        relation.srcPointNumber = Real(record, 30, 8);
+        relation.srcPointNumber = memory.Real(SourcePoint, record, 30, 8);
         relation.srcPointIndex = Integer(record, 38, 1);
-        relation.rcvLineNumber = Real(record, xRcvLineCol, xRcvLineLen);
-        relation.fromChannel = Integer(record, 39, 4);
-        relation.toChannel = Integer(record, 43, 4);
+        relation.rcvLineNumber = memory.Real(ReceiverLine, record, xRcvLineCol, xRcvLineLen);
+        relation.fromChannel = memory.Integer(FromChannel, record, 39, 4);
+        relation.toChannel = memory.Integer(ToChannel, record, 43, 4);
         relation.channelIncrement = Integer(record, 47, 1);
         relation.rcvLineName.assign(Cut(record, 48, 16), texts.receiverLine);
-        relation.fromReceiver = Integer(record, 64, 8);
-        relation.toReceiver = Integer(record, 72, 8);
+        relation.fromReceiver = memory.Integer(FromReceiver, record, 64, 8);
+        relation.toReceiver = memory.Integer(ToReceiver, record, 72, 8);
         relation.rcvIndex = std::max(IndexOfChar(At(record, 80)), 1);
         if (numbers)
             whole = HoldsNumber(Cut(record, 30, 8)) && HoldsName(Cut(record, 48, 16)) &&
                     HoldsNumber(Cut(record, 64, 8)) && HoldsNumber(Cut(record, 72, 8));
     } else {
         const bool twoDigit = parms.twoDigitPointIndex;
-        relation.fieldRecord = Integer(record, 8, 8);
+        relation.fieldRecord = memory.Integer(FieldRecord, record, 8, 8);
         relation.recordIncrement = Integer(record, 16, 1);
         relation.instrumentCode = At(record, 17);
         relation.srcLineName.assign(Cut(record, 18, 10), texts.sourceLine);
         const int width = twoDigit ? 9 : 10;
-        relation.srcPointNumber = numbers ? CheckedReal(record, 28, width, whole) : Real(record, 28, width);
+        // A checked reading keeps whether the field is a number alone: it has slots apart from the
+        // plain one.
+        relation.srcPointNumber = numbers ? memory.CheckedReal(SourcePoint, record, 28, width, whole)
+                                          : Real(record, 28, width);
         relation.srcPointIndex = twoDigit ? Integer(record, 37, 2) : Integer(record, 38, 1);
         // The usual columns as constants: the field is then read without a look at its width.
-        relation.rcvLineNumber = xRcvLineCol == 50 && xRcvLineLen == 10 ? Real(record, 50, 10)
-                                                                       : Real(record, xRcvLineCol, xRcvLineLen);
+        relation.rcvLineNumber = xRcvLineCol == 50 && xRcvLineLen == 10
+                                     ? memory.Real(ReceiverLine, record, 50, 10)
+                                     : memory.Real(ReceiverLine, record, xRcvLineCol, xRcvLineLen);
         if (numbers)
             whole = HoldsName(Cut(record, 50, 10)) && whole;
-        relation.fromChannel = Integer(record, 39, 5);
-        relation.toChannel = Integer(record, 44, 5);
+        relation.fromChannel = memory.Integer(FromChannel, record, 39, 5);
+        relation.toChannel = memory.Integer(ToChannel, record, 44, 5);
         relation.channelIncrement = Integer(record, 49, 1);
         relation.rcvLineName.assign(Cut(record, 50, 10), texts.receiverLine);
-        relation.fromReceiver = numbers ? CheckedReal(record, 60, width, whole) : Real(record, 60, width);
-        relation.toReceiver = numbers ? CheckedReal(record, 70, width, whole) : Real(record, 70, width);
+        relation.fromReceiver = numbers ? memory.CheckedReal(FromReceiver, record, 60, width, whole)
+                                        : Real(record, 60, width);
+        relation.toReceiver = numbers ? memory.CheckedReal(ToReceiver, record, 70, width, whole)
+                                      : Real(record, 70, width);
         relation.rcvIndex = twoDigit ? Integer(record, 79, 2) : std::max(IndexOfChar(At(record, 80)), 1);
     }
     relation.deleteMark = 0;

@@ -79,14 +79,13 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        std::vector<relation_struct>& staged = stage.Staged();
-        relation_struct& relation = staged.emplace_back();
+        relation_struct& relation = stage.Add(lines);
         relation.posInLine = static_cast<std::int32_t>(stage.Count(lines) - 1);
         relation.fileLineNumber = lineCount;
         bool numbers = true;
         ParseRelationRecord(relation, line, &numbers, &lastTexts);
         if (!numbers) {
-            staged.pop_back();
+            stage.RemoveLast(lines);
             refuse(line, lineCount);
             ForgetMadeLine(made, lines, finder, stage);
             return;

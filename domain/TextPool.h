@@ -75,7 +75,12 @@ public:
             text = text.substr(0, MaxLength);
         const Key key = Key::Of(text);
         if (!(key == key_)) {
-            key_ = key;
+            // Word by word: the key's words are stored one at a time where it is made, and a copy of
+            // two at once would wait for both stores.
+            key_.w[0] = key.w[0];
+            key_.w[1] = key.w[1];
+            key_.w[2] = key.w[2];
+            key_.size = key.size;
             id_ = TextPool::Intern(text);
         }
         return id_;

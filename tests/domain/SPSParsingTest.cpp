@@ -501,6 +501,85 @@ TEST(SPSParsing, FieldsCutFromRecordsOfAnyLength) {
     }
 }
 
+TEST(SPSParsing, NarrowFieldsReadAsTheScanReadsThem) {
+    // Fields of one and two columns take a reading of their own; every pair of bytes, inside the
+    // record and cut by its end, must read as the scan of the cut field does.
+    using namespace Domain::SPS::Fields;
+    std::string record = "X  ";
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            record[1] = static_cast<char>(first);
+            record[2] = static_cast<char>(second);
+            for (const std::size_t length : {3, 2}) {
+                const std::string_view cut(record.data(), length);
+                for (const int width : {1, 2}) {
+                    for (const int column : {2, 3}) {
+                        const std::string_view field = Cut(cut, column, width);
+                        ExpectSameReal(Real(cut, column, width), ToReal(field), field);
+                        ASSERT_EQ(Integer(cut, column, width), ToInteger(field))
+                            << first << " " << second << " @" << column << "+" << width << " of " << length;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SPSParsing, RelationRecordsReadInARowAsAlone) {
+    // A reader's relation records keep the fields that repeat from one record to the next; each
+    // record, changed from the one before in a few columns or cut short, must read as it does alone.
+    Generator next{0x7e1a};
+    for (const int revision : {1, 2}) {
+        for (const bool twoDigit : {false, true}) {
+            TFileData file;
+            file.recType = 'X';
+            file.revision = revision;
+            file.parms.twoDigitPointIndex = twoDigit;
+            file.parms.slineCol = 2;
+            file.parms.slineLen = 4;
+            file.parms.rlineCol = 2;
+            file.parms.rlineLen = 4;
+            file.UpdateColumns();
+            TFileData::RelationTexts texts;
+            std::string record = "X  1001   8287311  19248.00  27516.001    1  4351  27023.00  18875.00  19743.001";
+            for (int i = 0; i < 20000; ++i) {
+                std::string changed = record;
+                for (std::uint32_t n = next() % 4; n > 0; --n)
+                    changed[1 + next() % 79] = " 0123456789.-+eX\t"[next() % 17];
+                if (next() % 16 == 0)
+                    changed.resize(next() % 90, '7');
+                // A short record is read, and the next one changed from the record before it.
+                if (changed.size() >= 80)
+                    record = changed;
+                SCOPED_TRACE(changed);
+                relation_struct inRow, alone;
+                // Now and then read without the check, which reads some fields another way.
+                const bool check = next() % 4 != 0;
+                bool numbersInRow = true, numbersAlone = true;
+                file.ParseRelationRecord(inRow, changed, check ? &numbersInRow : nullptr, &texts);
+                file.ParseRelationRecord(alone, changed, check ? &numbersAlone : nullptr);
+                ASSERT_EQ(numbersInRow, numbersAlone);
+                ExpectSameReal(inRow.srcLineNumber, alone.srcLineNumber, changed);
+                ExpectSameReal(inRow.srcPointNumber, alone.srcPointNumber, changed);
+                ExpectSameReal(inRow.rcvLineNumber, alone.rcvLineNumber, changed);
+                ExpectSameReal(inRow.fromReceiver, alone.fromReceiver, changed);
+                ExpectSameReal(inRow.toReceiver, alone.toReceiver, changed);
+                ASSERT_EQ(inRow.fieldRecord, alone.fieldRecord);
+                ASSERT_EQ(inRow.fromChannel, alone.fromChannel);
+                ASSERT_EQ(inRow.toChannel, alone.toChannel);
+                ASSERT_EQ(inRow.recordIncrement, alone.recordIncrement);
+                ASSERT_EQ(inRow.srcPointIndex, alone.srcPointIndex);
+                ASSERT_EQ(inRow.channelIncrement, alone.channelIncrement);
+                ASSERT_EQ(inRow.rcvIndex, alone.rcvIndex);
+                ASSERT_EQ(inRow.instrumentCode, alone.instrumentCode);
+                ASSERT_TRUE(inRow.tapeNumber == alone.tapeNumber);
+                ASSERT_TRUE(inRow.srcLineName == alone.srcLineName);
+                ASSERT_TRUE(inRow.rcvLineName == alone.rcvLineName);
+            }
+        }
+    }
+}
+
 TEST(SPSParsing, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";

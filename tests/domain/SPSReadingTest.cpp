@@ -428,6 +428,51 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
             }
 }
 
+// The code bearings of every line read, whose points the reader notes as it keeps them, are those
+// of a pass over the line's points: code characters mixed on a line, a line taken up again, records
+// skipped for their time (the last of a code character among them), a blank code, and lines that
+// come out of order and are sorted.
+TEST_F(SPSReading, CodeBearingsOfEveryLineAreThoseOfItsPoints) {
+    // Each point somewhere else, so that every pair of points has a bearing of its own.
+    int placed = 0;
+    const auto coded = [&placed](std::string record, char code) {
+        char northing[16];
+        std::snprintf(northing, sizeof northing, "%10.1f", 6500000.0 + 37.0 * (placed * placed % 11) + placed);
+        ++placed;
+        record.replace(55, 10, northing);
+        record[25] = code;
+        return record;
+    };
+    std::vector<std::string> text{H00v21};
+    // Line 10 in order, then line 20 with its points out of order, then line 10 again.
+    for (int i = 0; i < 12; ++i)
+        text.push_back(coded(Source21(10, 100 + i, 5, 100000 + 100 * i, 600000.0 + 25.0 * i * i), "1213"[i % 4]));
+    text.push_back(coded(Source21(10, 120, 5, 250000, 900000.0), '3'));  // an impossible time, skipped
+    const double eastings[] = {610000.0, 610300.0, 609800.0, 610500.0, 610100.0, 609600.0};
+    for (int i = 0; i < 6; ++i)
+        text.push_back(coded(Source21(20, 200 + (5 - i), 5, 110000 + 100 * (5 - i), eastings[i]), "78"[i % 2]));
+    std::string blankCode = coded(Source21(10, 130, 5, 120000, 640000.0), ' ');
+    blankCode.replace(24, 2, "  ");
+    text.push_back(blankCode);
+    for (int i = 0; i < 4; ++i)
+        text.push_back(coded(Source21(10, 140 + i, 5, 121000 + 100 * i, 650000.0 + 10.0 * i), "21"[i % 2]));
+    const std::string path = Write("codes.sps", Lines(text));
+    for (const char type : {'S', 'R'}) {
+        SCOPED_TRACE(type);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file, path, type));
+        sink.warnings.clear();
+        ASSERT_EQ(file.lines.size(), 2u);
+        for (const auto& line : file.lines) {
+            Domain::SPS::TLineData pass;
+            pass.points = line.points;
+            pass.ComputeCodeBearings();
+            EXPECT_GE(line.codeBearings.size(), 2u) << line.lineNumber;
+            EXPECT_EQ(line.codeBearings, pass.codeBearings) << line.lineNumber;
+        }
+    }
+}
+
 TEST_F(SPSReading, ReceiverOrderChecksIndexes) {
     std::string equalIndex2 = Source21(1, 102, 0, 0);
     equalIndex2[23] = '2';
