@@ -166,7 +166,7 @@ double PdfReportWriter::PixelsToInches(std::int32_t pixels) { return static_cast
 
 void PdfReportWriter::SetPaperSize(std::int32_t code) { paper_size = code >= 0 && code <= 3 ? code : 4; }
 
-double PdfReportWriter::LineHeight() const { return QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI; }
+double PdfReportWriter::LineHeight() const { return line_height; }
 
 double PdfReportWriter::TextWidthIn(const QFont& f, const std::string& text) const {
     return QFontMetricsF(f, pdf.get()).horizontalAdvance(Q(text)) / SOURCE_DPI;
@@ -222,6 +222,9 @@ QColor PdfReportWriter::ColourOf(const std::string& name) {
 
 void PdfReportWriter::ApplyStyleFont(const std::string& name) {
     font = FontOf(name);
+    // Asked for at every line, and each metrics object looks the font up again.
+    line_height = QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI;
+    font_key = font.key().toStdString();
     font_colour = ColourOf(name);
     if (painter && painter->isActive()) {
         painter->setFont(font);
@@ -261,7 +264,7 @@ void PdfReportWriter::TakeFurnitureSnapshot() {
 void PdfReportWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
     if (!painter || text.empty()) return;
     // Every page draws the same furniture: each text is laid out once for the document.
-    std::unique_ptr<QTextLayout>& layout = placed_texts[font.key().toStdString() + '\0' + text];
+    std::unique_ptr<QTextLayout>& layout = placed_texts[font_key + '\0' + text];
     if (!layout) layout = Gui::LayOutOneLine(text, font, pdf.get());
     if (layout->lineCount() == 0) return;
     painter->setFont(font);

@@ -98,6 +98,9 @@ private:
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<Gui::Canvas> canvas;
     QFont font;
+    // Of the font: its line height in inches and its key.
+    double line_height = 0.0;
+    std::string font_key;
     QColor font_colour;
     std::int32_t orientation = 0;
     std::int32_t paper_size = 4;

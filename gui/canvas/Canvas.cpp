@@ -175,7 +175,12 @@ std::unique_ptr<QTextLayout> LayOutOneLine(const std::string& text, const QFont&
 }
 
 std::string Canvas::TextKey(const std::string& text) const {
-    return painter_.font().key().toStdString() + '\0' + text;
+    const QFont& font = painter_.font();
+    if (!keyed_font_ || !(*keyed_font_ == font)) {
+        keyed_font_ = std::make_unique<QFont>(font);
+        font_key_ = font.key().toStdString();
+    }
+    return font_key_ + '\0' + text;
 }
 
 void Canvas::TextOut(int x, int y, const std::string& text) {

@@ -119,6 +119,9 @@ private:
     // labels on every plot of the document.
     std::map<std::string, std::unique_ptr<QTextLayout>> layouts_;
     mutable std::map<std::string, int> widths_;
+    // The key of the font the last text was drawn or measured in: making a key costs more than a text.
+    mutable std::unique_ptr<QFont> keyed_font_;
+    mutable std::string font_key_;
     bool pixelExact_ = true;
     int penX_ = 0;
     int penY_ = 0;
