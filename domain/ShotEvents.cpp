@@ -103,11 +103,15 @@ std::int32_t ShotNumberOf(double pointNumber) {
 
 void SPSQCShotCreator::CreateShots(ShotEvents& events) {
     // A point's time depends on its position alone, and every result of every line asks for the same
-    // times: they are made once for each thread that writes reports.
+    // times: they are made once for each thread that writes reports, as far as lines commonly reach,
+    // so that one very long line leaves no large table behind for the thread's life.
+    constexpr std::size_t Kept = 16384;
     thread_local std::vector<ShotTime> times;
-    while (times.size() < points_.size())
+    while (times.size() < std::min(points_.size(), Kept))
         times.push_back(MakeShotTime(2000, 1, 1, static_cast<double>(times.size())));
-    for (std::size_t k = 0; k < points_.size(); ++k) events.Add(Shot(ShotNumberOf(points_[k].point_num), times[k]));
+    for (std::size_t k = 0; k < points_.size(); ++k)
+        events.Add(Shot(ShotNumberOf(points_[k].point_num),
+                        k < times.size() ? times[k] : MakeShotTime(2000, 1, 1, static_cast<double>(k))));
 }
 
 std::int32_t NearestShotIndex(const std::vector<shot_summary_struct>& summaries, double x) {
