@@ -12,11 +12,13 @@
 // memory mapped as the reader maps its records. Unlike a ratio to `wc -l`, a ratio to the floor
 // holds on a machine whose fresh memory costs more than reading: x_floor_first compares the first
 // read with the floor's first run, each after the same rest (VELMOR_BENCH_IDLE_S), and x_floor the
-// best later read with the best floor run between them.
+// best later read with the best floor run between them. BM_Parse* convert the fields of the same
+// records alone, from memory, beside the same floor: what a read costs before a record is placed.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
 #include "app/CarvedMemory.h"
 #include "app/FreshMemory.h"
+#include "domain/SPSFields.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
@@ -318,15 +320,92 @@ void BM_FreshMemory(benchmark::State& state) {
     state.counters["best_cpu_ms_per_MiB"] = best.cpu * 1e3 / mib;
 }
 
+// The fields of every record converted alone, from the file's lines held in memory, beside the
+// floor of the same file: the part of a read that no change to how the records are placed, stored
+// or read from the file takes away. A reused record of the file's kind takes each conversion.
+void ParseFile(benchmark::State& state, char type) {
+    const SurveyFile& survey = Survey::Get().Of(type);
+    const std::size_t recordSize = type == 'X' ? sizeof(relation_struct) : sizeof(point_struct);
+    TFileData file;
+    if (!Load(file, survey, type)) {
+        state.SkipWithError("the file could not be read");
+        return;
+    }
+    std::string text;
+    {
+        std::FILE* in = std::fopen(survey.path.c_str(), "rb");
+        if (!in) {
+            state.SkipWithError("the file could not be read");
+            return;
+        }
+        char chunk[1 << 16];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            text.append(chunk, got);
+        std::fclose(in);
+    }
+    std::vector<std::string_view> records;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line[0] == type)
+            records.push_back(line);
+        at = end + 1;
+    }
+    const bool micro = !records.empty() && Domain::SPS::Fields::At(records[0], 81) == '.';
+    Timing parse, floor;
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        const double cpu = ThreadCpuSeconds();
+        kept = 0;
+        if (type == 'X') {
+            relation_struct relation;
+            TFileData::RelationTexts texts;
+            for (const std::string_view record : records) {
+                bool numbers = true;
+                file.ParseRelationRecord(relation, record, &numbers, &texts);
+                benchmark::DoNotOptimize(relation);
+                kept += numbers;
+            }
+        } else {
+            point_struct point;
+            for (const std::string_view record : records) {
+                double timeOfDay = 0.0;
+                bool numbers = true;
+                kept += file.ParsePointRecord(point, record, timeOfDay, micro, &numbers);
+                benchmark::DoNotOptimize(point);
+            }
+        }
+        parse.Take(0.0, ThreadCpuSeconds() - cpu);
+        state.PauseTiming();
+        Floor(survey.path, survey.records, recordSize, floor);
+        state.ResumeTiming();
+    }
+    if (kept != survey.records)
+        state.SkipWithError("records lost or read differently");
+    state.counters["parse_cpu_ms"] = parse.cpu * 1e3;
+    state.counters["floor_cpu_ms"] = floor.cpu * 1e3;
+    state.counters["x_floor"] = floor.cpu > 0.0 ? parse.cpu / floor.cpu : 0.0;
+}
+
 void BM_ReadSources(benchmark::State& s) { ReadFile(s, 'S'); }
 void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, 'R'); }
 void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
+void BM_ParseSources(benchmark::State& s) { ParseFile(s, 'S'); }
+void BM_ParseReceivers(benchmark::State& s) { ParseFile(s, 'R'); }
+void BM_ParseRelations(benchmark::State& s) { ParseFile(s, 'X'); }
 
 }  // namespace
 
 BENCHMARK(BM_ReadSources)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadReceivers)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRelations)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSources)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseReceivers)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRelations)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreshMemory)->Arg(192)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
