@@ -162,12 +162,14 @@ public:
     // then needs no move.
     Record& Add(std::vector<TLineData>& lines) {
         List& list = lines[static_cast<std::size_t>(line_)].*member_;
-        direct_ = counted_ && staged_.empty() && list.size() < list.capacity();
-        return direct_ ? list.emplace_back() : staged_.emplace_back();
+        if (counted_ && staged_.empty() && list.size() < list.capacity())
+            return list.emplace_back();
+        return staged_.emplace_back();
     }
-    // The record Add made last is not kept.
+    // The record Add made last is not kept. Nothing is staged once Add has made a record in the
+    // line's list, so the record is the last staged one, if any, else the list's last.
     void RemoveLast(std::vector<TLineData>& lines) {
-        if (direct_)
+        if (staged_.empty())
             (lines[static_cast<std::size_t>(line_)].*member_).pop_back();
         else
             staged_.pop_back();
@@ -266,7 +268,6 @@ private:
     std::int64_t fileSize_;
     Counter countRest_;
     std::vector<Record> staged_;
-    bool direct_ = false;  // Add made its last record in the line's list
     int line_ = -1;
     std::size_t read_ = 0;  // records moved so far
     bool counted_ = false;
