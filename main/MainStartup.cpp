@@ -99,6 +99,19 @@ void TMain::WireMap() {
 void TMain::WireDatabase() {
     if (!DatabaseForm || !FirstWiring(DatabaseForm)) return;
     DatabaseForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
+    // Undo All Edits: the files as they are on disk.
+    DatabaseForm->ReloadStore = [this] { return LoadDatabase(); };
+    DatabaseForm->StoreChanged = [this] { DatabaseStoreChanged(); };
+    DatabaseForm->SelectionChanged = [this] { UpdateDatabaseCounts(true); };
+    // The database window wrote the project's lists; Setup shows them, so that its Apply keeps them.
+    DatabaseForm->FileListsChanged = [](int category) {
+        if (SetupForm) SetupForm->ShowProjectFileList(category, App::ProjectState().ProjParms);
+    };
+    DatabaseForm->ProjectProjection = [this] {
+        const Domain::ModuleData& module = session_->GetModuleData();
+        const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
+        return Database::ProjectGrid{module.GetProjectCRSCode(), epsg ? epsg->GetProjection() : nullptr};
+    };
 }
 
 void TMain::WireReplayControl() {

@@ -379,6 +379,8 @@ void TDatabase::UndoAllEditsClick() {
         ReloadStore();
     RefreshContents();
     Contents->setFocus();
+    if (StoreChanged)
+        StoreChanged();
 }
 
 void TDatabase::SortLinesClick(Database::SortOrder order) {
