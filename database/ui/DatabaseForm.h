@@ -37,6 +37,7 @@ namespace App {
 class OpenProjectState;
 }
 namespace Domain::SPS {
+class TFileData;
 class TLineData;
 }
 namespace Gui {
@@ -72,6 +73,10 @@ public:
     std::function<void(const std::string& path)> FileSaved;
     // The project CRS, for files that give latitudes and longitudes; none without the hook.
     std::function<Database::ProjectGrid()> ProjectProjection;
+    // Files whose edits the user chose to leave unwritten earlier in the round of closing that asks
+    // every window (the map's question): the close question does not ask about them again. The main
+    // window fills it for that round only.
+    std::set<const Domain::SPS::TFileData*> AnsweredFiles;
 
     // Commands, as the menus call them.
     bool SaveLineEdits();

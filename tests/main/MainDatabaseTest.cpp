@@ -1,12 +1,13 @@
 // The database window as the main window wires it: Undo All Edits reads the files again, every edit
 // of the store is drawn by a visible map and counted by the main window, the Setup window's lists
-// follow the files the window makes and renames, and the bathymetry tool projects latitudes
-// and longitudes with the project CRS.
+// follow the files the window makes and renames, the bathymetry tool projects latitudes and
+// longitudes with the project CRS, and a point killed on the map is asked about once at quit.
 #include "database/DatabaseContents.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/RecordTableModel.h"
 #include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
+#include "map/ui/MapImage.h"
 #include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -26,7 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using MainTest::LineNamed;
 using MainTest::LineNode;
+using MainTest::ReadBack;
 using MainTest::WiredFixture;
 
 QAction* ActionNamed(QWidget& window, const char* text) {
@@ -336,6 +340,67 @@ TEST(MainDatabase, TheBathymetryToolProjectsLatitudesAndLongitudesWithTheProject
             EXPECT_NE(receivers[0].points[0].attributes[4], 42.0);
         }
     }
+}
+
+// A receiver killed on the map, with the map left open.
+struct KilledOnTheMap {
+    std::string line;
+    double point = 0.0;
+};
+
+KilledOnTheMap KillOnTheMap(WiredFixture& f) {
+    Map::MapController& map = f.map->Controller();
+    const auto& r = map.Files().receivers[0]->lines[1].points[10];
+    const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(r).x(), map.PixelOf(r).y());
+    EXPECT_TRUE(target.IsSet());
+    if (!target.IsSet()) return {};
+    KilledOnTheMap killed{target.file->lines[static_cast<std::size_t>(target.ref.line)].name, target.point->pointNumber};
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
+    f.map->findChild<QAction*>("KillPoint")->trigger();
+    f.map->findChild<QMenu*>("PopupMenu")->hide();
+    EXPECT_EQ(target.point->pointCode, "KL");
+    return killed;
+}
+
+// No to the map's question at quit: the database window does not ask about the same file again.
+TEST(MainDatabase, APointKilledOnTheMapAndAnsweredNoAtQuitIsAskedAboutOnce) {
+    WiredFixture f;
+    f.main->show();
+    f.ShowMap();
+    const std::string original = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01");
+    KillOnTheMap(f);
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    const std::size_t asked = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDNO);
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_TRUE(f.main->close());
+    ASSERT_EQ(f.recorder.Asked().size(), asked + 1);
+    EXPECT_NE(f.recorder.Asked()[asked].Text.find("One or more points have been edited"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01"), original);
+}
+
+// Saved with the database window's Save All: the kill is in the file, and quitting asks nothing.
+TEST(MainDatabase, APointKilledOnTheMapIsWrittenBySaveAllAndNotAskedAboutAgain) {
+    WiredFixture f;
+    f.main->show();
+    f.ShowMap();
+    const KilledOnTheMap killed = KillOnTheMap(f);
+    f.main->DatabaseBtn->click();
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->SaveAll->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "All unsaved files will be overwritten with the latest database changes");
+    const Domain::SPS::TFileData back = ReadBack('R', f.demo / "SPS" / "Demo.r01");
+    const Domain::SPS::TLineData* line = LineNamed(back, killed.line);
+    ASSERT_NE(line, nullptr);
+    const auto point =
+        std::find_if(line->points.begin(), line->points.end(), [&](const auto& p) { return p.pointNumber == killed.point; });
+    ASSERT_NE(point, line->points.end());
+    EXPECT_EQ(point->pointCode, "KL");
+    const std::size_t asked = f.recorder.Asked().size();
+    EXPECT_TRUE(f.main->close());
+    EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
 }
 
 }  // namespace
