@@ -101,6 +101,11 @@ void TMain::DatabaseBtnClick() {
     ShowWindow(DatabaseForm);
 }
 
+void TMain::DatabaseStoreChanged() {
+    UpdateDatabaseCounts(true);
+    if (MapForm && MapForm->isVisible()) MapForm->RedrawMap();
+}
+
 void TMain::QCBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "QC");
     if (!EnsureDataLoaded()) return;
