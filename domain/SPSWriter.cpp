@@ -378,7 +378,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     App::AtomicFileWriter writer(target);
     std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
     if (!out) {
-        Utils::ShowFileAccessError(target);
+        App::ReportFileAccessError(target, errno);
         return false;
     }
     bool ok = true;

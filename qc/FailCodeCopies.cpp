@@ -1,10 +1,12 @@
 #include "qc/FailCodeCopies.h"
 
 #include "app/AppInfo.h"
+#include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 
 #include <algorithm>
@@ -214,7 +216,7 @@ private:
     Domain::SPS::TLineData built_;
 };
 
-bool FailCodeCopies::ReadStored(Copy& copy, std::vector<std::string>& errors) {
+bool FailCodeCopies::ReadStored(Copy& copy) {
     const std::string& path = copy.file->fullPath;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;
@@ -225,10 +227,7 @@ bool FailCodeCopies::ReadStored(Copy& copy, std::vector<std::string>& errors) {
     // The revision the copy was written in when its headers state none.
     int revision = stored.revision == Domain::SPS::Revision21 ? Domain::SPS::Revision21 : Domain::SPS::Revision10;
     stored.revisionForAll = &revision;
-    if (!stored.Reload(nullptr)) {
-        errors.push_back("Cannot read the fail-code copy " + path + " to update it; it was left as it was");
-        return false;
-    }
+    if (!stored.Reload(nullptr)) return false;
     copy.file->lines = std::move(stored.lines);
     for (Domain::SPS::TLineData& line : copy.file->lines) {
         line.owner = copy.file.get();
@@ -246,14 +245,39 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
     }
     bool ok = true;
     Utils::ForceDirectory(folder_);
+    // What the writer would show in a box goes into the run's messages, each with its reason.
+    struct Said final : Domain::SPS::IMessageSink {
+        std::vector<std::string> texts;
+        void ShowError(const std::string& message) override { texts.push_back(message); }
+        void ShowWarning(const std::string& message) override { texts.push_back(message); }
+    } said;
+    const Domain::SPS::ThreadReadHooks hooks(nullptr, said);
+    const App::ThreadFileAccessErrorScope fileErrors(
+        [&said](const std::string&, const std::string& message) { said.texts.push_back(message); });
+    // ": reason; reason" of what the reader or writer said about the copy at path, which they name
+    // too: it is named once.
+    const auto reasons = [&said](const std::string& path) {
+        std::string all;
+        for (std::string text : said.texts) {
+            for (const std::string& named :
+                 {"File: " + path + " - ", "Cannot write " + path + "\n\n", "Cannot open " + path + "\n\n"})
+                if (text.starts_with(named)) text.erase(0, named.size());
+            all += (all.empty() ? ": " : "; ") + text;
+        }
+        said.texts.clear();
+        return all;
+    };
     for (auto& [source, copy] : copies_) {
-        if (!ReadStored(copy, errors)) {
+        const std::string& path = copy.file->fullPath;
+        if (!ReadStored(copy)) {
+            errors.push_back("Cannot read the fail-code copy " + path + reasons(path) + "; it was left as it was");
             ok = false;
             continue;
         }
+        said.texts.clear();
         Feed feed(copy);
-        if (!copy.file->Write(copy.file->fullPath, true, copy.headers, feed)) {
-            errors.push_back("Cannot write the fail-code copy " + copy.file->fullPath);
+        if (!copy.file->Write(path, true, copy.headers, feed)) {
+            errors.push_back("Cannot write the fail-code copy " + path + reasons(path));
             ok = false;
         }
         copy.file->lines.clear();

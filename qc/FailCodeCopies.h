@@ -68,8 +68,8 @@ private:
     // The path of the source's copy: the first of its numbered names that no other copy of this run
     // takes and that is free, the source's own copy, or a copy that names no source.
     std::string TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const;
-    // Reads the stored copy's lines into the copy's file; false, with a message, when it cannot be read.
-    bool ReadStored(Copy& copy, std::vector<std::string>& errors);
+    // Reads the stored copy's lines into the copy's file; false when it cannot be read.
+    bool ReadStored(Copy& copy);
 
     std::string folder_;
     std::string precedence_;
