@@ -5,6 +5,8 @@
 #include <time.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 inline double ClockSeconds(clockid_t clock) {
     timespec t{};
@@ -32,3 +34,21 @@ inline std::int64_t PeakRssBytes() {
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+inline double StatusKB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double value = 0;
+    while (status >> name) {
+        if (name == field + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// From here on VmHWM counts from the resident memory of now.
+inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -4,6 +4,7 @@
 
 #include "app/AngleUtils.h"
 #include "app/AtomicFileWriter.h"
+#include "app/CsvText.h"
 #include "app/DateUtils.h"
 #include "app/Definitions.h"
 #include "app/FileAccessError.h"
@@ -344,7 +345,7 @@ namespace {
 void WriteReportRow(std::FILE* out, const SPS::TLineData& line, const SPS::point_struct& shot) {
     const current_data_point_struct& c = shot.current.Get();
     const double depth = shot.attributes.size() > 4 ? shot.attributes[4] : 0.0;
-    std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", line.name.c_str(), line.lineNumber,
+    std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", Utils::CsvField(line.name).c_str(), line.lineNumber,
                  shot.pointNumber, shot.easting, shot.northing, depth, c.a_spd, c.a_dir * RAD_TO_DEG, c.x_spd, c.doff);
 }
 

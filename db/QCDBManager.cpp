@@ -116,6 +116,12 @@ bool InsertRows(EntityDao<T>& dao, std::vector<T>& rows, std::string& reason) {
 // ": reason", or nothing when SQLite gave none.
 std::string Because(const std::string& reason) { return reason.empty() ? std::string() : ": " + reason; }
 
+// SQLite's own words for a failure, without the file that the caller names.
+std::string ReasonOf(const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SQLiteException*>(&error);
+    return sqlite && !sqlite->SQLiteMessage().empty() ? sqlite->SQLiteMessage() : error.what();
+}
+
 // " (point 12 is listed twice)" for the first point listed twice in a result, else nothing: a
 // result lists each of its points once.
 std::string RepeatedPoint(const std::vector<std::int32_t>& pointIndexes) {
@@ -190,7 +196,8 @@ std::unique_ptr<QCDB> QCDBManager::OpenReadOnly() {
 
 bool QCDBManager::WriteLineResults(qc_line_struct& line, std::vector<qc_results_struct>& results) {
     if (!database_ || database_->HasErrors()) {
-        AddError("Unable to update database for line " + (database_ ? database_->GetErrorText() : std::string()));
+        AddError("Unable to update database for line " + line.name + ": " +
+                 (database_ ? database_->GetErrorText() : std::string("the database is not open")));
         return false;
     }
     try {
@@ -209,7 +216,7 @@ bool QCDBManager::WriteLineResults(qc_line_struct& line, std::vector<qc_results_
         }
         return true;
     } catch (const std::exception& error) {
-        AddError("Unable to update database for line " + line.name + ": " + error.what());
+        AddError("Unable to update database for line " + line.name + ": " + ReasonOf(error));
         return false;
     }
 }

@@ -369,7 +369,7 @@ TEST_F(QCManager, WritesNeedAnOpenDatabaseAndOpenOnlyOnce) {
     qc_line_struct line = Line("L1", "a.sps", 'S', 1);
     std::vector<qc_results_struct> results;
     EXPECT_FALSE(manager.WriteLineResults(line, results));
-    EXPECT_EQ(manager.GetErrorText(), "Unable to update database for line \n");
+    EXPECT_EQ(manager.GetErrorText(), "Unable to update database for line L1: the database is not open\n");
     EXPECT_TRUE(manager.OpenDatabase());
     DB::QCDB* first = manager.Database();
     EXPECT_FALSE(manager.OpenDatabase());

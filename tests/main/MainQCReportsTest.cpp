@@ -9,12 +9,16 @@
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -113,6 +117,69 @@ TEST(MainQCReports, EachRunAndTrendFirstDropsRemovedItemsAndLinesFromTheQCDataba
     QCForm->DataTrendBtn->click();
     EXPECT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 1}, {"5002.00", 1}}));
 
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// Category c with one attribute item on the given series and no reports: a report folder under a
+// regular file, and the question whether to go on without reports answered OK.
+void ConfigureWithoutReports(MainTest::MainFixture& f, int category, const char* series) {
+    qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[static_cast<std::size_t>(category)];
+    qc.Parms = {{"0", "1", series, "", "", "1", "0", "0", "1", "", "0", "", ""}};
+    qc.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+    TestSupport::WriteFileBytes(f.demo / "plain", "x");
+    qc.Report_Folder = (f.demo / "plain" / "Reports").string();
+}
+
+void ProcessAllIn(int category) {
+    QCForm->CategoryList->setCurrentIndex(category);
+    emit QCForm->CategoryList->activated(category);
+    QCForm->RunAllBtn->click();
+}
+
+// The stored lines of a crossline category ("Virtual" lines of the record type) with their results:
+// every row that a clean-up could change.
+using StoredRows = std::map<std::string, std::vector<std::tuple<std::int32_t, std::int32_t, std::string>>>;
+StoredRows StoredCrosslines(const std::string& projectFolder, char type) {
+    DB::QCDBManager manager(projectFolder);
+    DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
+    std::vector<qc_line_struct> lines;
+    db.lineDao->GetList(lines);
+    StoredRows stored;
+    for (const qc_line_struct& line : lines) {
+        if (line.type != type || line.file_name != "Virtual") continue;
+        std::vector<qc_results_header_struct> rows;
+        db.resultDao->GetList(rows, DB::LineIdFilter(line.id));
+        auto& entry = stored[line.name];
+        entry.emplace_back(line.id, -1, line.file_name);
+        for (const qc_results_header_struct& row : rows) entry.emplace_back(row.id, row.idx, row.item_name);
+    }
+    return stored;
+}
+
+// Each QC run first cleans the QC database, of the current category alone: a run in Crossline
+// Source leaves every stored row of Crossline Receiver as it was, though its lines and item are
+// none of Crossline Source's.
+TEST(MainQCReports, ARunsCleanUpLeavesTheOtherCrosslineCategoryAlone) {
+    MainTest::MainFixture f;
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    ConfigureWithoutReports(f, 2, "1_____________");
+    ConfigureWithoutReports(f, 3, "5_____________");
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const std::string folder = f.demo.string();
+    ProcessAllIn(2);
+    ProcessAllIn(3);
+    const StoredRows receivers = StoredCrosslines(folder, 'R');
+    ASSERT_FALSE(receivers.empty());
+    ASSERT_FALSE(StoredCrosslines(folder, 'S').empty());
+
+    ProcessAllIn(2);
+    EXPECT_EQ(App::ProjectState().ProjParms.Current_Category_QC, 2);
+    EXPECT_FALSE(StoredCrosslines(folder, 'S').empty());
+    EXPECT_EQ(StoredCrosslines(folder, 'R'), receivers);
     delete QCForm;
     QCForm = nullptr;
 }
