@@ -40,7 +40,10 @@ Kind KindOf(std::int32_t uom_code) {
 
 bool PrjMatchesDefinition(const Domain::ProjectionSummary& prj, double radiansPerUnit,
                           const ProjectionDefinition& definition) {
-    if (!prj.has_projection || prj.projection_method.code == 0 || prj.projection_method.code != definition.methodCode)
+    // ESRI writes every Mercator as variant B, whose standard parallel gives variant A's scale factor.
+    const bool mercatorAsB = prj.projection_method.code == 9805 && definition.methodCode == 9804;
+    if (!prj.has_projection || prj.projection_method.code == 0 ||
+        (prj.projection_method.code != definition.methodCode && !mercatorAsB))
         return false;
     ProjectionEllipsoid ellipsoid;
     if (!ellipsoid.Compute(definition.semiMajorAxis, definition.semiMinorAxis, definition.inverseFlattening) ||
@@ -75,6 +78,18 @@ bool PrjMatchesDefinition(const Domain::ProjectionSummary& prj, double radiansPe
     // A conic's two standard parallels make the same grid in either order, and texts give both.
     const bool conic = method == 9802 || method == 9803 || method == 9822;
     for (const ProjectionParameterValue& wanted : definition.parameters) {
+        if (mercatorAsB && wanted.code == 8801) {
+            if (!Near(wanted.value, 0.0, 1e-12)) return false;  // variant B's origin is on the equator
+            continue;
+        }
+        if (mercatorAsB && wanted.code == 8805) {
+            const Domain::ParmSummary* given = find(8823);
+            double parallel = 0.0;
+            if (!given || !ReadNumber(given->value, parallel)) return false;
+            const double sinP = std::sin(parallel * radiansPerUnit), cosP = std::cos(parallel * radiansPerUnit);
+            if (!Near(cosP / std::sqrt(1.0 - ellipsoid.e2 * sinP * sinP), wanted.value, 1e-10)) return false;
+            continue;
+        }
         const Domain::ParmSummary* given = find(wanted.code);
         // ESRI's oblique Mercators without a rectified-grid angle turn the grid by the azimuth.
         if (!given && hotine && wanted.code == 8814) given = find(8813);
@@ -95,8 +110,10 @@ std::vector<std::int32_t> MatchingProjectedCRSs(EPSG_DB& db, const Domain::Proje
         auto query = db.GetConnection()->PrepareQuery(
             "select c.coord_ref_sys_code from epsg_coordinatereferencesystem c join epsg_coordoperation o "
             "on o.coord_op_code = c.projection_conv_code where lower(c.coord_ref_sys_kind) = 'projected' and "
-            "c.deprecated = 0 and o.coord_op_method_code = ? and (? = 0 or c.base_crs_code = ?) order by c.coord_ref_sys_code");
+            "c.deprecated = 0 and o.coord_op_method_code in (?, ?) and (? = 0 or c.base_crs_code = ?) "
+            "order by c.coord_ref_sys_code");
         query->BindInt(prj.projection_method.code);
+        query->BindInt(prj.projection_method.code == 9805 ? 9804 : prj.projection_method.code);
         query->BindInt(baseCode);
         query->BindInt(baseCode);
         // The result stands on its first row; none when there is no row.

@@ -16,7 +16,8 @@ struct ProjectionDefinition;
 // Whether the text's projection is the definition's: the same method code, ellipsoid (axis within
 // 1 cm, inverse flattening within 1e-6), prime meridian, linear unit and every parameter value of
 // the definition within what the text's printed digits can carry (1e-9 rad, 1 mm, 1e-10), angles a
-// turn apart being the same, and a conic's standard parallels in either order.
+// turn apart being the same, a conic's standard parallels in either order, and a Mercator (variant
+// B) with the standard parallel that makes a variant A's scale factor.
 // radiansPerUnit is the text's angular unit, in which its angles are written.
 bool PrjMatchesDefinition(const Domain::ProjectionSummary& prj, double radiansPerUnit,
                           const ProjectionDefinition& definition);

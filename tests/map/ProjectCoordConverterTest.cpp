@@ -103,7 +103,7 @@ TEST(ProjectCoordConverter, PrjTextsOfBothDialectsInTheirOwnAndOtherProjects) {
         {31467, 3500000, 5400000, 31468, Outcome::Unsettled, Outcome::Refused},
         {31467, 3500000, 5400000, 25832, Outcome::Refused, Outcome::Refused},
         // Cassini-Soldner on DHDN, the Lambert conics (Lambert zone II in grads from Paris),
-        // Mercator (variant B), the oblique Mercators, Albers, the polar stereographics (32661 and
+        // the Mercators, the oblique Mercators, Albers, the polar stereographics (32661 and
         // 5041 share their values) and the Lambert azimuthal.
         {3068, 25000, 20000, 3068, Outcome::Taken, Outcome::Taken},
         {3068, 25000, 20000, 31467, Outcome::Refused, Outcome::Refused},
@@ -114,6 +114,8 @@ TEST(ProjectCoordConverter, PrjTextsOfBothDialectsInTheirOwnAndOtherProjects) {
         {27572, 600000, 2428000, 27572, Outcome::Taken, Outcome::Taken},
         {27572, 600000, 2428000, 27571, Outcome::Refused, Outcome::Refused},
         {27572, 600000, 2428000, 2154, Outcome::Refused, Outcome::Refused},
+        {3395, 100000, 5000000, 3395, Outcome::Taken, Outcome::Taken},  // ESRI's variant B for A
+        {3395, 100000, 5000000, 3994, Outcome::Refused, Outcome::Refused},
         {3994, 100000, 5000000, 3994, Outcome::Taken, Outcome::Taken},
         {3994, 100000, 5000000, 32631, Outcome::Refused, Outcome::Refused},
         {3994, 100000, 5000000, 23031, Outcome::Refused, Outcome::Refused},
