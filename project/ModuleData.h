@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace DB {
 class QCDBManager;
@@ -49,15 +50,24 @@ public:
     EPSG::EPSG_DB* GetWorkingDB() const override { return workingDB_.get(); }
     EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
 
-    // The EPSG projected CRS a ".prj" text stands for by its method, parameters and ellipsoid (see
-    // EPSG::IdentifyProjectedPrj): among the reference database's CRSs when it is installed, else
-    // the working database's; 0 when not certain.
-    std::int32_t IdentifyProjectedPrj(const ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) const;
+    // The EPSG projected CRSs whose method, parameters and ellipsoid a ".prj" text gives (see
+    // EPSG::MatchingProjectedCRSs): among the reference database's CRSs when it is installed, else
+    // the working database's; more than one when grids share the values.
+    std::vector<std::int32_t> ProjectedCRSsOfPrj(const ProjectionSummary& prj, double radiansPerUnit,
+                                                 std::int32_t baseCode) const;
+    // Whether a ".prj" text's projection is the project CRS's own, within what its digits carry (see
+    // EPSG::PrjMatchesDefinition); false when the project has no projection.
+    bool PrjIsProjectGrid(const ProjectionSummary& prj, double radiansPerUnit) const;
+    // The project's CRS as a ".prj" text describes it (EPSG::MakePrjSummary); false when it has none.
+    bool ProjectPrjSummary(ProjectionSummary& summary) const;
 
     // Radians in, the projected CRS's units out, and back; false with the outputs untouched when
     // there is no projection.
     bool GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const;
     bool GridToGeographic(double easting, double northing, double& latitude, double& longitude) const;
+    // As GeographicToGrid, for points the projection places faithfully only (see
+    // EPSG::Projection::GeographicToGridInDomain).
+    bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const;
 
     // The stored comparison values of every line of the first count loaded files, from the QC
     // database of the project folder; the two codes go to the QC database's reader unchanged.

@@ -19,7 +19,9 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "main/MainTestSupport.h"
+#include "project/ModuleData.h"
 #include "project/ui/SetupForm.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -214,6 +217,39 @@ TEST(MainGeodetic, PickingAReferenceCRSCopiesItIntoTheWorkingDatabase) {
 // The geodetic page as a user meets it on the demo: the datum's window in the inspector keeps the
 // stored datum when a save fails, the extent's world map shows the countries, and deleting the CRS
 // names the conversion that goes with it.
+// Utilities > Export to Shape File writes the points in the project's CRS with a ".prj" that names
+// it, for GDAL and for this program's own reading, and says where the files went.
+TEST(MainGeodetic, ExportedShapefilesCarryTheProjectsCRSInTheirPrj) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    f.StartDemo();
+    ASSERT_EQ(f.main->Session().GetModuleData().GetProjectCRSCode(), 32631);
+    const fs::path folder = f.dir.Path() / "export";
+    fs::create_directories(folder);
+    const std::string input = (folder / "line.s01").string();
+    fs::copy_file(f.demo / "SPS" / "Demo.s01", input);
+    f.recorder.Queue({1, input, {}});
+    f.main->MainMenuUtilitiesExporttoShapeFile->trigger();
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
+    EXPECT_EQ(f.recorder.Last().Icon, "Information");
+    EXPECT_EQ(f.recorder.Last().Text,
+              "Shape file written:\n\n" + input + ".shp\n\nwith its .shx, .dbf, .cpg and .prj files.");
+    const std::string prj = (folder / "line.s01.prj").string();
+    ASSERT_TRUE(fs::exists(prj));
+
+    // Read back as a background file of the project: taken as it stands, in the project's CRS.
+    App::Shapefiles::ShapeFileReader reader(input + ".shp", extents_struct());
+    EXPECT_EQ(reader.Projection.projected_crs.code, 32631);
+    EXPECT_TRUE(f.main->Session().GetModuleData().PrjIsProjectGrid(reader.Projection, reader.AngularUnitFactor));
+    if (TestSupport::CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) not installed";
+    const std::string info = TestSupport::CommandOutput("ogrinfo -ro -so -al '" + input + ".shp' 2>&1");
+    EXPECT_EQ(info.find("SRS (unknown)"), std::string::npos) << info;
+    EXPECT_NE(info.find("PROJCRS[\"WGS 84 / UTM zone 31N\""), std::string::npos) << info;
+    EXPECT_NE(info.find("ID[\"EPSG\",32631]"), std::string::npos) << info;
+}
+
 TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
