@@ -17,6 +17,7 @@
 
 #include "gui/BusyCursor.h"
 #include "gui/DialogForm.h"
+#include "gui/GuiMediators.h"
 #include "gui/MessageBoxes.h"
 #include "gui/WinParms.h"
 #include "plot/MultiplotColours.h"
@@ -25,6 +26,7 @@
 TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Multiplot");
     resize(1065, 490);
+    HintMediator = std::make_unique<Gui::HintWindowMediator>(this);
     BuildForm();
     BuildMenus();
     clock_.setSingleShot(true);
