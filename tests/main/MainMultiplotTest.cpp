@@ -401,4 +401,48 @@ TEST(MainMultiplot, TheHintNamesTheOverlaidPlotUnderTheMouse) {
     EXPECT_FALSE(hint->isVisible());
 }
 
+int PixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+// The QC plot draws what its owner gives: the QC limits under the pressed Plot Spec button and a mark
+// at each observation under Plot Points; no plot of the program has a nominal value or markers.
+TEST(MainMultiplot, PlotSpecDrawsTheQCLimitsAndPlotPointsMarksTheObservations) {
+    QCDemo f;
+    App::ProjectState().ProjParms.QCParms[0].Test_Parms = {{{{"0", "5", "", "4.983", "5.017", "", "0"}}}};
+    QCForm->RunAllBtn->click();
+    QCForm->line_list->SelectOnly(0);
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->NominalBtn->isEnabled());
+    EXPECT_TRUE(plot->NominalBtn->isChecked());
+    EXPECT_EQ(plot->NominalBtn->toolTip(), "Plot Spec");
+    EXPECT_EQ(plot->Model().ScaleItems().back(), "Mean \u00b1 value") << "no nominal value to scale by";
+    const SinglePlot* row = plot->Model().Plot(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->specLimits.size(), 1u);
+    EXPECT_TRUE(plot->Model().Data().Plots[0].Markers.empty());
+
+    const QRgb red = qRgb(255, 0, 0);
+    const int withLimits = PixelsOf(plot->PlotImage(0), red);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "qc-plot-spec.png").string()));
+    plot->NominalBtn->click();
+    const int without = PixelsOf(plot->PlotImage(0), red);
+    // Two dotted lines across the plot.
+    EXPECT_GT(withLimits - without, static_cast<int>(row->scale.plotWidth)) << withLimits << " " << without;
+
+    const QRgb lime = qRgb(0, 255, 0);
+    const int line = PixelsOf(plot->PlotImage(0), lime);
+    plot->PlotPointsBtn->click();
+    const int marked = PixelsOf(plot->PlotImage(0), lime);
+    // A cross of 9 pixels at each of the 20 points, less where it lies on the line.
+    EXPECT_GE(marked - line, 20 * 4) << line << " " << marked;
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "qc-plot-points.png").string()));
+}
+
 }  // namespace
