@@ -445,4 +445,40 @@ TEST(MainMultiplot, PlotSpecDrawsTheQCLimitsAndPlotPointsMarksTheObservations) {
         plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "qc-plot-points.png").string()));
 }
 
+// The eight zoom and pan buttons act on the selected row alone: the other rows keep their ranges.
+TEST(MainMultiplot, ZoomAndPanMoveTheSelectedRowAlone) {
+    QCDemo f;
+    QCForm->line_list->SelectAllClick();
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->Model().VisiblePlotCount(), 3);
+    struct Range {
+        double from, to;
+        bool operator==(const Range&) const = default;
+    };
+    const auto range = [&](int row) {
+        const SinglePlot* p = plot->Model().Plot(row);
+        return p ? Range{p->scale.xMin, p->scale.xMax} : Range{-1, -1};
+    };
+    const Range first = range(0), full = range(1), last = range(2);
+
+    // The second row chosen with the mouse, then X+ and the right arrow.
+    const int middle = plot->Model().PlotHeight() + plot->Model().PlotHeight() / 2;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, middle), QPointF(plot->PlotBox->mapToGlobal(QPoint(200, middle))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot->PlotBox, &press);
+    ASSERT_EQ(plot->Model().SelectedPlot(), 1);
+    ToolButton(plot, "X+")->click();
+    const Range zoomed = range(1);
+    EXPECT_GT(zoomed.from, full.from);
+    EXPECT_LT(zoomed.to, full.to);
+    ToolButton(plot, "\u2192")->click();
+    EXPECT_GT(range(1).from, zoomed.from);
+    EXPECT_EQ(range(0), first);
+    EXPECT_EQ(range(2), last);
+
+    // The page is widened to five pixels a point at most: lines of 20 points fit it already.
+    EXPECT_FALSE(plot->ZoomInBtn->isEnabled());
+}
+
 }  // namespace
