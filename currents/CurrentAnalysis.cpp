@@ -274,9 +274,13 @@ void CurrentData::ReadLineData(std::vector<std::string>& log) {
 
 void CurrentData::LoadCompareValues() {
     DB::QCDBManager manager(ProjectFolder());
+    std::vector<DB::LineFieldsView<SPS::TLineData>> views;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) {
-        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, 12, 15);
+        for (SPS::TLineData& line : file.lines) views.emplace_back(line);
     });
+    std::vector<DB::CompareValueLine*> lines;
+    for (auto& view : views) lines.push_back(&view);
+    manager.LoadCompareValues(lines, 12, 15);
 }
 
 bool CurrentData::ComputeCrosslineCurrents(std::vector<std::string>& log) {

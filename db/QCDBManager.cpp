@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <system_error>
 #include <unordered_map>
@@ -770,8 +771,10 @@ bool QCDBManager::IsCompareMode(std::int32_t firstCode, std::int32_t secondCode)
     return (firstCode >= 11 && firstCode <= 13) || (secondCode >= 14 && secondCode <= 16);
 }
 
-bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode) {
-    const bool compare = IsCompareMode(firstCode, secondCode);
+namespace {
+
+// Empty compare values, or in compare mode three no-values at every point.
+void ResetCompareValues(CompareValueLine& line, bool compare) {
     const std::size_t count = line.PointCount();
     for (std::size_t i = 0; i < count; ++i) {
         auto& values = line.CompareValues(i);
@@ -779,20 +782,15 @@ bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
         if (compare)
             values.assign(3, NO_VALUE);
     }
-    if (!compare)
-        return false;
+}
 
-    qc_line_struct stored;
-    stored.type = line.RecordType();
-    stored.name = NormalName(line.Name());
-    stored.file_name = NormalFileName(line.FilePath());
-    std::vector<qc_results_struct> results;
-    if (!ReadLineResults(stored, results, true, false))
-        return false;
-
-    // The stored QC points say which point (number and index) each stored position was.
+// Puts a stored line's comparison results (type 1; the others are passed over) onto the points of
+// a line in memory. The stored QC points say which point (number and index) each stored position was.
+void ApplyCompareValues(CompareValueLine& line, const std::vector<sps_qc_point_struct>& points,
+                        const std::vector<qc_results_struct>& results) {
+    const std::size_t count = line.PointCount();
     std::unordered_map<std::int32_t, const sps_qc_point_struct*> storedPoints;
-    for (const auto& point : stored.points)
+    for (const auto& point : points)
         storedPoints.emplace(point.idx, &point);
     constexpr std::size_t None = static_cast<std::size_t>(-1);
     // Present positions by number and index; None marks a pair that several points share.
@@ -836,7 +834,122 @@ bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
                     values[k] = result.series[k].values[i];
         }
     }
+}
+
+// A cursor on to its next row; null past the last.
+void Advance(std::unique_ptr<SQLiteResult>& row) {
+    if (!row->Next())
+        row.reset();
+}
+
+}  // namespace
+
+bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode) {
+    const bool compare = IsCompareMode(firstCode, secondCode);
+    ResetCompareValues(line, compare);
+    if (!compare)
+        return false;
+    qc_line_struct stored;
+    stored.type = line.RecordType();
+    stored.name = NormalName(line.Name());
+    stored.file_name = NormalFileName(line.FilePath());
+    std::vector<qc_results_struct> results;
+    if (!ReadLineResults(stored, results, true, false))
+        return false;
+    ApplyCompareValues(line, stored.points, results);
     return true;
+}
+
+bool QCDBManager::LoadCompareValues(const std::vector<CompareValueLine*>& lines, std::int32_t firstCode,
+                                    std::int32_t secondCode) {
+    const bool compare = IsCompareMode(firstCode, secondCode);
+    for (CompareValueLine* line : lines)
+        ResetCompareValues(*line, compare);
+    if (!compare || lines.empty())
+        return false;
+    try {
+        auto db = OpenReadOnly();
+        if (!db)
+            return false;
+        SQLite& connection = *db->Connection();
+        SQLiteTransaction transaction(connection);
+        // The stored line of each name and file name is the first by id, as a line's own look-up finds.
+        std::map<std::pair<std::string, std::string>, std::int32_t> storedIds;
+        for (auto row = connection.Query("select id, name, file_name from qc_line order by id"); row; Advance(row))
+            storedIds.try_emplace({row->ColumnText(1), row->ColumnText(2)}, row->ColumnInt(0));
+        std::unordered_map<std::int32_t, std::vector<CompareValueLine*>> wanted;
+        for (CompareValueLine* line : lines) {
+            const auto found = storedIds.find({NormalName(line->Name()), NormalFileName(line->FilePath())});
+            if (found != storedIds.end())
+                wanted[found->second].push_back(line);
+        }
+        if (wanted.empty()) {
+            transaction.Commit();
+            return true;
+        }
+        // Three cursors walk the comparison results of every stored line in line order, each table
+        // once: the lines' QC points, the results' point indexes, and their series with the values.
+        auto points = connection.Query(
+            "select line_id, idx, point_num, point_index, E, N from qc_point "
+            "where line_id in (select line_id from qc_result where qc_type = 1) order by line_id, idx");
+        auto indexes = connection.Query(
+            "select r.line_id, r.id, p.point_idx from qc_result r cross join qc_point_idx p on p.result_id = r.id "
+            "where r.qc_type = 1 order by r.line_id, r.id, p.rowid");
+        auto values = connection.Query(
+            "select r.line_id, r.id, s.id, v.id is not null, v.value from qc_result r "
+            "cross join qc_series s on s.result_id = r.id left join qc_value v on v.series_id = s.id "
+            "where r.qc_type = 1 order by r.line_id, r.id, s.id, v.id");
+        constexpr std::int32_t Past = std::numeric_limits<std::int32_t>::max();
+        auto lineOf = [](const std::unique_ptr<SQLiteResult>& row) { return row ? row->ColumnInt(0) : Past; };
+        std::vector<sps_qc_point_struct> storedPoints;
+        std::map<std::int32_t, qc_results_struct> byId;
+        std::vector<qc_results_struct> results;
+        while (points || indexes || values) {
+            const std::int32_t id = std::min({lineOf(points), lineOf(indexes), lineOf(values)});
+            const auto target = wanted.find(id);
+            const bool keep = target != wanted.end();
+            storedPoints.clear();
+            byId.clear();
+            for (; points && points->ColumnInt(0) == id; Advance(points)) {
+                if (!keep)
+                    continue;
+                sps_qc_point_struct& point = storedPoints.emplace_back();
+                point.line_id = id;
+                point.idx = points->ColumnInt(1);
+                point.point_num = points->ColumnDouble(2);
+                point.point_index = points->ColumnInt(3);
+                point.E = points->ColumnDouble(4);
+                point.N = points->ColumnDouble(5);
+            }
+            for (; indexes && indexes->ColumnInt(0) == id; Advance(indexes))
+                if (keep)
+                    byId[indexes->ColumnInt(1)].point_indexes.push_back(indexes->ColumnInt(2));
+            for (; values && values->ColumnInt(0) == id; Advance(values)) {
+                if (!keep)
+                    continue;
+                auto& series = byId[values->ColumnInt(1)].series;
+                const std::int32_t seriesId = values->ColumnInt(2);
+                if (series.empty() || series.back().id != seriesId)
+                    series.emplace_back().id = seriesId;
+                if (values->ColumnInt(3) != 0)
+                    series.back().values.push_back(values->ColumnDouble(4));
+            }
+            if (!keep)
+                continue;
+            results.clear();
+            for (auto& [resultId, result] : byId) {
+                result.qc_type = 1;
+                results.push_back(std::move(result));
+            }
+            for (CompareValueLine* line : target->second)
+                ApplyCompareValues(*line, storedPoints, results);
+        }
+        transaction.Commit();
+        return true;
+    } catch (const std::exception& error) {
+        AddError("Unable to read the stored comparison values from " + path_ + ": " + error.what());
+        return false;
+    }
 }
 
 }  // namespace DB

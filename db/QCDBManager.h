@@ -130,6 +130,11 @@ public:
     // stored point's number and index, and only while that point is where it was when the QC ran.
     // True when stored results were read.
     bool LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
+    // The same for many lines from one read of the database: each table the values come from is
+    // read once, in the order of the stored lines, whatever the number of lines. True when the
+    // database was read.
+    bool LoadCompareValues(const std::vector<CompareValueLine*>& lines, std::int32_t firstCode,
+                           std::int32_t secondCode);
     // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)

@@ -876,4 +876,57 @@ TEST_F(QCManager, ALineWithoutComparisonResultsKeepsNoValueMarks) {
     EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, {NO_VALUE, NO_VALUE, NO_VALUE}));
 }
 
+// Loading many lines from one read gives each what its own read gives, whatever it finds stored.
+TEST_F(QCManager, OneReadForManyLinesGivesEachWhatItsOwnReadGives) {
+    qc_results_struct compare = Result(1, 1, "V1", {0, 2, 5, 6}, 3, 1.0);
+    compare.series[2].values.resize(2);
+    qc_results_struct later = Result(1, 2, "V2", {2, 3}, 2, 70.0);
+    qc_results_struct noValues = Result(1, 3, "V1", {1, 4}, 3, 0.0);
+    for (auto& series : noValues.series)
+        series.values.clear();
+    ASSERT_TRUE(Store(Line(QuotedName, NonAsciiFile, 'S', 7),
+                      {Result(0, 0, "V1", {0, 1, 2, 3, 4, 5}, 3, -5.0), compare, later, noValues}));
+    ASSERT_TRUE(Store(Line("L2", "a.sps", 'S', 4), {Result(1, 1, "V1", {0, 1, 3}, 3, 200.0)}));
+    ASSERT_TRUE(Store(Line("L2", "b.sps", 'R', 3), {Result(1, 1, "V1", {0, 1, 2}, 1, 300.0)}));
+    ASSERT_TRUE(Store(Line("Attributes", "a.sps", 'S', 3), {Result(0, 0, "V1", {0, 1, 2}, 3, 5.0)}));
+    ASSERT_TRUE(Store(Line("NoPoints", "a.sps", 'S', 0), {Result(1, 1, "V1", {0, 1}, 3, 5.0)}));
+    ASSERT_TRUE(Store(Line("Bare", "a.sps", 'S', 3), {}));
+    ASSERT_TRUE(Store(Line("Stale", "gone.sps", 'S', 3), {Result(1, 1, "V1", {0, 1, 2}, 3, 9.0)}));
+
+    std::vector<FakeLine> lines = {Loaded(" " + QuotedName + "\r", "/data/sps/" + NonAsciiFile, 7),
+                                   Loaded(QuotedName, NonAsciiFile, 7),
+                                   Loaded(QuotedName, NonAsciiFile, 6),
+                                   Loaded("L2", "/x/a.sps", 4),
+                                   Loaded("L2", "b.sps", 3),
+                                   Loaded("L2", "c.sps", 3),
+                                   Loaded("Attributes", "a.sps", 3),
+                                   Loaded("NoPoints", "a.sps", 2),
+                                   Loaded("Bare", "a.sps", 3),
+                                   Loaded("other", "a.sps", 3)};
+    lines[1].points.insert(lines[1].points.begin(), TestPoint{99.0, 1, 1.0, 1.0, {}});
+    lines[2].points[0].number = 100.5;
+    lines[2].points[5].E += 0.5;
+    lines[4].points[1].index = 2;
+    lines[4].type = 'R';
+    for (const auto& [first, second] : std::vector<std::pair<int, int>>{{12, -1}, {0, 15}, {0, 0}}) {
+        SCOPED_TRACE(std::to_string(first) + "," + std::to_string(second));
+        std::vector<FakeLine> each = lines, all = lines;
+        QCDBManager manager(Project());
+        for (auto& line : each)
+            manager.LoadLineCompareValues(line, first, second);
+        std::vector<DB::CompareValueLine*> views;
+        for (auto& line : all)
+            views.push_back(&line);
+        EXPECT_EQ(manager.LoadCompareValues(views, first, second), first == 12 || second == 15);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(CompareValues(all[i]), CompareValues(each[i])) << i << " " << lines[i].name;
+    }
+    // Not all the same: the lines found have their values.
+    std::vector<FakeLine> found = {lines[0], lines[3]};
+    std::vector<DB::CompareValueLine*> views = {&found[0], &found[1]};
+    QCDBManager(Project()).LoadCompareValues(views, 12, -1);
+    EXPECT_EQ(found[0].points[2].compare.vector(), (std::vector<double>{70, 80, NO_VALUE}));
+    EXPECT_EQ(found[1].points[3].compare.vector(), (std::vector<double>{202, 212, 222}));
+}
+
 }  // namespace
