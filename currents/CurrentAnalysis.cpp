@@ -274,12 +274,10 @@ void CurrentData::ReadLineData(std::vector<std::string>& log) {
 
 void CurrentData::LoadCompareValues() {
     DB::QCDBManager manager(ProjectFolder());
-    std::vector<DB::LineFieldsView<SPS::TLineData>> views;
+    std::vector<SPS::TLineData*> lines;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) {
-        for (SPS::TLineData& line : file.lines) views.emplace_back(line);
+        for (SPS::TLineData& line : file.lines) lines.push_back(&line);
     });
-    std::vector<DB::CompareValueLine*> lines;
-    for (auto& view : views) lines.push_back(&view);
     manager.LoadCompareValues(lines, 12, 15);
 }
 

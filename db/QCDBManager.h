@@ -135,12 +135,23 @@ public:
     // database was read.
     bool LoadCompareValues(const std::vector<CompareValueLine*>& lines, std::int32_t firstCode,
                            std::int32_t secondCode);
-    // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
+    // The same for SPS lines (Domain::SPS::TLineData) or any lines with their fields.
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)
     bool LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
         LineFieldsView<Line> view(line);
         return LoadLineCompareValues(view, firstCode, secondCode);
+    }
+    template <class Line>
+        requires(!std::is_base_of_v<CompareValueLine, Line>)
+    bool LoadCompareValues(const std::vector<Line*>& lines, std::int32_t firstCode, std::int32_t secondCode) {
+        std::vector<LineFieldsView<Line>> views;
+        views.reserve(lines.size());
+        std::vector<CompareValueLine*> seen;
+        seen.reserve(lines.size());
+        for (Line* line : lines)
+            seen.push_back(&views.emplace_back(*line));
+        return LoadCompareValues(seen, firstCode, secondCode);
     }
 
 private:

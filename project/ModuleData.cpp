@@ -130,14 +130,11 @@ bool ModuleData::ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_
     // A project without a folder has no QC database; one is never made in the working folder.
     if (projectFolder.empty()) return true;
     DB::QCDBManager manager(projectFolder);
-    std::vector<DB::LineFieldsView<SPS::TLineData>> views;
+    std::vector<SPS::TLineData*> lines;
     for (const auto& [files, count] : fileSets)
         ForEachLoadedFile(*files, count, [&](SPS::TFileData& file) {
-            for (SPS::TLineData& line : file.lines) views.emplace_back(line);
+            for (SPS::TLineData& line : file.lines) lines.push_back(&line);
         });
-    std::vector<DB::CompareValueLine*> lines;
-    lines.reserve(views.size());
-    for (auto& view : views) lines.push_back(&view);
     manager.LoadCompareValues(lines, displayType, displayMode);
     return true;
 }
