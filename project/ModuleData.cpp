@@ -144,14 +144,17 @@ void ForEachLoadedFile(App::OpenProjectState::FileSlots& files, std::int32_t cou
 
 }  // namespace
 
-bool ModuleData::ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
-                               std::int32_t displayMode, const std::string& projectFolder) {
+bool ModuleData::ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_t displayType, std::int32_t displayMode,
+                               const std::string& projectFolder) {
     // A project without a folder has no QC database; one is never made in the working folder.
     if (projectFolder.empty()) return true;
     DB::QCDBManager manager(projectFolder);
-    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) {
-        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, displayType, displayMode);
-    });
+    std::vector<SPS::TLineData*> lines;
+    for (const auto& [files, count] : fileSets)
+        ForEachLoadedFile(*files, count, [&](SPS::TFileData& file) {
+            for (SPS::TLineData& line : file.lines) lines.push_back(&line);
+        });
+    manager.LoadCompareValues(lines, displayType, displayMode);
     return true;
 }
 

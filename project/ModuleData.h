@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DB {
@@ -69,10 +70,12 @@ public:
     // EPSG::Projection::GeographicToGridInDomain).
     bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const;
 
-    // The stored comparison values of every line of the first count loaded files, from the QC
-    // database of the project folder; the two codes go to the QC database's reader unchanged.
-    bool ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
-                       std::int32_t displayMode, const std::string& projectFolder);
+    // Files of one kind: the slots and how many of them the project lists.
+    using FileSet = std::pair<App::OpenProjectState::FileSlots*, std::int32_t>;
+    // The stored comparison values of every line of the loaded files of the sets, from one read of
+    // the QC database of the project folder; the two codes go to the QC database's reader unchanged.
+    bool ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_t displayType, std::int32_t displayMode,
+                       const std::string& projectFolder);
     // Reads one file's ocean-current data of its lines; true when every line was read.
     using CurrentLinesReader = std::function<bool(DB::QCDBManager&, Domain::SPS::TFileData&)>;
     void SetCurrentLinesReader(CurrentLinesReader reader) { currentReader_ = std::move(reader); }
