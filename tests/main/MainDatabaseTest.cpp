@@ -223,11 +223,24 @@ TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem)
     ASSERT_TRUE(f.database->isVisible());
     TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
     ASSERT_EQ(Names(sources.DstList), std::vector<std::string>{"Demo.s01"});
+    // A value changed on a Setup page and not applied yet.
+    proj_parms_struct shown = App::ProjectState().ProjParms;
+    shown.Report_File = "Reports/NotApplied.txt";
+    f.setup->LoadFromProject(shown);
 
+    // The new file's list goes into the project file alone; Setup keeps its edit.
     f.database->NewSourceFile->trigger();
     EXPECT_EQ(Names(sources.DstList), (std::vector<std::string>{"Demo.s01", "New File"}));
     EXPECT_FALSE(Holds(Names(sources.SrcList), "New File"));
     EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(3, 2));
+    proj_parms_struct stored;
+    ASSERT_TRUE(VelmorProjectFile(f.prj).Load(stored));
+    ASSERT_EQ(stored.S_Files.size(), 2u);
+    EXPECT_EQ(stored.S_Files[1].FileName, "New File");
+    EXPECT_EQ(stored.R_Files.size(), 1u);
+    EXPECT_EQ(stored.Report_File, "Reports/DemoScan.txt");
+    f.setup->StoreToProject(shown);
+    EXPECT_EQ(shown.Report_File, "Reports/NotApplied.txt");
 
     // The user types the name into the editor the new node opened.
     auto* editor = f.database->Contents->findChild<QLineEdit*>();
