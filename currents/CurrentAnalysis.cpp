@@ -275,9 +275,11 @@ void CurrentData::ReadLineData(std::vector<std::string>& log) {
 
 void CurrentData::LoadCompareValues() {
     DB::QCDBManager manager(ProjectFolder());
+    std::vector<SPS::TLineData*> lines;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) {
-        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, 12, 15);
+        for (SPS::TLineData& line : file.lines) lines.push_back(&line);
     });
+    manager.LoadCompareValues(lines, 12, 15);
 }
 
 bool CurrentData::ComputeCrosslineCurrents(std::vector<std::string>& log) {

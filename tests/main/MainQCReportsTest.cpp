@@ -4,16 +4,19 @@
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -180,6 +183,66 @@ TEST(MainQCReports, ARunsCleanUpLeavesTheOtherCrosslineCategoryAlone) {
     EXPECT_EQ(App::ProjectState().ProjParms.Current_Category_QC, 2);
     EXPECT_FALSE(StoredCrosslines(folder, 'S').empty());
     EXPECT_EQ(StoredCrosslines(folder, 'R'), receivers);
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// A dual-source line shot across the year end: each source's position at the other's shots is
+// taken from its shots on both sides of midnight, so the separation is the sources' real 50 m.
+TEST(MainQCReports, TheSourceSeparationOfALineAcrossTheYearEnd) {
+    MainTest::MainFixture f;
+    const std::string sps = (f.demo / "SPS" / "Demo.s01").string();
+    std::istringstream demo(TestSupport::ReadFileBytes(sps));
+    std::string text, model;
+    for (std::string record; std::getline(demo, record);) {
+        if (record.rfind("H", 0) == 0) text += record + "\n";
+        else if (model.empty()) model = record.substr(0, 80);
+    }
+    char field[16];
+    for (int k = 0; k < 20; ++k) {
+        // Shots 10 s apart from 23:58:20 on day 365 to 00:01:30 on day 1, the sources turn about.
+        const int seconds = 86300 + 10 * k;
+        std::string record = model;
+        record.replace(1, 10, "   7001.00");
+        std::snprintf(field, sizeof field, "%10.2f", 101.0 + k);
+        record.replace(11, 10, field);
+        record.replace(24, 2, k % 2 == 0 ? "E1" : "E2");
+        std::snprintf(field, sizeof field, "%9.1f", k % 2 == 0 ? 450000.0 : 450050.0);
+        record.replace(46, 9, field);
+        std::snprintf(field, sizeof field, "%10.1f", 6200000.0 + 12.5 * k);
+        record.replace(55, 10, field);
+        const int day = seconds < 86400 ? 365 : 1;
+        const int time = seconds % 86400;
+        std::snprintf(field, sizeof field, "%3d%02d%02d%02d", day, time / 3600, time / 60 % 60, time % 60);
+        record.replace(71, 9, field);
+        text += record + "\r\n";
+    }
+    TestSupport::WriteFileBytes(sps, text);
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    qc_parms_struct& source = App::ProjectState().ProjParms.QCParms[0];
+    source.Report_Folder = (f.demo / "Reports").string();
+    source.Parms = {{"2", "1", "0_____________", "E1", "E2", "0", "0", "0", "1", "", "0", "", ""}};
+    source.Test_Parms = {{{{"0", "0", "", "49.9", "50.1", "", "0"}}}};
+    App::ProjectState().ProjParms.Current_Category_QC = 0;
+    f.main->QCBtn->click();
+    ASSERT_EQ(QCForm->line_list->RowCount(), 1);
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+
+    QCForm->line_list->SelectOnly(0);
+    QCForm->PlotBtn->click();
+    TMultiplot* plot = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* shown = dynamic_cast<TMultiplot*>(w); shown && shown->isVisible()) plot = shown;
+    ASSERT_NE(plot, nullptr);
+    const multiplot_parms_struct& parms = plot->Model().Parms();
+    ASSERT_EQ(parms.NumPlots, 1);
+    ASSERT_EQ(parms.NumPoints[0], 20);
+    for (int k = 0; k < 20; ++k) EXPECT_NEAR(parms.YValues[0][0][k], 50.0, 1e-6) << "shot " << 101 + k;
+    EXPECT_EQ(QCForm->lines.front().qc_status, 2) << "passed";
+    delete plot;
     delete QCForm;
     QCForm = nullptr;
 }
