@@ -221,6 +221,7 @@ void QCReportManager::WriteResultSection(std::size_t i) {
         App::MultiplotReportParms parms;
         parms.continue_document = 1;
         parms.set_up_document = true;
+        parms.write_csv = false;
         parms.ask_on_error = false;
         parms.header_text1 = header.title;
         parms.header_text2 = header.line2;

@@ -101,6 +101,13 @@ bool ReportMultiplot::PrintPlot(const MultiplotReportParms& settings, ReportPlot
     bool result = true;
     if (plot.BuildData()) {
         if (canvas) plot.Draw(*canvas, fontSize, cellWidth, cellHeight, cellX, cellY);
+        std::string why;
+        if (settings.write_csv && (plot.parms.plot_kind != PLOT_EVENTS || plot.parms.HasSeries(3)) &&
+            !plot.WriteCSV(settings.csv_file, settings.csv_line_name, settings.line_name, &why) &&
+            !csv_failure_reported && settings.ask_on_error) {
+            ShowWarning("Unable to write CSV file:\n\n" + (why.empty() ? settings.csv_file : why));
+            csv_failure_reported = true;
+        }
     } else if (settings.ask_on_error) {
         result = AskContinue("Plot " + plot.parms.GetTitle() +
                              " unable to read data\n\n Continue printing remaining plots?");

@@ -1,7 +1,7 @@
 #pragma once
 // Prints a list of report plots into a report writer: several plots per page in a grid of cells,
 // page-layout marker plots that change the grid, orientation and header between groups, outline
-// entries for the groups.
+// entries for the groups and, when asked, each plot's data as CSV columns.
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,12 +50,14 @@ public:
     const plot_page_layout_struct& PageLayout() const { return page_layout; }
 
     // The questions of a run, put through the caller (the window tier installs message boxes):
-    // an error asking whether to go on (Yes gives true).
+    // a warning with OK, and an error asking whether to go on (Yes gives true).
+    std::function<void(const std::string&)> ShowWarning = [](const std::string&) {};
     std::function<bool(const std::string&)> AskContinue = [](const std::string&) { return true; };
 
 private:
     std::vector<ReportPlot*> plots;
     plot_page_layout_struct page_layout;
+    bool csv_failure_reported = false;
 };
 
 }  // namespace App

@@ -1,11 +1,15 @@
 #include "reports/ReportPlot.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "app/AppInfo.h"
+#include "app/CsvText.h"
+#include "app/StringUtils.h"
+#include "app/VectorUtils.h"
 
 namespace App {
 
@@ -16,6 +20,12 @@ std::string TrimControls(const std::string& text) {
     while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
     while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
     return text.substr(first, last - first);
+}
+
+std::string Printf(const char* pattern, const std::string& a, const std::string& b) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pattern, a.c_str(), b.c_str());
+    return buffer;
 }
 
 }  // namespace
@@ -94,6 +104,92 @@ void ReportPlot::BuildSeriesText() {
         ++parms.series_count;
     }
     if (parms.IsDistancePlot()) parms.series_text += " " + DistanceTypeName(parms.distance_type);
+}
+
+std::string ReportPlot::GetColumnHeader() const {
+    if (!parms.caption.empty()) return Utils::CsvField(parms.caption);
+    std::string prefix = parms.name;
+    if (parms.HasCompare()) prefix += "-" + parms.compare_name;
+    std::string header;
+    int n = 0;
+    for (int b = 0; b < PLOT_MAX_SERIES; ++b) {
+        if (!parms.HasSeries(b)) continue;
+        const std::string kindName = PlotSeriesName(parms.plot_kind, b);
+        const std::string seriesName =
+            data && n < data->SeriesCount() ? data->series[static_cast<std::size_t>(n)].name : std::string();
+        std::string label;
+        if (parms.plot_mode == MODE_ROC) label = Printf("%s %s/sec", kindName, seriesName);
+        else if (parms.plot_mode == MODE_ACC) label = Printf("%s %s/sec\xC2\xB2", kindName, seriesName);
+        else if (parms.IsAcrossOffsetPlot() && parms.y_scale.offset != 0) {
+            char offset[64];
+            std::snprintf(offset, sizeof offset, "%.3f", parms.y_scale.offset);
+            label = kindName + " OFFSET " + offset + " " + seriesName;
+        } else
+            label = Printf("%s %s", kindName, seriesName);
+        if (parms.show_source_number && data) label += " Src " + std::to_string(data->source_number);
+        if (parms.IsDistancePlot()) label += " " + DistanceTypeName(parms.distance_type);
+        if (!header.empty()) header += ",";
+        Utils::AppendCsvField(header, prefix + label);
+        ++n;
+    }
+    return header;
+}
+
+std::string ReportPlot::GetValuesRow(std::int32_t point) const {
+    std::string row;
+    const std::size_t i = static_cast<std::size_t>(point);
+    const bool empty = !data || i >= data->point_status.size() || data->point_status[i] == 0 ||
+                       data->point_status[i] == 2;
+    for (std::int32_t j = 0; j < parms.series_count; ++j) {
+        if (j > 0) row += ",";
+        if (empty || !data || static_cast<std::size_t>(j) >= data->y_values.size() ||
+            i >= data->y_values[static_cast<std::size_t>(j)].size())
+            continue;
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%.6f", data->y_values[static_cast<std::size_t>(j)][i]);
+        row += cell;
+    }
+    return row;
+}
+
+bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const std::string& lineName,
+                          std::string* errorText) {
+    const std::int32_t n = data ? data->PointCount() : 0;
+    const std::string prefix = lineNameColumn ? Utils::CsvField(lineName) + "," : std::string();
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        lines.push_back(std::string(lineNameColumn ? "Line Name," : "") + "SP," + GetColumnHeader());
+        for (std::int32_t i = 0; i < n; ++i)
+            lines.push_back(prefix + shot_events.GetShot(i).ShotNumberText(0) + "," + GetValuesRow(i));
+        return Utils::WriteLinesToFile(path, lines, false, errorText);
+    }
+    if (!Utils::ReadLinesFromFile(path, lines)) {
+        if (errorText) *errorText = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (lines.empty()) lines.emplace_back();
+    auto extend = [](std::string& line, const std::string& cells) {
+        if (!line.empty()) line += ",";
+        line += cells;
+    };
+    // The columns earlier plots wrote, which rows for further points leave empty.
+    const std::size_t fixedColumns = lineNameColumn ? 2 : 1;
+    std::vector<std::string> header;
+    Utils::ReadCsvRecord(lines[0], 0, header);
+    const std::size_t headerFields = std::max<std::size_t>(header.size(), 1);
+    const std::size_t earlier = headerFields > fixedColumns ? headerFields - fixedColumns : 0;
+    extend(lines[0], GetColumnHeader());
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        if (at < lines.size()) {
+            extend(lines[at], GetValuesRow(k - 1));
+        } else {
+            lines.push_back(prefix + shot_events.GetShot(k - 1).ShotNumberText(0) + std::string(earlier, ',') + "," +
+                            GetValuesRow(k - 1));
+        }
+    }
+    return Utils::WriteLinesToFile(path, lines, false, errorText);
 }
 
 }  // namespace App

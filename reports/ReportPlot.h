@@ -1,6 +1,6 @@
 #pragma once
 // One plot of a printed report: its parameters, the line's shots and, while it is printed, its data
-// and the plotter that draws it.
+// and the plotter that draws it; it also writes its numbers as CSV columns.
 #include <memory>
 #include <string>
 
@@ -24,6 +24,13 @@ public:
     bool BuildData();
     void ReleaseData();
     void Draw(Gui::Canvas& canvas, int fontSize, int width, int height, int left, int top);
+    // Writes the file, or adds this plot's columns to the right of an existing one (rows for points
+    // the file does not have yet are added); false, with the file and the reason in errorText, when it
+    // cannot be read or written.
+    bool WriteCSV(const std::string& path, bool lineNameColumn, const std::string& lineName,
+                  std::string* errorText = nullptr);
+    std::string GetColumnHeader() const;
+    std::string GetValuesRow(std::int32_t point) const;
     void BuildSeriesText();
 
     PlotReportParms parms;

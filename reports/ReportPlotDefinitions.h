@@ -82,6 +82,10 @@ struct PlotReportParms {
 struct MultiplotReportParms {
     std::int32_t continue_document = 0;
     bool set_up_document = false;
+    bool write_csv = false;
+    std::string csv_file;
+    bool csv_line_name = false;
+    std::string line_name;
     bool ask_on_error = true;
     std::string header_text1, header_text2, header_text3;
     std::string header_style = "HeaderLarge";

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 
+#include "app/CsvText.h"
+#include "app/VectorUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "reports/PdfReportWriter.h"
 #include "reports/ReportMultiplot.h"
@@ -49,8 +53,11 @@ public:
     std::unique_ptr<ReportPlotData> Create(PlotReportParms& parms, const Domain::ShotEventsUsed& shots) override {
         parms.series_count = 1;
         std::vector<double> v(static_cast<std::size_t>(shots.Count()), 5.0);
-        return std::make_unique<MultiplotTestData>(shots, v, std::vector<std::int32_t>(v.size(), STATUS_USABLE));
+        std::vector<std::int32_t> s(v.size(), STATUS_USABLE);
+        if (!status.empty()) s = status;
+        return std::make_unique<MultiplotTestData>(shots, v, s);
     }
+    std::vector<std::int32_t> status;
 };
 
 std::unique_ptr<ReportPlot> Plot(const std::string& name) {
@@ -89,6 +96,7 @@ bool PrintOnePlot(const std::string& name, const std::string& path, plot_page_la
     std::vector<ReportPlot*> plots = {plot.get()};
     MultiplotReportParms settings;
     settings.set_up_document = true;
+    settings.write_csv = false;
     PdfReportWriter writer(path);
     ReportMultiplot multiplot(plots, layout);
     return multiplot.Print(settings, &writer, &factory, shots) && writer.SaveDocument();
@@ -96,7 +104,7 @@ bool PrintOnePlot(const std::string& name, const std::string& path, plot_page_la
 
 }  // namespace
 
-TEST(ReportPlot, CreationAndData) {
+TEST(ReportPlot, CreationAndCsv) {
     ReportPlot alt(PLOT_SINGLE_ALT, "  Alt name\t", 2);
     EXPECT_EQ(alt.parms.series_count, 1);
     EXPECT_TRUE(alt.parms.HasSeries(1));
@@ -106,12 +114,44 @@ TEST(ReportPlot, CreationAndData) {
     EXPECT_FALSE(alt.BuildData()) << "no factory";
     EXPECT_EQ(alt.data, nullptr);
 
+    TestSupport::TempDir dir;
     TestFactory factory;
+    factory.status = {3, 0, 2, 3, 3};
     ReportPlot plot(PLOT_SINGLE, "Depth", 0);
     plot.shot_events = Shots(5);
     plot.data_factory = &factory;
     ASSERT_TRUE(plot.BuildData());
-    EXPECT_NE(plot.data, nullptr);
+    plot.data->y_values[0][3] = 0.0;
+    const std::string file = dir.File("plots.csv");
+    ASSERT_TRUE(plot.WriteCSV(file, true, "L1"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Utils::ReadLinesFromFile(file, lines));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Line Name,SP,Depth  m");
+    EXPECT_EQ(lines[1], "L1,1001,5.000000");
+    EXPECT_EQ(lines[2], "L1,1002,") << "status 0 leaves the cell empty";
+    EXPECT_EQ(lines[3], "L1,1003,");
+    EXPECT_EQ(lines[4], "L1,1004,0.000000");
+
+    // An existing file shorter than the plot: its rows are extended and the further points added.
+    const std::string shorter = dir.File("short.csv");
+    ASSERT_TRUE(Utils::WriteLinesToFile(shorter, {"SP,First", "1001,1", "1002,2", "1003,3"}, false));
+    ASSERT_TRUE(plot.WriteCSV(shorter, false, ""));
+    lines.clear();
+    ASSERT_TRUE(Utils::ReadLinesFromFile(shorter, lines));
+    ASSERT_EQ(lines.size(), 6u) << "every point is kept";
+    EXPECT_EQ(lines[0], "SP,First,Depth  m");
+    EXPECT_EQ(lines[1], "1001,1,5.000000");
+    EXPECT_EQ(lines[5], "1005,,5.000000") << "the earlier plot's column stays empty";
+
+    // A line name and an earlier header with commas and quotes stay one field each.
+    const std::string named = dir.File("named.csv");
+    ASSERT_TRUE(Utils::WriteLinesToFile(named, {"Line Name,SP,\"a,b\"", "x,1001,1"}, false));
+    ASSERT_TRUE(plot.WriteCSV(named, true, "x,y=\"z"));
+    const auto records = Utils::ReadCsvRecords(TestSupport::ReadFileBytes(named));
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Line Name", "SP", "a,b", "Depth  m"}));
+    EXPECT_EQ(records[5], (std::vector<std::string>{"x,y=\"z", "1005", "", "5.000000"}));
     plot.ReleaseData();
     EXPECT_EQ(plot.data, nullptr);
 }
@@ -322,13 +362,22 @@ TEST(ReportMultiplot, CellLayoutGridPagesAndFailures) {
     grid.plots_down = 2;
     MultiplotReportParms settings;
     settings.set_up_document = true;
+    settings.write_csv = true;
+    TestSupport::WriteFileBytes(dir.Path() / "file", "x");
+    settings.csv_file = (dir.Path() / "file" / "plots.csv").string();  // never writable
     PdfReportWriter writer(dir.File("grid.pdf"));
     ReportMultiplot multiplot(plots, grid);
+    std::vector<std::string> warnings;
+    multiplot.ShowWarning = [&](const std::string& text) { warnings.push_back(text); };
     EXPECT_TRUE(multiplot.Print(settings, &writer, &factory, Shots(30)));
     EXPECT_EQ(writer.PageCount(), 2) << "four plots, a page break, two plots";
+    ASSERT_EQ(warnings.size(), 1u) << "CSV failures are reported once per run";
+    EXPECT_EQ(warnings.front(), "Unable to write CSV file:\n\ncannot write " + settings.csv_file + ": " +
+                                    std::strerror(ENOTDIR));
     EXPECT_TRUE(writer.SaveDocument());
 
     PdfReportWriter empty(dir.File("empty.pdf"));
+    settings.write_csv = false;
     ReportMultiplot noShots(plots, grid);
     EXPECT_FALSE(noShots.Print(settings, &empty, &factory, Shots(0)));
 }
