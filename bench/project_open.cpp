@@ -6,7 +6,7 @@
 // result of three series for every point of every source and receiver line, as a QC run stores it,
 // so that the open puts a stored value back on every point; without, the database is empty, as
 // before a first QC run. Shown: the best open's wall and processor seconds (the machine is shared:
-// the processor time says more), the median's, and its peak memory.
+// the processor time says more), the median's, and its peak memory, also per byte of the files.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
 #include "app/StringUtils.h"
@@ -148,6 +148,7 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["median_cpu_s"] = median.cpu;
     state.counters["median_wall_s"] = median.wall;
     state.counters["peak_MB"] = median.peakMB;
+    state.counters["peak_per_survey_byte"] = median.peakMB * 1e6 / static_cast<double>(survey.Bytes());
 }
 
 }  // namespace

@@ -780,15 +780,13 @@ bool QCDBManager::IsCompareMode(std::int32_t firstCode, std::int32_t secondCode)
 
 namespace {
 
-// Empty compare values, or in compare mode three no-values at every point.
-void ResetCompareValues(CompareValueLine& line, bool compare) {
+// Empty compare values at every point. A point that no stored result reaches keeps none, which reads
+// as three no-values: a block of its own on each of millions of points would cost a third of their
+// records' memory again.
+void ResetCompareValues(CompareValueLine& line) {
     const std::size_t count = line.PointCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& values = line.CompareValues(i);
-        values.clear();
-        if (compare)
-            values.assign(3, NO_VALUE);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        line.CompareValues(i).clear();
 }
 
 // Puts a stored line's comparison results (type 1; the others are passed over) onto the points of
@@ -836,6 +834,8 @@ void ApplyCompareValues(CompareValueLine& line, const std::vector<sps_qc_point_s
             if (position == None || moved(position, *it->second))
                 continue;
             auto& values = line.CompareValues(position);
+            if (values.empty())
+                values.assign(3, NO_VALUE);
             for (std::size_t k = 0; k < values.size() && k < result.series.size(); ++k)
                 if (i < result.series[k].values.size())
                     values[k] = result.series[k].values[i];
@@ -853,7 +853,7 @@ void Advance(std::unique_ptr<SQLiteResult>& row) {
 
 bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode) {
     const bool compare = IsCompareMode(firstCode, secondCode);
-    ResetCompareValues(line, compare);
+    ResetCompareValues(line);
     if (!compare)
         return false;
     qc_line_struct stored;
@@ -871,7 +871,7 @@ bool QCDBManager::LoadCompareValues(const std::vector<CompareValueLine*>& lines,
                                     std::int32_t secondCode) {
     const bool compare = IsCompareMode(firstCode, secondCode);
     for (CompareValueLine* line : lines)
-        ResetCompareValues(*line, compare);
+        ResetCompareValues(*line);
     if (!compare || lines.empty())
         return false;
     try {

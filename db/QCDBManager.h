@@ -125,8 +125,9 @@ public:
 
     // Compare mode: first code 11, 12 or 13, or second code 14, 15 or 16.
     static bool IsCompareMode(std::int32_t firstCode, std::int32_t secondCode);
-    // Empties every point's compare values; in compare mode gives each three no-value entries and
-    // fills them from the line's stored comparison results. A stored value goes to the point with the
+    // Empties every point's compare values; in compare mode fills them from the line's stored
+    // comparison results, three values to a point that a result reaches (a no-value where its series
+    // has none), none to the others. A stored value goes to the point with the
     // stored point's number and index, and only while that point is where it was when the QC ran.
     // True when stored results were read.
     bool LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);

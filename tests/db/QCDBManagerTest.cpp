@@ -805,7 +805,8 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
         compare.series[s].values[1] = 2 + 10 * s;
     ASSERT_TRUE(Store(Line(name, NonAsciiFile, 'S', 7), {attributes, compare}));
     // Value position j of series s holds 1 + 10 s + j; series 2 has two values only.
-    const std::vector<double> none = {NO_VALUE, NO_VALUE, NO_VALUE};
+    // A point that no stored value reaches holds none (it reads as no value).
+    const std::vector<double> none;
     const std::vector<double> at0 = {1, 11, 21};
     const std::vector<double> at2 = {2, 12, 22};
     const std::vector<double> at5 = {3, 13, NO_VALUE};
@@ -839,7 +840,7 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
         EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(6, none));
     }
     {
-        SCOPED_TRACE("a line not stored keeps the no-value marks");
+        SCOPED_TRACE("a line not stored holds no values");
         FakeLine line = Loaded("other", NonAsciiFile, 3);
         EXPECT_FALSE(manager.LoadLineCompareValues(line, 12, 0));
         EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, none));
@@ -864,16 +865,22 @@ TEST_F(QCManager, AnSPSLineGetsItsStoredCompareValues) {
     QCDBManager manager(Project());
     manager.LoadLineCompareValues(line, 0, 16);
     EXPECT_EQ(line.points[0].compareValues, (std::vector<double>{5, 15, 25}));
-    EXPECT_EQ(line.points[1].compareValues, (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
+    // Point 1, which no result reaches, holds nothing; point 2's stored values are no-values. Both
+    // read as no value, as the map and the QC window read them.
+    EXPECT_TRUE(line.points[1].compareValues.empty());
     EXPECT_EQ(line.points[2].compareValues, (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
+    for (std::size_t i : {1u, 2u})
+        for (int type = 11; type <= 13; ++type)
+            EXPECT_EQ(line.GetCompareValue(i, type), NO_VALUE) << i << " " << type;
+    EXPECT_EQ(line.GetCompareValue(0, 12), 15);
 }
 
-TEST_F(QCManager, ALineWithoutComparisonResultsKeepsNoValueMarks) {
+TEST_F(QCManager, ALineWithoutComparisonResultsHoldsNoValues) {
     ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 3), {Result(0, 0, "V1", {0, 1, 2}, 3, 5.0)}));
     QCDBManager manager(Project());
     FakeLine line = Loaded("L1", "a.sps", 3);
     manager.LoadLineCompareValues(line, 12, 0);
-    EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, {NO_VALUE, NO_VALUE, NO_VALUE}));
+    EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3));
 }
 
 // Loading many lines from one read gives each what its own read gives, whatever it finds stored.

@@ -97,8 +97,11 @@ TEST(ModuleData, TheMainWindowOpensItWithTheProjectAndSavesNoCRSItDoesNotHave) {
     EXPECT_TRUE(fs::exists(f.demo / "Database" / "Demo.gpf"));
     EXPECT_TRUE(f.main->Session().GetModuleData().IsOpen());
     EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "No project CRS is set");
-    // The load attached the stored comparison values: three per point, none stored yet.
-    EXPECT_EQ(App::ProjectState().SFileData[0].lines[0].points[0].compareValues.size(), 3u);
+    // The load attached the stored comparison values: none stored yet, so the points hold none and
+    // read as no value.
+    Domain::SPS::TLineData& first = App::ProjectState().SFileData[0].lines[0];
+    EXPECT_TRUE(first.points[0].compareValues.empty());
+    EXPECT_EQ(first.GetCompareValue(0, 11), Domain::SPS::NoValue);
     ASSERT_TRUE(f.main->SaveProject());
     EXPECT_EQ(Settings().GetProjectCRSCode(), 0);
 
