@@ -219,26 +219,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     LoadDatabase();
 }
 
-Map::ProjectCRS TMain::ProjectCRS() {
-    Map::ProjectCRS crs;
-    const Domain::ModuleData& module = session_->GetModuleData();
-    crs.code = module.GetProjectCRSCode();
-    const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
-    if (crs.code == 0 || !epsg) return crs;
-    if (const auto& projected = epsg->GetProjectedCRS()) crs.name = projected->coord_ref_sys_name;
-    if (const auto& base = epsg->GetBaseGeographicCRS()) {
-        crs.geographicCode = base->coord_ref_sys_code;
-        crs.geographicName = base->coord_ref_sys_name;
-    }
-    crs.identifyProjected = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) {
-        return module.IdentifyProjectedPrj(prj, radiansPerUnit, baseCode);
-    };
-    if (epsg->GetProjection())
-        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
-            return module.GeographicToGrid(latitude, longitude, e, n);
-        };
-    return crs;
-}
+Map::ProjectCRS TMain::ProjectCRS() { return Map::ProjectCRSOf(session_->GetModuleData()); }
 
 namespace {
 
