@@ -12,9 +12,15 @@
 // memory mapped as the reader maps its records. Unlike a ratio to `wc -l`, a ratio to the floor
 // holds on a machine whose fresh memory costs more than reading: x_floor_first compares the first
 // read with the floor's first run, each after the same rest (VELMOR_BENCH_IDLE_S), and x_floor the
-// best later read with the best floor run between them. BM_Parse* convert the fields of the same
-// records alone, from memory, beside the same floor: what a read costs before a record is placed.
+// best later read with the best floor run between them. The fields of the same records are also
+// converted alone, from memory, between the reads (and in BM_Parse*, beside the same floor): what a
+// read costs before a record is placed; x_floor_parse sets a later read against floor and
+// conversions together. A lean reader written for these files alone (LeanReading.h) reads each file
+// between the reads too, once mapped and once in pieces as the program reads: x_lean_mapped,
+// x_lean_mapped_first and x_lean, x_lean_first set the program against it. VELMOR_BENCH_READS sets
+// the number of reads of each file.
 #include "BenchClock.h"
+#include "LeanReading.h"
 #include "ReadingSurvey.h"
 #include "app/CarvedMemory.h"
 #include "app/FreshMemory.h"
@@ -159,18 +165,104 @@ bool Floor(const std::string& path, std::int64_t records, std::size_t recordSize
     return true;
 }
 
+// The file's data records as lines held in memory, for their conversions alone.
+struct HeldRecords {
+    std::string text;
+    std::vector<std::string_view> records;
+    bool micro = false;  // seconds with decimals
+
+    bool From(const SurveyFile& survey, char type) {
+        std::FILE* in = std::fopen(survey.path.c_str(), "rb");
+        if (!in)
+            return false;
+        char chunk[1 << 16];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            text.append(chunk, got);
+        std::fclose(in);
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string_view line(text.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (!line.empty() && line[0] == type)
+                records.push_back(line);
+            at = end + 1;
+        }
+        micro = !records.empty() && Domain::SPS::Fields::At(records[0], 81) == '.';
+        return true;
+    }
+};
+
+// Every held record's fields converted by the reader's own conversions, with the columns and factors
+// of a file read before, into a reused record: the records that converted, with their processor time.
+std::int64_t ConvertAll(TFileData& file, const HeldRecords& held, char type, Timing& timing) {
+    const double cpu = ThreadCpuSeconds();
+    std::int64_t kept = 0;
+    if (type == 'X') {
+        relation_struct relation;
+        TFileData::RelationTexts texts;
+        for (const std::string_view record : held.records) {
+            bool numbers = true;
+            file.ParseRelationRecord(relation, record, &numbers, &texts);
+            benchmark::DoNotOptimize(relation);
+            kept += numbers;
+        }
+    } else {
+        point_struct point;
+        for (const std::string_view record : held.records) {
+            double timeOfDay = 0.0;
+            bool numbers = true;
+            kept += file.ParsePointRecord(point, record, timeOfDay, held.micro, &numbers);
+            benchmark::DoNotOptimize(point);
+        }
+    }
+    timing.Take(0.0, ThreadCpuSeconds() - cpu);
+    return kept;
+}
+
+// The lean reader's read of the file (LeanReading.h), mapped or in pieces, timed; false unless it
+// read what was written.
+template <class Record>
+bool LeanRead(const SurveyFile& survey, bool mapped, Timing& timing) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    LeanReading::Read<Record> lean;
+    const bool read = lean.From(survey.path, mapped);
+    timing.Take(Seconds(std::chrono::steady_clock::now() - start), ThreadCpuSeconds() - cpu);
+    return read && LeanReading::Matches(lean, survey);
+}
+bool LeanRead(const SurveyFile& survey, char type, bool mapped, Timing& timing) {
+    return type == 'X' ? LeanRead<LeanReading::Relation>(survey, mapped, timing)
+                       : LeanRead<LeanReading::Point>(survey, mapped, timing);
+}
+
+// Reads of the file by the program, each followed by its floor, by the conversions of its records
+// alone and by the lean reader's two reads, so that the machine's load weighs on all alike. The
+// ratios: x_floor_parse the best later read against the best floor plus the best conversions;
+// x_lean and x_lean_first the best later and the first read against the lean reader's in pieces,
+// x_lean_mapped and x_lean_mapped_first against its mapped reads.
 void ReadFile(benchmark::State& state, char type) {
     const SurveyFile& survey = Survey::Get().Of(type);
     const std::size_t recordSize = type == 'X' ? sizeof(relation_struct) : sizeof(point_struct);
     const Timing wc = BestWcL(survey.path);
+    HeldRecords held;
+    if (!held.From(survey, type))
+        state.SkipWithError("the file could not be read");
     state.counters["idle_s"] = IdleBeforeFirstRun();
     Timing floorFirst, floor;
     if (!Floor(survey.path, survey.records, recordSize, floorFirst))
         state.SkipWithError("the file could not be read");
-    // The first read after the same rest as the floor's first run.
+    // Each first read after the same rest as the floor's first run.
     IdleBeforeFirstRun();
-    Timing best, first, later;
-    bool same = true;
+    Timing mappedFirst, mapped;
+    bool same = LeanRead(survey, type, true, mappedFirst);
+    IdleBeforeFirstRun();
+    Timing leanFirst, lean;
+    same = LeanRead(survey, type, false, leanFirst) && same;
+    IdleBeforeFirstRun();
+    Timing best, first, later, convert;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpu = ThreadCpuSeconds();
@@ -187,30 +279,43 @@ void ReadFile(benchmark::State& state, char type) {
             later.Take(wall, spent);
         state.PauseTiming();
         same = same && Matches(file, survey);
+        same = same && ConvertAll(file, held, type, convert) == survey.records;
         file.Clear();
-        // Alternated with the reads, so that the machine's load weighs on both alike.
         Floor(survey.path, survey.records, recordSize, floor);
+        same = LeanRead(survey, type, true, mapped) && same;
+        same = LeanRead(survey, type, false, lean) && same;
         state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("records lost or read differently");
     state.SetBytesProcessed(state.iterations() * survey.size);
     state.SetItemsProcessed(state.iterations() * survey.records);
+    const auto ratio = [](double a, double b) { return a < 1e300 && b > 0.0 && b < 1e300 ? a / b : 0.0; };
     state.counters["best_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.wall;
     state.counters["cpu_MB/s"] = static_cast<double>(survey.size) / 1e6 / best.cpu;
     state.counters["first_ms"] = first.wall * 1e3;
     state.counters["first_cpu_ms"] = first.cpu * 1e3;
-    state.counters["x_wc_l_cpu_first"] = wc.cpu > 0.0 ? first.cpu / wc.cpu : 0.0;
+    state.counters["x_wc_l_cpu_first"] = ratio(first.cpu, wc.cpu);
     state.counters["wc_l_ms"] = wc.wall * 1e3;
     state.counters["wc_l_cpu_ms"] = wc.cpu * 1e3;
-    state.counters["x_wc_l"] = wc.wall > 0.0 ? best.wall / wc.wall : 0.0;
-    state.counters["x_wc_l_cpu"] = wc.cpu > 0.0 ? best.cpu / wc.cpu : 0.0;
+    state.counters["x_wc_l"] = ratio(best.wall, wc.wall);
+    state.counters["x_wc_l_cpu"] = ratio(best.cpu, wc.cpu);
     state.counters["record_size"] = static_cast<double>(recordSize);
     state.counters["floor_first_cpu_ms"] = floorFirst.cpu * 1e3;
     state.counters["floor_cpu_ms"] = floor.cpu * 1e3;
     state.counters["later_cpu_ms"] = later.cpu * 1e3;
-    state.counters["x_floor_first"] = floorFirst.cpu > 0.0 ? first.cpu / floorFirst.cpu : 0.0;
-    state.counters["x_floor"] = later.cpu < 1e300 && floor.cpu > 0.0 ? later.cpu / floor.cpu : 0.0;
+    state.counters["parse_cpu_ms"] = convert.cpu * 1e3;
+    state.counters["lean_first_cpu_ms"] = leanFirst.cpu * 1e3;
+    state.counters["lean_cpu_ms"] = lean.cpu * 1e3;
+    state.counters["lean_mapped_first_cpu_ms"] = mappedFirst.cpu * 1e3;
+    state.counters["lean_mapped_cpu_ms"] = mapped.cpu * 1e3;
+    state.counters["x_floor_first"] = ratio(first.cpu, floorFirst.cpu);
+    state.counters["x_floor"] = ratio(later.cpu, floor.cpu);
+    state.counters["x_floor_parse"] = ratio(later.cpu, floor.cpu + convert.cpu);
+    state.counters["x_lean_first"] = ratio(first.cpu, leanFirst.cpu);
+    state.counters["x_lean"] = ratio(later.cpu, lean.cpu);
+    state.counters["x_lean_mapped_first"] = ratio(first.cpu, mappedFirst.cpu);
+    state.counters["x_lean_mapped"] = ratio(later.cpu, mapped.cpu);
 }
 
 // The three files loaded side by side, as a project holds them.
@@ -327,59 +432,15 @@ void ParseFile(benchmark::State& state, char type) {
     const SurveyFile& survey = Survey::Get().Of(type);
     const std::size_t recordSize = type == 'X' ? sizeof(relation_struct) : sizeof(point_struct);
     TFileData file;
-    if (!Load(file, survey, type)) {
+    HeldRecords held;
+    if (!Load(file, survey, type) || !held.From(survey, type)) {
         state.SkipWithError("the file could not be read");
         return;
     }
-    std::string text;
-    {
-        std::FILE* in = std::fopen(survey.path.c_str(), "rb");
-        if (!in) {
-            state.SkipWithError("the file could not be read");
-            return;
-        }
-        char chunk[1 << 16];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            text.append(chunk, got);
-        std::fclose(in);
-    }
-    std::vector<std::string_view> records;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty() && line[0] == type)
-            records.push_back(line);
-        at = end + 1;
-    }
-    const bool micro = !records.empty() && Domain::SPS::Fields::At(records[0], 81) == '.';
     Timing parse, floor;
     std::int64_t kept = 0;
     for (auto _ : state) {
-        const double cpu = ThreadCpuSeconds();
-        kept = 0;
-        if (type == 'X') {
-            relation_struct relation;
-            TFileData::RelationTexts texts;
-            for (const std::string_view record : records) {
-                bool numbers = true;
-                file.ParseRelationRecord(relation, record, &numbers, &texts);
-                benchmark::DoNotOptimize(relation);
-                kept += numbers;
-            }
-        } else {
-            point_struct point;
-            for (const std::string_view record : records) {
-                double timeOfDay = 0.0;
-                bool numbers = true;
-                kept += file.ParsePointRecord(point, record, timeOfDay, micro, &numbers);
-                benchmark::DoNotOptimize(point);
-            }
-        }
-        parse.Take(0.0, ThreadCpuSeconds() - cpu);
+        kept = ConvertAll(file, held, type, parse);
         state.PauseTiming();
         Floor(survey.path, survey.records, recordSize, floor);
         state.ResumeTiming();
@@ -391,6 +452,12 @@ void ParseFile(benchmark::State& state, char type) {
     state.counters["x_floor"] = floor.cpu > 0.0 ? parse.cpu / floor.cpu : 0.0;
 }
 
+// Reads of each file, the first of them apart: VELMOR_BENCH_READS, 4 unless set.
+int ReadRounds() {
+    const char* text = std::getenv("VELMOR_BENCH_READS");
+    return text && std::atoi(text) >= 2 ? std::atoi(text) : 4;
+}
+
 void BM_ReadSources(benchmark::State& s) { ReadFile(s, 'S'); }
 void BM_ReadReceivers(benchmark::State& s) { ReadFile(s, 'R'); }
 void BM_ReadRelations(benchmark::State& s) { ReadFile(s, 'X'); }
@@ -400,9 +467,9 @@ void BM_ParseRelations(benchmark::State& s) { ParseFile(s, 'X'); }
 
 }  // namespace
 
-BENCHMARK(BM_ReadSources)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadReceivers)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRelations)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSources)->Iterations(ReadRounds())->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReceivers)->Iterations(ReadRounds())->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRelations)->Iterations(ReadRounds())->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSources)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseReceivers)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRelations)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);

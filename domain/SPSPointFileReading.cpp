@@ -24,8 +24,12 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     const bool rev1 = revision == Revision10;
     const int nameWidth = rev1 ? 16 : 10;
     const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
-    RunStage<point_struct, PointList> stage(&TLineData::points, source->FileSize,
-                                            [&] { return CountRestByLine(*source, isRecord, 2, nameWidth); });
+    RunEnds runEnds([this] { return OpenSource(false); }, isRecord, 2, nameWidth);
+    RunStage<point_struct, PointList> stage(
+        &TLineData::points, source->FileSize, [&] { return CountRestByLine(*source, isRecord, 2, nameWidth); },
+        [&](std::string_view name, std::int64_t from, std::int64_t bytes, std::size_t records) {
+            return runEnds.RecordsAhead(name, from, bytes, records);
+        });
     std::string held;  // a record kept while the rest of the file is counted
     int micro = -1;  // not yet settled
     LineFinder finder;

@@ -3,6 +3,7 @@
 // the count of the rest of a file and the staging of a line's run of records.
 #include "app/CarvedMemory.h"
 #include "app/DataSource.h"
+#include "app/FileAccessError.h"
 #include "app/FreshMemory.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSLineData.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +102,99 @@ std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& s
     return counts;
 }
 
+// The records still to come in a run of one line name, from a line start of a plain file on, found
+// from a few lines looked at ahead instead of a read up to the run's end: a long run (a file of a few
+// long lines) then gets its room at once, and the rest of the file is not counted. The looks go out
+// in steps that double, then halve the step in which the run ends; between two looks that meet the
+// run's name, the lines are taken to be the run's. The answer is an estimate with a small margin,
+// which the reader may yet find short (it counts the rest of the file then); none for an archive
+// member, or when the file cannot be looked at so.
+template <class IsRecord>
+class RunEnds {
+public:
+    using Open = std::function<std::unique_ptr<App::TDataSource>()>;
+    // Bytes looked at for one line: the rest of the line met there and the line after it.
+    static constexpr std::int64_t Window = 1024;
+
+    RunEnds(Open open, IsRecord isRecord, int nameColumn, int nameWidth)
+        : open_(std::move(open)), isRecord_(std::move(isRecord)), nameColumn_(nameColumn), nameWidth_(nameWidth) {}
+
+    // The run of `name` holds `runRecords` records in the `runBytes` bytes before `from`.
+    std::optional<std::size_t> RecordsAhead(std::string_view name, std::int64_t from, std::int64_t runBytes,
+                                            std::size_t runRecords) {
+        if (runRecords == 0 || runBytes <= 0)
+            return std::nullopt;
+        // Nothing the looks meet is the user's business: the read itself reports a file it cannot read.
+        App::ThreadFileAccessErrorScope quiet([](const std::string&, const std::string&) {});
+        if (!source_) {
+            if (tried_)
+                return std::nullopt;
+            tried_ = true;
+            source_ = open_();
+            if (!source_ || source_->IsZipMember()) {
+                source_.reset();
+                return std::nullopt;
+            }
+        }
+        const std::int64_t size = source_->FileSize;
+        if (from >= size)
+            return 0;
+        std::int64_t lo = from, hi = size;
+        for (std::int64_t step = std::max(runBytes, 4 * Window); from + step < size; step *= 2) {
+            const Look look = At(name, from + step);
+            if (look == Look::Failed)
+                return std::nullopt;
+            if (look == Look::Other) {
+                hi = from + step;
+                break;
+            }
+            lo = from + step;
+        }
+        while (hi - lo > Window / 8) {
+            const std::int64_t middle = lo + (hi - lo) / 2;
+            const Look look = At(name, middle);
+            if (look == Look::Failed)
+                return std::nullopt;
+            (look == Look::Same ? lo : hi) = middle;
+        }
+        // The run ends before the first line after hi. A little more, for lines a little shorter than
+        // those read so far.
+        const double records = static_cast<double>(hi - from) * static_cast<double>(runRecords) /
+                               static_cast<double>(runBytes);
+        return static_cast<std::size_t>(records * (1.0 + 1.0 / 128.0)) + 32;
+    }
+
+private:
+    enum class Look { Same, Other, Failed };
+
+    // Whether the first line that starts after `offset` is a record of the run; a line longer than
+    // the window counts as another.
+    Look At(std::string_view name, std::int64_t offset) {
+        const std::int64_t end = std::min(offset + Window, source_->FileSize);
+        if (!source_->LimitTo(offset, end))
+            return Look::Failed;
+        std::string_view line;
+        // The line met at the offset, whole or in part.
+        if (source_->ReadLine(line) <= 0)
+            return source_->HasError() ? Look::Failed : Look::Other;
+        if (source_->ReadLine(line) <= 0)
+            return source_->HasError() ? Look::Failed : Look::Other;
+        // Cut by the window's end, unless the file ends there.
+        if (source_->GetPosition() >= end && end < source_->FileSize)
+            return Look::Other;
+        line = line.substr(0, std::min<std::size_t>(line.size(), SPSLineWidth));
+        return !line.empty() && isRecord_(line) && Fields::Cut(line, nameColumn_, nameWidth_) == name ? Look::Same
+                                                                                                       : Look::Other;
+    }
+
+    Open open_;
+    IsRecord isRecord_;
+    int nameColumn_;
+    int nameWidth_;
+    std::unique_ptr<App::TDataSource> source_;
+    bool tried_ = false;
+};
+
 // A read in one pass. The records of the line being read go to a list of their own, no larger than
 // the cache holds, which every run of records reuses; when a record of another line comes, or the
 // file ends, they move to their line's list, which then takes exactly their room, carved from a
@@ -107,37 +202,46 @@ std::unordered_map<std::string, std::size_t> CountRestByLine(App::TDataSource& s
 // read and the records per byte so far, is only mapped where written, gives back what it does not
 // hold when the read ends, and is followed by another if it proves too small.
 //
-// That holds while each line's records follow one another and fit the staging list. When a line is
-// taken up again (lines read in time order, shot by several crews), or a run of one line outgrows
-// the staging list (a few long lines), the rest of the file is counted once, as a quick pass over its
-// names, and every line gets its whole room from there on: records are made in their line's list
-// from then on, and nothing grows. A long run staged whole would cost a second list of its
-// size in fresh memory, and moving it out of the cache.
+// That holds while each line's records follow one another and fit the staging list. A run of one
+// line that outgrows the staging list (a few long lines) gets the room of the records its run still
+// holds from a look ahead in the file (RunEnds), and its records are made in its list from then on.
+// When a line is taken up again (lines read in time order, shot by several crews), when a run
+// outgrows that room, or when the file cannot be looked at ahead (an archive member), the rest of the
+// file is counted once, as a quick pass over its names, and every line gets its whole room from
+// there on: records are made in their line's list from then on, and nothing grows. A long run staged
+// whole would cost a second list of its size in fresh memory, and moving it out of the cache.
 template <class Record, class List>
 class RunStage {
 public:
     using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
+    // The records still to come in the run of a name from a position on, given the records and bytes
+    // of the run so far (RunEnds::RecordsAhead); none when unknown.
+    using Prober = std::function<std::optional<std::size_t>(std::string_view name, std::int64_t from,
+                                                            std::int64_t runBytes, std::size_t runRecords)>;
     // Records staged at most: a run that outgrows them has the rest of the file counted, and moves on.
     static constexpr std::size_t StageRecords = (std::size_t{1} << 20) / sizeof(Record);
 
-    RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest)
-        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)) {
+    RunStage(List TLineData::*member, std::int64_t fileSize, Counter countRest, Prober probe)
+        : member_(member), fileSize_(fileSize), countRest_(std::move(countRest)), probe_(std::move(probe)) {
         staged_.reserve(StageRecords);
     }
 
     // The records from here on are those of lines[line]; `position` is the bytes read so far, up to
     // and including the line's next record.
     void Start(std::vector<TLineData>& lines, int line, std::int64_t position) {
+        const std::int64_t before = before_;
+        before_ = position;
         if (line == line_) {
             if (staged_.size() < StageRecords)
                 return;
-            if (!counted_)
+            if (!counted_ && !RoomAhead(lines, position))
                 CountRest(lines, line);
             Flush(lines, position);
             return;
         }
         Flush(lines, position);
         line_ = line;
+        runFrom_ = before;
         List& list = lines[static_cast<std::size_t>(line)].*member_;
         if (!counted_ && !list.empty())
             CountRest(lines, line);
@@ -157,17 +261,17 @@ public:
     const List& Moved(const std::vector<TLineData>& lines) const {
         return lines[static_cast<std::size_t>(line_)].*member_;
     }
-    // A new empty record of the current line, the last of its records. Once the rest of the file is
-    // counted, the line's list has the room of all its records, and the record is made there: it
-    // then needs no move.
+    // A new empty record of the current line, the last of its records. Once the line's list has the
+    // room of the records to come (the rest of the file counted, or its run looked at ahead), the
+    // record is made there: it then needs no move.
     Record& Add(std::vector<TLineData>& lines) {
         List& list = lines[static_cast<std::size_t>(line_)].*member_;
-        if (counted_ && staged_.empty() && list.size() < list.capacity())
+        if (staged_.empty() && list.size() < list.capacity())
             return list.emplace_back();
         return staged_.emplace_back();
     }
-    // The record Add made last is not kept. Nothing is staged once Add has made a record in the
-    // line's list, so the record is the last staged one, if any, else the list's last.
+    // The record Add made last is not kept. Add makes a record in the line's list only while nothing
+    // is staged, so the record is the last staged one, if any, else the list's last.
     void RemoveLast(std::vector<TLineData>& lines) {
         if (staged_.empty())
             (lines[static_cast<std::size_t>(line_)].*member_).pop_back();
@@ -190,10 +294,16 @@ public:
         staged_.clear();
         line_ = -1;
     }
-    // The staged records into their line's list, the block's spare room back to the system.
+    // The staged records into their line's list, the block's spare room back to the system. A line
+    // whose look ahead took in another line's records as well gives back the room it did not fill.
     void Finish(std::vector<TLineData>& lines, std::int64_t position) {
         Flush(lines, position);
         line_ = -1;
+        for (const int line : lookedAhead_) {
+            List& list = lines[static_cast<std::size_t>(line)].*member_;
+            if (list.capacity() > list.size() + list.size() / 8 + 16)
+                list.shrink_to_fit();
+        }
         carving_.reset();
     }
 
@@ -203,11 +313,13 @@ private:
             return;
         List& list = lines[static_cast<std::size_t>(line_)].*member_;
         const std::size_t count = staged_.size();
-        read_ += count;
         if (list.capacity() - list.size() < count) {
-            // Only a line read before the count grows, and only here.
-            const std::size_t room = list.empty() ? count : std::max(list.size() + count, 2 * list.capacity());
-            Make(room * sizeof(Record), position);
+            // Only a line read before the count grows, and only here: a run whose look ahead fell short
+            // takes just the room of its records, since the rest of the file is counted should the
+            // line come again.
+            const std::size_t room = list.empty() || !counted_ ? list.size() + count
+                                                               : std::max(list.size() + count, 2 * list.capacity());
+            Make(lines, room * sizeof(Record), position);
             Reserve(list, room);
         }
         list.insert(list.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
@@ -221,16 +333,37 @@ private:
         Utils::Memory::MapInAdvance(list.data() + held, (room - held) * sizeof(Record));
     }
     // A block with room for `bytes` and the records the rest of the file holds at the rate so far.
-    void Make(std::size_t bytes, std::int64_t position) {
+    void Make(const std::vector<TLineData>& lines, std::size_t bytes, std::int64_t position) {
         if (carving_ && carving_->Fits(bytes))
             return;
         carving_.reset();
+        std::size_t read = staged_.size();
+        for (const TLineData& line : lines)
+            read += (line.*member_).size();
         const double left = static_cast<double>(std::max<std::int64_t>(fileSize_ - position, 0));
-        const double perByte = static_cast<double>(read_) / static_cast<double>(std::max<std::int64_t>(position, 1));
+        const double perByte = static_cast<double>(read) / static_cast<double>(std::max<std::int64_t>(position, 1));
         // A quarter more, for shorter records in the rest of the file and a header per line.
         const double records = left * perByte * 1.25;
         const double room = records * static_cast<double>(sizeof(Record)) + static_cast<double>(bytes) + 65536.0;
         carving_.emplace(static_cast<std::size_t>(std::min(room, 1e15)));
+    }
+    // The room of the records still to come in the current run, from a look ahead, for a line read
+    // for the first time; false when the look tells nothing. `position` is as for Start.
+    bool RoomAhead(std::vector<TLineData>& lines, std::int64_t position) {
+        TLineData& target = lines[static_cast<std::size_t>(line_)];
+        List& list = target.*member_;
+        if (!probe_ || !list.empty())
+            return false;
+        // The staged records and the one just read.
+        const std::size_t held = staged_.size() + 1;
+        const std::optional<std::size_t> more = probe_(target.name, position, position - runFrom_, held);
+        if (!more)
+            return false;
+        const std::size_t room = held + *more;
+        Make(lines, room * sizeof(Record), position);
+        Reserve(list, room);
+        lookedAhead_.push_back(line_);
+        return true;
     }
     std::size_t Remaining(const std::string& name) const {
         const auto it = remaining_.find(name);
@@ -267,9 +400,12 @@ private:
     List TLineData::*member_;
     std::int64_t fileSize_;
     Counter countRest_;
+    Prober probe_;
     std::vector<Record> staged_;
     int line_ = -1;
-    std::size_t read_ = 0;  // records moved so far
+    std::int64_t before_ = 0;   // the position Start was last given
+    std::int64_t runFrom_ = 0;  // where the current run's first record starts
+    std::vector<int> lookedAhead_;  // lines whose room came from a look ahead
     bool counted_ = false;
     std::unordered_map<std::string, std::size_t> remaining_;
     std::optional<Utils::Memory::Carving> carving_;

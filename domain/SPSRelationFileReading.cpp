@@ -26,8 +26,13 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
     const int nameColumn = rev1 ? 14 : 18;
     const int nameWidth = rev1 ? 16 : 10;
     const auto isRecord = [](std::string_view line) { return line[0] == 'X'; };
-    RunStage<relation_struct, RelationList> stage(&TLineData::relations, source->FileSize,
-                                                  [&] { return CountRestByLine(*source, isRecord, nameColumn, nameWidth); });
+    RunEnds runEnds([this] { return OpenSource(false); }, isRecord, nameColumn, nameWidth);
+    RunStage<relation_struct, RelationList> stage(
+        &TLineData::relations, source->FileSize,
+        [&] { return CountRestByLine(*source, isRecord, nameColumn, nameWidth); },
+        [&](std::string_view name, std::int64_t from, std::int64_t bytes, std::size_t records) {
+            return runEnds.RecordsAhead(name, from, bytes, records);
+        });
     std::string held;  // a record kept while the rest of the file is counted
     IgnoredLines ignored;
     RefusedRecords malformed("not read: a line name is blank or its point number or receivers are not numbers",

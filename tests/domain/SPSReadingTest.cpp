@@ -1,6 +1,7 @@
 #include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSReadHooks.h"
+#include "domain/SPSReadStaging.h"
 #include "SPSTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -365,31 +366,49 @@ TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
 // guess of the room far too small), a line taken up again at the end, lines one record at a time in
 // turn from the start, runs longer than the reader stages at once (a few long lines), alone or taken
 // up again; in a plain file and in an archive member; with a refused record that would have started
-// a line of its own.
+// a line of its own. A run longer than the stage in a plain file gets its room from a look ahead,
+// which may leave it an eighth more: also when the look ahead falls short (records that get shorter
+// in the run, by less and by more than the stage holds) or takes in another line (a short run of
+// another line that the looks step over).
 TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
     using Layout = std::vector<std::pair<int, int>>;  // (line, records) runs; line 0: lines 20-22 in turn
     const struct {
         const char* what;
         Layout runs;
+        int padded = 0;  // the first records of the file written 200 bytes long
+        bool zippedToo = true;
     } layouts[] = {
         {"runs after a long header", {{10, 5}, {40, 4000}, {99, -1}, {50, 3000}}},
         {"a line taken up again at the end", {{10, 5}, {20, 3000}, {30, 3000}, {99, -1}, {10, 50}}},
         {"lines in turn from the start", {{0, 3000}, {99, -1}, {40, 4000}, {10, 5}}},
         {"long runs", {{10, 5}, {40, 30000}, {99, -1}, {50, 16000}, {60, 3}}},
         {"a long run taken up again", {{40, 16000}, {10, 5}, {40, 9000}, {99, -1}, {50, 20}}},
+        {"a long run whose records get shorter", {{40, 30000}, {50, 5}}, 8000, false},
+        {"a long run with a short one of another line inside", {{40, 27000}, {45, 10000}, {40, 3500}}, 0, false},
+    };
+    const auto stageOf = [](char type) {
+        return type == 'R' ? Domain::SPS::Reading::RunStage<Domain::SPS::point_struct, Domain::SPS::PointList>::StageRecords
+                           : Domain::SPS::Reading::RunStage<Domain::SPS::relation_struct,
+                                                            Domain::SPS::RelationList>::StageRecords;
     };
     for (const auto& layout : layouts)
         for (const char type : {'R', 'X'})
             for (const bool zipped : {false, true}) {
+                if (zipped && !layout.zippedToo)
+                    continue;
                 SCOPED_TRACE(std::string(layout.what) + " " + type + (zipped ? " zipped" : ""));
                 std::vector<std::string> text{H00v21};
                 for (int i = 0; i < 3000; ++i)
                     text.push_back("H26 " + std::to_string(i));
                 // Expected (point number, file line) per line, in file order.
                 std::map<int, std::vector<std::pair<int, int>>> expected;
+                std::map<int, std::size_t> longestRun;
+                int written = 0;
                 const auto add = [&](int line) {
                     const int point = static_cast<int>(expected[line].size()) + 1;
                     text.push_back(type == 'R' ? Source21(line, point, 0, 0) : Relation21(line, point, 1, 500, 1, 50));
+                    if (written++ < layout.padded)
+                        text.back().resize(200, ' ');
                     expected[line].push_back({point, static_cast<int>(text.size())});
                 };
                 for (const auto& [line, records] : layout.runs) {
@@ -401,6 +420,7 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
                     }
                     for (int i = 0; i < records; ++i)
                         add(line == 0 ? 20 + i % 3 : line);
+                    longestRun[line] = std::max<std::size_t>(longestRun[line], static_cast<std::size_t>(records));
                 }
                 std::string path = Write("layout.sps", Lines(text));
                 if (zipped) {
@@ -414,8 +434,10 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
                 for (const auto& line : file.lines) {
                     const auto& want = expected[static_cast<int>(line.lineNumber)];
                     ASSERT_EQ(line.RecordCount(), want.size()) << line.lineNumber;
-                    EXPECT_EQ(type == 'R' ? line.points.capacity() : line.relations.capacity(), want.size())
-                        << line.lineNumber;
+                    const std::size_t room = type == 'R' ? line.points.capacity() : line.relations.capacity();
+                    const bool lookedAhead = !zipped && longestRun[static_cast<int>(line.lineNumber)] > stageOf(type);
+                    EXPECT_GE(room, want.size()) << line.lineNumber;
+                    EXPECT_LE(room, want.size() + (lookedAhead ? want.size() / 8 + 16 : 0)) << line.lineNumber;
                     for (std::size_t i = 0; i < want.size(); ++i) {
                         const double point = type == 'R' ? line.points[i].pointNumber : line.relations[i].srcPointNumber;
                         const int fileLine = type == 'R' ? line.points[i].fileLineNumber : line.relations[i].fileLineNumber;
