@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 int PositiveSetting(const char* name, int fallback) {
@@ -194,7 +196,9 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
     double reportBytes = 0.0;
     double peakMiB = 0.0;
     for (auto _ : state) {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmor-bench-qc";
+        // A folder of this process's own: runs of other builds may share the machine's temporary folder.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("velmor-bench-qc-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         QC::QCRunSettings settings;
         settings.Items = items;

@@ -86,6 +86,7 @@ PdfReportWriter::PdfReportWriter(const std::string& outputFile, PdfWriting writi
     if (writing == PdfWriting::Own) {
         own = std::make_unique<ReportPdfDocument>(SOURCE_DPI);
         device = own.get();
+        extras.info["Creator"] = COMPANY_NAME;
         direct = dynamic_cast<Gui::DirectTextEngine*>(own->paintEngine());
     } else {
         stream.open(QIODevice::WriteOnly);

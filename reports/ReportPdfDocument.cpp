@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t MostKept = 20000;
+    static constexpr std::size_t MostKept = 8192;
 
     static ShapedText Shape(const QFont& font, const QString& text, QPaintDevice* device) {
         ShapedText shaped;
@@ -188,9 +188,15 @@ std::shared_ptr<const EncodedImage> EncodeImage(const QImage& given, qint64 key,
         return nullptr;
     }
     encoded->jpeg = bytes.toStdString();
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (kept.size() >= 8) kept.pop_front();
-    kept.emplace_back(key, encoded);
+    // A few small pictures are kept; a plot drawn as a bitmap is written and let go.
+    if (encoded->jpeg.size() <= (512u << 10)) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        // Another thread may have encoded it meanwhile.
+        for (const auto& [k, e] : kept)
+            if (k == key) return e;
+        if (kept.size() >= 8) kept.pop_front();
+        kept.emplace_back(key, encoded);
+    }
     return encoded;
 }
 
@@ -555,13 +561,16 @@ private:
 
     void DrawImage(const QRectF& target, const QImage& image, const QRectF& source, qint64 key) {
         if (state->renderHints() & QPainter::LosslessImageRendering) return Unsupported("a lossless picture");
-        std::string why;
-        auto encoded = EncodeImage(image, key, why);
-        if (!encoded) return Unsupported(why);
-        int& name = images_[encoded.get()];
+        // Each picture once in the document, whatever pages show it.
+        int& name = images_[key];
         if (name == 0) {
+            std::string why;
+            const auto encoded = EncodeImage(image, key, why);
+            if (!encoded) {
+                images_.erase(key);
+                return Unsupported(why);
+            }
             name = static_cast<int>(next_++);
-            kept_images_.push_back(encoded);
             std::string body = "<<\n/Type /XObject\n/Subtype /Image\n/Width " + std::to_string(encoded->width) +
                                "\n/Height " + std::to_string(encoded->height) +
                                "\n/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Filter /DCTDecode\n/Length " +
@@ -640,8 +649,8 @@ private:
     // The pen and fill last set on the page.
     std::string stroke_, fill_;
     std::map<const PdfFontProgram*, DocumentFont> fonts_;
-    std::map<const EncodedImage*, int> images_;
-    std::vector<std::shared_ptr<const EncodedImage>> kept_images_;
+    // The pictures' objects, by the pictures' cache keys.
+    std::map<qint64, int> images_;
 };
 
 std::string ReportPdfEngine::Finish(const PdfExtras& extras) {

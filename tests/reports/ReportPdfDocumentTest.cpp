@@ -177,6 +177,11 @@ TEST(ReportPdfDocument, AQCReportShowsQtsPagesWordsAndExtras) {
         const std::string objects = TestSupport::CommandOutput("qpdf --qdf --object-streams=disable '" + own + "' -");
         for (const char* entry : {"/PageMode /UseOutlines", "/FitWindow true", "/PageLayout /SinglePage", "/FontFile2"})
             EXPECT_NE(objects.find(entry), std::string::npos) << entry;
+        // The logo every page shows, once in the file.
+        std::size_t pictures = 0;
+        for (std::size_t at = objects.find("/Subtype /Image"); at != std::string::npos; at = objects.find("/Subtype /Image", at + 1))
+            ++pictures;
+        EXPECT_EQ(pictures, 1u);
         const std::string fonts = TestSupport::CommandOutput("pdffonts '" + own + "'");
         EXPECT_NE(fonts.find("+VelmorReportMono-Regular"), std::string::npos) << fonts;
         EXPECT_EQ(fonts.find(" no "), std::string::npos) << "every font embedded and a subset: " << fonts;
