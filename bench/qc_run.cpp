@@ -13,6 +13,7 @@
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
 // database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
+#include "BenchClock.h"
 #include "BenchQt.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -23,10 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,30 +43,6 @@ int PositiveSetting(const char* name, int fallback) {
 
 int LineCount(int fallback) { return PositiveSetting("VELMOR_BENCH_LINES", fallback); }
 
-// A field of /proc/self/status in kB; 0 where there is none.
-double StatusKB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double value = 0;
-    while (status >> name) {
-        if (name == field + ":") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Processor seconds of the calling thread: the run and its reports are written on one thread.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The run's reports, with the processor time each call takes counted on the thread that makes it:
 // the line reports may be written on threads of their own, several at once.
 class TimedReports : public QC::IQCRunReports {
@@ -75,13 +50,13 @@ public:
     explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports), run_thread_(std::this_thread::get_id()) {}
     // All the reports' processor time, and the part of it spent on the run's thread.
     double Seconds() const { return line_seconds_ + summary_seconds_; }
-    double RunThreadSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
+    double RunThreadCpuSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
     bool WritesInBackground() const override { return reports_.WritesInBackground(); }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         const bool written = reports_.WriteLineReport(line, results, settings, errors);
-        const double seconds = ThreadSeconds() - start;
+        const double seconds = ThreadCpuSeconds() - start;
         const std::lock_guard<std::mutex> lock(mutex_);
         line_seconds_ += seconds;
         if (std::this_thread::get_id() == run_thread_) run_thread_line_seconds_ += seconds;
@@ -90,15 +65,15 @@ public:
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                         const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
                         std::vector<std::string>& errors) override {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         reports_.AddToSummaries(line, results, items, settings, errors);
-        summary_seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadCpuSeconds() - start;
     }
     void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         reports_.WriteSummaries(items, tests, settings, errors);
-        summary_seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadCpuSeconds() - start;
     }
 
 private:
@@ -234,12 +209,12 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
         const double before = StatusKB("VmRSS");
         ResetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = ThreadSeconds();
+        const double startCpu = ThreadCpuSeconds();
         const QC::QCRunOutcome outcome = run.Run(chosen);
-        totalCpuSeconds += ThreadSeconds() - startCpu;
+        totalCpuSeconds += ThreadCpuSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         reportCpuSeconds += reports.Seconds();
-        runThreadReportCpuSeconds += reports.RunThreadSeconds();
+        runThreadReportCpuSeconds += reports.RunThreadCpuSeconds();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
         reportSeconds += outcome.ReportSeconds;
