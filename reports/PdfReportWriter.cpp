@@ -463,7 +463,7 @@ void PdfReportWriter::WriteParagraph(const std::string& given) {
         // A paragraph that reaches the bottom goes on at the top of the next page, never past the body.
         if (space_left < h && !PageEmpty()) NewPage(1);
         const QPointF at((left_margin + left_indent) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI);
-        line.draw(painter.get(), at);
+        if (!direct || !direct->DrawLaidOutLine(*painter, at, font, line)) line.draw(painter.get(), at);
         space_left -= h;
     }
     x_position = 0;

@@ -72,11 +72,43 @@ struct ShapedText {
     std::vector<Glyph> glyphs;
     double ascent = 0;
     double width = 0;
+    // With its trailing spaces, as QTextItem::width gives a piece of a line.
+    double lineAdvance = 0;
     // As QFontMetricsF measures the text on the document; below zero until asked for.
     double advance = -1;
     // Empty when every glyph is in a font that can be embedded as it was drawn.
     std::string unsupported;
 };
+
+// The glyphs of a layout's runs drawn in the font, their places from the base line at `baseline`
+// (64ths of a pixel): what cannot be embedded as Qt drew it is named in `unsupported` instead.
+void AddRuns(ShapedText& shaped, const QList<QGlyphRun>& runs, const QFont& font, int baseline) {
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        const PdfFontProgram* program = PdfFontProgram::ForRawFont(raw);
+        if (!program) {
+            shaped.unsupported = "the font " + raw.familyName().toStdString() + " cannot be embedded";
+            return;
+        }
+        // A face drawn bolder, slanted or wider than it is, as Qt may synthesise it, is left to Qt.
+        if ((font.weight() >= QFont::DemiBold && !program->Bold()) ||
+            (font.style() != QFont::StyleNormal && !program->Italic()) ||
+            (font.stretch() != 0 && font.stretch() != QFont::Unstretched)) {
+            shaped.unsupported = "the font " + raw.familyName().toStdString() + " is synthesised";
+            return;
+        }
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            if (indexes[i] > 0xFFFF || indexes[i] >= program->GlyphCount()) {
+                shaped.unsupported = "a glyph lies outside its font";
+                return;
+            }
+            shaped.glyphs.push_back({program, raw.pixelSize(), static_cast<std::uint16_t>(indexes[i]),
+                                     Sixty4ths(positions[i].x()), Sixty4ths(positions[i].y()) - baseline});
+        }
+    }
+}
 
 // The texts a thread has shaped, by font and text: a QC run's reports repeat their labels, headers and
 // numbers from one document to the next. Only plain values are kept, nothing of Qt's that belongs to
@@ -106,32 +138,8 @@ private:
         if (!line.isValid()) return shaped;
         shaped.ascent = line.ascent();
         shaped.width = line.naturalTextWidth();
-        const int baseline = Sixty4ths(line.y() + line.ascent());
-        for (const QGlyphRun& run : layout.glyphRuns()) {
-            const QRawFont raw = run.rawFont();
-            const PdfFontProgram* program = PdfFontProgram::ForRawFont(raw);
-            if (!program) {
-                shaped.unsupported = "the font " + raw.familyName().toStdString() + " cannot be embedded";
-                return shaped;
-            }
-            // A face drawn bolder, slanted or wider than it is, as Qt may synthesise it, is left to Qt.
-            if ((font.weight() >= QFont::DemiBold && !program->Bold()) ||
-                (font.style() != QFont::StyleNormal && !program->Italic()) ||
-                (font.stretch() != 0 && font.stretch() != QFont::Unstretched)) {
-                shaped.unsupported = "the font " + raw.familyName().toStdString() + " is synthesised";
-                return shaped;
-            }
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
-                if (indexes[i] > 0xFFFF || indexes[i] >= program->GlyphCount()) {
-                    shaped.unsupported = "a glyph lies outside its font";
-                    return shaped;
-                }
-                shaped.glyphs.push_back({program, raw.pixelSize(), static_cast<std::uint16_t>(indexes[i]),
-                                         Sixty4ths(positions[i].x()), Sixty4ths(positions[i].y()) - baseline});
-            }
-        }
+        shaped.lineAdvance = line.horizontalAdvance();
+        AddRuns(shaped, layout.glyphRuns(), font, Sixty4ths(line.y() + line.ascent()));
         return shaped;
     }
 
@@ -366,6 +374,10 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         if (!HasPen() || !Ready(false, false)) return;
         const ShapedText* shaped = Shaped(item.font(), item.text());
+        // A piece of a line (after a tab, in a format of its own) shaped alone may lose what the text
+        // around it gave it: digits after letters take the letters' kerning pairs.
+        if (shaped && std::abs(shaped->lineAdvance - item.width()) > 1.0 / 128)
+            return Unsupported("text shaped with the text around it");
         if (shaped) DrawGlyphs(*shaped, Fixed(p.x()), Fixed(p.y()), matrix_, pen_);
     }
 
@@ -393,6 +405,19 @@ public:
         if (shaped)
             DrawGlyphs(*shaped, Fixed(topLeft.x()), Fixed(topLeft.y()) + Sixty4ths(shaped->ascent),
                        painter.combinedTransform(), pen);
+    }
+    bool DrawLaidOutLine(QPainter& painter, const QPointF& at, const QFont& font, const QTextLine& line) override {
+        if (font.underline() || font.overline() || font.strikeOut()) return false;
+        const QPen pen = painter.pen();
+        if (pen.style() == Qt::NoPen || !unsupported_.empty()) return true;
+        if (painter.opacity() != 1.0) return false;
+        if (painter.hasClipping()) return false;
+        ShapedText shaped;
+        // The runs' places are the layout's, from its top left, as QTextLine::draw offsets them by `at`.
+        AddRuns(shaped, line.glyphRuns(), font, 0);
+        if (!shaped.unsupported.empty()) return false;
+        if (!shaped.glyphs.empty()) DrawGlyphs(shaped, Fixed(at.x()), Fixed(at.y()), painter.combinedTransform(), pen);
+        return true;
     }
     void NewPage() {
         EndPage();

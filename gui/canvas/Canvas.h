@@ -16,6 +16,7 @@ class QPoint;
 class QPointF;
 class QString;
 class QTextLayout;
+class QTextLine;
 
 namespace Gui {
 
@@ -62,6 +63,10 @@ public:
     // Draws the text as QTextLine::draw(&painter, topLeft) draws a line laid out at (0, 0), in the
     // painter's pen colour and under its transform; only after LineMetrics gave true for it.
     virtual void DrawLine(QPainter& painter, const QPointF& topLeft, const QFont& font, const QString& text) = 0;
+    // Draws a line of a layout in the font, made on the engine's device, as QTextLine::draw(&painter,
+    // at) draws it: with the glyphs and places the whole layout gave, which its pieces (after a tab)
+    // shaped alone may not have. False when the caller is to draw it through the painter.
+    virtual bool DrawLaidOutLine(QPainter& painter, const QPointF& at, const QFont& font, const QTextLine& line) = 0;
 };
 
 enum class BrushStyle { Solid, Clear };

@@ -118,10 +118,11 @@ std::string PageDifferences(const std::string& qt, const std::string& own, const
     return differences;
 }
 
-// A line with an attribute result with tests, a comparison result (its scatter with turned labels and
+// A line whose name, digits after a tab, keeps a kerning pair the letters before it give it, with an
+// attribute result with tests, a comparison result (its scatter with turned labels and
 // spec circles) and a result for codes the line does not hold (a message page).
 struct ReportRun {
-    qc_line_struct line = Line("1001 Línea", "/data/area1.s", 40);
+    qc_line_struct line = Line("1011", "/data/area1.s", 40);
     std::vector<qc_results_struct> results;
 
     ReportRun() {
@@ -192,6 +193,8 @@ TEST(ReportPdfDocument, WhatOnlyQtsWriterDrawsIsDrawnAgainThere) {
     struct Case {
         const char* what;
         std::function<void(QPainter&)> draw;
+        // A rich text, when there is one.
+        const char* html = nullptr;
     };
     const Case cases[] = {
         {"a clip", [](QPainter& p) { p.setClipRect(QRect(0, 0, 100, 100)); p.drawLine(0, 0, 200, 200); }},
@@ -203,6 +206,16 @@ TEST(ReportPdfDocument, WhatOnlyQtsWriterDrawsIsDrawnAgainThere) {
              gradient.setColorAt(0, Qt::red);
              gradient.setColorAt(1, Qt::blue);
              p.fillRect(QRect(10, 10, 100, 50), gradient);
+         }},
+        // The digits are a piece of their own, in a format of their own: shaped alone they would lose
+        // the kerning of their "11" that the letters before them give them.
+        {"text shaped with the text around it", [](QPainter&) {}, "<b>Line:</b>1011"},
+        // The report fonts have no italic face: Qt slants the upright one.
+        {"is synthesised", [](QPainter& p) {
+             QFont font = App::ReportFont("Arial");
+             font.setItalic(true);
+             p.setFont(font);
+             p.drawText(QPointF(20, 200), "Slanted");
          }},
     };
     for (const Case& c : cases) {
@@ -216,6 +229,10 @@ TEST(ReportPdfDocument, WhatOnlyQtsWriterDrawsIsDrawnAgainThere) {
             writer.WriteParagraph("Above the drawing");
             messages.push_back("drawn once");
             c.draw(writer.GetCanvas()->Painter());
+            if (c.html) {
+                writer.NewLine();
+                writer.WriteHTMLText(c.html);
+            }
             const bool saved = writer.SaveDocument();
             writers.push_back(writer.WantsGeneralWriter() ? "refused: " + writer.LastError() : "saved");
             // Nothing of the refused drawing was written.
@@ -229,7 +246,8 @@ TEST(ReportPdfDocument, WhatOnlyQtsWriterDrawsIsDrawnAgainThere) {
         EXPECT_NE(writers[0].find(c.what), std::string::npos) << writers[0];
         EXPECT_EQ(writers[1], "saved") << c.what;
         EXPECT_EQ(messages, (std::vector<std::string>{"earlier", "drawn once"})) << "the first drawing's are dropped";
-        EXPECT_NE(TestSupport::CommandOutput("pdftotext '" + file + "' -").find("Above the drawing"), std::string::npos);
+        const std::string text = TestSupport::CommandOutput("pdftotext '" + file + "' -");
+        EXPECT_NE(text.find("Above the drawing"), std::string::npos) << c.what << ": " << text;
     }
     // What it draws it saves at once.
     TestSupport::TempDir dir;
