@@ -50,7 +50,7 @@ public:
     explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports), run_thread_(std::this_thread::get_id()) {}
     // All the reports' processor time, and the part of it spent on the run's thread.
     double Seconds() const { return line_seconds_ + summary_seconds_; }
-    double RunThreadCpuSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
+    double RunThreadSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
     bool WritesInBackground() const override { return reports_.WritesInBackground(); }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
@@ -214,7 +214,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
         totalCpuSeconds += ThreadCpuSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         reportCpuSeconds += reports.Seconds();
-        runThreadReportCpuSeconds += reports.RunThreadCpuSeconds();
+        runThreadReportCpuSeconds += reports.RunThreadSeconds();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
         reportSeconds += outcome.ReportSeconds;
