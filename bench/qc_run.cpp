@@ -1,13 +1,15 @@
-// QC of a survey: lines of 1,000 points, each run through four QC items (two attributes, killed and
-// missed stations, each with two tests) and stored in a new QC database, as a QC run does it; the
-// second benchmark also writes each line's PDF report, as Process All in the QC window does, at 1 and
-// at 4 plots a page. VELMOR_BENCH_LINES sets the number of lines (1000 by default; 50 with reports
-// unless set). Shown: lines per second, the share of the time spent storing, with reports the time
-// they add to each second of processing and storing (report_ratio: the time the run spends on them or
-// waits for them; report_cpu_ratio counts the processor time they take, on whichever thread, against
-// the run's own, which other work on the machine disturbs less, with both sides of it for each line
-// in report_cpu_ms and run_cpu_ms) and their mean size,
-// and the run's peak memory above what the survey takes (Linux: the high-water mark is reset before the run).
+// QC of a survey: lines of 1,000 points (VELMOR_BENCH_POINTS sets another number), each run through
+// four QC items (two attributes, killed and missed stations, each with two tests) and stored in a new
+// QC database, as a QC run does it; the second benchmark also writes each line's PDF report, as
+// Process All in the QC window does, at 1 and at 4 plots a page. VELMOR_BENCH_LINES sets the number of
+// lines (1000 by default; 50 with reports unless set). Shown: lines per second, the share of the time
+// spent storing, with reports the time they add to each second of processing and storing
+// (report_ratio: the time the run spends on them or waits for them; report_cpu_ratio counts the
+// processor time they take, on whichever thread, against the run's own, which other work on the
+// machine disturbs less, with both sides of it for each line in report_cpu_ms and run_cpu_ms), the
+// run's wall time against the same run without reports just before it (wall_vs_plain), the reports'
+// mean size, and the run's peak memory above what the survey takes (Linux: the high-water mark is
+// reset before the run). Figures before and after changes are kept in qc_run_figures.md.
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
 // database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
@@ -24,36 +26,40 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int PointsPerLine = 1000;
-
-int LineCount(int fallback) {
-    const char* lines = std::getenv("VELMOR_BENCH_LINES");
-    const int n = lines ? std::atoi(lines) : 0;
+int PositiveSetting(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int n = text ? std::atoi(text) : 0;
     return n > 0 ? n : fallback;
 }
 
+int LineCount(int fallback) { return PositiveSetting("VELMOR_BENCH_LINES", fallback); }
+
 // The run's reports, with the processor time each call takes counted on the thread that makes it:
-// the line reports may be written on a thread of their own.
+// the line reports may be written on threads of their own, several at once.
 class TimedReports : public QC::IQCRunReports {
 public:
     explicit TimedReports(QC::IQCRunReports& reports) : reports_(reports), run_thread_(std::this_thread::get_id()) {}
     // All the reports' processor time, and the part of it spent on the run's thread.
     double Seconds() const { return line_seconds_ + summary_seconds_; }
-    double RunThreadSeconds() const { return summary_seconds_ + (lines_on_run_thread_ ? line_seconds_ : 0.0); }
+    double RunThreadSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
     bool WritesInBackground() const override { return reports_.WritesInBackground(); }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
-        lines_on_run_thread_ = std::this_thread::get_id() == run_thread_;
         const double start = ThreadCpuSeconds();
         const bool written = reports_.WriteLineReport(line, results, settings, errors);
-        line_seconds_ += ThreadCpuSeconds() - start;
+        const double seconds = ThreadCpuSeconds() - start;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        line_seconds_ += seconds;
+        if (std::this_thread::get_id() == run_thread_) run_thread_line_seconds_ += seconds;
         return written;
     }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
@@ -73,9 +79,11 @@ public:
 private:
     QC::IQCRunReports& reports_;
     const std::thread::id run_thread_;
-    // Written by one thread at a time: the line reports' thread, the run's for the rest.
+    // The line reports' times, from whichever thread writes them.
+    std::mutex mutex_;
     double line_seconds_ = 0.0;
-    bool lines_on_run_thread_ = true;
+    double run_thread_line_seconds_ = 0.0;
+    // Only the run's thread adds to the summaries.
     double summary_seconds_ = 0.0;
 };
 
@@ -87,7 +95,8 @@ Domain::SPS::TLineData MakeLine(int number) {
     line.recordType = 'R';
     line.fileCategory = 1;
     line.gridUnitFactor = 1.0;
-    for (int i = 0; i < PointsPerLine; ++i) {
+    const int points = PositiveSetting("VELMOR_BENCH_POINTS", 1000);
+    for (int i = 0; i < points; ++i) {
         Domain::SPS::point_struct p;
         p.recordType = 'R';
         p.pointNumber = 1000 + i + (i % 97 == 0 ? 1 : 0);
@@ -155,13 +164,16 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
     double storeSeconds = 0.0;
     double reportSeconds = 0.0;
     double totalSeconds = 0.0;
+    double plainSeconds = 0.0;
     double reportCpuSeconds = 0.0;
     double runThreadReportCpuSeconds = 0.0;
     double totalCpuSeconds = 0.0;
     double reportBytes = 0.0;
     double peakMiB = 0.0;
     for (auto _ : state) {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmor-bench-qc";
+        // A folder of this process's own: runs of other builds may share the machine's temporary folder.
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("velmor-bench-qc-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         QC::QCRunSettings settings;
         settings.Items = items;
@@ -171,6 +183,19 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
         settings.FailCodeFolder = (folder / "FailCodes").string();
         settings.ProjectFolder = folder.string();
         std::filesystem::create_directories(settings.ReportFolder);
+        if (withReports) {
+            // The same run without reports just before, on a copy of the lines, for the wall time the
+            // reports add beside work on the machine that comes and goes.
+            std::vector<Domain::SPS::TLineData> copy(survey);
+            std::vector<Domain::SPS::TLineData*> copyChosen;
+            for (Domain::SPS::TLineData& line : copy) copyChosen.push_back(&line);
+            QC::QCLineRun plain(settings, host);
+            const auto plainStart = std::chrono::steady_clock::now();
+            plain.Run(copyChosen);
+            plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - plainStart).count();
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(settings.ReportFolder);
+        }
         App::QCRunReports written("Bench");
         TimedReports reports(written);
         QC::QCLineRun run(settings, host);
@@ -217,6 +242,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
     state.counters["store_share"] = storeSeconds / totalSeconds;
     state.counters["run_peak_MiB"] = peakMiB;
     if (withReports) state.counters["report_ratio"] = reportSeconds / std::max(totalSeconds - reportSeconds, 1e-9);
+    if (withReports) state.counters["wall_vs_plain"] = totalSeconds / std::max(plainSeconds, 1e-9);
     // The run's own processor time: its thread's, less the reports' part of it.
     const double runCpuSeconds = totalCpuSeconds - runThreadReportCpuSeconds;
     if (withReports) state.counters["report_cpu_ratio"] = reportCpuSeconds / std::max(runCpuSeconds, 1e-9);

@@ -31,8 +31,8 @@ public:
     // written (no results, or the writing failed).
     virtual bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                  const QCReportSettings& settings, std::vector<std::string>& errors) = 0;
-    // True when WriteLineReport may run on a thread of its own, beside the run's calls of the others:
-    // the run then writes a line's report while it goes on with the next line.
+    // True when WriteLineReport may run on threads of their own, several at once, beside the run's
+    // calls of the others: the run then writes lines' reports while it goes on with the next lines.
     virtual bool WritesInBackground() const { return false; }
     // Each line of the run in order, processed or not, with its results: the summaries keep only what
     // they need of it, so that a long run does not hold every line's results.

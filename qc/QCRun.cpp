@@ -2,6 +2,7 @@
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "app/SystemUtils.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
@@ -9,8 +10,10 @@
 #include "project/ProjectParms.h"
 #include "qc/FailCodeCopies.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace QC {
 
@@ -48,55 +52,69 @@ private:
     IQCRunHost& host_;
 };
 
-// One thread that writes a run's line reports, one at a time, so that a report is written while the
-// run goes on with the next line. It lives for the run: the fonts and page buffers a report takes are
-// kept by its thread.
-class ReportThread {
+// Threads that write a run's line reports, each report on the first that is free, while the run goes
+// on with the next lines; the run takes the reports back in its own order. They live for the run: the
+// fonts and page buffers a report takes are kept by its thread.
+class ReportWorkers {
 public:
-    ReportThread() : thread_([this] { Work(); }) {}
-    ~ReportThread() {
+    struct Job {
+        std::function<void()> work;
+        bool done = false;
+    };
+
+    explicit ReportWorkers(unsigned count) {
+        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    // Writes what was started and not yet written before it ends.
+    ~ReportWorkers() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        for (std::thread& thread : threads_) thread.join();
     }
-    ReportThread(const ReportThread&) = delete;
-    ReportThread& operator=(const ReportThread&) = delete;
+    ReportWorkers(const ReportWorkers&) = delete;
+    ReportWorkers& operator=(const ReportWorkers&) = delete;
 
-    // Only after the job before has been waited for.
-    void Start(std::function<void()> job) {
+    // The job stays where it is until it has been waited for.
+    void Start(Job& job) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            job_ = std::move(job);
+            queue_.push_back(&job);
         }
-        wake_.notify_all();
+        wake_.notify_one();
     }
-    void Wait() {
+    bool Done(const Job& job) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return job.done;
+    }
+    void Wait(const Job& job) {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return !job_; });
+        done_.wait(lock, [&job] { return job.done; });
     }
 
 private:
     void Work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || job_; });
-            if (!job_) return;
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            Job* job = queue_.front();
+            queue_.pop_front();
             lock.unlock();
-            job_();
+            job->work();
             lock.lock();
-            job_ = nullptr;
+            job->done = true;
             done_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::function<void()> job_;
+    std::deque<Job*> queue_;
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -282,15 +300,19 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     }
     IQCRunReports* reports = ReportsUsable ? Reports : nullptr;
 
-    // A line from its processing on: in the background, its report is written while the next line
-    // is processed and stored, and the rest of it waits until then.
+    // A line from its processing on. In the background its report is written while the next lines
+    // are processed and stored, and the rest of it (its messages too) waits until the lines before it
+    // are finished and its report is done.
     struct LineInHand {
         std::size_t index = 0;
         qc_line_struct qcLine;
         std::vector<qc_results_struct> results;
         bool processed = true;
         bool written = false;
+        // The line's messages from its processing and storing, which follow those of the line before.
+        std::vector<std::string> held;
         std::vector<std::string> reportErrors;
+        ReportWorkers::Job job;
     };
     const auto writeReport = [&](LineInHand& l) {
         try {
@@ -303,6 +325,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     };
     // What follows a line's report: its messages, the summaries, the host and the outcome.
     const auto finish = [&](LineInHand& l) {
+        messages.AddAll(l.held);
         if (l.processed && reports) {
             ++(l.written ? outcome.ReportsWritten : outcome.ReportsFailed);
             messages.AddAll(l.reportErrors);
@@ -324,17 +347,24 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         std::vector<sps_qc_point_struct>().swap(l.qcLine.points);  // its buffer too, not only its points
         outcome.Lines.push_back(std::move(l.qcLine));
     };
-    std::optional<LineInHand> reporting;
-    // Last, so that it has ended before what its report uses goes.
-    std::optional<ReportThread> thread;
-    if (reports && BackgroundReports && reports->WritesInBackground()) thread.emplace();
-    const auto finishReporting = [&] {
-        if (!reporting) return;
+    // The lines in hand, oldest first: finished in run order, each once its report is done.
+    std::deque<std::unique_ptr<LineInHand>> inHand;
+    // Last, so that it has ended before what its reports use goes.
+    std::optional<ReportWorkers> workers;
+    // The run's own thread and the report writers together use no more processors than the run may.
+    const unsigned writerCount = std::max(1u, Utils::UsableCores() - 1);
+    // Twice as many lines as writers, so that a writer finds the next report waiting.
+    const std::size_t mostInHand = 2 * static_cast<std::size_t>(writerCount);
+    if (reports && BackgroundReports && reports->WritesInBackground()) workers.emplace(writerCount);
+    const auto finishOldest = [&](bool wait) {
+        LineInHand& oldest = *inHand.front();
+        if (!wait && !workers->Done(oldest.job)) return false;
         const Clock::time_point start = Clock::now();
-        thread->Wait();
+        workers->Wait(oldest.job);
         outcome.ReportSeconds += SecondsSince(start);
-        finish(*reporting);
-        reporting.reset();
+        finish(oldest);
+        inHand.pop_front();
+        return true;
     };
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -345,13 +375,12 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         Domain::SPS::TLineData* line = lines[i];
         if (!line) continue;
         host_.LineStarting(i, lines.size(), *line);
-        LineInHand current;
-        current.index = i;
-        qc_line_struct& qcLine = current.qcLine;
-        std::vector<qc_results_struct>& results = current.results;
+        auto current = std::make_unique<LineInHand>();
+        current->index = i;
+        qc_line_struct& qcLine = current->qcLine;
+        std::vector<qc_results_struct>& results = current->results;
+        std::vector<std::string>& held = current->held;
         MakeQCLine(*line, qcLine, false);
-        // The line's messages come after those of the line before, which may still be reported.
-        std::vector<std::string> held;
         try {
             std::vector<std::string> errors;
             try {
@@ -364,14 +393,14 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         } catch (...) {
             held.push_back("Error processing line " + qcLine.name);
             outcome.Succeeded = false;
-            current.processed = false;
+            current->processed = false;
             // The line keeps its place in both lists, marked as a processing error.
             line->qcStatus = QCProcess::QCStatusError;
             qcLine.qc_status = QCProcess::QCStatusError;
             results.clear();
         }
         // A line that was processed stays processed: a failed store or report is told as such.
-        if (current.processed && store) {
+        if (current->processed && store) {
             const Clock::time_point start = Clock::now();
             std::string pending;
             std::string error;
@@ -392,22 +421,28 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 outcome.Succeeded = false;
             }
         }
-        finishReporting();
-        messages.AddAll(held);
-        if (current.processed && reports) {
-            if (thread) {
-                reporting = std::move(current);
-                thread->Start([&] { writeReport(*reporting); });
-                continue;
+        if (workers) {
+            LineInHand& l = *current;
+            if (l.processed) {
+                l.job.work = [&writeReport, &l] { writeReport(l); };
+                workers->Start(l.job);
+            } else {
+                l.job.done = true;
             }
+            inHand.push_back(std::move(current));
+            while (!inHand.empty() && finishOldest(inHand.size() > mostInHand)) {
+            }
+            continue;
+        }
+        if (current->processed && reports) {
             const Clock::time_point start = Clock::now();
-            writeReport(current);
+            writeReport(*current);
             outcome.ReportSeconds += SecondsSince(start);
         }
-        finish(current);
+        finish(*current);
     }
-    finishReporting();
-    thread.reset();
+    while (!inHand.empty()) finishOldest(true);
+    workers.reset();
 
     if (store) {
         const Clock::time_point start = Clock::now();

@@ -141,10 +141,11 @@ public:
     QCReportSettings ReportSettings;
     // Cleared when the report folder is not usable: no line reports and no summaries.
     bool ReportsUsable = true;
-    // With reports that allow it (IQCRunReports::WritesInBackground), each line's report is written on
-    // a thread of its own while the next line is processed and stored; the rest of the line (its
-    // messages, the summaries, the host's LineDone) follows when the report is done, so that all comes
-    // in the same order as on the run's thread. False writes every report on the run's thread.
+    // With reports that allow it (IQCRunReports::WritesInBackground), the line reports are written on
+    // threads of their own, one fewer than the processors the run may use (at least one), while the
+    // next lines are processed and stored; the rest of each line (its messages, the summaries, the
+    // host's LineDone) follows in run order once its report is done, so that all comes in the same
+    // order as on the run's thread. False writes every report on the run's thread.
     bool BackgroundReports = true;
 
     QCRunOutcome Run(const std::vector<Domain::SPS::TLineData*>& lines);

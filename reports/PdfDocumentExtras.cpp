@@ -100,6 +100,41 @@ void AddLinks(QPDF& pdf, const std::vector<QH>& pages, const std::vector<PdfLink
 }
 
 
+std::string Real(double value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+// A text string as UTF-16BE with its byte-order mark, in hexadecimal: any text, no escapes.
+std::string TextString(const std::string& utf8) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "<FEFF";
+    const std::u16string text = QString::fromStdString(utf8).toStdU16String();
+    for (const char16_t unit : text)
+        for (const int shift : {12, 8, 4, 0}) out += digits[(unit >> shift) & 0xF];
+    return out + ">";
+}
+
+// A byte string (a URI) as a literal string, with the characters that would end or break it escaped.
+std::string ByteString(const std::string& bytes) {
+    std::string out = "(";
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", u);
+            out += octal;
+        } else {
+            out += c;
+        }
+    }
+    return out + ")";
+}
+
 // The extras appended to the drawn file as an incremental update: new objects, new revisions of the
 // catalog, the document information and the annotation arrays of pages with links, and a
 // cross-reference section pointing back at the file's own. The pages stay as written, byte for
@@ -267,41 +302,6 @@ std::optional<std::vector<std::string>> ArrayItems(std::string_view text) {
     }
 }
 
-std::string Real(double value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-// A text string as UTF-16BE with its byte-order mark, in hexadecimal: any text, no escapes.
-std::string TextString(const std::string& utf8) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "<FEFF";
-    const std::u16string text = QString::fromStdString(utf8).toStdU16String();
-    for (const char16_t unit : text)
-        for (const int shift : {12, 8, 4, 0}) out += digits[(unit >> shift) & 0xF];
-    return out + ">";
-}
-
-// A byte string (a URI) as a literal string, with the characters that would end or break it escaped.
-std::string ByteString(const std::string& bytes) {
-    std::string out = "(";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7F) {
-            char octal[5];
-            std::snprintf(octal, sizeof octal, "\\%03o", u);
-            out += octal;
-        } else {
-            out += c;
-        }
-    }
-    return out + ")";
-}
-
 class Update {
 public:
     explicit Update(std::string_view pdf) : s(pdf) {}
@@ -388,47 +388,10 @@ public:
         Pairs newCatalog = *catalog;
         // Outlines: the root, then the entries in order.
         if (!extras.outlines.empty()) {
-            const long outlineRoot = next++;
-            const long first = next;
-            next += static_cast<long>(extras.outlines.size());
-            auto numberOf = [&](std::size_t i) { return first + static_cast<long>(i); };
-            auto ref = [](long n) { return std::to_string(n) + " 0 R"; };
-            // Each parent's children in order (the root's are the top entries).
-            std::vector<std::vector<std::size_t>> children(extras.outlines.size() + 1);
-            for (std::size_t i = 0; i < extras.outlines.size(); ++i) {
-                const int parent = extras.outlines[i].parent;
-                const bool under = parent >= 0 && parent < static_cast<int>(extras.outlines.size());
-                children[under ? static_cast<std::size_t>(parent) + 1 : 0].push_back(i);
-            }
-            auto linkChildren = [&](Pairs& dict, const std::vector<std::size_t>& kids) {
-                if (kids.empty()) return;
-                Put(dict, "/First", ref(numberOf(kids.front())));
-                Put(dict, "/Last", ref(numberOf(kids.back())));
-                Put(dict, "/Count", std::to_string(kids.size()));
-            };
-            std::vector<std::pair<long, std::string>> itemsText;
-            Pairs rootDict{{"/Type", "/Outlines"}};
-            linkChildren(rootDict, children[0]);
-            add(outlineRoot, Text(rootDict));
-            for (std::size_t k = 0; k <= extras.outlines.size(); ++k) {
-                const std::vector<std::size_t>& kids = children[k];
-                for (std::size_t j = 0; j < kids.size(); ++j) {
-                    const PdfOutlineEntry& entry = extras.outlines[kids[j]];
-                    const std::size_t index = entry.page >= 0 && entry.page < static_cast<int>(pages.size())
-                                                  ? static_cast<std::size_t>(entry.page) : 0;
-                    Pairs item{{"/Title", TextString(entry.title)},
-                               {"/Parent", ref(k == 0 ? outlineRoot : numberOf(k - 1))},
-                               {"/Dest", "[" + ref(pages[index].number) + " /XYZ null " +
-                                             Real(pages[index].height - entry.top * 72.0) + " null]"}};
-                    if (j > 0) Put(item, "/Prev", ref(numberOf(kids[j - 1])));
-                    if (j + 1 < kids.size()) Put(item, "/Next", ref(numberOf(kids[j + 1])));
-                    linkChildren(item, children[kids[j] + 1]);
-                    itemsText.emplace_back(numberOf(kids[j]), Text(item));
-                }
-            }
-            std::sort(itemsText.begin(), itemsText.end());
-            for (const auto& [number, body] : itemsText) add(number, body);
-            Put(newCatalog, "/Outlines", ref(outlineRoot));
+            std::vector<PdfPageRef> refs;
+            for (const PageEntry& page : pages) refs.push_back(PdfPageRef{page.number, page.height});
+            const long outlineRoot = AddPdfOutlines(extras.outlines, refs, next, add);
+            Put(newCatalog, "/Outlines", std::to_string(outlineRoot) + " 0 R");
         }
         // Links: new annotations, and each page's annotation array in a new revision.
         std::map<std::size_t, std::vector<long>> annotations;
@@ -436,9 +399,7 @@ public:
             if (l.page < 0 || l.page >= static_cast<int>(pages.size())) continue;
             const double height = pages[static_cast<std::size_t>(l.page)].height;
             const long number = next++;
-            add(number, "<<\n/Type /Annot\n/Subtype /Link\n/Rect [" + Real(l.left * 72) + " " +
-                            Real(height - l.bottom * 72) + " " + Real(l.right * 72) + " " + Real(height - l.top * 72) +
-                            "]\n/Border [0 0 0]\n/A << /S /URI /URI " + ByteString(l.uri) + " >>\n>>");
+            add(number, PdfLinkAnnotation(l, height));
             annotations[static_cast<std::size_t>(l.page)].push_back(number);
         }
         for (const auto& [index, numbers] : annotations) {
@@ -485,7 +446,7 @@ public:
                 infoNumber = next++;
             }
             for (const auto& [key, value] : extras.info)
-                if (!value.empty()) Put(infoDict, "/" + key, TextString(value));
+                if (!value.empty()) Put(infoDict, "/" + key, PdfTextString(value));
             add(infoNumber, Text(infoDict));
         }
         // The cross-reference section of what was added, in runs of consecutive numbers.
@@ -549,15 +510,77 @@ private:
 
 }  // namespace
 
-bool WritePdfWithExtras(const QByteArray& bytes, const PdfExtras& extras, const std::string& path, std::string& error) {
+std::string PdfTextString(const std::string& utf8) { return TextString(utf8); }
+
+std::string PdfLinkAnnotation(const PdfLink& l, double pageHeight) {
+    return "<<\n/Type /Annot\n/Subtype /Link\n/Rect [" + Real(l.left * 72) + " " + Real(pageHeight - l.bottom * 72) + " " +
+           Real(l.right * 72) + " " + Real(pageHeight - l.top * 72) + "]\n/Border [0 0 0]\n/A << /S /URI /URI " +
+           ByteString(l.uri) + " >>\n>>";
+}
+
+long AddPdfOutlines(const std::vector<PdfOutlineEntry>& entries, const std::vector<PdfPageRef>& pages, long& next,
+                    const std::function<void(long, const std::string&)>& add) {
+    const long outlineRoot = next++;
+    const long first = next;
+    next += static_cast<long>(entries.size());
+    auto numberOf = [&](std::size_t i) { return first + static_cast<long>(i); };
+    auto ref = [](long n) { return std::to_string(n) + " 0 R"; };
+    // Each parent's children in order (the root's are the top entries).
+    std::vector<std::vector<std::size_t>> children(entries.size() + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int parent = entries[i].parent;
+        const bool under = parent >= 0 && parent < static_cast<int>(entries.size());
+        children[under ? static_cast<std::size_t>(parent) + 1 : 0].push_back(i);
+    }
+    auto linkChildren = [&](std::string& dict, const std::vector<std::size_t>& kids) {
+        if (kids.empty()) return;
+        dict += "\n/First " + ref(numberOf(kids.front())) + "\n/Last " + ref(numberOf(kids.back())) + "\n/Count " +
+                std::to_string(kids.size());
+    };
+    std::string root = "<<\n/Type /Outlines";
+    linkChildren(root, children[0]);
+    add(outlineRoot, root + "\n>>");
+    std::vector<std::pair<long, std::string>> itemsText;
+    for (std::size_t k = 0; k <= entries.size(); ++k) {
+        const std::vector<std::size_t>& kids = children[k];
+        for (std::size_t j = 0; j < kids.size(); ++j) {
+            const PdfOutlineEntry& entry = entries[kids[j]];
+            const std::size_t index =
+                entry.page >= 0 && entry.page < static_cast<int>(pages.size()) ? static_cast<std::size_t>(entry.page) : 0;
+            std::string item = "<<\n/Title " + TextString(entry.title) + "\n/Parent " +
+                               ref(k == 0 ? outlineRoot : numberOf(k - 1)) + "\n/Dest [" + ref(pages[index].number) +
+                               " /XYZ null " + Real(pages[index].height - entry.top * 72.0) + " null]";
+            if (j > 0) item += "\n/Prev " + ref(numberOf(kids[j - 1]));
+            if (j + 1 < kids.size()) item += "\n/Next " + ref(numberOf(kids[j + 1]));
+            linkChildren(item, children[kids[j] + 1]);
+            itemsText.emplace_back(numberOf(kids[j]), item + "\n>>");
+        }
+    }
+    std::sort(itemsText.begin(), itemsText.end());
+    for (const auto& [number, body] : itemsText) add(number, body);
+    return outlineRoot;
+}
+
+namespace {
+
+bool FolderThere(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     std::error_code ec;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(folder, ec)) {
-        error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
-        return false;
-    }
+    if (fs::is_directory(folder, ec)) return true;
+    error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
+    return false;
+}
+
+}  // namespace
+
+bool WriteFinishedPdf(const std::string& pdf, const std::string& path, std::string& error) {
+    return FolderThere(path, error) && Utils::WriteFileAtomically(path, pdf, &error);
+}
+
+bool WritePdfWithExtras(const QByteArray& bytes, const PdfExtras& extras, const std::string& path, std::string& error) {
+    if (!FolderThere(path, error)) return false;
     std::string output;
     Incremental::Update update(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (update.Read()) return Utils::WriteFileAtomically(path, update.Write(extras), &error);

@@ -3,6 +3,7 @@
 // document properties and the viewer settings, appended to the drawn file as an incremental update
 // (or, for a file not in the PDF engine's plain form, added to its objects with qpdf's full rewrite).
 #include <QByteArray>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,25 @@ struct PdfExtras {
     // Document properties by their PDF names ("Title", "Author", "Subject", "Keywords", "Creator").
     std::map<std::string, std::string> info;
 };
+
+// A page as the extras point at it: its object number and its height in points.
+struct PdfPageRef {
+    long number = 0;
+    double height = 0;
+};
+
+// The outline tree of the entries as objects handed to add(number, text), numbered from next on
+// (next moves past them): the root, then the entries. Returns the root's number.
+long AddPdfOutlines(const std::vector<PdfOutlineEntry>& entries, const std::vector<PdfPageRef>& pages, long& next,
+                    const std::function<void(long, const std::string&)>& add);
+// The link annotation object of a link on a page of that height (points).
+std::string PdfLinkAnnotation(const PdfLink& link, double pageHeight);
+// A text string (UTF-8 in) as a PDF writes any text: UTF-16BE with its byte-order mark, in hexadecimal.
+std::string PdfTextString(const std::string& utf8);
+
+// Writes a finished PDF file to `path` through a temporary file beside it, renamed into place only
+// when complete; false and the reason in `error` otherwise.
+bool WriteFinishedPdf(const std::string& pdf, const std::string& path, std::string& error);
 
 // Writes `pdf` with the extras to `path` through a temporary file beside it, renamed into place
 // only when complete; false and the reason in `error` otherwise.

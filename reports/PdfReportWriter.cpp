@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QTextDocument>
@@ -80,11 +81,20 @@ std::vector<std::string> RichTextLines(const std::string& rtf) {
 
 }  // namespace
 
-PdfReportWriter::PdfReportWriter(const std::string& outputFile) : ReportWriter(outputFile), stream(&bytes) {
-    stream.open(QIODevice::WriteOnly);
-    pdf = std::make_unique<QPdfWriter>(&stream);
-    pdf->setResolution(SOURCE_DPI);
-    pdf->setCreator(Q(COMPANY_NAME));
+PdfReportWriter::PdfReportWriter(const std::string& outputFile, PdfWriting writing)
+    : ReportWriter(outputFile), stream(&bytes) {
+    if (writing == PdfWriting::Own) {
+        own = std::make_unique<ReportPdfDocument>(SOURCE_DPI);
+        device = own.get();
+        extras.info["Creator"] = COMPANY_NAME;
+        direct = dynamic_cast<Gui::DirectTextEngine*>(own->paintEngine());
+    } else {
+        stream.open(QIODevice::WriteOnly);
+        pdf = std::make_unique<QPdfWriter>(&stream);
+        pdf->setResolution(SOURCE_DPI);
+        pdf->setCreator(Q(COMPANY_NAME));
+        device = pdf.get();
+    }
     ApplyPageLayout();
     SelectStyle(current_style);
     space_left = page_start_space = BodyHeight();
@@ -109,9 +119,10 @@ double PdfReportWriter::BodyHeight() const { return PageInches().height() - top_
 double PdfReportWriter::BodyWidth() const { return PageInches().width() - left_margin - right_margin; }
 
 void PdfReportWriter::ApplyPageLayout() {
-    pdf->setPageLayout(QPageLayout(QPageSize(PaperOf(paper_size)),
-                                   orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                   QMarginsF(0, 0, 0, 0)));
+    const QPageLayout layout(QPageSize(PaperOf(paper_size)),
+                             orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    if (own) own->SetPageLayout(layout);
+    else pdf->setPageLayout(layout);
 }
 
 void PdfReportWriter::SetDocumentInfo(const std::string& author, const std::string& keywords,
@@ -121,14 +132,14 @@ void PdfReportWriter::SetDocumentInfo(const std::string& author, const std::stri
     extras.info["Subject"] = subject;
     extras.info["Title"] = title;
     extras.info["Creator"] = COMPANY_NAME;
-    pdf->setTitle(Q(title));
+    if (pdf) pdf->setTitle(Q(title));
 }
 
 bool PdfReportWriter::BeginDocument() {
     if (began) return true;
     ApplyPageLayout();
     painter = std::make_unique<QPainter>();
-    if (!painter->begin(pdf.get())) {
+    if (!painter->begin(device)) {
         painter.reset();
         last_error = "cannot start the PDF document " + output_file;
         return false;
@@ -154,6 +165,15 @@ bool PdfReportWriter::SaveDocument() {
     canvas.reset();
     painter->end();
     saved = true;
+    if (own) {
+        if (!own->Complete()) {
+            wants_general_writer = true;
+            last_error = "the document " + output_file + " holds " + own->Incompleteness() +
+                         ", which only the general PDF writer draws";
+            return false;
+        }
+        return WriteFinishedPdf(own->Finish(extras), output_file, last_error);
+    }
     stream.close();
     return WritePdfWithExtras(bytes, extras, output_file, last_error);
 }
@@ -169,7 +189,9 @@ void PdfReportWriter::SetPaperSize(std::int32_t code) { paper_size = code >= 0 &
 double PdfReportWriter::LineHeight() const { return line_height; }
 
 double PdfReportWriter::TextWidthIn(const QFont& f, const std::string& text) const {
-    return QFontMetricsF(f, pdf.get()).horizontalAdvance(Q(text)) / SOURCE_DPI;
+    double advance = 0;
+    if (direct && direct->TextAdvance(f, Q(text), advance)) return advance / SOURCE_DPI;
+    return QFontMetricsF(f, device).horizontalAdvance(Q(text)) / SOURCE_DPI;
 }
 
 double PdfReportWriter::GetTextWidth(const std::string& text) { return TextWidthIn(font, text); }
@@ -192,7 +214,8 @@ void PdfReportWriter::NewPage(std::int32_t mode) {
     if (go && began && !saved) {
         DrawFurniture();
         ApplyPageLayout();
-        pdf->newPage();
+        if (own) own->NewPage();
+        else pdf->newPage();
         ++page_count;
         line_open = false;
         StartPageBody();
@@ -220,11 +243,28 @@ QColor PdfReportWriter::ColourOf(const std::string& name) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+const PdfReportWriter::FontMeasures& PdfReportWriter::MeasuresOf(const std::string& name, const QFont& f) {
+    // For every writer of the thread: each metrics object looks its font up again, and a QC run's
+    // reports ask for the same few styles over and over.
+    thread_local std::map<std::string, FontMeasures> known;
+    const Style style = GetStyle(name);
+    std::string id = style.font_name + '\0' + std::to_string(style.size) + (style.bold ? 'b' : '-') +
+                     (style.italic ? 'i' : '-') + std::to_string(device->logicalDpiY());
+    auto [at, added] = known.try_emplace(std::move(id));
+    if (added) {
+        const QFontMetricsF metrics(f, device);
+        at->second = FontMeasures{metrics.height(), metrics.ascent(), f.key().toStdString()};
+    }
+    return at->second;
+}
+
 void PdfReportWriter::ApplyStyleFont(const std::string& name) {
     font = FontOf(name);
-    // Asked for at every line, and each metrics object looks the font up again.
-    line_height = QFontMetricsF(font, pdf.get()).height() / SOURCE_DPI;
-    font_key = font.key().toStdString();
+    // Asked for at every line.
+    const FontMeasures& measures = MeasuresOf(name, font);
+    line_height = measures.height / SOURCE_DPI;
+    font_ascent = measures.ascent;
+    font_key = measures.key;
     font_colour = ColourOf(name);
     if (painter && painter->isActive()) {
         painter->setFont(font);
@@ -263,16 +303,22 @@ void PdfReportWriter::TakeFurnitureSnapshot() {
 
 void PdfReportWriter::DrawTextAt(double pageX, double pageY, const std::string& text) {
     if (!painter || text.empty()) return;
-    // Every page draws the same furniture: each text is laid out once for the document.
-    std::unique_ptr<QTextLayout>& layout = placed_texts[font_key + '\0' + text];
-    if (!layout) layout = Gui::LayOutOneLine(text, font, pdf.get());
-    if (layout->lineCount() == 0) return;
     painter->setFont(font);
     painter->setPen(font_colour);
     // The top of the line's box at the text's top: its base line a font's ascent below.
-    const QFontMetricsF metrics(font, pdf.get());
+    const QString shown = Q(text);
+    double ascent = 0, width = 0;
+    if (direct && direct->LineMetrics(font, shown, ascent, width)) {
+        // The program's own document keeps the texts it shaped for the reports of the run.
+        direct->DrawLine(*painter, QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + font_ascent - ascent), font, shown);
+        return;
+    }
+    // Every page draws the same furniture: each text is laid out once for the document.
+    std::unique_ptr<QTextLayout>& layout = placed_texts[font_key + '\0' + text];
+    if (!layout) layout = Gui::LayOutOneLine(text, font, device);
+    if (layout->lineCount() == 0) return;
     const QTextLine line = layout->lineAt(0);
-    layout->draw(painter.get(), QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + metrics.ascent() - line.ascent()));
+    layout->draw(painter.get(), QPointF(pageX * SOURCE_DPI, pageY * SOURCE_DPI + font_ascent - line.ascent()));
 }
 
 void PdfReportWriter::DrawFurniture() {
@@ -330,7 +376,7 @@ void PdfReportWriter::WriteHTMLText(const std::string& text) {
     painter->save();
     painter->translate((left_margin + x_position) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI);
     // The document lays out in the device's pixels.
-    document.documentLayout()->setPaintDevice(pdf.get());
+    document.documentLayout()->setPaintDevice(device);
     document.drawContents(painter.get());
     painter->restore();
     line_open = true;
@@ -387,10 +433,23 @@ void PdfReportWriter::WriteParagraph(const std::string& given) {
     }
     QString content = Q(text);
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(content, font, pdf.get());
+    const double width = std::max(BodyWidth() - left_indent - right_indent, 0.5) * SOURCE_DPI;
+    double ascent = 0, natural = 0;
+    // A paragraph of one line, well inside the width and without tabs, goes as a line of text drawn
+    // directly: the program's own document keeps the texts it shaped for the reports of the run.
+    if (direct && !content.contains(QLatin1Char('\t')) && !content.contains(QChar::LineSeparator) &&
+        direct->LineMetrics(font, content, ascent, natural) && natural < width - 1.0) {
+        painter->setPen(font_colour);
+        if (space_left < h && !PageEmpty()) NewPage(1);
+        direct->DrawLine(*painter, QPointF((left_margin + left_indent) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI),
+                         font, content);
+        space_left -= h;
+        x_position = 0;
+        return;
+    }
+    QTextLayout layout(content, font, device);
     // Kept after the layout, so that drawing the lines does not shape the text again.
     layout.setCacheEnabled(true);
-    const double width = std::max(BodyWidth() - left_indent - right_indent, 0.5) * SOURCE_DPI;
     layout.beginLayout();
     std::vector<QTextLine> lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -404,7 +463,7 @@ void PdfReportWriter::WriteParagraph(const std::string& given) {
         // A paragraph that reaches the bottom goes on at the top of the next page, never past the body.
         if (space_left < h && !PageEmpty()) NewPage(1);
         const QPointF at((left_margin + left_indent) * SOURCE_DPI, (top_margin + CurrentY()) * SOURCE_DPI);
-        line.draw(painter.get(), at);
+        if (!direct || !direct->DrawLaidOutLine(*painter, at, font, line)) line.draw(painter.get(), at);
         space_left -= h;
     }
     x_position = 0;
@@ -421,7 +480,7 @@ std::int32_t PdfReportWriter::GetLinesLeft() {
 }
 
 double PdfReportWriter::StyleLineHeight(const std::string& style) {
-    return QFontMetricsF(FontOf(style), pdf.get()).height() / SOURCE_DPI;
+    return MeasuresOf(style, FontOf(style)).height / SOURCE_DPI;
 }
 
 bool PdfReportWriter::WriteTextFile(const std::string& path) {
@@ -469,7 +528,7 @@ double PdfReportWriter::BodyTop() {
     // The header band as DrawFurniture lays it out: its image, or up to three lines of the centre style.
     const double headerTop = 0.25 * top_margin;
     const double lines = snapshot.header_line3.empty() ? (snapshot.header_line2.empty() ? 1 : 2) : 3;
-    double bottom = headerTop + lines * QFontMetricsF(FontOf(header_centre_style), pdf.get()).height() / SOURCE_DPI;
+    double bottom = headerTop + lines * MeasuresOf(header_centre_style, FontOf(header_centre_style)).height / SOURCE_DPI;
     if (has_header_image && !header_image.isNull()) bottom = std::max(bottom, headerTop + 0.4);
     // A little air between the header and what is drawn below it.
     return std::max(top_margin, bottom + 0.05);

@@ -1,7 +1,8 @@
 #pragma once
-// The PDF implementation of the report writer. Pages are drawn with QPainter on a QPdfWriter into
-// memory; the writer keeps its own account of the space left on the page, draws the page furniture
-// when a page is finished, and at the save adds bookmarks and links and writes the file in one piece.
+// The PDF implementation of the report writer. Pages are drawn with QPainter, on the program's own PDF
+// document or on a QPdfWriter into memory; the writer keeps its own account of the space left on the
+// page, draws the page furniture when a page is finished, and at the save adds bookmarks and links
+// and writes the file in one piece.
 #include <QBuffer>
 #include <QFont>
 #include <QPainter>
@@ -12,7 +13,9 @@
 
 #include "gui/canvas/Canvas.h"
 #include "reports/PdfDocumentExtras.h"
+#include "reports/ReportPdfDocument.h"
 #include "reports/ReportWriter.h"
+#include "reports/ReportWriterFactory.h"
 
 namespace App {
 
@@ -21,7 +24,7 @@ public:
     // Pixels per inch of the page canvas and of pictures.
     static constexpr int SOURCE_DPI = 300;
 
-    explicit PdfReportWriter(const std::string& outputFile);
+    explicit PdfReportWriter(const std::string& outputFile, PdfWriting writing = PdfWriting::Own);
     ~PdfReportWriter() override;
 
     void SetDocumentInfo(const std::string& author, const std::string& keywords, const std::string& subject,
@@ -56,6 +59,7 @@ public:
     void DrawRectangle(double x1, double y1, double x2, double y2) override;
     void ApplyStyleFont(const std::string& name) override;
     void AddOutlineEntry(const std::string& text, std::int32_t level) override;
+    bool WantsGeneralWriter() const override { return wants_general_writer; }
 
     // Pages begun so far (1 after BeginDocument).
     int PageCount() const { return page_count; }
@@ -89,17 +93,30 @@ private:
     void AdvanceTo(double target);
     void PlaceBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance);
     QFont FontOf(const std::string& style);
+    struct FontMeasures {
+        double height = 0, ascent = 0;  // pixels
+        std::string key;
+    };
+    // The measures of a style's font (f, made by FontOf).
+    const FontMeasures& MeasuresOf(const std::string& style, const QFont& f);
     QColor ColourOf(const std::string& style);
     double TextWidthIn(const QFont& font, const std::string& text) const;
 
+    // The program's own document, or Qt's writer into memory; the device either of them draws on.
+    std::unique_ptr<ReportPdfDocument> own;
     QByteArray bytes;
     QBuffer stream;
     std::unique_ptr<QPdfWriter> pdf;
+    QPaintDevice* device = nullptr;
+    // The own document's engine, which draws single lines of text itself.
+    Gui::DirectTextEngine* direct = nullptr;
+    bool wants_general_writer = false;
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<Gui::Canvas> canvas;
     QFont font;
-    // Of the font: its line height in inches and its key.
+    // Of the font: its line height in inches, its ascent in pixels and its key.
     double line_height = 0.0;
+    double font_ascent = 0.0;
     std::string font_key;
     QColor font_colour;
     std::int32_t orientation = 0;

@@ -121,14 +121,19 @@ bool QCReportManager::WritePDFReport() {
             return false;
         }
     }
-    std::unique_ptr<App::ReportWriter> pdf = App::CreateReportWriter(fileName);
-    writer = pdf.get();
+    return App::DrawReport(fileName, *messages, [this](App::ReportWriter& pdf) { return Draw(pdf); });
+}
+
+bool QCReportManager::Draw(App::ReportWriter& pdf) {
+    writer = &pdf;
     bool saved = false;
     try {
         if (BeginDocument()) {
             for (std::size_t i = 0; i < results->size(); ++i) WriteResultSection(i);
             saved = writer->SaveDocument();
-            if (!saved) messages->push_back(LineMessage("Failed to write report") + "\n\n" + writer->LastError());
+            // A report only the general writer draws is drawn again there, without a message.
+            if (!saved && !writer->WantsGeneralWriter())
+                messages->push_back(LineMessage("Failed to write report") + "\n\n" + writer->LastError());
         }
     } catch (const std::exception& e) {
         messages->push_back(LineMessage("Failed to write report") + "\n\n" + e.what());

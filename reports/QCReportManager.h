@@ -52,6 +52,9 @@ public:
     // Inches the test results take on the page in the writer's styles; only while a report is written.
     double TestResultsHeight(std::size_t resultIndex) const;
     const std::string& FileName() const { return fileName; }
+    // The line's PDF report, begun, drawn and saved on the writer given; true when it was saved. A
+    // failure is told in the messages, except a save the writer refused for the general writer.
+    bool Draw(App::ReportWriter& pdf);
 
 private:
     bool WritePDFReport();

@@ -82,6 +82,9 @@ public:
     virtual bool BeginDocument() = 0;
     // Ends the document and writes it to the output file; false when that fails.
     virtual bool SaveDocument() = 0;
+    // After a save that failed: the document held something only the general PDF writer draws, and
+    // nothing was written; drawn again through that writer, it will be.
+    virtual bool WantsGeneralWriter() const { return false; }
     virtual std::int32_t InchesToPixels(double inches) = 0;
     virtual double PixelsToInches(std::int32_t pixels) = 0;
     // 0 A0, 1 A1, 2 A2, 3 A3, anything else A4.

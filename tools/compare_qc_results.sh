@@ -2,7 +2,9 @@
 # Runs the QC benchmark's Process All (QC database, line reports, fail-code copies) of two builds on
 # the benchmark's generated survey and on the demo's source and receiver files, and compares what they
 # wrote: every row of every table of the QC database, the text of each PDF report (pdftotext), the
-# summaries and the fail-code copies. Prints the differences; exits 1 when there are any.
+# summaries and the fail-code copies, and each report's pages as images with their words' boxes
+# (tools/compare_report_pages.py; EXACT_GLYPHS=1 when the old build's reports come from Qt's PDF
+# engine). Prints the differences; exits 1 when there are any.
 # Usage: tools/compare_qc_results.sh <old bench_qc_run> <new bench_qc_run> [work folder]
 set -eu
 old=$1
@@ -48,6 +50,18 @@ for survey in generated "$here/examples/demo/SPS/Demo.s01" "$here/examples/demo/
         echo "$name: the same ($count files compared)"
     else
         echo "$name: DIFFERENT ($count files compared), see $work/$name.diff"
+        status=1
+    fi
+    rm -f "$work/$name.pages"
+    exact=""
+    [ "${EXACT_GLYPHS:-0}" = 1 ] && exact=--exact-glyphs
+    find "$work/old-$name" -name '*.pdf' | sort | while read -r pdf; do
+        other="$work/new-$name/${pdf#"$work/old-$name/"}"
+        pages=$("$here/tools/compare_report_pages.py" $exact "$pdf" "$other") || echo "$name: PAGES DIFFER in $(basename "$pdf"): $pages" >> "$work/$name.pages"
+        echo "$(basename "$pdf"): $pages"
+    done
+    if [ -s "$work/$name.pages" ]; then
+        cat "$work/$name.pages"
         status=1
     fi
 done

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Gui {
@@ -79,6 +80,7 @@ Canvas::Canvas(QPainter& painter) : painter_(painter) {
     const QPaintEngine* engine = painter_.paintEngine();
     pixelExact_ = !engine || engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::X11 ||
                   engine->type() == QPaintEngine::OpenGL2;
+    direct_ = dynamic_cast<DirectTextEngine*>(painter_.paintEngine());
     painter_.setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
     ApplyBrush();
@@ -187,8 +189,13 @@ void Canvas::TextOut(int x, int y, const std::string& text) {
     const QPen saved = painter_.pen();
     painter_.setPen(ToQColor(Drawn(fontColour_)));
     const QFontMetrics metrics(painter_.font());
+    const QString shown = QString::fromStdString(text);
+    double ascent = 0, width = 0;
     if (pixelExact_) {
-        painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+        painter_.drawText(QPoint(x, y + metrics.ascent()), shown);
+    } else if (direct_ && direct_->LineMetrics(painter_.font(), shown, ascent, width)) {
+        // Where the laid-out line below would go, without laying the text out for this document.
+        direct_->DrawLine(painter_, QPointF(x, y + metrics.ascent() - ascent), painter_.font(), shown);
     } else {
         std::unique_ptr<QTextLayout>& layout = layouts_[TextKey(text)];
         if (!layout) layout = LayOutOneLine(text, painter_.font(), painter_.device());
@@ -202,7 +209,13 @@ void Canvas::TextOut(int x, int y, const std::string& text) {
 int Canvas::TextWidth(const std::string& text) const {
     if (pixelExact_) return QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
     auto [at, added] = widths_.try_emplace(TextKey(text), 0);
-    if (added) at->second = QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+    if (!added) return at->second;
+    double advance = 0;
+    // The painter's font is its device's: the engine measures as the metrics below do, rounded as they round.
+    if (direct_ && direct_->TextAdvance(painter_.font(), QString::fromStdString(text), advance))
+        at->second = static_cast<int>(std::floor(advance + 0.5));
+    else
+        at->second = QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
     return at->second;
 }
 

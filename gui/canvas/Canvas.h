@@ -13,7 +13,10 @@ class QFont;
 class QPaintDevice;
 class QPainter;
 class QPoint;
+class QPointF;
+class QString;
 class QTextLayout;
+class QTextLine;
 
 namespace Gui {
 
@@ -44,6 +47,27 @@ Colour FromQColor(const QColor& c);
 // A text laid out as one line at (0, 0), with its layout kept, so that it can be drawn often without
 // being shaped again.
 std::unique_ptr<QTextLayout> LayOutOneLine(const std::string& text, const QFont& font, QPaintDevice* device);
+
+// A paint engine that draws a line of text by itself as QTextLine::draw would, from its own record of
+// how the text shapes: a caller that draws the same texts over and over (the labels of every plot of
+// every report) need not lay each out again. Reached through the painter's paintEngine().
+class DirectTextEngine {
+public:
+    virtual ~DirectTextEngine() = default;
+    // The ascent and natural width of the text's line in the font, as QTextLine gives them; false when
+    // the engine cannot draw this text itself (the caller then lays it out and draws it through the
+    // painter).
+    virtual bool LineMetrics(const QFont& font, const QString& text, double& ascent, double& width) = 0;
+    // The text's advance in the font on the engine's device, as QFontMetricsF gives it there.
+    virtual bool TextAdvance(const QFont& font, const QString& text, double& advance) = 0;
+    // Draws the text as QTextLine::draw(&painter, topLeft) draws a line laid out at (0, 0), in the
+    // painter's pen colour and under its transform; only after LineMetrics gave true for it.
+    virtual void DrawLine(QPainter& painter, const QPointF& topLeft, const QFont& font, const QString& text) = 0;
+    // Draws a line of a layout in the font, made on the engine's device, as QTextLine::draw(&painter,
+    // at) draws it: with the glyphs and places the whole layout gave, which its pieces (after a tab)
+    // shaped alone may not have. False when the caller is to draw it through the painter.
+    virtual bool DrawLaidOutLine(QPainter& painter, const QPointF& at, const QFont& font, const QTextLine& line) = 0;
+};
 
 enum class BrushStyle { Solid, Clear };
 enum class PenStyle { Solid, Dash, Dot, Clear };
@@ -123,6 +147,7 @@ private:
     mutable std::unique_ptr<QFont> keyed_font_;
     mutable std::string font_key_;
     bool pixelExact_ = true;
+    DirectTextEngine* direct_ = nullptr;
     int penX_ = 0;
     int penY_ = 0;
     Colour penColour_ = COLOUR_BLACK;

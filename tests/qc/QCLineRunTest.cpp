@@ -1,13 +1,17 @@
 // A QC run with fake processing, store and reports: stopping, a line that throws, a store that
 // fails once, and a report folder that cannot be used.
+#include "app/SystemUtils.h"
 #include "domain/SPSLineData.h"
 #include "qc/QCRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -63,11 +67,15 @@ struct FakeStore : QC::IQCLineStore {
     void Close() override { closed = true; }
 };
 
-// Line reports written beside the run when `background` allows it; they record the thread they ran on.
+// Line reports written beside the run when `background` allows it, perhaps several at once; they
+// record the lines reported (in the order they were written) and the threads they ran on. The report
+// of a slow line takes a while, so that the reports after it may be done first.
 struct FakeReports : QC::IQCRunReports {
     bool background = false;
     std::set<std::string> throwOn;
     std::string failOn;
+    std::string slow;
+    std::mutex mutex;
     std::vector<std::string> reported;
     std::vector<std::thread::id> threads;
     std::vector<std::pair<std::string, std::string>> summaryPairs;
@@ -75,11 +83,17 @@ struct FakeReports : QC::IQCRunReports {
     bool WritesInBackground() const override { return background; }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings&, std::vector<std::string>&) override {
-        reported.push_back(line.name);
-        threads.push_back(std::this_thread::get_id());
+        if (line.name == slow) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            reported.push_back(line.name);
+            threads.push_back(std::this_thread::get_id());
+        }
         if (throwOn.count(line.name)) throw std::runtime_error("no space for the plots");
         return !results.empty() && line.name != failOn;
     }
+    // The lines reported, whatever the order they were written in.
+    std::set<std::string> Reported() const { return {reported.begin(), reported.end()}; }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                         const std::vector<Domain::QCParmList>&, const QC::QCReportSettings&,
                         std::vector<std::string>&) override {
@@ -147,7 +161,7 @@ TEST_P(QCLineRunFakes, StopDuringLineThreeFinishesItAndSummarisesThree) {
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_EQ(processor.processed, (std::vector<std::string>{"L1", "L2", "L3"}));
     EXPECT_EQ(store.written, (std::vector<std::string>{"L1", "L2", "L3"}));
-    EXPECT_EQ(reports.reported, (std::vector<std::string>{"L1", "L2", "L3"}));
+    EXPECT_EQ(reports.Reported(), (std::set<std::string>{"L1", "L2", "L3"}));
     EXPECT_EQ(outcome.Lines.size(), 3u);
     EXPECT_EQ(reports.summaries, 1);
     EXPECT_EQ(reports.summaryPairs.size(), 3u);
@@ -214,6 +228,8 @@ TEST_P(QCLineRunFakes, ADatabaseThatDoesNotOpenIsReportedAndLinesStillRun) {
 
 TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritten) {
     reports.throwOn = {"L1", "L4"};
+    // With more than one writer, the reports after the first are done before it.
+    reports.slow = "L1";
     processor.throwOn = "L2";
     store.failOn = "L3";
     const QC::QCRunOutcome outcome = Run();
@@ -225,15 +241,20 @@ TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritte
     for (int i = 5; i <= 10; ++i) expected.push_back("done L" + std::to_string(i));
     EXPECT_EQ(host.heard, expected);
     EXPECT_EQ(outcome.Errors, host.messages);
-    EXPECT_EQ(reports.reported, (std::vector<std::string>{"L1", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"}));
+    EXPECT_EQ(reports.Reported(), (std::set<std::string>{"L1", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10"}));
     EXPECT_EQ(outcome.ReportsWritten, 7u);
     EXPECT_EQ(outcome.ReportsFailed, 2u);
     ASSERT_EQ(outcome.Lines.size(), 10u);
     EXPECT_EQ(reports.summaryPairs.size(), 10u);
-    // One thread of their own for all the reports, or the run's.
+    // Threads of their own for the reports, one fewer than the processors the run may use (at least
+    // one), or the run's.
     const std::set<std::thread::id> threads(reports.threads.begin(), reports.threads.end());
-    ASSERT_EQ(threads.size(), 1u);
-    EXPECT_EQ(*threads.begin() != std::this_thread::get_id(), GetParam());
+    if (GetParam()) {
+        EXPECT_LE(threads.size(), std::max(1u, Utils::UsableCores() - 1));
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    } else {
+        EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnTheRunsThreadOrBeside, QCLineRunFakes, ::testing::Bool());

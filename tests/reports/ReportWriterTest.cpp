@@ -158,11 +158,14 @@ TEST(ReportWriter, LongParagraphsContinueOnTheNextPage) {
     EXPECT_NE(all.find("word199"), std::string::npos) << "nothing of the paragraph is cut off";
 }
 
-TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
+// The program's own PDF writer and Qt's, which draws what the own one cannot.
+class BothWriters : public ::testing::TestWithParam<PdfWriting> {};
+
+TEST_P(BothWriters, PdfPagesFurnitureOutlinesAndLinks) {
     if (!HavePdfTools()) GTEST_SKIP() << "no poppler or qpdf tools";
     TestSupport::TempDir dir;
     const std::string file = dir.File("report.pdf");
-    auto writer = CreateReportWriter(file);
+    auto writer = CreateReportWriter(file, GetParam());
     writer->SetDocumentInfo("QC engineer", "sps, qc", "Line report", "Survey QC (Línea 5°) Ω");
     writer->EnableOutlines();
     ASSERT_TRUE(writer->BeginDocument());
@@ -192,11 +195,12 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
     EXPECT_NE(info.find("Producer:"), std::string::npos) << "what the PDF engine wrote stays: " << info;
     EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0)
         << TestSupport::CommandOutput("qpdf --check '" + file + "' 2>&1");
-    // The extras are an update appended to the drawn file: its pages are not written again.
+    // Qt's file gets the extras as an update appended to it, its pages not written again; the own
+    // writer writes them with the pages.
     const std::string bytes = TestSupport::ReadFileBytes(file);
     std::size_t sections = 0;
     for (std::size_t at = bytes.find("startxref"); at != std::string::npos; at = bytes.find("startxref", at + 1)) ++sections;
-    EXPECT_EQ(sections, 2u);
+    EXPECT_EQ(sections, GetParam() == PdfWriting::Qt ? 2u : 1u);
     for (int page = 1; page <= 12; ++page)
         EXPECT_NE(PageText(file, page).find("Page " + std::to_string(page)), std::string::npos) << page;
     EXPECT_NE(PageText(file, 1).find("Survey Alpha"), std::string::npos);
@@ -230,11 +234,11 @@ TEST(ReportWriter, PdfPagesFurnitureOutlinesAndLinks) {
 }
 
 // Characters outside the report fonts' cut print all the same, in the full font it was cut from.
-TEST(ReportWriter, TextOutsideTheReportFontsPrintsInTheFullFont) {
+TEST_P(BothWriters, TextOutsideTheReportFontsPrintsInTheFullFont) {
     if (!HavePdfTools()) GTEST_SKIP() << "no poppler tools";
     TestSupport::TempDir dir;
     const std::string file = dir.File("greek.pdf");
-    auto writer = CreateReportWriter(file);
+    auto writer = CreateReportWriter(file, GetParam());
     ASSERT_TRUE(writer->BeginDocument());
     writer->SelectStyle("Normal");
     writer->WriteParagraph("Depth 4.5° ± 0.1 – Ωμέγα → Line 5001");
@@ -249,6 +253,8 @@ TEST(ReportWriter, TextOutsideTheReportFontsPrintsInTheFullFont) {
     EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << "the Greek letters and the arrow: " << fonts;
     EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnAndQts, BothWriters, ::testing::Values(PdfWriting::Own, PdfWriting::Qt));
 
 TEST(ReportWriter, SavingToAnUnwritablePathFails) {
     TestSupport::TempDir dir;
