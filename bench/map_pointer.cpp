@@ -6,10 +6,11 @@
 // of 1,000 points, and long lines of 100,000 (a hundred short lines joined, point numbers going on).
 //
 // Times are processor time per move or step. `hits` is the mean number of points a move names at
-// 512 cursor positions anywhere on the visible area, `rss_MB` the resident memory with the survey
-// drawn, `points` the survey's size. The label carries checksums of what is shown, to be the same
-// before and after a change: of the information (hint, panel rows) at those positions, and of the
-// image after a zoom step and after a pan step.
+// 512 cursor positions anywhere on the visible area, `index_B_per_point` what the points' screen
+// index holds per point, `rss_MB` the resident memory with the survey drawn, `points` the survey's
+// size. The label carries checksums of what is shown, to be the same before and after a change: of
+// the information (hint, panel rows) at those positions, and of the image after a zoom step and
+// after a pan step.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -188,6 +189,8 @@ void BM_PointerMove(benchmark::State& state) {
         benchmark::DoNotOptimize(info.hint.data());
     }
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(at.size());
+    // What the screen index of the points adds, per point of the survey.
+    state.counters["index_B_per_point"] = static_cast<double>(m.map.IndexBytes()) / static_cast<double>(s.points);
     Labels(state, s, "information " + Hex(shown));
 }
 

@@ -14,6 +14,7 @@
 #include "map/BackgroundGraphics.h"
 #include "map/MapView.h"
 #include "map/MarkerStamp.h"
+#include "map/PointIndex.h"
 #include "project/ProjectParms.h"
 #include "scan/RelationMarks.h"
 
@@ -113,18 +114,18 @@ int MapDrawer::LayerAttribute(int category) const {
 }
 
 void MapDrawer::Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-                     std::int32_t markerBase) {
+                     std::int32_t markerBase, PointIndex* index) {
     graphics.showDXF = buttons.dxf;
     graphics.showSHP = buttons.shp;
     graphics.Draw(canvas, view.MinX, view.MinY, view.ScaleX, view.ScaleY, view.OriginX, view.OriginY, view.DrawHeight);
-    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, markerBase);
-    DrawReceivers(canvas, view, files, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_SOURCE, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, markerBase, index);
+    DrawReceivers(canvas, view, files, markerBase, index);
+    DrawPointLayer(canvas, view, files, CAT_SOURCE, markerBase, index);
+    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, markerBase, index);
 }
 
 void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
-                               std::int32_t markerBase) {
+                               std::int32_t markerBase, PointIndex* index) {
     const proj_parms_struct& pp = *parms_;
     const bool currents = category == CAT_SOURCE && (buttons.absCurrent || buttons.crossCurrent);
     if (category == CAT_SOURCE && !buttons.plotS && !currents) return;
@@ -159,7 +160,9 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
             const point_struct* rp = PointAt(files.receivers, relation.selectedReceiver);
             if (rp) relation.relatedShotCount += Scan::MarkRelatedSources(*rl, *rp, files.relations, *file);
         }
-        for (TLineData& line : file->lines) {
+        for (std::size_t k = 0; k < file->lines.size(); ++k) {
+            TLineData& line = file->lines[k];
+            const std::uint32_t first = index ? index->LineStart(category, j, k) : 0;
             if (a >= 11 && !line.qcValuesLoaded) {
                 if (loader) loader->LoadCompareValues(line, a);
                 line.qcValuesLoaded = true;
@@ -201,6 +204,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
                 const int px = canvas.PenX(), py = canvas.PenY();
+                if (index) index->Add(first + static_cast<std::uint32_t>(l), px, py);
                 const bool active = category == CAT_SOURCE && p.replayMark;
                 if (visible) {
                     if (a >= 0)
@@ -250,7 +254,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
 }
 
 void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files,
-                              std::int32_t markerBase) {
+                              std::int32_t markerBase, PointIndex* index) {
     if (!buttons.plotR) return;
     const proj_parms_struct& pp = *parms_;
     const int a = LayerAttribute(CAT_RECEIVER);
@@ -263,11 +267,14 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
     const TLineData* shotLine = LineAt(files.sources, relation.selectedShot);
     const point_struct* shot = PointAt(files.sources, relation.selectedShot);
     MarkerStamp stamp(canvas);
-    for (TFileData* file : files.receivers) {
+    for (std::size_t j = 0; j < files.receivers.size(); ++j) {
+        TFileData* file = files.receivers[j];
         if (!file || !file->isShown) continue;
         if (!files.relations.empty() && buttons.relational && relation.shotPicked && shot)
             relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file);
-        for (TLineData& line : file->lines) {
+        for (std::size_t k = 0; k < file->lines.size(); ++k) {
+            TLineData& line = file->lines[k];
+            const std::uint32_t first = index ? index->LineStart(CAT_RECEIVER, j, k) : 0;
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
@@ -286,6 +293,7 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                 // Setting a pen is costly for a million points: only when the colour changes.
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
+                if (index) index->Add(first + static_cast<std::uint32_t>(l), canvas.PenX(), canvas.PenY());
                 if (visible) {
                     if (a >= 0) {
                         stamp.Draw(Marker::FilledSquare, s);

@@ -2,8 +2,8 @@
 // The survey map drawing: background graphics, auxiliary points, receivers, sources with their
 // current vectors and intersections, in that order, each point coloured by the relational rules
 // (selection, relation, kill state, index, file) or by the colour key of an attribute, with the
-// relation marks of a picked shot or receiver. Every point drawn is marked `drawn` for the hit tests
-// of the mouse tools, which find it through the view it was drawn with.
+// relation marks of a picked shot or receiver. Every point drawn is marked `drawn`; the screen
+// drawing also places it in the points' screen index, through which the mouse tools find it.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +26,7 @@ namespace Map {
 
 class MapView;
 class BackgroundGraphics;
+class PointIndex;
 
 // The map window's toggles the drawing reads.
 struct MapButtons {
@@ -73,12 +74,14 @@ public:
     explicit MapDrawer(const proj_parms_struct& parms) : parms_(&parms) {}
 
     // The whole pipeline on a prepared canvas; a page gets markers of its size (markerBase = the
-    // longer page side / 400).
+    // longer page side / 400). The screen drawing places every point it draws in `index`, which
+    // Begin has numbered for these files.
     void Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-              std::int32_t markerBase = 2);
+              std::int32_t markerBase = 2, PointIndex* index = nullptr);
     void DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
-                        std::int32_t markerBase);
-    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, std::int32_t markerBase);
+                        std::int32_t markerBase, PointIndex* index = nullptr);
+    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, std::int32_t markerBase,
+                       PointIndex* index = nullptr);
 
     // The colour of an attribute value by the key of attribute a; false when the value lies
     // outside the key and points outside it are not plotted.

@@ -13,6 +13,7 @@
 #include "map/ColourKeyRange.h"
 #include "map/MapCompare.h"
 #include "map/MapPrinting.h"
+#include "map/PointInfo.h"
 #include "project/ProjectParms.h"
 #include "support/TestSupport.h"
 
@@ -129,6 +130,14 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     EXPECT_EQ(PixelAt(Source(3)), qRgb(255, 255, 255));
 }
 
+// The active shots of the hovered line follow a kill on the map.
+TEST_F(MapControllerTest, ActiveShotsFollowAKill) {
+    const QPoint at = map.PixelOf(Source(1));
+    EXPECT_EQ(Map::FindPointInfo(map, at.x(), at.y()).panel[0][Map::PointInfo::ActiveCount], "5");
+    ASSERT_TRUE(map.KillPoint(map.PixelOf(Source(4)).x(), map.PixelOf(Source(4)).y()));
+    EXPECT_EQ(Map::FindPointInfo(map, at.x(), at.y()).panel[0][Map::PointInfo::ActiveCount], "4");
+}
+
 TEST_F(MapControllerTest, ColourRulePrecedence) {
     parms.Use_Index_Colours = true;
     parms.Index_Colour[0] = 0x00FFFF;  // index 1
@@ -194,6 +203,7 @@ TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
     map.SetFiles(without);
     EXPECT_FALSE(map.HasUnsavedEdits());
     map.SetFiles(survey.files);
+    map.Redraw();
     ASSERT_TRUE(map.KillPoint(x, y));
 
     // A file that cannot be written stays edited.
