@@ -292,7 +292,7 @@ int NearestPointIndex(const point_struct& point, const TLineData& line) {
 bool IsKilledPoint(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
                    const point_struct& point) {
     for (const std::string& code : killedCodes)
-        if (point.pointCode == code)
+        if (SameCode(point.pointCode.view(), code))
             return true;
     for (std::int32_t index : killedIndexes)
         if (point.pointIndex == index)

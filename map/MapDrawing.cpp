@@ -54,6 +54,15 @@ void LabelAtPen(Gui::Canvas& canvas, const char* text) {
     canvas.MoveTo(x, y);
 }
 
+// The flags a drawing sets, written only where they change: a redraw that leaves a million points as
+// they were then only reads their records, and memory is not made to take them back.
+void SetDrawn(point_struct& p, bool drawn) {
+    if (p.drawn != drawn) p.drawn = drawn;
+}
+void ClearMark(point_struct& p) {
+    if (p.relationMark) p.relationMark = false;
+}
+
 // To the point's pixel, with a line from the line's previous drawn point when points are joined.
 void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
     const int px = view.PixelX(p.easting), py = view.PixelY(p.northing);
@@ -71,7 +80,7 @@ const char* AttributeName(int index) { return index >= 0 && index < ATTRIBUTE_CO
 bool PlotFilter::Passes(const point_struct& p) const {
     if (p.pointIndex >= 1 && p.pointIndex <= 100 && !index[static_cast<std::size_t>(p.pointIndex)]) return false;
     for (const auto& [code, plot] : codes)
-        if (p.pointCode.view() == code) return plot;
+        if (Domain::SPS::SameCode(p.pointCode.view(), code)) return plot;
     return true;
 }
 
@@ -144,7 +153,6 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
     auto& list = files.Points(category);
     if (category == CAT_SOURCE) {
         // Each layer counts its own marks: the receivers are drawn before the sources.
-        Scan::ClearRelationMarks(list);
         relation.relatedShotCount = 0;
         drawnPoints = 0;
     }
@@ -152,17 +160,26 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
     const PlotFilter* filter = category == CAT_SOURCE      ? &filters[0]
                                : category == CAT_AUXILIARY ? &filters[2]
                                                            : nullptr;
+    const TLineData* pickedLine = LineAt(files.receivers, relation.selectedReceiver);
+    const point_struct* picked = PointAt(files.receivers, relation.selectedReceiver);
+    const bool marking = category == CAT_SOURCE && buttons.relational && relation.receiverPicked && picked;
+    std::vector<char> reached;
     for (std::size_t j = 0; j < list.size(); ++j) {
         TFileData* file = list[j];
-        if (!file || !file->isShown) continue;
-        if (category == CAT_SOURCE && buttons.relational && relation.receiverPicked) {
-            const TLineData* rl = LineAt(files.receivers, relation.selectedReceiver);
-            const point_struct* rp = PointAt(files.receivers, relation.selectedReceiver);
-            if (rp) relation.relatedShotCount += Scan::MarkRelatedSources(*rl, *rp, files.relations, *file);
+        if (!file) continue;
+        if (!file->isShown) {
+            if (category == CAT_SOURCE) Scan::ClearRelationMarks({file});
+            continue;
         }
+        reached.assign(marking ? file->lines.size() : 0, 0);
+        if (marking)
+            relation.relatedShotCount += Scan::MarkRelatedSources(*pickedLine, *picked, files.relations, *file, &reached);
         for (std::size_t k = 0; k < file->lines.size(); ++k) {
             TLineData& line = file->lines[k];
             const std::uint32_t first = index ? index->LineStart(category, j, k) : 0;
+            // The marks of earlier drawings go as the line is drawn, but for the lines the marking
+            // above reached and cleared itself.
+            const bool clearMarks = category == CAT_SOURCE && !(marking && reached[k]);
             if (a >= 11 && !line.qcValuesLoaded) {
                 if (loader) loader->LoadCompareValues(line, a);
                 line.qcValuesLoaded = true;
@@ -174,15 +191,16 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
+                if (clearMarks) ClearMark(p);
                 double v = 0.0;
                 if (a >= 0) {
                     v = AttributeValue(line, l, a);
                     if (v == NO_VALUE) {
-                        p.drawn = false;
+                        SetDrawn(p, false);
                         continue;
                     }
                 }
-                p.drawn = category == CAT_INTERSECTION || !filter || filter->Passes(p);
+                SetDrawn(p, category == CAT_INTERSECTION || !filter || filter->Passes(p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
@@ -216,7 +234,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     else
                         stamp.Draw(Marker::Disc, s);
                 }
-                if (category == CAT_SOURCE && l % static_cast<std::size_t>(arrowInterval) == 0 && p.current.IsSet() &&
+                if (category == CAT_SOURCE && p.current.IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
                     p.current->has_data) {
                     const auto& c = p.current.Get();
                     if (buttons.absCurrent) {
@@ -262,23 +280,32 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
     if (a >= 0) s = s * 3 / 2;
     canvas.SetBrushStyle(Gui::BrushStyle::Clear);
     SetLabelFont(canvas, -9);
-    Scan::ClearRelationMarks(files.receivers);
     relation.relatedReceiverCount = 0;
     const TLineData* shotLine = LineAt(files.sources, relation.selectedShot);
     const point_struct* shot = PointAt(files.sources, relation.selectedShot);
+    const bool marking = !files.relations.empty() && buttons.relational && relation.shotPicked && shot;
     MarkerStamp stamp(canvas);
+    std::vector<char> reached;
     for (std::size_t j = 0; j < files.receivers.size(); ++j) {
         TFileData* file = files.receivers[j];
-        if (!file || !file->isShown) continue;
-        if (!files.relations.empty() && buttons.relational && relation.shotPicked && shot)
-            relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file);
+        if (!file) continue;
+        if (!file->isShown) {
+            Scan::ClearRelationMarks({file});
+            continue;
+        }
+        reached.assign(marking ? file->lines.size() : 0, 0);
+        if (marking)
+            relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file, &reached);
         for (std::size_t k = 0; k < file->lines.size(); ++k) {
             TLineData& line = file->lines[k];
             const std::uint32_t first = index ? index->LineStart(CAT_RECEIVER, j, k) : 0;
+            // As for the sources: marks of earlier drawings go as the line is drawn.
+            const bool clearMarks = !(marking && reached[k]);
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
-                p.drawn = filters[1].Passes(p);
+                if (clearMarks) ClearMark(p);
+                SetDrawn(p, filters[1].Passes(p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
