@@ -1,10 +1,12 @@
 #pragma once
-// Processor time and peak memory for the benchmarks that compare themselves with a command run as a
-// subprocess: on a machine shared with other work the wall-clock figures say more about the others.
+// Processor time and memory (peak, and resident now) for the benchmarks that compare themselves with a
+// command run as a subprocess or measure what they hold: on a machine shared with other work the
+// wall-clock figures say more about the others.
 #include <sys/resource.h>
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 
 inline double ClockSeconds(clockid_t clock) {
     timespec t{};
@@ -24,6 +26,16 @@ inline double ChildrenCpuSeconds() {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The process's resident memory now, in MB.
+inline double ResidentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096.0 / 1e6;
 }
 
 // The process's peak resident memory so far.

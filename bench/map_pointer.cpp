@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchQt.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -47,15 +48,6 @@ std::string Hex(std::uint64_t h) {
     char text[32];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
-}
-
-double ResidentMB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * 4096.0 / 1e6;
 }
 
 // Half the points are sources on east-west lines, half receivers on north-south lines, each short
