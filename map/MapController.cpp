@@ -54,7 +54,7 @@ void MapController::SetFiles(SurveyFiles newFiles) {
     files_ = std::move(newFiles);
     // The index numbers the points of the files it was made for: nothing is found until these are drawn.
     index_.Clear();
-    activeCounts_ = {};
+    std::vector<std::int64_t>().swap(activeCounts_);
     moving_ = PointHit{};
     if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
 }

@@ -9,6 +9,16 @@
 
 namespace Map {
 
+namespace {
+
+// Hands a buffer's memory back (an assignment of {} keeps it).
+template <typename T>
+void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
+}  // namespace
+
 bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_t height) {
     Clear();
     std::uint64_t n = 0;
@@ -74,22 +84,22 @@ void PointIndex::Finish() {
             }
         }
     }
-    codes_ = {};
-    runs_ = {};
+    Release(codes_);
+    Release(runs_);
     offImage_.shrink_to_fit();
 }
 
 void PointIndex::Clear() {
-    lines_ = {};
-    for (auto& f : files_) f = {};
+    Release(lines_);
+    for (auto& f : files_) Release(f);
     categoryStart_.fill(0);
     width_ = height_ = columns_ = 0;
-    starts_ = {};
-    numbers_ = {};
-    places_ = {};
-    offImage_ = {};
-    codes_ = {};
-    runs_ = {};
+    Release(starts_);
+    Release(numbers_);
+    Release(places_);
+    Release(offImage_);
+    Release(codes_);
+    Release(runs_);
 }
 
 std::size_t PointIndex::Bytes() const {

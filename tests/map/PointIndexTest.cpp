@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,7 +15,8 @@
 #include "SurveyFixture.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
-#include "map/PointInfo.h"
+#include "map/MapView.h"
+#include "map/PointIndex.h"
 #include "project/ProjectParms.h"
 
 namespace {
@@ -229,6 +232,28 @@ TEST_F(PointIndexTest, FindsWhatAWalkOverTheDrawnPointsFinds) {
     // So deep that the pixels are held at their limits.
     for (int k = 0; k < 20; ++k) map.ZoomStep(-3);
     Agree("deep");
+}
+
+// Points taken from a line after its drawing (the store edited before the map is drawn again) are
+// not found, nor read where they were.
+TEST_F(PointIndexTest, PointsGoneSinceTheDrawingAreNotFound) {
+    auto& line = survey.files.receivers[0]->lines[0];
+    const QPoint last = map.PixelOf(line.points.back());
+    ASSERT_FALSE(map.FindPointsAtPixel(last.x(), last.y(), {false, true, false, false}, 10).empty());
+    line.points.resize(10);
+    for (const auto& hit : map.FindPointsAtPixel(last.x(), last.y(), {true, true, true, true}, 10))
+        EXPECT_TRUE(hit.category != Map::CAT_RECEIVER || hit.ref.line != 0 || hit.ref.point < 10);
+}
+
+// An image too large for the cells' numbers is not indexed: nothing is found, and nothing is held.
+TEST(PointIndex, RefusesAnImageBeyondItsNumbers) {
+    MapTest::Survey s;
+    BuildCrowd(s);
+    Map::PointIndex index;
+    EXPECT_FALSE(index.Begin(s.files, 70000, 70000));
+    EXPECT_EQ(index.Bytes(), 0u);
+    EXPECT_TRUE(index.Find(0, 0, {true, true, true, true}, 10, s.files, Map::MapView()).empty());
+    EXPECT_TRUE(index.Begin(s.files, 3000, 2000));
 }
 
 }  // namespace
