@@ -135,7 +135,8 @@ public:
                                             std::size_t limit) const;
     // The first drawn point of a category within 2 pixels of (x, y).
     PointHit FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const;
-    // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons.
+    // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons: of
+    // every layer the last drawing drew (the sources with their currents alone too).
     PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y) const;
     // The information panel's active count of a hit's line: its live shots (sources), or the
     // receivers the picked shot relates. Counted once per drawing: a long line holds a million.
