@@ -20,7 +20,12 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_t height) {
-    Clear();
+    // Emptied, keeping the memory of the drawing before: Finish sizes the cells' lists anew.
+    made_ = false;
+    lines_.clear();
+    for (auto& f : files_) f.clear();
+    codes_.clear();
+    runs_.clear();
     std::uint64_t n = 0;
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
         categoryStart_[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(n);
@@ -41,7 +46,7 @@ bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_
     const std::uint64_t rows = (static_cast<std::uint64_t>(std::max(height, 0)) + 2 * MARGIN + CELL - 1) / CELL;
     // Numbers and cell codes are 32 bits: far more points than any store holds, and cells for an
     // image of more than four thousand million pixels. Beyond, nothing is indexed or found.
-    if (n >= OFF_IMAGE || columns * rows >= OFF_IMAGE / (CELL * CELL)) {
+    if (n >= NONE || columns * rows >= NONE / (CELL * CELL) - 1) {
         Clear();
         return false;
     }
@@ -49,10 +54,11 @@ bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_
     columns_ = static_cast<std::uint32_t>(columns);
     width_ = static_cast<std::uint32_t>(columns * CELL);
     height_ = static_cast<std::uint32_t>(rows * CELL);
-    starts_.assign(columns * rows + 1, 0);
+    offImage_ = static_cast<std::uint32_t>(columns * rows);
+    starts_.assign(offImage_ + 2, 0);
     // Room for every point, touched only as far as points are drawn.
     codes_.reserve(n);
-    runEnd_ = NOT_DRAWN;
+    runEnd_ = NONE;
     return true;
 }
 
@@ -61,51 +67,47 @@ void PointIndex::Finish() {
     for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
     numbers_.resize(starts_.back());
     places_.resize(starts_.back());
-    std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+    next_.assign(starts_.begin(), starts_.end() - 1);
     // The layers are drawn in another order than their numbers: the runs in numbering order, so that
     // every cell lists its points in that order.
-    std::vector<std::uint32_t> ends(runs_.size());
-    for (std::size_t r = 0; r < runs_.size(); ++r)
-        ends[r] = r + 1 < runs_.size() ? runs_[r + 1].at : static_cast<std::uint32_t>(codes_.size());
     std::vector<std::size_t> order(runs_.size());
     for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
     std::sort(order.begin(), order.end(),
               [this](std::size_t a, std::size_t b) { return runs_[a].first < runs_[b].first; });
     for (const std::size_t r : order) {
+        const std::uint32_t end = r + 1 < runs_.size() ? runs_[r + 1].at : static_cast<std::uint32_t>(codes_.size());
         std::uint32_t number = runs_[r].first;
-        for (std::uint32_t k = runs_[r].at; k < ends[r]; ++k, ++number) {
+        for (std::uint32_t k = runs_[r].at; k < end; ++k, ++number) {
             const std::uint32_t code = codes_[k];
-            if (code < OFF_IMAGE) {
-                const std::uint32_t at = next[code / (CELL * CELL)]++;
-                numbers_[at] = number;
-                places_[at] = static_cast<std::uint8_t>(code % (CELL * CELL));
-            } else {
-                offImage_.push_back(number);
-            }
+            const std::uint32_t at = next_[code / (CELL * CELL)]++;
+            numbers_[at] = number;
+            places_[at] = static_cast<std::uint8_t>(code % (CELL * CELL));
         }
     }
-    Release(codes_);
-    Release(runs_);
-    offImage_.shrink_to_fit();
+    codes_.clear();
+    runs_.clear();
+    made_ = true;
 }
 
 void PointIndex::Clear() {
+    made_ = false;
     Release(lines_);
     for (auto& f : files_) Release(f);
     categoryStart_.fill(0);
     width_ = height_ = columns_ = 0;
+    offImage_ = 0;
     Release(starts_);
     Release(numbers_);
     Release(places_);
-    Release(offImage_);
     Release(codes_);
     Release(runs_);
+    Release(next_);
 }
 
 std::size_t PointIndex::Bytes() const {
     std::size_t n = lines_.capacity() * sizeof(Line) + starts_.capacity() * 4 + numbers_.capacity() * 4 +
-                    places_.capacity() + offImage_.capacity() * 4 + codes_.capacity() * 4 +
-                    runs_.capacity() * sizeof(Run);
+                    places_.capacity() + codes_.capacity() * 4 + runs_.capacity() * sizeof(Run) +
+                    next_.capacity() * 4;
     for (const auto& f : files_) n += f.capacity() * sizeof(std::size_t);
     return n;
 }
@@ -135,7 +137,7 @@ std::vector<IndexedPoint> PointIndex::Find(std::int32_t x, std::int32_t y,
                                            const std::array<bool, CATEGORY_COUNT>& categories, std::size_t limit,
                                            const SurveyFiles& files, const MapView& view) const {
     std::vector<IndexedPoint> found;
-    if (starts_.empty() || limit == 0) return found;
+    if (!made_ || limit == 0) return found;
     // The window of the hit test in cell-area pixels: |px - x| < 3 and |py - y| < 3.
     const std::int64_t gx0 = std::int64_t{x} - 2 + MARGIN, gx1 = gx0 + 4;
     const std::int64_t gy0 = std::int64_t{y} - 2 + MARGIN, gy1 = gy0 + 4;
@@ -158,8 +160,8 @@ std::vector<IndexedPoint> PointIndex::Find(std::int32_t x, std::int32_t y,
     }
     const std::size_t cells = n;
     // Only a window reaching past the cells can hold a point drawn off the image.
-    if ((gx0 < 0 || gy0 < 0 || gx1 >= std::int64_t{width_} || gy1 >= std::int64_t{height_}) && !offImage_.empty())
-        all[n++] = Range{offImage_.data(), offImage_.data() + offImage_.size()};
+    if (gx0 < 0 || gy0 < 0 || gx1 >= std::int64_t{width_} || gy1 >= std::int64_t{height_})
+        all[n++] = Range{base + starts_[offImage_], base + starts_[offImage_ + 1]};
     std::size_t line = 0;  // the line of the last point off the image placed: those come in order
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
         if (!categories[static_cast<std::size_t>(c)]) continue;

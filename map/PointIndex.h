@@ -3,9 +3,10 @@
 // points under the cursor without a walk over the survey. The points are numbered in the order the
 // mouse tools search them (category, file, line, point). The image, with a margin of 2 pixels (the
 // reach of the hit test from its edge), is cut into cells of 8 x 8 pixels; each cell lists the
-// numbers of the points drawn in it, in that order, with each point's place in the cell. Points
-// drawn off the image are listed apart. Five bytes per drawn point on the image, four per point off
-// it; while a drawing fills it, four bytes more per point drawn.
+// numbers of the points drawn in it, in that order, with each point's place in the cell. The points
+// drawn off the image are listed in one more cell. Five bytes per drawn point, and four more that a
+// drawing fills as it goes: they are kept for the next drawing, since fresh memory for every drawing
+// costs more than the points.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,19 +37,19 @@ public:
     // Point `number` was drawn at pixel (x, y).
     void Add(std::uint32_t number, std::int32_t x, std::int32_t y) {
         const std::uint32_t gx = static_cast<std::uint32_t>(x + MARGIN), gy = static_cast<std::uint32_t>(y + MARGIN);
-        std::uint32_t code = OFF_IMAGE;
+        std::uint32_t cell = offImage_, place = 0;
         if (gx < width_ && gy < height_) {
-            const std::uint32_t cell = (gy / CELL) * columns_ + gx / CELL;
-            code = cell * (CELL * CELL) + (gy % CELL) * CELL + gx % CELL;
-            ++starts_[cell + 1];
+            cell = (gy / CELL) * columns_ + gx / CELL;
+            place = (gy % CELL) * CELL + gx % CELL;
         }
+        ++starts_[cell + 1];
         if (number != runEnd_) runs_.push_back(Run{number, static_cast<std::uint32_t>(codes_.size())});
         runEnd_ = number + 1;
-        codes_.push_back(code);
+        codes_.push_back(cell * (CELL * CELL) + place);
     }
     // After the drawing: sorts the drawn points into their cells.
     void Finish();
-    // Nothing is found until the next drawing.
+    // Nothing is found until the next drawing, and all memory is handed back.
     void Clear();
 
     // The drawn points within 2 pixels of (x, y) in both directions, of the categories whose flag is
@@ -61,13 +62,13 @@ public:
     // next drawing; LineCount() for a line Begin did not number.
     std::size_t LineCount() const { return lines_.size(); }
     std::size_t LineSlot(int category, std::size_t file, std::size_t line) const;
-    // What the index holds once made, in bytes.
+    // What the index keeps, in bytes (the part a drawing fills as reserved).
     std::size_t Bytes() const;
 
 private:
     static constexpr std::uint32_t CELL = 8;
     static constexpr std::int32_t MARGIN = 2;
-    static constexpr std::uint32_t NOT_DRAWN = 0xFFFFFFFF, OFF_IMAGE = 0xFFFFFFFE;
+    static constexpr std::uint32_t NONE = 0xFFFFFFFF;
 
     struct Line {
         std::uint32_t first;  // number of its first point
@@ -79,20 +80,22 @@ private:
     std::array<std::vector<std::size_t>, CATEGORY_COUNT> files_;  // per category and file, its first line
     std::array<std::uint32_t, CATEGORY_COUNT + 1> categoryStart_{};
     std::uint32_t width_ = 0, height_ = 0, columns_ = 0;  // the cells' area in pixels; cells per row
+    std::uint32_t offImage_ = 0;                           // the cell of the points off the image
     // Per cell, where its points start in numbers_ (one more entry at the end); while a drawing runs,
     // at cell + 1 the count of its points.
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint32_t> numbers_;
     std::vector<std::uint8_t> places_;  // row * CELL + column of each point within its cell
-    std::vector<std::uint32_t> offImage_;
-    // While a drawing runs: per point drawn, in the order drawn, its cell and place or off the image;
-    // and where each run of points numbered one after the other starts among them.
+    // While a drawing runs: per point drawn, in the order drawn, its cell * CELL * CELL + place; and
+    // where each run of points numbered one after the other starts among them.
     struct Run {
         std::uint32_t first, at;
     };
     std::vector<std::uint32_t> codes_;
     std::vector<Run> runs_;
-    std::uint32_t runEnd_ = NOT_DRAWN;
+    std::uint32_t runEnd_ = NONE;
+    std::vector<std::uint32_t> next_;  // Finish's place for the next point of each cell
+    bool made_ = false;                // from Finish to the next Begin
 };
 
 }  // namespace Map
