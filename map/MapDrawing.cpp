@@ -234,7 +234,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     else
                         stamp.Draw(Marker::Disc, s);
                 }
-                if (category == CAT_SOURCE && p.current.IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
+                if (currents && p.current.IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
                     p.current->has_data) {
                     const auto& c = p.current.Get();
                     if (buttons.absCurrent) {
