@@ -16,32 +16,30 @@ using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
 namespace {
-bool Between(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
-}  // namespace
 
-void ClearRelationMarks(TLineData& line) {
+bool Between(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+
+void ClearLineMarks(TLineData& line) {
     // Written only where set: most records then stay as they were, and are not written back.
     for (point_struct& point : line.points)
         if (point.relationMark) point.relationMark = false;
 }
 
-void ClearRelationMarks(const FileList& files) {
-    for (TFileData* file : files) {
-        if (!file) continue;
-        for (TLineData& line : file->lines) ClearRelationMarks(line);
-    }
-}
-
-namespace {
-
 // A line the marking reaches: cleared the first time when the caller keeps the reached lines.
 void Reach(TLineData& line, std::size_t at, std::vector<char>* reached) {
     if (!reached || at >= reached->size() || (*reached)[at]) return;
-    ClearRelationMarks(line);
+    ClearLineMarks(line);
     (*reached)[at] = 1;
 }
 
 }  // namespace
+
+void ClearRelationMarks(const FileList& files) {
+    for (TFileData* file : files) {
+        if (!file) continue;
+        for (TLineData& line : file->lines) ClearLineMarks(line);
+    }
+}
 
 int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, const FileList& relationFiles,
                          TFileData& receiverFile, std::vector<char>* reached) {

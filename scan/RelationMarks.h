@@ -14,7 +14,6 @@ namespace Scan {
 using FileList = std::vector<Domain::SPS::TFileData*>;
 
 void ClearRelationMarks(const FileList& files);
-void ClearRelationMarks(Domain::SPS::TLineData& line);
 // Marks the not yet marked points of `receiverFile` that the relation records of the shot reach;
 // returns how many were marked. With `reached` (a flag per line of the file, all clear), a line the
 // records reach is cleared of its marks before its first is set, and flagged: the caller clears the
