@@ -6,12 +6,20 @@
 #include <time.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
+#include <string>
 
 inline double ClockSeconds(clockid_t clock) {
     timespec t{};
     ::clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Nanoseconds on the monotonic clock, which a benchmark shares with the processes it starts.
+inline std::int64_t MonotonicNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // This thread's, and all threads' of the process.
@@ -28,19 +36,30 @@ inline double ChildrenCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The process's resident memory now, in MB.
-inline double ResidentMB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * 4096.0 / 1e6;
-}
-
 // The process's peak resident memory so far.
 inline std::int64_t PeakRssBytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+inline double StatusKB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double value = 0;
+    while (status >> name) {
+        if (name == field + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// The process's resident memory now, in MB.
+inline double ResidentMB() { return StatusKB("VmRSS") * 1024.0 / 1e6; }
+
+// From here on VmHWM counts from the resident memory of now.
+inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
