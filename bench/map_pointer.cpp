@@ -5,12 +5,13 @@
 // (an image of 3000 x 2250), the survey at its extents. Two shapes of the same records: short lines
 // of 1,000 points, and long lines of 100,000 (a hundred short lines joined, point numbers going on).
 //
-// Times are processor time per move or step. `hits` is the mean number of points a move names at
-// 512 cursor positions anywhere on the visible area, `index_B_per_point` what the points' screen
-// index holds per point, `rss_MB` the resident memory with the survey drawn, `points` the survey's
-// size. The label carries checksums of what is shown, to be the same before and after a change: of
-// the information (hint, panel rows) at those positions, and of the image after a zoom step and
-// after a pan step.
+// Times are processor time per move or step. BM_RecordPass is one pass over the records reading
+// what a drawing reads of each: the floor of a step that draws them all. `hits` is the mean number
+// of points a move names at 512 cursor positions anywhere on the visible area, `index_B_per_point`
+// what the points' screen index holds per point, `rss_MB` the resident memory with the survey drawn,
+// `points` the survey's size. The label carries checksums of what is shown, to be the same before
+// and after a change: of the information (hint, panel rows) at those positions, and of the image
+// after a zoom step and after a pan step.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -222,6 +223,25 @@ void BM_PanStep(benchmark::State& state) {
     Labels(state, s, "image " + Hex(image));
 }
 
+// The floor of any step that draws: one pass over the records that reads what the drawing reads of
+// each (coordinates, code, index, flags).
+void BM_RecordPass(benchmark::State& state) {
+    Survey& s = SurveyOf(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        double sum = 0;
+        std::int64_t flags = 0;
+        for (const auto* f : {&s.src, &s.rcv})
+            for (const auto& line : f->lines)
+                for (const auto& p : line.points) {
+                    sum += p.easting + p.northing;
+                    flags += p.pointIndex + p.pointCode[0] + (p.drawn ? 1 : 0) + (p.relationMark ? 2 : 0);
+                }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(flags);
+    }
+    Labels(state, s, "");
+}
+
 BENCHMARK(BM_PointerMove)
     ->ArgsProduct({{1, 7, 20}, {0, 1}})
     ->ArgNames({"M", "long"})
@@ -229,5 +249,6 @@ BENCHMARK(BM_PointerMove)
     ->MinTime(1.0);
 BENCHMARK(BM_ZoomStep)->ArgsProduct({{1, 7}, {0, 1}})->ArgNames({"M", "long"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PanStep)->ArgsProduct({{1, 7}, {0, 1}})->ArgNames({"M", "long"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RecordPass)->ArgsProduct({{7}, {0, 1}})->ArgNames({"M", "long"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
