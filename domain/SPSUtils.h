@@ -79,6 +79,15 @@ inline bool SameCode(std::string_view a, std::string_view b) {
         if (a[i] != b[i]) return false;
     return true;
 }
+// What IsKilledPoint tells of a point with this code and index; inline for the map's drawing.
+inline bool IsKilledCode(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
+                         std::string_view code, std::int32_t index) {
+    for (const std::string& killed : killedCodes)
+        if (SameCode(code, killed)) return true;
+    for (std::int32_t killed : killedIndexes)
+        if (index == killed) return true;
+    return false;
+}
 
 // "0-9A-Za-z": index n is the n-th character.
 extern const char PointIndexTable[63];

@@ -63,8 +63,14 @@ void ClearMark(point_struct& p) {
     if (p.relationMark) p.relationMark = false;
 }
 
+// The layers' tests of every point, inlined.
+bool Killed(const proj_parms_struct& pp, const point_struct& p) {
+    return Domain::SPS::IsKilledCode(pp.Killed_Codes, pp.Killed_Indexes, p.pointCode.view(), p.pointIndex);
+}
+bool Passes(const PlotFilter& filter, const point_struct& p) { return filter.Passes(p.pointCode.view(), p.pointIndex); }
+
 // To the point's pixel, with a line from the line's previous drawn point when points are joined.
-void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
+inline void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
     const int px = view.PixelX(p.easting), py = view.PixelY(p.northing);
     if (join && lineStarted)
         canvas.LineTo(px, py);
@@ -76,13 +82,6 @@ void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p,
 }  // namespace
 
 const char* AttributeName(int index) { return index >= 0 && index < ATTRIBUTE_COUNT ? ATTRIBUTE_NAMES[index] : ""; }
-
-bool PlotFilter::Passes(const point_struct& p) const {
-    if (p.pointIndex >= 1 && p.pointIndex <= 100 && !index[static_cast<std::size_t>(p.pointIndex)]) return false;
-    for (const auto& [code, plot] : codes)
-        if (Domain::SPS::SameCode(p.pointCode.view(), code)) return plot;
-    return true;
-}
 
 int MapDrawer::KeyCount(int a) const {
     if (a < 0 || a >= ATTRIBUTE_COUNT) return 0;
@@ -200,7 +199,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                         continue;
                     }
                 }
-                SetDrawn(p, category == CAT_INTERSECTION || !filter || filter->Passes(p));
+                SetDrawn(p, category == CAT_INTERSECTION || !filter || Passes(*filter, p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
@@ -210,7 +209,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     const bool indexColour = pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100;
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
                     else if (p.relationMark && buttons.relational) colour = pp.Active_Source_Colour;
-                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
                     else if (relation.replayedShots >= 0 && drawnPoints < relation.replayedShots) colour = 0x808080;
                     else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 } else if (category == CAT_AUXILIARY) {
@@ -305,7 +304,7 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
                 if (clearMarks) ClearMark(p);
-                SetDrawn(p, filters[1].Passes(p));
+                SetDrawn(p, Passes(filters[1], p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
@@ -313,7 +312,7 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                     visible = KeyColour(a, AttributeValue(line, l, a), pp.Background_Colour, colour);
                 } else {
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
-                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
                     else if (pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100)
                         colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 }

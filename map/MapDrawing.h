@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "domain/SPSUtils.h"
 #include "map/SurveyFiles.h"
 
 struct proj_parms_struct;
@@ -42,7 +44,13 @@ struct PlotFilter {
     std::array<bool, 101> index;  // [1..100]; indexes outside that range always pass
     std::vector<std::pair<std::string, bool>> codes;
     PlotFilter() { index.fill(true); }
-    bool Passes(const Domain::SPS::point_struct& p) const;
+    // Whether a point of this code and index is plotted; inline, for the drawing's every point.
+    bool Passes(std::string_view code, std::int32_t pointIndex) const {
+        if (pointIndex >= 1 && pointIndex <= 100 && !index[static_cast<std::size_t>(pointIndex)]) return false;
+        for (const auto& [c, plot] : codes)
+            if (Domain::SPS::SameCode(code, c)) return plot;
+        return true;
+    }
 };
 
 // What the pick, the replay and the drawing share.

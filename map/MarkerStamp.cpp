@@ -70,7 +70,7 @@ const MarkerStamp::Sprite& MarkerStamp::Find(Marker kind, int size) {
     return *last_;
 }
 
-void MarkerStamp::Draw(Marker kind, int size) {
+void MarkerStamp::DrawAny(Marker kind, int size) {
     if (!image_ || canvas_.GetPenStyle() == Gui::PenStyle::Clear) {
         DrawMarker(canvas_, kind, size);
         return;

@@ -20,8 +20,31 @@ enum class Marker { Plus, Circle, Square, FilledSquare, Disc };
 class MarkerStamp {
 public:
     explicit MarkerStamp(Gui::Canvas& canvas);
-    // At the canvas's pen position, in the pen colour; the pen stays where it is.
-    void Draw(Marker kind, int size);
+    // At the canvas's pen position, in the pen colour; the pen stays where it is. Inline for the
+    // marker that lies wholly on the image in the colour and shape of the last, as nearly every
+    // marker of a layer does.
+    void Draw(Marker kind, int size) {
+        const int x = canvas_.PenX(), y = canvas_.PenY();
+        const Sprite* s = last_;
+        if (s && lastKind_ == kind && lastSize_ == size && canvas_.PenColour() == lastColour_ &&
+            canvas_.GetPenStyle() != Gui::PenStyle::Clear && x + s->left >= 0 && y + s->top >= 0 &&
+            x + s->right < width_ && y + s->bottom < height_) {
+            std::uint32_t* centre = bits_ + y * stride_ + x;
+            const std::uint32_t rgb = lastRgb_;
+            const std::ptrdiff_t* o = s->offsets.data();
+            const std::size_t n = s->offsets.size();
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                centre[o[i]] = rgb;
+                centre[o[i + 1]] = rgb;
+                centre[o[i + 2]] = rgb;
+                centre[o[i + 3]] = rgb;
+            }
+            for (; i < n; ++i) centre[o[i]] = rgb;
+            return;
+        }
+        DrawAny(kind, size);
+    }
 
 private:
     // The pixels a marker sets around its centre, as (dx, dy) and as offsets in the image's rows,
@@ -35,6 +58,7 @@ private:
         return last_ && lastKind_ == kind && lastSize_ == size ? *last_ : Find(kind, size);
     }
     const Sprite& Find(Marker kind, int size);
+    void DrawAny(Marker kind, int size);
     Gui::Canvas& canvas_;
     QImage* image_ = nullptr;
     // The image's pixels, taken once: every call of QImage::bits() asks whether to detach.
