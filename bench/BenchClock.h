@@ -1,6 +1,7 @@
 #pragma once
-// Processor time and peak memory for the benchmarks that compare themselves with a command run as a
-// subprocess: on a machine shared with other work the wall-clock figures say more about the others.
+// Processor time and memory (peak, and resident now) for the benchmarks that compare themselves with a
+// command run as a subprocess or measure what they hold: on a machine shared with other work the
+// wall-clock figures say more about the others.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -56,6 +57,9 @@ inline double StatusKB(const std::string& field) {
     }
     return 0;
 }
+
+// The process's resident memory now, in MB.
+inline double ResidentMB() { return StatusKB("VmRSS") * 1024.0 / 1e6; }
 
 // From here on VmHWM counts from the resident memory of now.
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }

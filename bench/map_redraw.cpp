@@ -11,6 +11,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "BenchClock.h"
 #include "BenchQt.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
@@ -19,15 +20,6 @@
 #include "project/ProjectParms.h"
 
 namespace {
-
-double ResidentMB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * 4096.0 / 1e6;
-}
 
 struct BigSurvey {
     Domain::SPS::TFileData src, rcv, rel;

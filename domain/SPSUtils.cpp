@@ -291,13 +291,7 @@ int NearestPointIndex(const point_struct& point, const TLineData& line) {
 
 bool IsKilledPoint(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
                    const point_struct& point) {
-    for (const std::string& code : killedCodes)
-        if (point.pointCode == code)
-            return true;
-    for (std::int32_t index : killedIndexes)
-        if (point.pointIndex == index)
-            return true;
-    return false;
+    return IsKilledCode(killedCodes, killedIndexes, point.pointCode.view(), point.pointIndex);
 }
 
 const char PointIndexTable[63] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

@@ -3,6 +3,7 @@
 // text: the revision of a file, a quick first-and-last-record summary, 80-column records from a C
 // file, the 10-column line number, comment records, nearest points, killed points and the
 // one-character point indexes.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -70,6 +71,23 @@ int FindText(const std::vector<std::string>& texts, const std::string& text);
 int NearestPointIndex(const point_struct& point, const TLineData& line);
 bool IsKilledPoint(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
                    const point_struct& point);
+// Equal codes, compared byte by byte: a point's code is two bytes, and the map tests millions of
+// them, where a library compare costs a call each.
+inline bool SameCode(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+// What IsKilledPoint tells of a point with this code and index; inline for the map's drawing.
+inline bool IsKilledCode(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
+                         std::string_view code, std::int32_t index) {
+    for (const std::string& killed : killedCodes)
+        if (SameCode(code, killed)) return true;
+    for (std::int32_t killed : killedIndexes)
+        if (index == killed) return true;
+    return false;
+}
 
 // "0-9A-Za-z": index n is the n-th character.
 extern const char PointIndexTable[63];

@@ -9,6 +9,7 @@
 #include "app/GeometryUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "project/ProjectParms.h"
 
@@ -48,6 +49,9 @@ void MapController::SetFiles(SurveyFiles newFiles) {
         for (TFileData* f : newFiles.Points(c)) present.insert(f);
     for (auto it = editedFiles_.begin(); it != editedFiles_.end();) it = present.count(*it) ? std::next(it) : editedFiles_.erase(it);
     files_ = std::move(newFiles);
+    // The index numbers the points of the files it was made for: nothing is found until these are drawn.
+    index_.Clear();
+    std::vector<std::int64_t>().swap(activeCounts_);
     moving_ = PointHit{};
     if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
 }
@@ -99,7 +103,10 @@ void MapController::Redraw(std::int32_t viewWidth, std::int32_t viewHeight) {
     canvas.SetFont(font);
     canvas.SetFontColour(0x808080);
     view_.DrawGrid(canvas, view_.ImageWidth / 2, view_.ImageHeight / 2);
-    drawer_.Draw(canvas, view_, files_, graphics_, 2);
+    const bool indexed = index_.Begin(files_, view_.ImageWidth, view_.ImageHeight);
+    drawer_.Draw(canvas, view_, files_, graphics_, 2, indexed ? &index_ : nullptr);
+    index_.Finish();
+    activeCounts_.assign(index_.LineCount(), -1);
     screenView_ = view_;
     panDx_ = panDy_ = 0;
 }
@@ -241,33 +248,46 @@ void MapController::ZoomExtents() {
 
 // --- Picking and edits -------------------------------------------------------------------------
 
-PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const {
-    auto& list = files_.Points(category);
-    for (std::size_t f = 0; f < list.size(); ++f) {
-        TFileData* file = list[f];
-        if (!file) continue;
-        for (std::size_t l = 0; l < file->lines.size(); ++l) {
-            auto& points = file->lines[l].points;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                point_struct& p = points[i];
-                if (!p.drawn) continue;
-                const QPoint at = PixelOf(p);
-                if (std::abs(at.x() - x) < 3 && std::abs(at.y() - y) < 3) {
-                    return PointHit{category, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)},
-                                    file, &p};
-                }
-            }
-        }
+std::vector<PointHit> MapController::FindPointsAtPixel(std::int32_t x, std::int32_t y,
+                                                     const std::array<bool, CATEGORY_COUNT>& categories,
+                                                     std::size_t limit) const {
+    std::vector<PointHit> hits;
+    for (const IndexedPoint& found : index_.Find(x, y, categories, limit, files_, screenView_)) {
+        auto& list = files_.Points(found.category);
+        point_struct* p = PointAt(list, found.ref);
+        if (p) hits.push_back(PointHit{found.category, found.ref, list[static_cast<std::size_t>(found.ref.file)], p});
     }
-    return {};
+    return hits;
+}
+
+PointHit MapController::FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const {
+    std::array<bool, CATEGORY_COUNT> only{};
+    if (category >= 0 && category < CATEGORY_COUNT) only[static_cast<std::size_t>(category)] = true;
+    const std::vector<PointHit> hits = FindPointsAtPixel(x, y, only, 1);
+    return hits.empty() ? PointHit{} : hits[0];
 }
 
 PointHit MapController::FindPointUnderCursor(std::int32_t x, std::int32_t y) const {
-    for (int c = 0; c < CATEGORY_COUNT; ++c) {
-        PointHit hit = FindPointAtPixel(c, x, y);
-        if (hit.IsSet()) return hit;
+    const std::vector<PointHit> hits = FindPointsAtPixel(x, y, {true, true, true, true}, 1);
+    return hits.empty() ? PointHit{} : hits[0];
+}
+
+std::int64_t MapController::ActiveCount(const PointHit& hit) const {
+    if (hit.category != CAT_SOURCE && hit.category != CAT_RECEIVER) return 0;
+    const Domain::SPS::TLineData* line = LineAt(files_.Points(hit.category), hit.ref);
+    if (!line) return 0;
+    const std::size_t slot = index_.LineSlot(hit.category, static_cast<std::size_t>(hit.ref.file),
+                                             static_cast<std::size_t>(hit.ref.line));
+    std::int64_t counted = 0;
+    std::int64_t& n = slot < activeCounts_.size() ? activeCounts_[slot] : counted;
+    if (slot >= activeCounts_.size() || n < 0) {
+        n = 0;
+        for (const point_struct& q : line->points)
+            if (hit.category == CAT_SOURCE ? !Domain::SPS::IsKilledPoint(parms_.Killed_Codes, parms_.Killed_Indexes, q)
+                                           : q.relationMark)
+                ++n;
     }
-    return {};
+    return n;
 }
 
 void MapController::Pick(std::int32_t x, std::int32_t y) {

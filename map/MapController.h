@@ -5,6 +5,7 @@
 // here and paints the prepared image; tests drive the same calls with synthetic events.
 #include <QImage>
 #include <QPoint>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "map/BackgroundGraphics.h"
 #include "map/MapDrawing.h"
 #include "map/MapView.h"
+#include "map/PointIndex.h"
 #include "map/SurveyFiles.h"
 
 struct proj_parms_struct;
@@ -95,8 +97,7 @@ public:
     void DrawPage(Gui::Canvas& canvas, const MapView& page, std::int32_t markerBase);
 
     const MapView& View() const { return view_; }
-    // Where a point lies on the screen image as last drawn (printing leaves it); a hit only where
-    // the point is `drawn`.
+    // Where a point lies on the screen image as last drawn (printing leaves it).
     QPoint PixelOf(const Domain::SPS::point_struct& p) const {
         return {screenView_.PixelX(p.easting), screenView_.PixelY(p.northing)};
     }
@@ -128,10 +129,21 @@ public:
     // Press of the Select points button (down) or its release (up: every selection is cleared).
     void SetSelecting(bool down);
 
-    // The first plotted point of a category within 2 pixels of (x, y).
+    // The points the last screen drawing drew within 2 pixels of (x, y) in both directions, of the
+    // categories whose flag is set, in category, file, line and point order: at most `limit`.
+    std::vector<PointHit> FindPointsAtPixel(std::int32_t x, std::int32_t y,
+                                            const std::array<bool, CATEGORY_COUNT>& categories,
+                                            std::size_t limit) const;
+    // The first drawn point of a category within 2 pixels of (x, y).
     PointHit FindPointAtPixel(int category, std::int32_t x, std::int32_t y) const;
-    // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons.
+    // Sources, receivers, auxiliary points and intersections in that order, whatever the buttons: of
+    // every layer the last drawing drew (the sources with their currents alone too).
     PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y) const;
+    // The information panel's active count of a hit's line: its live shots (sources), or the
+    // receivers the picked shot relates. Counted once per drawing: a long line holds a million.
+    std::int64_t ActiveCount(const PointHit& hit) const;
+    // What the points' screen index holds, in bytes.
+    std::size_t IndexBytes() const { return index_.Bytes(); }
 
     // Point edits. The code a point had before its first kill comes back with the un-kill; both
     // are edits to be written. A kill is remembered by the point's file, line, number, index and
@@ -186,8 +198,11 @@ private:
     void UpdateRelationPanel();
 
     MapView view_;
-    // The view of the last screen drawing, which placed the points that the mouse finds.
+    // The view of the last screen drawing, which placed the points that the mouse finds, and where
+    // it placed them.
     MapView screenView_;
+    PointIndex index_;
+    mutable std::vector<std::int64_t> activeCounts_;  // per line of the index; -1 until counted
     MapDrawer drawer_;
     SurveyFiles files_;
     BackgroundGraphics graphics_;

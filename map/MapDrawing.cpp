@@ -14,6 +14,7 @@
 #include "map/BackgroundGraphics.h"
 #include "map/MapView.h"
 #include "map/MarkerStamp.h"
+#include "map/PointIndex.h"
 #include "project/ProjectParms.h"
 #include "scan/RelationMarks.h"
 
@@ -53,8 +54,23 @@ void LabelAtPen(Gui::Canvas& canvas, const char* text) {
     canvas.MoveTo(x, y);
 }
 
+// The flags a drawing sets, written only where they change: a redraw that leaves a million points as
+// they were then only reads their records, and memory is not made to take them back.
+void SetDrawn(point_struct& p, bool drawn) {
+    if (p.drawn != drawn) p.drawn = drawn;
+}
+void ClearMark(point_struct& p) {
+    if (p.relationMark) p.relationMark = false;
+}
+
+// The layers' tests of every point, inlined.
+bool Killed(const proj_parms_struct& pp, const point_struct& p) {
+    return Domain::SPS::IsKilledCode(pp.Killed_Codes, pp.Killed_Indexes, p.pointCode.view(), p.pointIndex);
+}
+bool Passes(const PlotFilter& filter, const point_struct& p) { return filter.Passes(p.pointCode.view(), p.pointIndex); }
+
 // To the point's pixel, with a line from the line's previous drawn point when points are joined.
-void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
+inline void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
     const int px = view.PixelX(p.easting), py = view.PixelY(p.northing);
     if (join && lineStarted)
         canvas.LineTo(px, py);
@@ -66,13 +82,6 @@ void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p,
 }  // namespace
 
 const char* AttributeName(int index) { return index >= 0 && index < ATTRIBUTE_COUNT ? ATTRIBUTE_NAMES[index] : ""; }
-
-bool PlotFilter::Passes(const point_struct& p) const {
-    if (p.pointIndex >= 1 && p.pointIndex <= 100 && !index[static_cast<std::size_t>(p.pointIndex)]) return false;
-    for (const auto& [code, plot] : codes)
-        if (p.pointCode.view() == code) return plot;
-    return true;
-}
 
 int MapDrawer::KeyCount(int a) const {
     if (a < 0 || a >= ATTRIBUTE_COUNT) return 0;
@@ -113,18 +122,18 @@ int MapDrawer::LayerAttribute(int category) const {
 }
 
 void MapDrawer::Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-                     std::int32_t markerBase) {
+                     std::int32_t markerBase, PointIndex* index) {
     graphics.showDXF = buttons.dxf;
     graphics.showSHP = buttons.shp;
     graphics.Draw(canvas, view.MinX, view.MinY, view.ScaleX, view.ScaleY, view.OriginX, view.OriginY, view.DrawHeight);
-    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, markerBase);
-    DrawReceivers(canvas, view, files, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_SOURCE, markerBase);
-    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, markerBase);
+    DrawPointLayer(canvas, view, files, CAT_AUXILIARY, markerBase, index);
+    DrawReceivers(canvas, view, files, markerBase, index);
+    DrawPointLayer(canvas, view, files, CAT_SOURCE, markerBase, index);
+    DrawPointLayer(canvas, view, files, CAT_INTERSECTION, markerBase, index);
 }
 
 void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
-                               std::int32_t markerBase) {
+                               std::int32_t markerBase, PointIndex* index) {
     const proj_parms_struct& pp = *parms_;
     const bool currents = category == CAT_SOURCE && (buttons.absCurrent || buttons.crossCurrent);
     if (category == CAT_SOURCE && !buttons.plotS && !currents) return;
@@ -143,7 +152,6 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
     auto& list = files.Points(category);
     if (category == CAT_SOURCE) {
         // Each layer counts its own marks: the receivers are drawn before the sources.
-        Scan::ClearRelationMarks(list);
         relation.relatedShotCount = 0;
         drawnPoints = 0;
     }
@@ -151,15 +159,26 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
     const PlotFilter* filter = category == CAT_SOURCE      ? &filters[0]
                                : category == CAT_AUXILIARY ? &filters[2]
                                                            : nullptr;
+    const TLineData* pickedLine = LineAt(files.receivers, relation.selectedReceiver);
+    const point_struct* picked = PointAt(files.receivers, relation.selectedReceiver);
+    const bool marking = category == CAT_SOURCE && buttons.relational && relation.receiverPicked && picked;
+    std::vector<char> reached;
     for (std::size_t j = 0; j < list.size(); ++j) {
         TFileData* file = list[j];
-        if (!file || !file->isShown) continue;
-        if (category == CAT_SOURCE && buttons.relational && relation.receiverPicked) {
-            const TLineData* rl = LineAt(files.receivers, relation.selectedReceiver);
-            const point_struct* rp = PointAt(files.receivers, relation.selectedReceiver);
-            if (rp) relation.relatedShotCount += Scan::MarkRelatedSources(*rl, *rp, files.relations, *file);
+        if (!file) continue;
+        if (!file->isShown) {
+            if (category == CAT_SOURCE) Scan::ClearRelationMarks({file});
+            continue;
         }
-        for (TLineData& line : file->lines) {
+        reached.assign(marking ? file->lines.size() : 0, 0);
+        if (marking)
+            relation.relatedShotCount += Scan::MarkRelatedSources(*pickedLine, *picked, files.relations, *file, &reached);
+        for (std::size_t k = 0; k < file->lines.size(); ++k) {
+            TLineData& line = file->lines[k];
+            const std::uint32_t first = index ? index->LineStart(category, j, k) : 0;
+            // The marks of earlier drawings go as the line is drawn, but for the lines the marking
+            // above reached and cleared itself.
+            const bool clearMarks = category == CAT_SOURCE && !(marking && reached[k]);
             if (a >= 11 && !line.qcValuesLoaded) {
                 if (loader) loader->LoadCompareValues(line, a);
                 line.qcValuesLoaded = true;
@@ -171,15 +190,16 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
+                if (clearMarks) ClearMark(p);
                 double v = 0.0;
                 if (a >= 0) {
                     v = AttributeValue(line, l, a);
                     if (v == NO_VALUE) {
-                        p.drawn = false;
+                        SetDrawn(p, false);
                         continue;
                     }
                 }
-                p.drawn = category == CAT_INTERSECTION || !filter || filter->Passes(p);
+                SetDrawn(p, category == CAT_INTERSECTION || !filter || Passes(*filter, p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
@@ -189,7 +209,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     const bool indexColour = pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100;
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
                     else if (p.relationMark && buttons.relational) colour = pp.Active_Source_Colour;
-                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
                     else if (relation.replayedShots >= 0 && drawnPoints < relation.replayedShots) colour = 0x808080;
                     else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 } else if (category == CAT_AUXILIARY) {
@@ -201,6 +221,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
                 const int px = canvas.PenX(), py = canvas.PenY();
+                if (index) index->Add(first + static_cast<std::uint32_t>(l), px, py);
                 const bool active = category == CAT_SOURCE && p.replayMark;
                 if (visible) {
                     if (a >= 0)
@@ -212,7 +233,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     else
                         stamp.Draw(Marker::Disc, s);
                 }
-                if (category == CAT_SOURCE && l % static_cast<std::size_t>(arrowInterval) == 0 && p.current.IsSet() &&
+                if (currents && p.current.IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
                     p.current->has_data) {
                     const auto& c = p.current.Get();
                     if (buttons.absCurrent) {
@@ -250,7 +271,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
 }
 
 void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files,
-                              std::int32_t markerBase) {
+                              std::int32_t markerBase, PointIndex* index) {
     if (!buttons.plotR) return;
     const proj_parms_struct& pp = *parms_;
     const int a = LayerAttribute(CAT_RECEIVER);
@@ -258,20 +279,32 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
     if (a >= 0) s = s * 3 / 2;
     canvas.SetBrushStyle(Gui::BrushStyle::Clear);
     SetLabelFont(canvas, -9);
-    Scan::ClearRelationMarks(files.receivers);
     relation.relatedReceiverCount = 0;
     const TLineData* shotLine = LineAt(files.sources, relation.selectedShot);
     const point_struct* shot = PointAt(files.sources, relation.selectedShot);
+    const bool marking = !files.relations.empty() && buttons.relational && relation.shotPicked && shot;
     MarkerStamp stamp(canvas);
-    for (TFileData* file : files.receivers) {
-        if (!file || !file->isShown) continue;
-        if (!files.relations.empty() && buttons.relational && relation.shotPicked && shot)
-            relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file);
-        for (TLineData& line : file->lines) {
+    std::vector<char> reached;
+    for (std::size_t j = 0; j < files.receivers.size(); ++j) {
+        TFileData* file = files.receivers[j];
+        if (!file) continue;
+        if (!file->isShown) {
+            Scan::ClearRelationMarks({file});
+            continue;
+        }
+        reached.assign(marking ? file->lines.size() : 0, 0);
+        if (marking)
+            relation.relatedReceiverCount += Scan::MarkRelatedReceivers(*shotLine, *shot, files.relations, *file, &reached);
+        for (std::size_t k = 0; k < file->lines.size(); ++k) {
+            TLineData& line = file->lines[k];
+            const std::uint32_t first = index ? index->LineStart(CAT_RECEIVER, j, k) : 0;
+            // As for the sources: marks of earlier drawings go as the line is drawn.
+            const bool clearMarks = !(marking && reached[k]);
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
-                p.drawn = filters[1].Passes(p);
+                if (clearMarks) ClearMark(p);
+                SetDrawn(p, Passes(filters[1], p));
                 if (!p.drawn) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
@@ -279,13 +312,14 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
                     visible = KeyColour(a, AttributeValue(line, l, a), pp.Background_Colour, colour);
                 } else {
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
-                    else if (Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, p)) colour = pp.Kl_Colour;
+                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
                     else if (pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100)
                         colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 }
                 // Setting a pen is costly for a million points: only when the colour changes.
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
                 PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
+                if (index) index->Add(first + static_cast<std::uint32_t>(l), canvas.PenX(), canvas.PenY());
                 if (visible) {
                     if (a >= 0) {
                         stamp.Draw(Marker::FilledSquare, s);

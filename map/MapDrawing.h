@@ -2,14 +2,16 @@
 // The survey map drawing: background graphics, auxiliary points, receivers, sources with their
 // current vectors and intersections, in that order, each point coloured by the relational rules
 // (selection, relation, kill state, index, file) or by the colour key of an attribute, with the
-// relation marks of a picked shot or receiver. Every point drawn is marked `drawn` for the hit tests
-// of the mouse tools, which find it through the view it was drawn with.
+// relation marks of a picked shot or receiver. Every point drawn is marked `drawn`; the screen
+// drawing also places it in the points' screen index, through which the mouse tools find it.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "domain/SPSUtils.h"
 #include "map/SurveyFiles.h"
 
 struct proj_parms_struct;
@@ -26,6 +28,7 @@ namespace Map {
 
 class MapView;
 class BackgroundGraphics;
+class PointIndex;
 
 // The map window's toggles the drawing reads.
 struct MapButtons {
@@ -41,7 +44,13 @@ struct PlotFilter {
     std::array<bool, 101> index;  // [1..100]; indexes outside that range always pass
     std::vector<std::pair<std::string, bool>> codes;
     PlotFilter() { index.fill(true); }
-    bool Passes(const Domain::SPS::point_struct& p) const;
+    // Whether a point of this code and index is plotted; inline, for the drawing's every point.
+    bool Passes(std::string_view code, std::int32_t pointIndex) const {
+        if (pointIndex >= 1 && pointIndex <= 100 && !index[static_cast<std::size_t>(pointIndex)]) return false;
+        for (const auto& [c, plot] : codes)
+            if (Domain::SPS::SameCode(code, c)) return plot;
+        return true;
+    }
 };
 
 // What the pick, the replay and the drawing share.
@@ -73,12 +82,14 @@ public:
     explicit MapDrawer(const proj_parms_struct& parms) : parms_(&parms) {}
 
     // The whole pipeline on a prepared canvas; a page gets markers of its size (markerBase = the
-    // longer page side / 400).
+    // longer page side / 400). The screen drawing places every point it draws in `index`, which
+    // Begin has numbered for these files.
     void Draw(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, BackgroundGraphics& graphics,
-              std::int32_t markerBase = 2);
+              std::int32_t markerBase = 2, PointIndex* index = nullptr);
     void DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, int category,
-                        std::int32_t markerBase);
-    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, std::int32_t markerBase);
+                        std::int32_t markerBase, PointIndex* index = nullptr);
+    void DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFiles& files, std::int32_t markerBase,
+                       PointIndex* index = nullptr);
 
     // The colour of an attribute value by the key of attribute a; false when the value lies
     // outside the key and points outside it are not plotted.

@@ -116,12 +116,6 @@ void MapView::ApplyScales() {
     }
 }
 
-std::int32_t MapView::PixelX(double easting) const { return TruncPixel((easting - MinX) * ScaleX + OriginX); }
-
-std::int32_t MapView::PixelY(double northing) const {
-    return TruncPixel((MinY - northing) * ScaleY + OriginY + DrawHeight);
-}
-
 double MapView::GridSpacing() const {
     if (!(RangeX > 0.0) || !(RangeY > 0.0) || !std::isfinite(RangeX) || !std::isfinite(RangeY)) return 0.0;
     const double g = std::max(std::ceil(RangeX / 1000) * 100, std::ceil(RangeY / 1000) * 100);

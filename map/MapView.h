@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/Definitions.h"
+#include "map/PixelMath.h"
 
 namespace Gui {
 class Canvas;
@@ -33,9 +34,10 @@ public:
     // A page rectangle: the window fills it.
     void PrepareRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
 
-    // Clamped, so that coordinates far off the window or a deep zoom never overflow.
-    std::int32_t PixelX(double easting) const;
-    std::int32_t PixelY(double northing) const;
+    // Clamped, so that coordinates far off the window or a deep zoom never overflow. Inline: the
+    // drawing places every point with them.
+    std::int32_t PixelX(double easting) const { return TruncPixel((easting - MinX) * ScaleX + OriginX); }
+    std::int32_t PixelY(double northing) const { return TruncPixel((MinY - northing) * ScaleY + OriginY + DrawHeight); }
     double PixelToWorldX(std::int32_t column) const { return (column - OriginX) / ScaleX + MinX; }
     double PixelToWorldY(std::int32_t row) const { return (OriginY + DrawHeight - row) / ScaleY + MinY; }
 

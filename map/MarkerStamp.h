@@ -3,6 +3,7 @@
 // time is far too slow for an interactive map, so on a plain raster image each marker is stamped
 // from the pixels the canvas's own marker routine sets (rendered once per shape and size). On any
 // other device (a printer, a PDF page) the routine itself draws.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -19,14 +20,59 @@ enum class Marker { Plus, Circle, Square, FilledSquare, Disc };
 class MarkerStamp {
 public:
     explicit MarkerStamp(Gui::Canvas& canvas);
-    // At the canvas's pen position, in the pen colour; the pen stays where it is.
-    void Draw(Marker kind, int size);
+    // At the canvas's pen position, in the pen colour; the pen stays where it is. Inline for the
+    // marker that lies wholly on the image in the colour and shape of the last, as nearly every
+    // marker of a layer does.
+    void Draw(Marker kind, int size) {
+        const int x = canvas_.PenX(), y = canvas_.PenY();
+        const Sprite* s = last_;
+        if (s && lastKind_ == kind && lastSize_ == size && canvas_.PenColour() == lastColour_ &&
+            canvas_.GetPenStyle() != Gui::PenStyle::Clear && x + s->left >= 0 && y + s->top >= 0 &&
+            x + s->right < width_ && y + s->bottom < height_) {
+            std::uint32_t* centre = bits_ + y * stride_ + x;
+            const std::uint32_t rgb = lastRgb_;
+            const std::ptrdiff_t* o = s->offsets.data();
+            const std::size_t n = s->offsets.size();
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                centre[o[i]] = rgb;
+                centre[o[i + 1]] = rgb;
+                centre[o[i + 2]] = rgb;
+                centre[o[i + 3]] = rgb;
+            }
+            for (; i < n; ++i) centre[o[i]] = rgb;
+            return;
+        }
+        DrawAny(kind, size);
+    }
 
 private:
-    const std::vector<std::pair<int, int>>& Pixels(Marker kind, int size);
+    // The pixels a marker sets around its centre, as (dx, dy) and as offsets in the image's rows,
+    // and the box they lie in.
+    struct Sprite {
+        std::vector<std::pair<int, int>> pixels;
+        std::vector<std::ptrdiff_t> offsets;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const Sprite& SpriteOf(Marker kind, int size) {
+        return last_ && lastKind_ == kind && lastSize_ == size ? *last_ : Find(kind, size);
+    }
+    const Sprite& Find(Marker kind, int size);
+    void DrawAny(Marker kind, int size);
     Gui::Canvas& canvas_;
     QImage* image_ = nullptr;
-    std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> sprites_;
+    // The image's pixels, taken once: every call of QImage::bits() asks whether to detach.
+    std::uint32_t* bits_ = nullptr;
+    std::ptrdiff_t stride_ = 0;
+    int width_ = 0, height_ = 0;
+    std::map<std::pair<int, int>, Sprite> sprites_;
+    // The sprite and colour of the last marker: a layer draws one kind and size in few colours.
+    const Sprite* last_ = nullptr;
+    Marker lastKind_ = Marker::Plus;
+    int lastSize_ = 0;
+    bool rgbSet_ = false;
+    Gui::Colour lastColour_ = 0;
+    std::uint32_t lastRgb_ = 0;
 };
 
 void DrawMarker(Gui::Canvas& canvas, Marker kind, int size);

@@ -28,75 +28,59 @@ const char* InfoAttributeName(int i) { return i >= 0 && i < INFO_ATTRIBUTE_COUNT
 PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y) {
     PointInfo info;
     const MapButtons& b = map.Buttons();
-    const bool down[CATEGORY_COUNT] = {b.plotS, b.plotR, b.plotA, b.plotI};
     const proj_parms_struct& pp = map.Parms();
-    for (int c = 0; c < CATEGORY_COUNT && info.hits.size() < 10; ++c) {
-        if (!down[c]) continue;
-        auto& list = map.Files().Points(c);
-        for (std::size_t f = 0; f < list.size() && info.hits.size() < 10; ++f) {
-            for (std::size_t l = 0; l < list[f]->lines.size() && info.hits.size() < 10; ++l) {
-                auto& line = list[f]->lines[l];
-                for (std::size_t i = 0; i < line.points.size() && info.hits.size() < 10; ++i) {
-                    auto& p = line.points[i];
-                    if (!p.drawn) continue;
-                    const QPoint at = map.PixelOf(p);
-                    if (std::abs(at.x() - x) >= 3 || std::abs(at.y() - y) >= 3) continue;
-                    info.hits.push_back(
-                        PointHit{c, PointRef{static_cast<int>(f), static_cast<int>(l), static_cast<int>(i)}, list[f], &p});
-                    std::string& h = info.hint;
-                    if (!h.empty()) h += "\n\n";
-                    h += CATEGORY_NAMES[c];
-                    if (c < 3) {
-                        h += FormatNumber("\nLine: %.2f", line.lineNumber) + "\nID: " + FormatNumber("%.2f", p.pointNumber);
-                        // Sources: the live shots; receivers: those the picked shot relates.
-                        std::int64_t active = 0;
-                        for (const auto& q : line.points)
-                            if (c == 0 ? !Domain::SPS::IsKilledPoint(pp.Killed_Codes, pp.Killed_Indexes, q) : q.relationMark)
-                                ++active;
-                        auto& rows = info.panel[static_cast<std::size_t>(c)];
-                        rows[PointInfo::File] = Utils::ExtractFileName(line.filePath.empty() ? list[f]->fullPath : line.filePath);
-                        rows[PointInfo::Line] = line.name;
-                        rows[PointInfo::Count] = std::to_string(line.RecordCount());
-                        rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(active) : std::string();
-                        rows[PointInfo::StationID] = FormatNumber("%.2f", p.pointNumber);
-                    } else {
-                        h += FormatNumber("\nLine: %.2f", p.crossing->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
-                        h += FormatNumber("\nLine: %.2f", p.crossing->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing->otherPointNumber);
-                    }
-                    // Each shown attribute once as its hint label and value text; the hint line and
-                    // the panel row are both made from that pair.
-                    std::size_t row = 0;
-                    for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
-                        if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
-                        if (a < 5 && c == 3) continue;
-                        std::string label = INFO_NAMES[a];
-                        std::string text;
-                        switch (a) {
-                            case 0: text = p.pointCode.str(); break;
-                            case 1:
-                                text = std::to_string(p.pointIndex);
-                                if (p.pointIndex >= 10)
-                                    text += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
-                                break;
-                            case 2: text = FormatNumber("%3.0f ", p.dayOfYear) + p.timeText().str(); break;
-                            case 3: label = "E"; text = FormatNumber("%.2f", p.easting); break;
-                            case 4: label = "N"; text = FormatNumber("%.2f", p.northing); break;
-                            default: {
-                                double v = line.GetAttribute(i, INFO_CODES[a]);
-                                if (v != NO_VALUE) {
-                                    // Tidal reduction leaves a surface elevation without a value out.
-                                    if (a == 9 && b.tidalReduction && p.attributes.size() > 5 && p.attributes[5] != NO_VALUE)
-                                        v -= p.attributes[5];
-                                    text = FormatNumber("%.1f", v);
-                                }
-                            }
-                        }
-                        h += "\n" + label + ": " + text;
-                        if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = text;
-                        ++row;
+    for (const PointHit& hit : map.FindPointsAtPixel(x, y, {b.plotS, b.plotR, b.plotA, b.plotI}, 10)) {
+        const int c = hit.category;
+        const std::size_t i = static_cast<std::size_t>(hit.ref.point);
+        auto& line = hit.file->lines[static_cast<std::size_t>(hit.ref.line)];
+        auto& p = *hit.point;
+        info.hits.push_back(hit);
+        std::string& h = info.hint;
+        if (!h.empty()) h += "\n\n";
+        h += CATEGORY_NAMES[c];
+        if (c < 3) {
+            h += FormatNumber("\nLine: %.2f", line.lineNumber) + "\nID: " + FormatNumber("%.2f", p.pointNumber);
+            auto& rows = info.panel[static_cast<std::size_t>(c)];
+            rows[PointInfo::File] = Utils::ExtractFileName(line.filePath.empty() ? hit.file->fullPath : line.filePath);
+            rows[PointInfo::Line] = line.name;
+            rows[PointInfo::Count] = std::to_string(line.RecordCount());
+            rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(map.ActiveCount(hit)) : std::string();
+            rows[PointInfo::StationID] = FormatNumber("%.2f", p.pointNumber);
+        } else {
+            h += FormatNumber("\nLine: %.2f", p.crossing->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
+            h += FormatNumber("\nLine: %.2f", p.crossing->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing->otherPointNumber);
+        }
+        // Each shown attribute once as its hint label and value text; the hint line and
+        // the panel row are both made from that pair.
+        std::size_t row = 0;
+        for (int a = 0; a < INFO_ATTRIBUTE_COUNT; ++a) {
+            if (!pp.Map_Info_Selected[static_cast<std::size_t>(a)]) continue;
+            if (a < 5 && c == 3) continue;
+            std::string label = INFO_NAMES[a];
+            std::string text;
+            switch (a) {
+                case 0: text = p.pointCode.str(); break;
+                case 1:
+                    text = std::to_string(p.pointIndex);
+                    if (p.pointIndex >= 10)
+                        text += std::string(" (") + Domain::SPS::PointIndexChar(static_cast<unsigned>(p.pointIndex)) + ")";
+                    break;
+                case 2: text = FormatNumber("%3.0f ", p.dayOfYear) + p.timeText().str(); break;
+                case 3: label = "E"; text = FormatNumber("%.2f", p.easting); break;
+                case 4: label = "N"; text = FormatNumber("%.2f", p.northing); break;
+                default: {
+                    double v = line.GetAttribute(i, INFO_CODES[a]);
+                    if (v != NO_VALUE) {
+                        // Tidal reduction leaves a surface elevation without a value out.
+                        if (a == 9 && b.tidalReduction && p.attributes.size() > 5 && p.attributes[5] != NO_VALUE)
+                            v -= p.attributes[5];
+                        text = FormatNumber("%.1f", v);
                     }
                 }
             }
+            h += "\n" + label + ": " + text;
+            if (c < 3 && row < 4) info.values[static_cast<std::size_t>(c)][row] = text;
+            ++row;
         }
     }
     return info;

@@ -16,19 +16,33 @@ using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
 namespace {
+
 bool Between(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+
+void ClearLineMarks(TLineData& line) {
+    // Written only where set: most records then stay as they were, and are not written back.
+    for (point_struct& point : line.points)
+        if (point.relationMark) point.relationMark = false;
+}
+
+// A line the marking reaches: cleared the first time when the caller keeps the reached lines.
+void Reach(TLineData& line, std::size_t at, std::vector<char>* reached) {
+    if (!reached || at >= reached->size() || (*reached)[at]) return;
+    ClearLineMarks(line);
+    (*reached)[at] = 1;
+}
+
 }  // namespace
 
 void ClearRelationMarks(const FileList& files) {
     for (TFileData* file : files) {
         if (!file) continue;
-        for (TLineData& line : file->lines)
-            for (point_struct& point : line.points) point.relationMark = false;
+        for (TLineData& line : file->lines) ClearLineMarks(line);
     }
 }
 
 int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, const FileList& relationFiles,
-                         TFileData& receiverFile) {
+                         TFileData& receiverFile, std::vector<char>* reached) {
     int marked = 0;
     for (const TFileData* x : relationFiles) {
         if (!x) continue;
@@ -37,8 +51,10 @@ int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, co
                 if (r.srcLineNumber != shotLine.lineNumber || r.srcPointNumber != shot.pointNumber ||
                     r.srcPointIndex != shot.pointIndex)
                     continue;
-                for (TLineData& line : receiverFile.lines) {
+                for (std::size_t l = 0; l < receiverFile.lines.size(); ++l) {
+                    TLineData& line = receiverFile.lines[l];
                     if (line.lineNumber != r.rcvLineNumber) continue;
+                    Reach(line, l, reached);
                     for (point_struct& p : line.points) {
                         if (p.relationMark || p.pointIndex != r.rcvIndex ||
                             !Between(p.pointNumber, r.fromReceiver, r.toReceiver))
@@ -54,7 +70,7 @@ int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, co
 }
 
 int MarkRelatedSources(const TLineData& receiverLine, const point_struct& receiver, const FileList& relationFiles,
-                       TFileData& sourceFile) {
+                       TFileData& sourceFile, std::vector<char>* reached) {
     int marked = 0;
     for (const TFileData* x : relationFiles) {
         if (!x) continue;
@@ -63,8 +79,10 @@ int MarkRelatedSources(const TLineData& receiverLine, const point_struct& receiv
                 if (r.rcvLineNumber != receiverLine.lineNumber || r.rcvIndex != receiver.pointIndex ||
                     !Between(receiver.pointNumber, r.fromReceiver, r.toReceiver))
                     continue;
-                for (TLineData& line : sourceFile.lines) {
+                for (std::size_t l = 0; l < sourceFile.lines.size(); ++l) {
+                    TLineData& line = sourceFile.lines[l];
                     if (line.lineNumber != xLine.lineNumber) continue;
+                    Reach(line, l, reached);
                     for (point_struct& p : line.points) {
                         if (p.relationMark || p.pointNumber != r.srcPointNumber || p.pointIndex != r.srcPointIndex)
                             continue;

@@ -15,12 +15,17 @@ using FileList = std::vector<Domain::SPS::TFileData*>;
 
 void ClearRelationMarks(const FileList& files);
 // Marks the not yet marked points of `receiverFile` that the relation records of the shot reach;
-// returns how many were marked.
+// returns how many were marked. With `reached` (a flag per line of the file, all clear), a line the
+// records reach is cleared of its marks before its first is set, and flagged: the caller clears the
+// other lines itself, so that a drawing walks each line once.
 int MarkRelatedReceivers(const Domain::SPS::TLineData& shotLine, const Domain::SPS::point_struct& shot,
-                         const FileList& relationFiles, Domain::SPS::TFileData& receiverFile);
-// Marks the not yet marked points of `sourceFile` whose relation records reach the receiver point.
+                         const FileList& relationFiles, Domain::SPS::TFileData& receiverFile,
+                         std::vector<char>* reached = nullptr);
+// Marks the not yet marked points of `sourceFile` whose relation records reach the receiver point;
+// `reached` as above.
 int MarkRelatedSources(const Domain::SPS::TLineData& receiverLine, const Domain::SPS::point_struct& receiver,
-                       const FileList& relationFiles, Domain::SPS::TFileData& sourceFile);
+                       const FileList& relationFiles, Domain::SPS::TFileData& sourceFile,
+                       std::vector<char>* reached = nullptr);
 
 // For every point of `sourceFiles` (files, lines and points in order), what MarkRelatedReceivers
 // summed over `receiverFiles` gives for it, computed for all points at once by sorting instead of a

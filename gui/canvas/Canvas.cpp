@@ -88,11 +88,6 @@ Canvas::Canvas(QPainter& painter) : painter_(painter) {
 
 Canvas::~Canvas() = default;
 
-void Canvas::MoveTo(int x, int y) {
-    penX_ = x;
-    penY_ = y;
-}
-
 void Canvas::LineTo(int x, int y) {
     const int dx = x - penX_;
     const int dy = y - penY_;

@@ -85,7 +85,10 @@ public:
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
     void SetPenPos(int x, int y) { MoveTo(x, y); }
-    void MoveTo(int x, int y);
+    void MoveTo(int x, int y) {
+        penX_ = x;
+        penY_ = y;
+    }
     // Draws from the pen position to (x, y) without the end pixel, then moves the pen there, so
     // that joined strokes set each corner once.
     void LineTo(int x, int y);

@@ -1,10 +1,13 @@
 // The map as the main window opens it: background graphics listed on Setup's Graphics page are
 // read, drawn under the survey and counted in the extents, after an apply, a reopen of the map
-// and a reopen of the project; a file that cannot be read is named once.
+// and a reopen of the project; a file that cannot be read is named once. The information panel
+// follows the mouse over the zoomed and panned map.
 #include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
 #include "main/MainTestSupport.h"
 #include "map/MapTestUtils.h"
 #include "map/ui/MapForm.h"
+#include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
 #include "project/ui/SetupForm.h"
 
@@ -14,6 +17,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -125,6 +129,62 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
     EXPECT_EQ(f.Map().Graphics().Count(), 3u);
     EXPECT_GE(f.Map().View().MaxX, maxX + 4000);
     EXPECT_EQ(named(), 2);
+}
+
+// After a zoom with the map's button and a drag of the pan tool, the mouse over a shot names that
+// shot in the information panel: the points are found where the last drawing put them.
+TEST(MainMap, InfoPanelNamesTheShotUnderTheMouseAfterAZoomAndAPan) {
+    MapFixture f;
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+    Map::MapController& map = f.Map();
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    ASSERT_NE(image, nullptr);
+    const Map::MapView before = map.View();
+    f.map->Button("ZoomInBtn")->click();
+    f.map->Button("ZoomInBtn")->click();
+    f.map->Button("PanBtn")->click();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(image, QPoint(150, 260));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(150, 260));
+    f.map->Button("PanBtn")->click();
+    ASSERT_EQ(map.CurrentTool(), Map::Tool::None);
+    ASSERT_TRUE(map.View().Zoomed);
+
+    // A shot on the visible area with no other shot within 2 pixels, far from where it was drawn
+    // before: what an index left from that drawing would not find there.
+    const QPoint corner(map.View().ViewWidth, map.View().ViewHeight);
+    const Domain::SPS::TLineData* line = nullptr;
+    const Domain::SPS::point_struct* shot = nullptr;
+    QPoint at;
+    const auto& lines = map.Files().sources[0]->lines;
+    auto alone = [&](const Domain::SPS::point_struct& p) {
+        for (const auto& l : lines)
+            for (const auto& q : l.points) {
+                const QPoint d = map.PixelOf(q) - map.PixelOf(p);
+                if (&q != &p && std::abs(d.x()) < 3 && std::abs(d.y()) < 3) return false;
+            }
+        return true;
+    };
+    for (const auto& l : lines)
+        for (const auto& p : l.points) {
+            const QPoint w = map.PixelOf(p) - corner;
+            const QPoint old(before.PixelX(p.easting) - before.ViewWidth, before.PixelY(p.northing) - before.ViewHeight);
+            if (!shot && image->rect().adjusted(5, 5, -5, -5).contains(w) && (w - old).manhattanLength() > 20 && alone(p)) {
+                line = &l;
+                shot = &p;
+                at = w;
+            }
+        }
+    ASSERT_NE(shot, nullptr);
+    QTest::mouseMove(image, at);
+    char id[32];
+    std::snprintf(id, sizeof id, "%.2f", shot->pointNumber);
+    EXPECT_EQ(MainTest::Label(f.map->findChild<QLabel*>("SID")), id);
+    EXPECT_EQ(MainTest::Label(f.map->findChild<QLabel*>("SLine")), line->name);
+    EXPECT_EQ(MainTest::Label(f.map->findChild<QLabel*>("NumS")), std::to_string(line->RecordCount()));
+    EXPECT_EQ(map.FindPointUnderCursor(at.x() + corner.x(), at.y() + corner.y()).point, shot);
 }
 
 // The world's country outlines in a UTM zone 31N project: the vertices the zone's projection

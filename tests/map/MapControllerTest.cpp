@@ -13,6 +13,7 @@
 #include "map/ColourKeyRange.h"
 #include "map/MapCompare.h"
 #include "map/MapPrinting.h"
+#include "map/PointInfo.h"
 #include "project/ProjectParms.h"
 #include "support/TestSupport.h"
 
@@ -129,6 +130,51 @@ TEST_F(MapControllerTest, ShotPickedBeforeReceiverAndRelatedCounts) {
     EXPECT_EQ(PixelAt(Source(3)), qRgb(255, 255, 255));
 }
 
+// Each drawing leaves only the marks of the pick it draws: those of the pick before go, in the
+// lines the new pick reaches, in those it does not and in files no longer plotted; a receiver two
+// records of the shot reach is counted once.
+TEST_F(MapControllerTest, MarksOfTheLastPickAloneRemain) {
+    MapTest::Survey::AddRelation(survey.files.relations[0]->lines[0], 3, 1, 1, 6, 9);
+    SetButton(&Map::MapButtons::relational);
+    map.SetTool(Map::Tool::Relational);
+    auto marked = [&] {
+        std::vector<std::pair<int, int>> at;
+        for (int l = 0; l < 2; ++l)
+            for (int i = 0; i < 10; ++i)
+                if (Receiver(l, i).relationMark) at.emplace_back(l, i);
+        return at;
+    };
+    map.MouseDown(MouseButton::Left, map.PixelOf(Source(2)).x(), map.PixelOf(Source(2)).y());
+    EXPECT_EQ(map.Relation().relatedReceiverCount, 7);
+    map.MouseDown(MouseButton::Left, map.PixelOf(Source(3)).x(), map.PixelOf(Source(3)).y());
+    EXPECT_EQ(map.Relation().relatedReceiverCount, 6);  // 4 to 8 and 6 to 9 of line 1
+    EXPECT_EQ(marked(), (std::vector<std::pair<int, int>>{{0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}}));
+    // The panel counts the receivers of the hovered line that the shot relates, after each drawing.
+    const QPoint r = map.PixelOf(Receiver(0, 1));
+    EXPECT_EQ(Map::FindPointInfo(map, r.x(), r.y()).panel[1][Map::PointInfo::ActiveCount], "6");
+    map.MouseDown(MouseButton::Left, map.PixelOf(Source(2)).x(), map.PixelOf(Source(2)).y());
+    EXPECT_EQ(Map::FindPointInfo(map, r.x(), r.y()).panel[1][Map::PointInfo::ActiveCount], "5");
+    survey.files.receivers[0]->isShown = false;
+    map.Redraw();
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(map.Relation().relatedReceiverCount, 0);
+    // The shots a receiver pick marks go with the next pick of a shot.
+    survey.files.receivers[0]->isShown = true;
+    map.Redraw();
+    map.MouseDown(MouseButton::Left, map.PixelOf(Receiver(0, 4)).x(), map.PixelOf(Receiver(0, 4)).y());
+    ASSERT_TRUE(Source(2).relationMark && Source(3).relationMark);
+    map.MouseDown(MouseButton::Left, map.PixelOf(Source(0)).x(), map.PixelOf(Source(0)).y());
+    EXPECT_FALSE(Source(2).relationMark || Source(3).relationMark);
+}
+
+// The active shots of the hovered line follow a kill on the map.
+TEST_F(MapControllerTest, ActiveShotsFollowAKill) {
+    const QPoint at = map.PixelOf(Source(1));
+    EXPECT_EQ(Map::FindPointInfo(map, at.x(), at.y()).panel[0][Map::PointInfo::ActiveCount], "5");
+    ASSERT_TRUE(map.KillPoint(map.PixelOf(Source(4)).x(), map.PixelOf(Source(4)).y()));
+    EXPECT_EQ(Map::FindPointInfo(map, at.x(), at.y()).panel[0][Map::PointInfo::ActiveCount], "4");
+}
+
 TEST_F(MapControllerTest, ColourRulePrecedence) {
     parms.Use_Index_Colours = true;
     parms.Index_Colour[0] = 0x00FFFF;  // index 1
@@ -194,6 +240,7 @@ TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
     map.SetFiles(without);
     EXPECT_FALSE(map.HasUnsavedEdits());
     map.SetFiles(survey.files);
+    map.Redraw();
     ASSERT_TRUE(map.KillPoint(x, y));
 
     // A file that cannot be written stays edited.
