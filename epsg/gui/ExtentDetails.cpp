@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGDaoMethods.h"
 #include "epsg/gui/DetailRules.h"
 #include "epsg/gui/EntityFrames.h"

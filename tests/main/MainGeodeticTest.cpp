@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
 

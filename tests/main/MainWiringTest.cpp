@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
