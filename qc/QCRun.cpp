@@ -2,6 +2,7 @@
 
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "app/WorkerSlots.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
@@ -310,9 +311,12 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         outcome.Lines.push_back(std::move(l.qcLine));
     };
     std::optional<LineInHand> reporting;
+    // Without a worker slot (a single core, or other work holds them all) the reports are written here.
+    const Utils::WorkerSlots slot =
+        Utils::WorkerSlots::Take(reports && BackgroundReports && reports->WritesInBackground() ? 1 : 0);
     // Last, so that it has ended before what its report uses goes.
     std::optional<ReportThread> thread;
-    if (reports && BackgroundReports && reports->WritesInBackground()) thread.emplace();
+    if (slot.Count() > 0) thread.emplace();
     const auto finishReporting = [&] {
         if (!reporting) return;
         const Clock::time_point start = Clock::now();

@@ -3,6 +3,7 @@
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
 #include "app/VectorUtils.h"
+#include "app/WorkerSlots.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "domain/SPSReadHooks.h"
@@ -344,16 +345,19 @@ public:
         failures_.emplace_back();
         return jobs_.size() - 1;
     }
-    // One thread per core but the one that writes the report, as many as there are jobs; none on a
-    // single core, where Wait runs the jobs.
+    // A thread for each worker slot to be had (a core each but the one that writes the report), as
+    // many as there are jobs; none on a single core, where Wait runs the jobs. A thread gives its slot
+    // back when no job is left to take.
     void Start() {
-        const unsigned cores = Utils::UsableCores();
-        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores - 1, jobs_.size()) : 0;
-        for (std::size_t i = 0; i < threads; ++i)
-            threads_.emplace_back([this] {
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            Utils::WorkerSlots slot = Utils::WorkerSlots::Take(1);
+            if (slot.Count() == 0) break;
+            threads_.emplace_back([this, slot = std::move(slot)]() mutable {
                 while (RunNext()) {
                 }
+                slot.Release();
             });
+        }
     }
 
     // Whether the jobs run on threads of their own; without, a job runs when it is waited for.
