@@ -6,14 +6,20 @@
 #include <time.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <string>
 
 inline double ClockSeconds(clockid_t clock) {
     timespec t{};
     ::clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Nanoseconds on the monotonic clock, which a benchmark shares with the processes it starts.
+inline std::int64_t MonotonicNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // This thread's, and all threads' of the process.
@@ -37,27 +43,39 @@ inline std::int64_t PeakRssBytes() {
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
 
-// The peak of resident memory starts again from what is resident now, after the heap has given back
-// what earlier work freed, so that a benchmark's peak is its own and not that of the ones run before
-// it in the process. False where the kernel cannot reset the peak (before Linux 4.0).
-inline bool ResetPeakRss() {
-    ::malloc_trim(0);
-    std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
-    if (!file)
-        return false;
-    const bool written = std::fputs("5", file) >= 0;
-    return std::fclose(file) == 0 && written;
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 where there is none.
+inline double StatusKB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double value = 0;
+    while (status >> name) {
+        if (name == field + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
 }
 
-// The peak of resident memory since ResetPeakRss (VmHWM), or the process's peak when it is not known.
+// From here on VmHWM counts from the resident memory of now. False where the kernel cannot reset the
+// peak (before Linux 4.0).
+inline bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return !clear.fail();
+}
+
+// A benchmark's own peak, not that of the ones run before it in the process: the heap first gives back
+// what earlier work freed, then the peak starts again from what is resident.
+inline bool ResetPeakRss() {
+    ::malloc_trim(0);
+    return ResetPeakMemory();
+}
+
+// The peak of resident memory since the last reset (VmHWM), or the process's peak when it is not known.
 inline std::int64_t PeakRssSinceReset() {
-    std::int64_t kilobytes = -1;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (kilobytes < 0 && std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                kilobytes = std::strtoll(line + 6, nullptr, 10);
-        std::fclose(status);
-    }
-    return kilobytes >= 0 ? kilobytes * 1024 : PeakRssBytes();
+    const double kilobytes = StatusKB("VmHWM");
+    return kilobytes >= 0 ? static_cast<std::int64_t>(kilobytes) * 1024 : PeakRssBytes();
 }

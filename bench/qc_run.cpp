@@ -11,6 +11,7 @@
 // For comparing results between builds: VELMOR_BENCH_SPS=<SPS file> runs the QC on that file's lines
 // instead (with a Time Interval item besides), and VELMOR_BENCH_KEEP=<folder> keeps the run's QC
 // database, reports and fail-code copies there (tools/compare_qc_results.sh uses both).
+#include "BenchClock.h"
 #include "BenchQt.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -38,23 +39,6 @@ int LineCount(int fallback) {
     const int n = lines ? std::atoi(lines) : 0;
     return n > 0 ? n : fallback;
 }
-
-// A field of /proc/self/status in kB; 0 where there is none.
-double StatusKB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double value = 0;
-    while (status >> name) {
-        if (name == field + ":") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Processor seconds of the calling thread: the run and its reports are written on one thread.
 double ThreadSeconds() {

@@ -1,6 +1,8 @@
 // Start-up to first paint: the program's main window beside an empty QMainWindow, each started as
 // a fresh process (bench_startup_child) on the offscreen platform with its own settings, without a
 // project given and with the demo project. The figure that counts is the ratio in the same run.
+#include "BenchClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,12 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int64_t NowNs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 fs::path ChildPath() {
     std::error_code error;
@@ -61,7 +57,7 @@ double StartOnce(const char* mode, const std::string& project) {
     Scratch& s = TheScratch();
     std::string command = "env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME='" + (s.root / "config").string() +
                           "' XDG_DATA_HOME='" + (s.root / "data").string() + "' '" + ChildPath().string() + "' " + mode +
-                          " " + std::to_string(NowNs());
+                          " " + std::to_string(MonotonicNs());
     if (!project.empty()) command += " '" + project + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;

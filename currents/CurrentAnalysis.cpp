@@ -4,6 +4,7 @@
 
 #include "app/AngleUtils.h"
 #include "app/AtomicFileWriter.h"
+#include "app/CsvText.h"
 #include "app/DateUtils.h"
 #include "app/Definitions.h"
 #include "app/FileAccessError.h"
@@ -274,9 +275,11 @@ void CurrentData::ReadLineData(std::vector<std::string>& log) {
 
 void CurrentData::LoadCompareValues() {
     DB::QCDBManager manager(ProjectFolder());
+    std::vector<SPS::TLineData*> lines;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) {
-        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, 12, 15);
+        for (SPS::TLineData& line : file.lines) lines.push_back(&line);
     });
+    manager.LoadCompareValues(lines, 12, 15);
 }
 
 bool CurrentData::ComputeCrosslineCurrents(std::vector<std::string>& log) {
@@ -344,7 +347,7 @@ namespace {
 void WriteReportRow(std::FILE* out, const SPS::TLineData& line, const SPS::point_struct& shot) {
     const current_data_point_struct& c = shot.current.Get();
     const double depth = shot.attributes.size() > 4 ? shot.attributes[4] : 0.0;
-    std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", line.name.c_str(), line.lineNumber,
+    std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", Utils::CsvField(line.name).c_str(), line.lineNumber,
                  shot.pointNumber, shot.easting, shot.northing, depth, c.a_spd, c.a_dir * RAD_TO_DEG, c.x_spd, c.doff);
 }
 

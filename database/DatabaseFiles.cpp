@@ -123,6 +123,8 @@ int NewFile(App::OpenProjectState& state, int category, std::string& message) {
     parms.openMode = 2;
     parms.category = category;
     parms.colour = 0xFFFFFF;
+    // Listed as visible, it is drawn from the start, not only after the next load of the store.
+    parms.shown = true;
     std::map<std::string, int> revisions(state.FileRevisionMap.begin(), state.FileRevisionMap.end());
     if (!file.Open(parms, revisions, &state.RememberedRevisionAnswer)) {
         file.Clear();

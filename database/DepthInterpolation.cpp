@@ -103,11 +103,17 @@ int SearchRadiusFromText(const std::string& text) {
     return value >= 1.0 ? static_cast<int>(value) : 0;
 }
 
-bool ConvertGeographicSamples(std::vector<BathySample>& samples, const Domain::EPSG::Projection* projection,
-                              std::string& problem) {
-    if (!projection) {
+bool ConvertGeographicSamples(std::vector<BathySample>& samples, const ProjectGrid& grid, std::string& problem) {
+    const Domain::EPSG::Projection* projection = grid.projection;
+    if (grid.code == 0) {
         problem = "The bathymetry file holds latitudes and longitudes, and the project has no coordinate reference "
                   "system to turn them into eastings and northings.\n\nSet the project CRS first.";
+        return false;
+    }
+    if (!projection) {
+        problem = "The bathymetry file holds latitudes and longitudes, and the project CRS EPSG:" + std::to_string(grid.code) +
+                  " gives no map projection to turn them into eastings and northings (it is not a projected CRS, or "
+                  "the geodetic database could not provide it).\n\nChoose a projected CRS for the project.";
         return false;
     }
     std::vector<BathySample> converted = samples;

@@ -73,10 +73,18 @@ struct BathySample {
     double time = 0.0;
 };
 
+// The project CRS as far as latitudes and longitudes need it: its EPSG code (0 when the project has
+// none) and its projection (null when the code gives none: a geographic CRS, or one the databases
+// could not load).
+struct ProjectGrid {
+    std::int32_t code = 0;
+    const Domain::EPSG::Projection* projection = nullptr;
+};
+
 // Samples read as longitude (x) and latitude (y) in degrees become eastings and northings of the
 // project's CRS. False, samples unchanged, with the reason when there is no projection or a sample
 // cannot be projected.
-bool ConvertGeographicSamples(std::vector<BathySample>& samples, const Domain::EPSG::Projection* projection,
+bool ConvertGeographicSamples(std::vector<BathySample>& samples, const ProjectGrid& grid,
                               std::string& problem);
 
 struct BathymetryParms {

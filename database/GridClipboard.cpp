@@ -1,5 +1,6 @@
 #include "database/GridClipboard.h"
 
+#include "app/CsvText.h"
 #include "app/StringUtils.h"
 
 #include <algorithm>
@@ -31,28 +32,6 @@ std::string CombineCell(const std::string& cell, const std::string& operand, Cel
     default:
         return cell;
     }
-}
-
-std::string QuoteField(std::string_view field, char delimiter) {
-    if (field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) == std::string_view::npos)
-        return std::string(field);
-    std::string quoted = "\"";
-    for (char c : field) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            row += delimiter;
-        row += QuoteField(fields[i], delimiter);
-    }
-    return row;
 }
 
 std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text) {
@@ -113,7 +92,7 @@ std::string CopyCells(const CellGrid& grid, const CellRange& range) {
         std::vector<std::string> cells;
         for (int col = range.left; col <= range.right; ++col)
             cells.push_back(grid.Cell(row, col));
-        text += JoinFields(cells, '\t') + "\r\n";
+        text += Utils::CsvLine(cells, '\t') + "\r\n";
     }
     return text;
 }

@@ -37,12 +37,8 @@ std::string NumberText(double value);
 // Texts that are no number count as 0.
 std::string CombineCell(const std::string& cell, const std::string& operand, CellOperation operation);
 
-// A field quoted ("...", inner quotes doubled) when it holds the delimiter, a quote or a line break.
-std::string QuoteField(std::string_view field, char delimiter);
-// One row: the fields joined by the delimiter, each quoted where needed.
-std::string JoinFields(const std::vector<std::string>& fields, char delimiter);
-// Lines of clipboard text cut into cells at tabs, quotes of QuoteField undone; a final line break
-// adds no empty line.
+// Lines of clipboard text cut into cells at tabs, the quotes of quoted cells undone; a final line
+// break adds no empty line.
 std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text);
 
 // The selected block as clipboard text: cells joined by tabs, every row ended by CR LF.

@@ -1,6 +1,7 @@
 #include "database/TableExport.h"
 
 #include "app/AtomicFileWriter.h"
+#include "app/CsvText.h"
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 
@@ -45,7 +46,7 @@ bool TableExportWriter::Open() {
 void TableExportWriter::Row(const std::vector<std::string>& fields) {
     if (!writer_ || failed_)
         return;
-    const std::string row = JoinFields(fields, delimiter_) + "\r\n";
+    const std::string row = Utils::CsvLine(fields, delimiter_) + "\r\n";
     if (std::fwrite(row.data(), 1, row.size(), writer_->Stream()) != row.size())
         failed_ = true;
 }

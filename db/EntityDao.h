@@ -59,6 +59,18 @@ public:
     }
     bool GetList(std::vector<T>& entities) { return GetList(entities, SQLiteFilter::Disabled()); }
 
+    // The matching rows in order. A failed read raises SQLiteException rather than reading as no
+    // rows, so that a writer never takes stored rows for missing ones.
+    std::vector<T> Select(const SQLiteFilter& where) {
+        std::vector<T> entities;
+        auto result = Connection()->QueryFiltered(SelectText(where), FilterValues(where));
+        if (result)
+            do {
+                ReadEntity(*result, entities.emplace_back());
+            } while (result->Next());
+        return entities;
+    }
+
     // With fetchId the entity gets the new row's id.
     bool Insert(T& entity, bool fetchId) {
         ClearLastError();

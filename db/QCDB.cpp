@@ -51,7 +51,13 @@ std::vector<std::string> BuildSchema() {
         "create index if not exists cur_record_file_id_index on cur_record(file_id);"
         "create index if not exists cur_cell_file_id_index on cur_cell(file_id);"
         "create index if not exists cur_data_record_id_index on cur_data(record_id);"
-        "create index if not exists cur_line_data_point_file_id_index on cur_line_data_point(line_id);",
+        "create index if not exists cur_line_data_point_file_id_index on cur_line_data_point(line_id);"
+        // A run finds each line it stores by name and file name, and that line's results; the load
+        // and the clean-up go from lines to their results. Without these each look-up reads the
+        // whole table, so storing or loading a survey cost the square of its lines. Older files get
+        // them on their next read-write open.
+        "create index if not exists qc_line_name_file_index on qc_line(name, file_name);"
+        "create index if not exists qc_result_line_index on qc_result(line_id);",
     };
 }
 

@@ -2,6 +2,10 @@
 
 namespace DB {
 
+IdFilter::IdFilter(std::int32_t id) : SQLiteFilter("where id = ?") {
+    AddValue(id);
+}
+
 LineNameFileFilter::LineNameFileFilter(const std::string& lineName, const std::string& fileName)
     : SQLiteFilter("where name = ? and file_name = ?") {
     AddValue(lineName).AddValue(fileName);

@@ -10,6 +10,12 @@
 
 namespace DB {
 
+// The row of one id, in any table keyed by id.
+class IdFilter : public SQLiteFilter {
+public:
+    explicit IdFilter(std::int32_t id);
+};
+
 // The qc_line rows of one line: its name and its file name, both exact.
 class LineNameFileFilter : public SQLiteFilter {
 public:

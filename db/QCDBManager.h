@@ -85,14 +85,15 @@ public:
     void CloseDatabase();
     // The line, its points and all its results in one transaction on the open database. Any failure
     // rolls the whole line back, so what an earlier run stored for it stays as it was. On success the
-    // records carry their new row ids.
+    // records carry the ids of their rows.
     bool WriteLineResults(qc_line_struct& line, std::vector<qc_results_struct>& results);
     // The line record and its points on a connection of its own, in one transaction.
     bool WriteLinePoints(qc_line_struct& line);
 
     // The steps of a line write, inside the caller's transaction. WriteLine updates the stored line of
-    // the same name and file name (or inserts it) and replaces its points; WriteResult replaces the
-    // stored result of the same QC item on the line; WriteSeries writes series i of a result.
+    // the same name and file name (or inserts it) and replaces its points; WriteResult deletes the
+    // stored results of the same QC item on the line and inserts the result; WriteSeries inserts
+    // series i of a result whose row has been inserted.
     bool WriteLine(QCDB& db, qc_line_struct& line);
     bool WriteResult(QCDB& db, const qc_line_struct& line, qc_results_struct& result);
     bool WriteSeries(QCDB& db, const qc_results_header_struct& header, qc_results_struct& result, std::size_t i);
@@ -129,16 +130,49 @@ public:
     // stored point's number and index, and only while that point is where it was when the QC ran.
     // True when stored results were read.
     bool LoadLineCompareValues(CompareValueLine& line, std::int32_t firstCode, std::int32_t secondCode);
-    // The same for an SPS line (Domain::SPS::TLineData) or any line with its fields.
+    // The same for many lines from one read of the database: each table the values come from is
+    // read once, in the order of the stored lines, whatever the number of lines. True when the
+    // database was read.
+    bool LoadCompareValues(const std::vector<CompareValueLine*>& lines, std::int32_t firstCode,
+                           std::int32_t secondCode);
+    // The same for SPS lines (Domain::SPS::TLineData) or any lines with their fields.
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)
     bool LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
         LineFieldsView<Line> view(line);
         return LoadLineCompareValues(view, firstCode, secondCode);
     }
+    template <class Line>
+        requires(!std::is_base_of_v<CompareValueLine, Line>)
+    bool LoadCompareValues(const std::vector<Line*>& lines, std::int32_t firstCode, std::int32_t secondCode) {
+        std::vector<LineFieldsView<Line>> views;
+        views.reserve(lines.size());
+        std::vector<CompareValueLine*> seen;
+        seen.reserve(lines.size());
+        for (Line* line : lines)
+            seen.push_back(&views.emplace_back(*line));
+        return LoadCompareValues(seen, firstCode, secondCode);
+    }
 
 private:
     std::unique_ptr<QCDB> OpenReadOnly();
+
+    // Writing a line again replaces its stored rows in place: unchanged rows stay as they are,
+    // changed ones are updated under their ids, and only rows gained or lost are inserted or deleted.
+    // stored: the line was found (by name and file name) rather than inserted.
+    bool WriteLineRecord(QCDB& db, qc_line_struct& line, bool& stored);
+    bool ReplacePoints(QCDB& db, qc_line_struct& line);
+    bool WriteResults(QCDB& db, const qc_line_struct& line, std::vector<qc_results_struct>& results, bool lineStored);
+    bool InsertResult(QCDB& db, const qc_line_struct& line, qc_results_struct& result);
+    bool InsertPointIndexes(QCDB& db, const qc_line_struct& line, const qc_results_header_struct& header,
+                            const qc_results_struct& result);
+    bool ReplaceResult(QCDB& db, const qc_line_struct& line, const qc_results_header_struct& stored,
+                       qc_results_struct& result);
+    bool ReplaceSeries(QCDB& db, const qc_results_header_struct& header, qc_results_struct& result, std::size_t i,
+                       const qc_series_struct& stored);
+    bool ReplaceValues(QCDB& db, const qc_series_struct& series, const std::string& failure);
+    bool ReplaceTests(QCDB& db, const qc_series_struct& series, std::vector<qc_test_result_struct>& tests,
+                      const std::string& failure);
 
     std::string path_;
     bool newDatabase_ = false;

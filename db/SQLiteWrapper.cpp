@@ -17,6 +17,25 @@ namespace {
 
 std::string SafeText(const char* text) { return text ? std::string(text) : std::string(); }
 
+using RealFunction = std::function<double(double)>;
+
+void CallRealFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto& function = *static_cast<const RealFunction*>(sqlite3_user_data(context));
+    if (!function) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        sqlite3_result_double(context, function(sqlite3_value_double(arguments[0])));
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+void DeleteRealFunction(void* function) {
+    delete static_cast<RealFunction*>(function);
+}
+
 }  // namespace
 
 // Idle prepared statements of one connection, by SQL text. A statement is idle only while nobody
@@ -417,6 +436,20 @@ std::unique_ptr<SQLiteResult> SQLite::QueryPrepared(SQLiteQuery& query) {
     if (rc == SQLITE_DONE)
         return nullptr;
     throw SQLiteException("execute query sql \"" + query.GetSQL() + "\" failed", handle_);
+}
+
+void SQLite::DefineFunction(const std::string& name, std::function<double(double)> function) {
+    // Replaced in place: registering a name again would expire every prepared statement.
+    if (const auto found = functions_.find(name); found != functions_.end()) {
+        *found->second = std::move(function);
+        return;
+    }
+    auto* slot = new RealFunction(std::move(function));
+    // On failure SQLite frees the slot itself.
+    Check(sqlite3_create_function_v2(handle_, name.c_str(), 1, SQLITE_UTF8, slot, &CallRealFunction, nullptr, nullptr,
+                                     &DeleteRealFunction),
+          SQLITE_OK);
+    functions_.emplace(name, slot);
 }
 
 void SQLite::BeginTransaction() {

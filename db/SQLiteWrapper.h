@@ -3,6 +3,7 @@
 // positional binding, results with typed column readers, where-clause filters whose values are
 // always bound, and the one exception type of the layer. SQL and values are UTF-8 throughout.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -235,6 +236,11 @@ public:
     // The result does not own the statement; the query keeps it.
     std::unique_ptr<SQLiteResult> QueryPrepared(SQLiteQuery& query);
 
+    // A function of one real that the connection's SQL calls by name, for a value per row that the
+    // program holds; a NaN it gives reads as NULL, and so does an empty function. Defining the name
+    // again replaces the function.
+    void DefineFunction(const std::string& name, std::function<double(double)> function);
+
     // Transactions nest by counting: only the outermost level talks to SQLite. A level that fails
     // calls RollbackTransaction; the whole transaction is then rolled back when its outermost level
     // is left, whichever way it is left.
@@ -255,6 +261,8 @@ private:
     int transactionDepth_ = 0;
     bool transactionFailed_ = false;
     std::map<int, std::unique_ptr<SQLiteQuery>> statementCache_;
+    // Owned by SQLite, which frees them when the connection closes.
+    std::map<std::string, std::function<double(double)>*> functions_;
     std::shared_ptr<StatementPool> pool_;
 };
 

@@ -61,7 +61,7 @@ bool IndexInList(std::int32_t index, const std::string& list);
 bool FailCodesInUse(const QCTestParms& tests);
 
 // Seconds since the start of a year: moves the reference a year (and a leap day) on when t lies more
-// than a day past it, so that data sets across a year end compare.
+// than a day past it, so that times on both sides of a year end keep their order.
 void ShiftTimeAcrossYearEnd(double t, double& reference);
 
 }  // namespace Domain

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,15 @@ public:
         virtual std::size_t Count() const = 0;
         virtual const TLineData& At(std::size_t i) = 0;
     };
-    // As Write, with the feed's lines; the lines written are not marked as saved.
+    // As Write, with the feed's lines; the lines written are not marked as saved. Before a revision
+    // 2.1 file's records are written without "Keep linename", every line of the feed is asked for once
+    // to find the line texts that numbers alone would give to more than one line.
     bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines, LineFeed& feed);
+    // The revision Write gives the records when these header lines go first (keepHeaders).
+    std::int32_t WrittenRevision(const std::vector<std::string>& headerLines) const;
+    // The file with its settings, columns and header lines but none of its lines or their summaries,
+    // for a file written or read with the same columns: the lines are what grows with the records.
+    TFileData EmptyCopy() const;
     bool Save(const std::string& fileName, bool keepHeaders);
     // A copy of the line, or its records appended to the first line of the same name.
     void AddLine(const TLineData& line, bool asNew);
@@ -179,6 +187,30 @@ private:
 
     // Why the last OpenSource failed, as the line reader reported it.
     std::string openProblem_;
+};
+
+// The texts of the line columns of a file's revision 2.1 point records: with "Keep linename" each
+// line's name cut to 10 characters, else its line number in the 10-column form, except that lines of
+// different names whose numbers give one text keep their names, so that a reader parts them again
+// ("L1001" and "L1002", both line number 0, are not both written as "0.00").
+class LineLabels {
+public:
+    explicit LineLabels(bool keepNames) : keepNames_(keepNames) {}
+    // Every line of the file, before the first Of.
+    void Add(const TLineData& line);
+    // Throws std::runtime_error, naming the field, when the line's number does not fit its columns.
+    std::string Of(const TLineData& line) const;
+    // A number's text, trimmed, that lines of different names share and none is named: one that Of
+    // never gives.
+    bool IsShared(std::string_view trimmedLabel) const;
+
+private:
+    bool keepNames_;
+    // The trimmed name of the first line of each number text.
+    std::map<std::string, std::string, std::less<>> firstNames_;
+    std::set<std::string, std::less<>> shared_;
+    // Number texts that are also the name of a line ("12.00").
+    std::set<std::string, std::less<>> named_;
 };
 
 // Files by their first shot: the difference of the first days, else the sign of the difference of

@@ -177,7 +177,7 @@ bool SPSConverter::ExportShapefile(int fileRevision, const std::string& input, c
         }
     }
     std::fclose(file);
-    writer.WritePrj(Domain::ProjectionSummary{}, false);
+    writer.WritePrj(Projection, false);
     const bool written = writer.Close();
     if (leftOut > MAX_POINT_MESSAGES)
         AddError(input + ": " + std::to_string(leftOut - MAX_POINT_MESSAGES) + " more points were not exported");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ModuleErrorHandler.h"
+#include "shapefiles/GeodeticSummary.h"
 
 namespace App::Shapefiles {
 struct DBRecordSPSPoint;
@@ -33,6 +34,8 @@ public:
 
     // 1 SPS 1.0, 2 SPS 2.1.
     int revision = 2;
+    // The CRS of the points, written as the set's ".prj"; a summary that names no system writes none.
+    Domain::ProjectionSummary Projection;
 };
 
 }  // namespace Domain::SPS

@@ -267,6 +267,75 @@ double NumberFromName(std::string_view name, int column, int length, int offset)
 
 }  // namespace
 
+void LineLabels::Add(const TLineData& line) {
+    if (keepNames_ || line.recordType == 'X')
+        return;
+    std::string label;
+    try {
+        label = Utils::Trim(LineLabel(line.lineNumber));
+    } catch (const FieldOverflow&) {
+        // Refused when the line is written.
+        return;
+    }
+    std::string name = Utils::Trim(line.name);
+    if (name == label)
+        named_.insert(label);
+    const auto first = firstNames_.find(label);
+    if (first == firstNames_.end())
+        firstNames_.emplace(std::move(label), std::move(name));
+    else if (first->second != name)
+        shared_.insert(first->first);
+}
+
+std::string LineLabels::Of(const TLineData& line) const {
+    if (keepNames_)
+        return line.name.substr(0, 10);
+    std::string label = LineLabel(line.lineNumber);
+    return shared_.count(Utils::Trim(label)) != 0 ? line.name.substr(0, 10) : label;
+}
+
+bool LineLabels::IsShared(std::string_view trimmedLabel) const {
+    return shared_.find(trimmedLabel) != shared_.end() && named_.find(trimmedLabel) == named_.end();
+}
+
+std::int32_t TFileData::WrittenRevision(const std::vector<std::string>& headerLines) const {
+    // Headers that state no revision keep the one the records were read in.
+    const int stated = RevisionOfHeaders(headerLines);
+    const int written = stated != RevisionUnknown ? stated : revision;
+    return written == RevisionUnknown ? Revision10 : written;
+}
+
+TFileData TFileData::EmptyCopy() const {
+    TFileData copy;
+    copy.parms = parms;
+    copy.lineNumCol = lineNumCol;
+    copy.lineNumLen = lineNumLen;
+    copy.xSrcLineCol = xSrcLineCol;
+    copy.xSrcLineLen = xSrcLineLen;
+    copy.xRcvLineCol = xRcvLineCol;
+    copy.xRcvLineLen = xRcvLineLen;
+    copy.seqNumCol = seqNumCol;
+    copy.seqNumLen = seqNumLen;
+    copy.gridUnitFactor = gridUnitFactor;
+    copy.hundredthsCoords = hundredthsCoords;
+    copy.sourceDepthFactor = sourceDepthFactor;
+    copy.depthTideFactor = depthTideFactor;
+    copy.revisionMap = revisionMap;
+    copy.revisionForAll = revisionForAll;
+    copy.dirName = dirName;
+    copy.fullPath = fullPath;
+    copy.name = name;
+    copy.revision = revision;
+    copy.revisionOverride = revisionOverride;
+    copy.recType = recType;
+    copy.fileType = fileType;
+    copy.fileCategory = fileCategory;
+    copy.kind = kind;
+    copy.drawColour = drawColour;
+    copy.headerLines = headerLines;
+    return copy;
+}
+
 namespace {
 
 class OwnLines final : public TFileData::LineFeed {
@@ -309,7 +378,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     App::AtomicFileWriter writer(target);
     std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
     if (!out) {
-        Utils::ShowFileAccessError(target);
+        App::ReportFileAccessError(target, errno);
         return false;
     }
     bool ok = true;
@@ -320,15 +389,17 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
             ok = ok && WriteAll(out, header) && WriteAll(out, "\r\n");
             factors.Interpret(header);
         }
-        // Headers that state no revision keep the one the records were read in.
-        const int stated = RevisionOfHeaders(headerLines);
-        if (stated != RevisionUnknown)
-            newRevision = stated;
+        newRevision = WrittenRevision(headerLines);
     }
     if (newRevision == RevisionUnknown)
         newRevision = Revision10;
     const int keptRevision = revision;
     revision = newRevision;
+
+    LineLabels labels(parms.keepLinename);
+    if (revision != Revision10 && !parms.keepLinename)
+        for (std::size_t i = 0; i < feed.Count(); ++i)
+            labels.Add(feed.At(i));
 
     RecordWriter records(*this, factors);
     // Every value that cannot be written is named, up to a screenful; once there is one, nothing
@@ -346,9 +417,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
         const std::string lineText = "line " + Utils::Trim(line.name);
         std::string label;
         try {
-            label = revision == Revision10 ? std::string()
-                    : parms.keepLinename   ? line.name.substr(0, 10)
-                                           : LineLabel(line.lineNumber);
+            label = revision == Revision10 ? std::string() : labels.Of(line);
         } catch (const FieldOverflow& error) {
             note(lineText + ": " + error.what());
             continue;

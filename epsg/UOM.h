@@ -15,6 +15,7 @@ public:
     bool IsBaseUnit() const { return uom_code == target_uom_code; }
     bool IsDMSH() const { return uom_code == 9108; }
     bool IsLength() const { return unit_of_meas_type == 0; }
+    bool IsAngle() const { return unit_of_meas_type == 1; }
     // The base unit: this unit itself when it is its own base, else the resolved target (may be null).
     const UOM* GetTargetUOM() const { return IsBaseUnit() ? this : target_uom.get(); }
 

@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
-#include <QProgressBar>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -117,42 +115,6 @@ void RecentMenuMediator::ItemClick(int tag) {
         Update();
 }
 
-// ---- Progress bar
-
-ProgressBarMediator::ProgressBarMediator(QProgressBar* bar) : bar_(bar), timer_(std::make_unique<QTimer>()) {
-    bar_->setMaximum(100);
-    bar_->setValue(0);
-    timer_->setSingleShot(false);
-    timer_->setInterval(2500);
-    // A coarse timer may fire up to 5 % early; the reset must not come before 2.5 s.
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_.get(), &QTimer::timeout, this, [this] { OnResetTimer(); });
-}
-
-ProgressBarMediator::~ProgressBarMediator() = default;
-
-bool ProgressBarMediator::SetProgress(int value) {
-    // The bar ignores values outside its range; a stray value shows as the nearest end instead.
-    const long long scaled = static_cast<long long>(value) * 100 / 100;
-    const int percent = static_cast<int>(std::clamp(scaled, 0LL, 100LL));
-    if (percent == bar_->value()) return false;
-    bar_->setValue(percent);
-    return true;
-}
-
-void ProgressBarMediator::Complete() {
-    bar_->setValue(100);
-    bar_->repaint();
-    timer_->start();
-}
-
-bool ProgressBarMediator::ResetPending() const { return timer_->isActive(); }
-
-void ProgressBarMediator::OnResetTimer() {
-    bar_->setValue(0);
-    timer_->stop();
-}
-
 // ---- Hint window
 
 HintRect GetHintRect(int x, int y, int lineCount, int lineHeight, int widestLine, int screenWidth,
@@ -160,8 +122,15 @@ HintRect GetHintRect(int x, int y, int lineCount, int lineHeight, int widestLine
     const int h = std::min(lineCount * lineHeight + 2, screenHeight - 10);
     const int w = std::min(widestLine, screenWidth - 10);
     HintRect r{x - w - 10, y - h - 10, x - 5, y - 10};
-    if (r.Left < 0) r.Left = 0;
-    if (r.Top < 0) r.Top = 0;
+    // Cut to what lies on the screen, a hint could not be read.
+    if (r.Left < 0) {
+        r.Left = 0;
+        r.Right = w + 5;
+    }
+    if (r.Top < 0) {
+        r.Top = 0;
+        r.Bottom = h;
+    }
     return r;
 }
 

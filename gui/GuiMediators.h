@@ -12,8 +12,6 @@
 class QLabel;
 class QMenu;
 class QPoint;
-class QProgressBar;
-class QTimer;
 class QWidget;
 
 namespace Gui {
@@ -79,26 +77,6 @@ private:
     RecentFileList list_;
 };
 
-// Drives a progress bar in percent and puts it back to zero 2.5 s after a run is complete.
-// There is no task-bar progress on this desktop, so nothing is passed on beyond the bar.
-class ProgressBarMediator : public QObject {
-public:
-    explicit ProgressBarMediator(QProgressBar* bar);
-    ~ProgressBarMediator() override;
-
-    // False when the bar already shows that percent.
-    bool SetProgress(int value);
-    void Reset() { SetProgress(0); }
-    void Complete();
-    bool ResetPending() const;
-
-private:
-    void OnResetTimer();
-
-    QProgressBar* bar_;
-    std::unique_ptr<QTimer> timer_;
-};
-
 struct HintRect {
     int Left = 0;
     int Top = 0;
@@ -106,8 +84,8 @@ struct HintRect {
     int Bottom = 0;
 };
 
-// Where a hint of the given text size goes for a screen point: just above and left of the point,
-// never off the screen's top or left edge.
+// Where a hint of the given text size goes for a screen point: just above and left of the point;
+// where that would run off the screen's top or left edge, whole from that edge, over the point.
 HintRect GetHintRect(int x, int y, int lineCount, int lineHeight, int widestLine, int screenWidth,
                      int screenHeight);
 

@@ -292,7 +292,7 @@ bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
     // Events every 50 ms are enough to repaint; more would slow the read.
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (now - lastPumpMs_ < 50) return !ClosePending();
+    if (now - lastPumpMs_ < 50) return !ClosePending() && !loadRun_->Stopped();
     lastPumpMs_ = now;
     return loadRun_->Progress(bytesRead, totalBytes);
 }

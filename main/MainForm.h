@@ -115,6 +115,8 @@ public:
     void SetupBtnClick();
     void MapBtnClick();
     void DatabaseBtnClick();
+    // The database window changed the store: the counts follow, and a visible map is drawn anew.
+    void DatabaseStoreChanged();
     void QCBtnClick();
     void ReplayBtnClick();
     // The replay window's buttons.

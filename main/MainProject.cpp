@@ -16,6 +16,7 @@
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,9 @@ bool TMain::LoadDatabase() {
         load();
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
+    // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
+    // rebuild would drop.
+    if (DatabaseForm && DatabaseForm->isVisible() && !DatabaseForm->SaveLine->isEnabled()) DatabaseForm->RefreshContents();
     FillSetupStationLists();
     return ok;
 }

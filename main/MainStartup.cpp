@@ -99,6 +99,19 @@ void TMain::WireMap() {
 void TMain::WireDatabase() {
     if (!DatabaseForm || !FirstWiring(DatabaseForm)) return;
     DatabaseForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
+    // Undo All Edits: the files as they are on disk.
+    DatabaseForm->ReloadStore = [this] { return LoadDatabase(); };
+    DatabaseForm->StoreChanged = [this] { DatabaseStoreChanged(); };
+    DatabaseForm->SelectionChanged = [this] { UpdateDatabaseCounts(true); };
+    // The database window wrote the project's lists; Setup shows them, so that its Apply keeps them.
+    DatabaseForm->FileListsChanged = [](int category) {
+        if (SetupForm) SetupForm->ShowProjectFileList(category, App::ProjectState().ProjParms);
+    };
+    DatabaseForm->ProjectProjection = [this] {
+        const Domain::ModuleData& module = session_->GetModuleData();
+        const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
+        return Database::ProjectGrid{module.GetProjectCRSCode(), epsg ? epsg->GetProjection() : nullptr};
+    };
 }
 
 void TMain::WireReplayControl() {
@@ -206,26 +219,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     LoadDatabase();
 }
 
-Map::ProjectCRS TMain::ProjectCRS() {
-    Map::ProjectCRS crs;
-    const Domain::ModuleData& module = session_->GetModuleData();
-    crs.code = module.GetProjectCRSCode();
-    const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
-    if (crs.code == 0 || !epsg) return crs;
-    if (const auto& projected = epsg->GetProjectedCRS()) crs.name = projected->coord_ref_sys_name;
-    if (const auto& base = epsg->GetBaseGeographicCRS()) {
-        crs.geographicCode = base->coord_ref_sys_code;
-        crs.geographicName = base->coord_ref_sys_name;
-    }
-    crs.identifyProjected = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) {
-        return module.IdentifyProjectedPrj(prj, radiansPerUnit, baseCode);
-    };
-    if (epsg->GetProjection())
-        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
-            return module.GeographicToGrid(latitude, longitude, e, n);
-        };
-    return crs;
-}
+Map::ProjectCRS TMain::ProjectCRS() { return Map::ProjectCRSOf(session_->GetModuleData()); }
 
 namespace {
 
@@ -240,19 +234,31 @@ bool HoldsEdits(const QWidget* window) {
 }  // namespace
 
 bool TMain::CloseOtherForms() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this) continue;
-        // The first window that refuses ends the round: a Cancel is not followed by more questions.
-        if (window->isVisible()) {
-            if (!window->close()) return false;
-        } else if (HoldsEdits(window)) {
-            // A closed window has no native window left to take close(): it is asked directly.
-            QCloseEvent question;
-            QCoreApplication::sendEvent(window, &question);
-            if (!question.isAccepted()) return false;
+    // The map asks first: the files whose point edits the user answered No for there are not asked
+    // about again by the database window in this round.
+    QWidgetList windows = QApplication::topLevelWidgets();
+    std::stable_partition(windows.begin(), windows.end(), [](const QWidget* w) { return MapForm && w == MapForm; });
+    const auto ask = [&] {
+        for (QWidget* window : windows) {
+            if (window == this) continue;
+            // The first window that refuses ends the round: a Cancel is not followed by more questions.
+            if (window->isVisible()) {
+                if (!window->close()) return false;
+            } else if (HoldsEdits(window)) {
+                // A closed window has no native window left to take close(): it is asked directly.
+                QCloseEvent question;
+                QCoreApplication::sendEvent(window, &question);
+                if (!question.isAccepted()) return false;
+            }
+            if (window == MapForm && DatabaseForm)
+                for (const Domain::SPS::TFileData* file : MapForm->Controller().UnsavedEditedFiles())
+                    DatabaseForm->AnsweredFiles.insert(file);
         }
-    }
-    return true;
+        return true;
+    };
+    const bool closed = ask();
+    if (DatabaseForm) DatabaseForm->AnsweredFiles.clear();
+    return closed;
 }
 
 void TMain::RunLongWork(const std::string& name, const std::function<void()>& work) {

@@ -9,7 +9,6 @@
 #include "database/ui/DatabaseForm.h"
 #include "gui/AboutBox.h"
 #include "gui/ApplicationSettingsForm.h"
-#include "gui/BusyCursor.h"
 #include "gui/DesktopOpen.h"
 #include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
@@ -18,6 +17,7 @@
 #include "main/ReplayControlForm.h"
 #include "main/Startup.h"
 #include "main/UpdateCheck.h"
+#include "main/UtilRun.h"
 #include "main/WebUpdateForm.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
@@ -30,19 +30,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 constexpr const char* PRODUCT_CODE = "VELMOR";
 
-// The scan's messages and progress in the main window.
+// The scan's messages and progress in the main window; between files the window repaints and a
+// stop asked for meanwhile (Esc, closing) ends the scan.
 class MainScanHost : public Scan::IScanHost {
 public:
-    explicit MainScanHost(TMain& main) : main_(main) {}
+    MainScanHost(TMain& main, UtilRun& run) : main_(main), run_(run) {}
     void SetStatus(const std::string& text) override { main_.SetStatus(text); }
     void SetProgressRange(std::int64_t maximum) override {
         maximum_ = maximum;
@@ -53,12 +54,13 @@ public:
         done_ += count;
         if (maximum_ > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done_ * 1000 / maximum_, 1000)));
     }
-    bool Cancelled() override { return false; }
+    bool Cancelled() override { return !run_.Progress(done_, maximum_); }
     void ShowError(const std::string& message) override { Gui::ShowErrorMessage(message); }
     void ShowWarning(const std::string& message) override { Gui::ShowWarningMessage(message); }
 
 private:
     TMain& main_;
+    UtilRun& run_;
     std::int64_t maximum_ = 0;
     std::int64_t done_ = 0;
 };
@@ -99,6 +101,11 @@ void TMain::DatabaseBtnClick() {
     if (!EnsureDataLoaded()) return;
     if (App::CreateWaitingForm("TDatabase")) WireDatabase();
     ShowWindow(DatabaseForm);
+}
+
+void TMain::DatabaseStoreChanged() {
+    UpdateDatabaseCounts(true);
+    if (MapForm && MapForm->isVisible()) MapForm->RedrawMap();
 }
 
 void TMain::QCBtnClick() {
@@ -145,26 +152,20 @@ void TMain::CurrentBtnClick() {
 
 void TMain::ScanBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "SCAN");
+    if (!EnsureDataLoaded()) return;
     Scan::scan_result result;
-    {
-        Gui::BusyCursor busy;
-        const QString status = statusBar()->currentMessage();
-        if (!EnsureDataLoaded()) return;
+    RunLongWork("Scan", [&] {
+        UtilRun run(*this, std::string());
         session_->ReadFileHeaders();
         ShowHeaders();
         App::OpenProjectState& state = App::ProjectState();
-        MainScanHost host(*this);
-        ProgressBar->show();
-        {
-            App::ResolvedProjectPaths paths(state);
-            // A report named inside a folder the project has not made yet gets its folder.
-            const std::string folder = Utils::ExtractDirectory(state.ProjParms.Report_File);
-            if (!state.ProjParms.Report_File.empty() && !folder.empty()) Utils::ForceDirectory(folder);
-            result = Scan::RunScan(state, host);
-        }
-        ProgressBar->hide();
-        statusBar()->showMessage(status);
-    }
+        MainScanHost host(*this, run);
+        App::ResolvedProjectPaths paths(state);
+        // A report named inside a folder the project has not made yet gets its folder.
+        const std::string folder = Utils::ExtractDirectory(state.ProjParms.Report_File);
+        if (!state.ProjParms.Report_File.empty() && !folder.empty()) Utils::ForceDirectory(folder);
+        result = Scan::RunScan(state, host);
+    });
     if (!result.completed) return;
     SetStatus("Loading report file");
     auto* view = new TLogView(this, result.reportPath, true, false, true);

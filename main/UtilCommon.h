@@ -26,6 +26,8 @@ struct RunResult {
     int NotProcessed = 0;
     std::vector<std::string> Errors;
     std::vector<std::string> Warnings;
+    // The outputs written whole, in order.
+    std::vector<std::string> Written;
     bool Cancelled = false;
 };
 

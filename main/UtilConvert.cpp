@@ -22,6 +22,15 @@ std::vector<std::string> P190ToSPSOutputs(const std::string& input) {
             Utils::ChangeFileExtension(input, "r02")};
 }
 
+std::string ShapefilesWrittenText(const std::vector<std::string>& written, bool withPrj) {
+    const bool one = written.size() == 1;
+    std::string text = one ? "Shape file written:\n\n" : "Shape files written:\n\n";
+    for (const std::string& path : written) text += path + "\n";
+    text += one ? "\nwith its " : "\neach with its ";
+    text += withPrj ? ".shx, .dbf, .cpg and .prj files." : ".shx, .dbf and .cpg files; no .prj, since the project has no CRS.";
+    return text;
+}
+
 const char* ConversionWarning(int kind) {
     switch (kind) {
         case CONVERT_TO_SHAPEFILE: return "There were errors writing to shape file\n\nCheck SPS file";
@@ -31,7 +40,8 @@ const char* ConversionWarning(int kind) {
 }
 
 RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const std::string& recordCodes,
-                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress) {
+                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress,
+                       const Domain::ProjectionSummary* projection) {
     RunResult result;
     int remembered = -1;
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
@@ -64,7 +74,9 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
             }
             if (kind == CONVERT_TO_SHAPEFILE) {
                 Domain::SPS::SPSConverter converter;
+                if (projection) converter.Projection = *projection;
                 ok = converter.ExportShapefile(revision, input, ShapefileOutputName(input), 0, 0);
+                if (ok) result.Written.push_back(ShapefileOutputName(input));
                 for (const std::string& e : converter.GetErrors()) result.Errors.push_back(input + ": " + e);
             } else if (revision == Domain::SPS::Revision10) {
                 ok = Domain::SPS::ConvertSPS1ToP190(input, P190OutputName(input), false);

@@ -3,6 +3,7 @@
 // the batch upgrade of SPS 1.0 files to 2.1. One output per input, beside it; the record work is the
 // domain's converters.
 #include "main/UtilCommon.h"
+#include "shapefiles/GeodeticSummary.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +22,13 @@ std::vector<std::string> P190ToSPSOutputs(const std::string& input);
 
 // Converts each file in order. SPS inputs settle their revision first (a cancelled question stops the
 // run); a P1/90 input whose output would be written over it is refused. `recordCodes`: the P1/90
-// record types to convert.
+// record types to convert; `projection`: the CRS of the points, whose ".prj" goes beside each
+// shapefile (none when null or naming no system).
 RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const std::string& recordCodes,
-                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress);
+                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress,
+                       const Domain::ProjectionSummary* projection = nullptr);
+// Where an export to shapefiles put its files: each shapefile, and what goes with it.
+std::string ShapefilesWrittenText(const std::vector<std::string>& written, bool withPrj);
 // The warning shown once after a run that had a failure.
 const char* ConversionWarning(int kind);
 

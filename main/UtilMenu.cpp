@@ -25,6 +25,7 @@
 #include "main/UtilRun.h"
 #include "main/UtilSplit.h"
 #include "map/ui/MapForm.h"
+#include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
 #include "project/ui/SetupForm.h"
 
@@ -230,14 +231,21 @@ void RunConversion(TMain& main, int kind) {
         if (!answer.Ok || answer.Text1.empty()) return;
         codes = answer.Text1.substr(0, 255);
     }
+    // The points are in the project's CRS: their shapefiles say so in a ".prj".
+    Domain::ProjectionSummary projection;
+    const bool hasCRS = kind == MainUtil::CONVERT_TO_SHAPEFILE && main.Session().GetModuleData().ProjectPrjSummary(projection);
     MainUtil::RunResult result;
     {
         UtilRun run(main, "Stop the conversion?");
-        result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, &run);
+        result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, &run, hasCRS ? &projection : nullptr);
     }
-    if (result.Errors.empty() && !result.Cancelled) return;
-    ShowRunMessages(result);
-    Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
+    const bool failed = !result.Errors.empty() || result.Cancelled;
+    if (failed) {
+        ShowRunMessages(result);
+        Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
+    }
+    if (kind == MainUtil::CONVERT_TO_SHAPEFILE && !result.Written.empty())
+        Gui::ShowInformationMessage(MainUtil::ShapefilesWrittenText(result.Written, hasCRS));
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <utility>
 
-UtilRun::UtilRun(TMain& main, std::string stopQuestion) : main_(main), question_(std::move(stopQuestion)) {
+UtilRun::UtilRun(TMain& main, std::string stopQuestion)
+    : main_(main), question_(std::move(stopQuestion)), escape_([&main] { main.StopRequested = true; }) {
     status_ = main_.statusBar()->currentMessage();
     main_.StopRequested = false;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -44,11 +46,12 @@ UtilRun::~UtilRun() {
 bool UtilRun::Progress(std::int64_t done, std::int64_t total) {
     if (total > 0) main_.ProgressBar->setValue(static_cast<int>(std::min<std::int64_t>(done * 1000 / total, 1000)));
     QCoreApplication::processEvents();
+    if (stopped_ || main_.ClosePending()) return false;
     if (!main_.StopRequested) return true;
-    if (main_.ClosePending()) return false;
     main_.StopRequested = false;
-    if (question_.empty()) return true;
-    return Gui::ShowInformationMessage(question_, Gui::MB_YESNO) != Gui::IDYES;
+    if (!question_.empty() && Gui::ShowInformationMessage(question_, Gui::MB_YESNO) != Gui::IDYES) return true;
+    stopped_ = true;
+    return false;
 }
 
 bool UtilRun::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "gui/DesktopOpen.h"
+#include "gui/FormUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 
@@ -49,6 +50,7 @@ TWebUpdateForm::TWebUpdateForm(QWidget* owner, const std::string& productName) :
     layout->addLayout(buttons);
     connect(DownloadButton, &QPushButton::clicked, this, [this] { DownloadButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    Gui::PlaceFormNearMainForm(this, 0, 0);
 }
 
 void TWebUpdateForm::ShowVersionStatus(const App::update_check_result& result) {

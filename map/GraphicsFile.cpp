@@ -148,6 +148,7 @@ bool GraphicsFile::Read() {
         if (converter_) {
             static_cast<Domain::ProjectionSummary&>(*converter_) = shapeReader->Projection;
             converter_->angularUnitFactor = shapeReader->AngularUnitFactor;
+            converter_->prjError = shapeReader->Projection.has_geographic ? std::string() : shapeReader->PrjError;
         }
         result = shapeReader->ReadShapes();
         if (!result) {
@@ -632,7 +633,12 @@ void GraphicsFile::GetSHPSelectionOutline(std::vector<coord_struct>& vertices) c
     }
     const auto& sel = selectedPolygonPart;
     if (sel.polygon >= 0 && static_cast<std::size_t>(sel.polygon) < r.Polygons.size()) {
-        const auto& pts = r.Polygons[static_cast<std::size_t>(sel.polygon)].points;
+        const auto& polygon = r.Polygons[static_cast<std::size_t>(sel.polygon)];
+        // A piece of a ring that lost vertices is an open line: it encloses nothing.
+        const auto parts = PartsOf(polygon.parts);
+        const auto ring = std::find(parts.begin(), parts.end(), sel.firstVertex);
+        if (ring == parts.end() || static_cast<std::size_t>(ring - parts.begin()) >= polygon.openParts) return;
+        const auto& pts = polygon.points;
         for (std::int32_t v = sel.firstVertex; v <= sel.lastVertex && static_cast<std::size_t>(v) < pts.size(); ++v)
             vertices.emplace_back(pts[v].x, pts[v].y);
     }

@@ -23,6 +23,8 @@ public:
     virtual std::string LastError() const;
 
     double angularUnitFactor = 1.0;
+    // Why the source's ".prj" could not be read, when there is one; empty otherwise.
+    std::string prjError;
     bool ready = false;
 };
 

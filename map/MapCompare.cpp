@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/CsvText.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/SeriesStats.h"
@@ -78,11 +79,11 @@ std::vector<std::string> SelectedPointsReport(const MapController& map) {
 bool WriteCompareCsv(const std::string& path, const std::vector<std::string>& seriesNames,
                      const std::vector<std::vector<std::string>>& rows, const std::vector<std::vector<double>>& values,
                      std::string* errorText) {
-    std::string out = "Line,Point,Index,Code";
-    for (const auto& n : seriesNames) out += ',' + n;
-    out += "\r\n";
+    std::vector<std::string> header = {"Line", "Point", "Index", "Code"};
+    header.insert(header.end(), seriesNames.begin(), seriesNames.end());
+    std::string out = Utils::CsvLine(header) + "\r\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t k = 0; k < rows[r].size(); ++k) out += (k ? "," : "") + rows[r][k];
+        out += Utils::CsvLine(rows[r]);
         for (double v : values[r]) out += ',' + (v == NO_VALUE ? std::string() : FormatNumber("%.2f", v));
         out += "\r\n";
     }

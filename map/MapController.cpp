@@ -365,11 +365,18 @@ bool MapController::UnkillPoint(std::int32_t x, std::int32_t y) {
     return true;
 }
 
+std::vector<const TFileData*> MapController::UnsavedEditedFiles() const {
+    std::vector<const TFileData*> files;
+    for (const TFileData* f : editedFiles_)
+        if (f->HoldsUnsavedEdits()) files.push_back(f);
+    return files;
+}
+
 bool MapController::SaveEditedFiles(std::vector<std::string>& errors) {
     bool ok = true;
     for (auto it = editedFiles_.begin(); it != editedFiles_.end();) {
         TFileData* f = *it;
-        if (f->Save("", true)) {
+        if (!f->HoldsUnsavedEdits() || f->Save("", true)) {
             it = editedFiles_.erase(it);
         } else {
             ok = false;

@@ -136,9 +136,12 @@ public:
     // are edits to be written.
     bool KillPoint(std::int32_t x, std::int32_t y);
     bool UnkillPoint(std::int32_t x, std::int32_t y);
-    bool HasUnsavedEdits() const { return !editedFiles_.empty(); }
-    // Writes every edited file to its own name; false (and the failed files kept as edited) when
-    // any could not be written, with the reasons in errors.
+    // The files edited here that are not written yet: one written since (by the database window, say)
+    // or read again holds its edits on disk, or none, and is not asked about.
+    std::vector<const Domain::SPS::TFileData*> UnsavedEditedFiles() const;
+    bool HasUnsavedEdits() const { return !UnsavedEditedFiles().empty(); }
+    // Writes every edited file not written yet to its own name; false (and the failed files kept as
+    // edited) when any could not be written, with the reasons in errors.
     bool SaveEditedFiles(std::vector<std::string>& errors);
     void ForgetEdits() { editedFiles_.clear(); }
 

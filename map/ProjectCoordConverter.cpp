@@ -1,13 +1,13 @@
 #include "map/ProjectCoordConverter.h"
 
-#include "app/StringUtils.h"
+#include "app/Definitions.h"
+#include "epsg/db/EPSGModuleData.h"
 #include "epsg/manager/CRSIdentifier.h"
+#include "project/ModuleData.h"
 
 namespace Map {
 
 namespace {
-
-std::string SameName(const std::string& name) { return Utils::LowerAscii(Domain::EPSG::NormaliseCRSName(name)); }
 
 std::string Quoted(const std::string& name, std::int32_t code) {
     std::string text = "\"" + name + "\"";
@@ -15,59 +15,67 @@ std::string Quoted(const std::string& name, std::int32_t code) {
     return text;
 }
 
+std::string Codes(const std::vector<std::int32_t>& codes) {
+    std::string text;
+    for (const std::int32_t code : codes) text += (text.empty() ? "EPSG " : ", ") + std::to_string(code);
+    return text;
+}
+
 }  // namespace
 
-std::int32_t ProjectCoordConverter::GeographicCode() const {
-    if (geographic_crs.code) return geographic_crs.code;
-    // ESRI texts prefix their names ("GCS_WGS_1984", "D_WGS_1984"); either name may be the known one.
-    const Domain::EPSG::CRSIdentifier identifier;
-    auto bare = [](const std::string& name, const char* prefix) {
-        return name.rfind(prefix, 0) == 0 ? name.substr(std::string(prefix).size()) : name;
-    };
-    for (const std::string& name : {geographic_crs.name, datum.name, bare(geographic_crs.name, "GCS_"), bare(datum.name, "D_")}) {
-        if (name.empty()) continue;
-        if (const int code = identifier.Identify(name, spheroid.semi_major_axis, spheroid.inverse_flattening, true).crs_code)
-            return code;
+ProjectCRS ProjectCRSOf(const Domain::ModuleData& module) {
+    ProjectCRS crs;
+    crs.code = module.GetProjectCRSCode();
+    const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
+    if (crs.code == 0 || !epsg) return crs;
+    if (const auto& projected = epsg->GetProjectedCRS()) crs.name = projected->coord_ref_sys_name;
+    if (const auto& base = epsg->GetBaseGeographicCRS()) {
+        crs.geographicCode = base->coord_ref_sys_code;
+        crs.geographicName = base->coord_ref_sys_name;
     }
-    return 0;
+    crs.isProjectGrid = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit) {
+        return module.PrjIsProjectGrid(prj, radiansPerUnit);
+    };
+    crs.projectedCRSsOf = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) {
+        return module.ProjectedCRSsOfPrj(prj, radiansPerUnit, baseCode);
+    };
+    if (epsg->GetProjection())
+        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
+            return module.GeographicToGridInDomain(latitude, longitude, e, n);
+        };
+    return crs;
 }
 
 void ProjectCoordConverter::Prepare() {
     ready = false;
     projects_ = false;
     error_.clear();
-    // Nothing said about the file, or nothing to convert to: the coordinates are taken as read.
-    if ((!has_geographic && !has_projection) || project_.code == 0) {
+    // Nothing to convert to: the coordinates are taken as read.
+    if (project_.code == 0) {
         ready = true;
         return;
     }
-    const std::int32_t code = GeographicCode();
+    if (!prjError.empty()) {
+        error_ = "its coordinate system could not be identified: its .prj cannot be read: " + prjError;
+        return;
+    }
+    // No ".prj": nothing is said about the file, and it is taken as read.
+    if (!has_geographic && !has_projection) {
+        ready = true;
+        return;
+    }
+    const Domain::EPSG::CRS_Summary base = Domain::EPSG::CRSIdentifier().IdentifyPrj(*this);
     if (has_projection) {
-        // Only a ".prj" that plainly names another CRS (by its code, or by a base geographic CRS
-        // that is not the project's) is refused; ESRI texts carry no codes and name the project's
-        // own CRS in their own words.
-        const bool otherCode = projected_crs.code != 0 && projected_crs.code != project_.code &&
-                               SameName(projected_crs.name) != SameName(project_.name);
-        const bool otherBase = code != 0 && project_.geographicCode != 0 && code != project_.geographicCode;
-        // A text without codes that another grid's parameters describe (a zone next door on the
-        // same datum) is another CRS as plainly as one that names it.
-        std::int32_t described = 0;
-        if (!otherCode && !otherBase && projected_crs.code == 0 && project_.identifyProjected)
-            described = project_.identifyProjected(*this, angularUnitFactor, code);
-        if (otherCode || otherBase || (described != 0 && described != project_.code)) {
-            error_ = "its coordinate system " + Quoted(projected_crs.name, projected_crs.code ? projected_crs.code : described) +
-                     " is not the project's " + Quoted(project_.name, project_.code) + "; projected coordinates are not converted";
-            return;
-        }
-        ready = true;
+        PrepareProjected(base.crs_code, base.crs_name);
         return;
     }
-    if (code == 0) {
-        error_ = "its geographic CRS " + Quoted(geographic_crs.name, 0) + " (datum \"" + datum.name + "\") is not known";
+    if (base.crs_code == 0) {
+        error_ = "its coordinate system could not be identified: its geographic CRS " + Quoted(geographic_crs.name, 0) +
+                 " (datum \"" + datum.name + "\") is not known";
         return;
     }
-    if (code != project_.geographicCode) {
-        error_ = "its geographic CRS " + Quoted(geographic_crs.name, code) + " is not the project's " +
+    if (base.crs_code != project_.geographicCode) {
+        error_ = "its geographic CRS " + Quoted(base.crs_name, base.crs_code) + " is not the project's " +
                  Quoted(project_.geographicName, project_.geographicCode) + "; no datum transformation is made";
         return;
     }
@@ -79,10 +87,58 @@ void ProjectCoordConverter::Prepare() {
     ready = true;
 }
 
+void ProjectCoordConverter::PrepareProjected(std::int32_t baseCode, const std::string& baseName) {
+    // Projected coordinates are never converted: the file is either in the project's CRS or refused.
+    const std::int32_t named = projected_crs.code;
+    if (named != 0 && named == project_.code) {
+        ready = true;
+        return;
+    }
+    const bool otherBase = baseCode != 0 && project_.geographicCode != 0 && baseCode != project_.geographicCode;
+    // The project's grid in other words, or a grid with the same values under another code (ETRS89 /
+    // UTM zone 32N and ETRS89 / ETRS-TM32): the same numbers stand for the same places.
+    if (!otherBase && project_.isProjectGrid && project_.isProjectGrid(*this, angularUnitFactor)) {
+        ready = true;
+        return;
+    }
+    const std::string notProjects = " is not the project's " + Quoted(project_.name, project_.code) +
+                                    "; projected coordinates are not converted";
+    if (named != 0) {
+        error_ = "its coordinate system " + Quoted(projected_crs.name, named) + notProjects;
+        return;
+    }
+    if (otherBase) {
+        error_ = "its coordinate system " + Quoted(projected_crs.name, 0) + " on " + Quoted(baseName, baseCode) + notProjects;
+        return;
+    }
+    if (projection_method.code == 0) {
+        error_ = "its coordinate system could not be identified: the projection method \"" + projection_method.name +
+                 "\" of " + Quoted(projected_crs.name, 0) + " is not known";
+        return;
+    }
+    const std::vector<std::int32_t> grids =
+        project_.projectedCRSsOf ? project_.projectedCRSsOf(*this, angularUnitFactor, baseCode) : std::vector<std::int32_t>();
+    if (grids.size() == 1 && grids.front() == project_.code) {
+        ready = true;
+        return;
+    }
+    if (grids.size() == 1) {
+        error_ = "its coordinate system " + Quoted(projected_crs.name, grids.front()) + notProjects;
+        return;
+    }
+    std::string why = "the values of " + Quoted(projected_crs.name, 0) +
+                      (grids.empty() ? std::string(" fit no projected CRS the program knows")
+                                     : " fit " + std::to_string(grids.size()) + " projected CRSs (" + Codes(grids) +
+                                           "), none of them the project's");
+    if (baseCode == 0) why += ", and its geographic CRS " + Quoted(geographic_crs.name, 0) + " is not known";
+    error_ = "its coordinate system could not be identified: " + why;
+}
+
 bool ProjectCoordConverter::Convert(double& x, double& y) {
     if (!projects_) return true;
-    // Longitude is x, latitude y, both in the ".prj"'s angular unit and from its prime meridian.
-    const double longitude = (x + prime_meridian.longitude) * angularUnitFactor;
+    // Longitude is x, latitude y, both in the ".prj"'s angular unit, the longitude from its prime
+    // meridian, which both dialects give in degrees whatever the unit (Paris is 2.33722917).
+    const double longitude = x * angularUnitFactor + prime_meridian.longitude * DEG_TO_RAD;
     const double latitude = y * angularUnitFactor;
     double e = 0.0, n = 0.0;
     if (!project_.toGrid(latitude, longitude, e, n)) {

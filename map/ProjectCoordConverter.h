@@ -1,15 +1,20 @@
 #pragma once
 // Brings a shapefile's coordinates into the project's CRS while it is read: geographic coordinates
 // (the ".prj" names a geographic CRS) go through the project's projection. Coordinates of a file
-// without a ".prj", of a project without a CRS, or already in the project's CRS stay as read. A
-// file whose ".prj" names or describes another projected CRS, or a geographic CRS of another datum,
-// is refused:
-// drawn in the wrong place is worse than not drawn.
+// without a ".prj", or of a project without a CRS, stay as read; so do projected coordinates whose
+// ".prj" is the project's CRS, by the code it gives or by its projection's values. Every other
+// file is refused, also one whose CRS cannot be settled: drawn in the wrong place is worse than not
+// drawn.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "map/GraphicsFileCoordConverter.h"
+
+namespace Domain {
+class ModuleData;
+}
 
 namespace Map {
 
@@ -19,16 +24,22 @@ struct ProjectCRS {
     std::string name;
     std::int32_t geographicCode = 0;  // its base geographic CRS
     std::string geographicName;
-    // Latitude and longitude in radians to grid coordinates in the CRS's units.
+    // Latitude and longitude in radians to grid coordinates in the CRS's units; false for a point
+    // the projection cannot place faithfully.
     std::function<bool(double latitude, double longitude, double& easting, double& northing)> toGrid;
-    // The EPSG code of the projected CRS a ".prj" without codes describes by its parameters (the
-    // text's angular unit in radians, its base geographic CRS or 0); 0 when not certain. Unset:
-    // such texts are taken as the project's.
-    std::function<std::int32_t(const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode)>
-        identifyProjected;
+    // Whether a ".prj"'s projection (its angular unit in radians) is the project's own grid, within
+    // what the text's digits carry. Unset: only a text naming the project's code is taken.
+    std::function<bool(const Domain::ProjectionSummary& prj, double radiansPerUnit)> isProjectGrid;
+    // The EPSG projected CRSs whose values a ".prj" gives, on its base geographic CRS (0: on any).
+    std::function<std::vector<std::int32_t>(const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode)>
+        projectedCRSsOf;
     // Tells two projects apart in the background graphics list: another CRS reads every file anew.
     std::string Key() const { return std::to_string(code); }
 };
+
+// The open project's CRS as the converter needs it; the functions refer to the module data, which
+// must outlive them.
+ProjectCRS ProjectCRSOf(const Domain::ModuleData& module);
 
 class ProjectCoordConverter : public App::GraphicsFileCoordConverter {
 public:
@@ -42,8 +53,8 @@ public:
     bool Projects() const { return projects_; }
 
 private:
-    // The EPSG code of the ".prj"'s geographic CRS, identified by its names; 0 when not known.
-    std::int32_t GeographicCode() const;
+    // Prepare for a ".prj" with a projection, its base geographic CRS identified as baseCode (0: not).
+    void PrepareProjected(std::int32_t baseCode, const std::string& baseName);
 
     ProjectCRS project_;
     bool projects_ = false;

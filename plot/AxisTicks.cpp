@@ -74,3 +74,9 @@ std::vector<bool> LabelsThatFit(const std::vector<LabelSpan>& spans, int gap) {
     }
     return kept;
 }
+
+std::string SpecLimitText(double limit) {
+    std::string text = FixedText(limit, 6);
+    while (text.size() > 2 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+    return text;
+}

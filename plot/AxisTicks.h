@@ -30,3 +30,7 @@ struct LabelSpan {
 // pressed together across a gap in the data never run their labels into one text. The first label
 // is always kept. Works along either direction of the axis.
 std::vector<bool> LabelsThatFit(const std::vector<LabelSpan>& spans, int gap);
+
+// The label of a spec limit's line: the decimals the limit has, up to six, at least one ("100.0",
+// "4.98"), so that two limits of a plot never read alike.
+std::string SpecLimitText(double limit);

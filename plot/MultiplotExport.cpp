@@ -11,32 +11,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/CsvText.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/ShotEvents.h"
 
 namespace MultiplotExport {
-
-std::string CsvField(const std::string& text, char separator) {
-    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-std::string CsvLine(const std::vector<std::string>& fields, char separator) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += separator;
-        line += CsvField(fields[i], separator);
-    }
-    return line;
-}
 
 std::string FormatOneDecimalAtMost(double value) {
     std::string text = FormatValue("%.1f", value);
@@ -51,7 +32,7 @@ std::string PlotCsvHeader(const CsvOptions& options, const std::vector<std::stri
     std::vector<std::string> fields = {"Plot Name", options.XColumn};
     if (options.XIsShotPoint && options.TimeColumn) fields.push_back("Time");
     fields.insert(fields.end(), seriesNames.begin(), seriesNames.end());
-    return CsvLine(fields) + "\r\n";
+    return Utils::CsvLine(fields) + "\r\n";
 }
 
 namespace {
@@ -76,7 +57,7 @@ std::string PlotCsvLines(const SinglePlot& plot, const std::string& plotName, co
         }
         if (plot.status[i] >= POINT_STATUS_USED)
             for (int s = 0; s < plot.seriesCount; ++s) fields.push_back(FormatValue(plot.yLabelFormat, plot.values[s][i]));
-        out += CsvLine(fields) + "\r\n";
+        out += Utils::CsvLine(fields) + "\r\n";
     }
     return out;
 }
@@ -126,7 +107,7 @@ std::vector<std::vector<std::string>> DataTableRows(const SinglePlot& plot, cons
 
 std::string DataTableText(const std::vector<std::vector<std::string>>& rows, char separator) {
     std::string out;
-    for (const auto& row : rows) out += CsvLine(row, separator) + "\r\n";
+    for (const auto& row : rows) out += Utils::CsvLine(row, separator) + "\r\n";
     return out;
 }
 

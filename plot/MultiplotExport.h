@@ -13,11 +13,6 @@ class QImage;
 
 namespace MultiplotExport {
 
-// RFC 4180: a field holding the separator, a quote, CR or LF is quoted, quotes doubled.
-std::string CsvField(const std::string& text, char separator = ',');
-// Fields joined by the separator, each quoted as it needs; no line end.
-std::string CsvLine(const std::vector<std::string>& fields, char separator = ',');
-
 // "0.#": one decimal, a trailing ".0" dropped.
 std::string FormatOneDecimalAtMost(double value);
 // The X label's caption less its last character ("SP:" gives "SP").

@@ -74,22 +74,10 @@ void MultiplotParmsBuilder::AddPlot(const std::string& name, const std::vector<d
     rows_.push_back(std::move(row));
 }
 
-void MultiplotParmsBuilder::SetNominal(std::int32_t row, double nominal) {
-    if (row < 0 || row >= static_cast<std::int32_t>(rows_.size())) return;
-    rows_[static_cast<std::size_t>(row)].hasNominal = true;
-    rows_[static_cast<std::size_t>(row)].nominal = nominal;
-}
-
 void MultiplotParmsBuilder::SetSpecLimits(std::int32_t row, std::vector<PlotSpec> limits) {
     if (row < 0) return;
     if (parms_.SpecLimits.size() <= static_cast<std::size_t>(row)) parms_.SpecLimits.resize(static_cast<std::size_t>(row) + 1);
     parms_.SpecLimits[static_cast<std::size_t>(row)] = std::move(limits);
-}
-
-void MultiplotParmsBuilder::SetMarkers(std::int32_t row, std::vector<PlotMarker> markers) {
-    if (row < 0) return;
-    if (parms_.Markers.size() <= static_cast<std::size_t>(row)) parms_.Markers.resize(static_cast<std::size_t>(row) + 1);
-    parms_.Markers[static_cast<std::size_t>(row)] = std::move(markers);
 }
 
 multiplot_parms_struct MultiplotParmsBuilder::Build() {
@@ -103,9 +91,7 @@ multiplot_parms_struct MultiplotParmsBuilder::Build() {
     parms.XValues = AllocateArray<double*>(plots);
     parms.YValues = AllocateArray<double**>(plots);
     const bool anyStatuses = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return !r.statuses.empty(); });
-    const bool anyNominal = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.hasNominal; });
     if (anyStatuses) parms.Statuses = AllocateArray<std::int32_t*>(plots);
-    if (anyNominal) parms.Nominals = AllocateArray<double>(plots);
     for (std::size_t r = 0; r < plots; ++r) {
         const Row& row = rows_[r];
         parms.PlotNames.push_back(row.name);
@@ -119,7 +105,6 @@ multiplot_parms_struct MultiplotParmsBuilder::Build() {
             if (statuses.empty()) statuses.assign(row.x.size(), POINT_STATUS_USED);
             parms.Statuses[r] = CopyToArray(statuses);
         }
-        if (anyNominal) parms.Nominals[r] = row.nominal;
         if (!row.x.empty()) parms.XSpan = std::max(parms.XSpan, static_cast<std::int32_t>(row.x.back() - row.x.front() + 0.5));
     }
     parms.PointCapacity = AllocateArray<std::int32_t>(plots);

@@ -187,9 +187,7 @@ public:
     // values holds one vector per series, each as long as x; statuses may be empty (all used).
     void AddPlot(const std::string& name, const std::vector<double>& x, const std::vector<std::vector<double>>& values,
                  const std::vector<std::int32_t>& statuses = {}, std::int32_t plotType = PLOT_TYPE_LINE);
-    void SetNominal(std::int32_t row, double nominal);
     void SetSpecLimits(std::int32_t row, std::vector<PlotSpec> limits);
-    void SetMarkers(std::int32_t row, std::vector<PlotMarker> markers);
 
     // The record to hand to the window; the builder gives up the arrays.
     multiplot_parms_struct Build();
@@ -201,8 +199,6 @@ private:
         std::vector<std::vector<double>> values;
         std::vector<std::int32_t> statuses;
         std::int32_t plotType = PLOT_TYPE_LINE;
-        bool hasNominal = false;
-        double nominal = 0.0;
     };
     multiplot_parms_struct parms_;
     std::vector<Row> rows_;

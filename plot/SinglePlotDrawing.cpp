@@ -8,6 +8,7 @@
 #include "app/MathUtils.h"
 #include "domain/ShotEvents.h"
 #include "gui/canvas/GraphicsUtils.h"
+#include "plot/AxisTicks.h"
 #include "plot/MultiplotColours.h"
 #include "plot/PlotLineAggregator.h"
 #include "plot/SinglePlot.h"
@@ -265,7 +266,7 @@ void SinglePlot::DrawSpecLimits() {
         canvas.SetFontColour(colour);
         for (double limit : {specLimits[static_cast<std::size_t>(i)].Minimum, specLimits[static_cast<std::size_t>(i)].Maximum}) {
             LineAcross(canvas, limit);
-            canvas.TextOut(scale.leftMargin + scale.xOffset + 2, WorldToPixel(scale.xMin, limit).y() - xh, FormatValue("%.1f", limit));
+            canvas.TextOut(scale.leftMargin + scale.xOffset + 2, WorldToPixel(scale.xMin, limit).y() - xh, SpecLimitText(limit));
         }
     }
 }

@@ -7,8 +7,10 @@
 #include "epsg/manager/ProjectedCRSIdentifier.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/db/ProjectionFromCRS.h"
 #include "epsg/manager/Importer.h"
 #include "epsg/projections/Projection.h"
+#include "shapefiles/GeodeticSummary.h"
 
 #include <filesystem>
 #include <system_error>
@@ -63,15 +65,27 @@ void ModuleData::TakeCRSFromReference(std::int32_t code) {
     EPSG::Importer(reference.get(), workingDB_.get()).Import(code, EPSG::EntityType::CoordRefSys);
 }
 
-std::int32_t ModuleData::IdentifyProjectedPrj(const ProjectionSummary& prj, double radiansPerUnit,
-                                              std::int32_t baseCode) const {
+std::vector<std::int32_t> ModuleData::ProjectedCRSsOfPrj(const ProjectionSummary& prj, double radiansPerUnit,
+                                                          std::int32_t baseCode) const {
     const std::string path = EPSG::GetReferenceDBPath(databasesFolder_);
     std::error_code error;
     if (!path.empty() && std::filesystem::exists(path, error)) {
         const auto reference = EPSG::EPSG_DB::CreateReference(path, databasesFolder_);
-        if (!reference->IsInError()) return EPSG::IdentifyProjectedPrj(*reference, prj, radiansPerUnit, baseCode);
+        if (!reference->IsInError()) return EPSG::MatchingProjectedCRSs(*reference, prj, radiansPerUnit, baseCode);
     }
-    return workingDB_ ? EPSG::IdentifyProjectedPrj(*workingDB_, prj, radiansPerUnit, baseCode) : 0;
+    return workingDB_ ? EPSG::MatchingProjectedCRSs(*workingDB_, prj, radiansPerUnit, baseCode) : std::vector<std::int32_t>();
+}
+
+bool ModuleData::PrjIsProjectGrid(const ProjectionSummary& prj, double radiansPerUnit) const {
+    const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
+    return projection && EPSG::PrjMatchesDefinition(prj, radiansPerUnit, projection->GetDefinition());
+}
+
+bool ModuleData::ProjectPrjSummary(ProjectionSummary& summary) const {
+    const auto* crs = epsg_ ? epsg_->GetProjectedCRS().get() : nullptr;
+    if (!crs) return false;
+    summary = EPSG::MakePrjSummary(*crs);
+    return true;
 }
 
 void ModuleData::LoadCRS(EPSG::EPSG_ModuleData& epsg) {
@@ -105,6 +119,11 @@ bool ModuleData::GeographicToGrid(double latitude, double longitude, double& eas
     return true;
 }
 
+bool ModuleData::GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const {
+    const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
+    return projection && projection->GeographicToGridInDomain(latitude, longitude, easting, northing);
+}
+
 bool ModuleData::GridToGeographic(double easting, double northing, double& latitude, double& longitude) const {
     const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
     if (!projection) return false;
@@ -125,14 +144,17 @@ void ForEachLoadedFile(App::OpenProjectState::FileSlots& files, std::int32_t cou
 
 }  // namespace
 
-bool ModuleData::ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
-                               std::int32_t displayMode, const std::string& projectFolder) {
+bool ModuleData::ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_t displayType, std::int32_t displayMode,
+                               const std::string& projectFolder) {
     // A project without a folder has no QC database; one is never made in the working folder.
     if (projectFolder.empty()) return true;
     DB::QCDBManager manager(projectFolder);
-    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) {
-        for (SPS::TLineData& line : file.lines) manager.LoadLineCompareValues(line, displayType, displayMode);
-    });
+    std::vector<SPS::TLineData*> lines;
+    for (const auto& [files, count] : fileSets)
+        ForEachLoadedFile(*files, count, [&](SPS::TFileData& file) {
+            for (SPS::TLineData& line : file.lines) lines.push_back(&line);
+        });
+    manager.LoadCompareValues(lines, displayType, displayMode);
     return true;
 }
 

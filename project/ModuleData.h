@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace DB {
 class QCDBManager;
@@ -49,20 +51,31 @@ public:
     EPSG::EPSG_DB* GetWorkingDB() const override { return workingDB_.get(); }
     EPSG::EPSG_ModuleData* GetEPSGModuleData() const { return epsg_.get(); }
 
-    // The EPSG projected CRS a ".prj" text stands for by its method, parameters and ellipsoid (see
-    // EPSG::IdentifyProjectedPrj): among the reference database's CRSs when it is installed, else
-    // the working database's; 0 when not certain.
-    std::int32_t IdentifyProjectedPrj(const ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) const;
+    // The EPSG projected CRSs whose method, parameters and ellipsoid a ".prj" text gives (see
+    // EPSG::MatchingProjectedCRSs): among the reference database's CRSs when it is installed, else
+    // the working database's; more than one when grids share the values.
+    std::vector<std::int32_t> ProjectedCRSsOfPrj(const ProjectionSummary& prj, double radiansPerUnit,
+                                                 std::int32_t baseCode) const;
+    // Whether a ".prj" text's projection is the project CRS's own, within what its digits carry (see
+    // EPSG::PrjMatchesDefinition); false when the project has no projection.
+    bool PrjIsProjectGrid(const ProjectionSummary& prj, double radiansPerUnit) const;
+    // The project's CRS as a ".prj" text describes it (EPSG::MakePrjSummary); false when it has none.
+    bool ProjectPrjSummary(ProjectionSummary& summary) const;
 
     // Radians in, the projected CRS's units out, and back; false with the outputs untouched when
     // there is no projection.
     bool GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const;
     bool GridToGeographic(double easting, double northing, double& latitude, double& longitude) const;
+    // As GeographicToGrid, for points the projection places faithfully only (see
+    // EPSG::Projection::GeographicToGridInDomain).
+    bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const;
 
-    // The stored comparison values of every line of the first count loaded files, from the QC
-    // database of the project folder; the two codes go to the QC database's reader unchanged.
-    bool ReadQCResults(App::OpenProjectState::FileSlots& files, std::int32_t count, std::int32_t displayType,
-                       std::int32_t displayMode, const std::string& projectFolder);
+    // Files of one kind: the slots and how many of them the project lists.
+    using FileSet = std::pair<App::OpenProjectState::FileSlots*, std::int32_t>;
+    // The stored comparison values of every line of the loaded files of the sets, from one read of
+    // the QC database of the project folder; the two codes go to the QC database's reader unchanged.
+    bool ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_t displayType, std::int32_t displayMode,
+                       const std::string& projectFolder);
     // Reads one file's ocean-current data of its lines; true when every line was read.
     using CurrentLinesReader = std::function<bool(DB::QCDBManager&, Domain::SPS::TFileData&)>;
     void SetCurrentLinesReader(CurrentLinesReader reader) { currentReader_ = std::move(reader); }

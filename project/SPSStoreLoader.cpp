@@ -502,8 +502,8 @@ bool SPSStoreLoader::LoadDatabase() {
     if (moduleData_) {
         const std::string folder = state_.ResolvedProjectFolder();
         // The comparison values (display type 0, mode 14) the QC window and the map show.
-        moduleData_->ReadQCResults(state_.SFileData, state_.NumSFiles, 0, 14, folder);
-        moduleData_->ReadQCResults(state_.RFileData, state_.NumRFiles, 0, 14, folder);
+        moduleData_->ReadQCResults({{&state_.SFileData, state_.NumSFiles}, {&state_.RFileData, state_.NumRFiles}},
+                                   0, 14, folder);
         std::string summary;
         moduleData_->ReadCurrentData(state_.SFileData, state_.NumSFiles, folder, summary);
     }

@@ -49,7 +49,12 @@ void Settings::Write() {
         lastReported.clear();
         return;
     }
-    const std::string message = App::FileProblemMessage(ini_.GetFileName(), ini_.GetErrorText());
+    // The store's reason names the file it is about where there is one ("cannot write <file>: why");
+    // the file is named before a reason that does not name it.
+    const std::string& reason = ini_.GetErrorText();
+    const std::string message = reason.find(ini_.GetFileName()) != std::string::npos
+                                    ? reason
+                                    : App::FileProblemMessage(ini_.GetFileName(), reason);
     if (message == lastReported) return;
     lastReported = message;
     App::ReportFileError(ini_.GetFileName(), message);

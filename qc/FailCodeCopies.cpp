@@ -1,16 +1,21 @@
 #include "qc/FailCodeCopies.h"
 
 #include "app/AppInfo.h"
+#include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace QC {
@@ -89,19 +94,25 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
     auto found = copies_.find(source);
     if (found == copies_.end()) {
         Copy copy;
-        copy.file = std::make_unique<Domain::SPS::TFileData>();
-        if (line.owner) {
-            // The records are written with the columns and revision of the file they came from.
-            *copy.file = *line.owner;
-            copy.file->lines.clear();
-            copy.headers = line.owner->headerLines;
-        }
+        // The records are written with the columns and revision of the file they came from; its
+        // lines stay where they are.
+        copy.file = std::make_unique<Domain::SPS::TFileData>(line.owner ? line.owner->EmptyCopy()
+                                                                        : Domain::SPS::TFileData());
+        copy.headers = copy.file->headerLines;
         copy.file->fullPath = TargetPath(line, source);
         copy.file->name = Utils::ExtractFileName(copy.file->fullPath);
         copy.file->dirName = folder_;
         copy.headers.insert(copy.headers.end(), header.begin(), header.end());
         copy.headers.push_back("H26 Written by " + Utils::GetProductAndVersion());
         for (std::string& record : SourceRecords(source)) copy.headers.push_back(std::move(record));
+        copy.revision = copy.file->WrittenRevision(copy.headers);
+        // The texts the SPS file's own lines get, so that lines that numbers would confuse keep
+        // their names in the copy as in the file. The copy's lines are handed to the writer under
+        // those texts, stored lines under the ones they were read with.
+        copy.labels = Domain::SPS::LineLabels(copy.file->parms.keepLinename);
+        if (line.owner && copy.revision != Domain::SPS::Revision10)
+            for (const Domain::SPS::TLineData& own : line.owner->lines) copy.labels.Add(own);
+        copy.file->parms.keepLinename = true;
         found = copies_.emplace(source, std::move(copy)).first;
     }
     Copy& copy = found->second;
@@ -133,23 +144,38 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
 }
 
 // The copy's lines in their order: the run's lines in the order they came; with a stored copy, its
-// lines in their places, each line of the run in the place of the first line of its name before it,
-// or after them. A line of
-// the run is built with its new codes when the writer asks for it, one at a time.
+// lines in their places, each line of the run in the place of the stored line of its text, or after
+// them. A line of the run is built with its new codes when the writer asks for it, one at a time.
 class FailCodeCopies::Feed final : public Domain::SPS::TFileData::LineFeed {
 public:
     explicit Feed(Copy& copy) : copy_(copy) {
-        for (std::size_t i = 0; i < copy.file->lines.size(); ++i) slots_.push_back({false, i});
+        const bool numbered = copy.revision != Domain::SPS::Revision10;
+        // The reader gives each text one line: a stored line is the only one of its text.
+        std::unordered_map<std::string, std::size_t> storedSlots;
+        for (std::size_t i = 0; i < copy.file->lines.size(); ++i) {
+            std::string key = Key(copy.file->lines[i].name);
+            // A text that lines of different names share was given by an older writer to all of
+            // them at once, and reading merged them into one line: it stands for none of them.
+            if (numbered && copy.labels.IsShared(key)) continue;
+            storedSlots.emplace(std::move(key), slots_.size());
+            slots_.push_back({false, i});
+        }
+        labels_.reserve(copy.changed.size());
         for (std::size_t c = 0; c < copy.changed.size(); ++c) {
-            if (!copy.stored) {
-                slots_.push_back({true, c});
-                continue;
+            const Domain::SPS::TLineData& line = *copy.changed[c].line;
+            std::string label = line.name;
+            if (numbered) {
+                try {
+                    label = copy.labels.Of(line);
+                } catch (const std::runtime_error&) {
+                    // A number the line columns cannot hold: the line keeps its name.
+                    label = line.name.substr(0, 10);
+                }
             }
-            const std::string name = Utils::Trim(copy.changed[c].line->name);
-            const auto same = std::find_if(slots_.begin(), slots_.end(),
-                                           [this, &name](const Slot& slot) { return Utils::Trim(NameOf(slot)) == name; });
-            if (same != slots_.end())
-                *same = {true, c};
+            const auto same = storedSlots.find(Key(label));
+            labels_.push_back(std::move(label));
+            if (same != storedSlots.end() && !slots_[same->second].changed)
+                slots_[same->second] = {true, c};
             else
                 slots_.push_back({true, c});
         }
@@ -160,6 +186,7 @@ public:
         if (!slot.changed) return copy_.file->lines[slot.index];
         const Changed& changed = copy_.changed[slot.index];
         built_ = *changed.line;
+        built_.name = labels_[slot.index];
         built_.filePath = copy_.file->fullPath;
         built_.owner = copy_.file.get();
         for (const CodeRun& run : changed.codes) {
@@ -179,16 +206,17 @@ private:
         bool changed;
         std::size_t index;
     };
-    const std::string& NameOf(const Slot& slot) const {
-        return slot.changed ? copy_.changed[slot.index].line->name : copy_.file->lines[slot.index].name;
-    }
+    // A line of the copy is known by its text in the line columns, blanks aside: a stored line by
+    // the text it was read with, a line of the run by the text it is written with.
+    static std::string Key(std::string_view text) { return Utils::Trim(text); }
 
     Copy& copy_;
+    std::vector<std::string> labels_;
     std::vector<Slot> slots_;
     Domain::SPS::TLineData built_;
 };
 
-bool FailCodeCopies::ReadStored(Copy& copy, std::vector<std::string>& errors) {
+bool FailCodeCopies::ReadStored(Copy& copy) {
     const std::string& path = copy.file->fullPath;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;
@@ -199,12 +227,8 @@ bool FailCodeCopies::ReadStored(Copy& copy, std::vector<std::string>& errors) {
     // The revision the copy was written in when its headers state none.
     int revision = stored.revision == Domain::SPS::Revision21 ? Domain::SPS::Revision21 : Domain::SPS::Revision10;
     stored.revisionForAll = &revision;
-    if (!stored.Reload(nullptr)) {
-        errors.push_back("Cannot read the fail-code copy " + path + " to update it; it was left as it was");
-        return false;
-    }
+    if (!stored.Reload(nullptr)) return false;
     copy.file->lines = std::move(stored.lines);
-    copy.stored = true;
     for (Domain::SPS::TLineData& line : copy.file->lines) {
         line.owner = copy.file.get();
         line.filePath = path;
@@ -221,14 +245,39 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
     }
     bool ok = true;
     Utils::ForceDirectory(folder_);
+    // What the writer would show in a box goes into the run's messages, each with its reason.
+    struct Said final : Domain::SPS::IMessageSink {
+        std::vector<std::string> texts;
+        void ShowError(const std::string& message) override { texts.push_back(message); }
+        void ShowWarning(const std::string& message) override { texts.push_back(message); }
+    } said;
+    const Domain::SPS::ThreadReadHooks hooks(nullptr, said);
+    const App::ThreadFileAccessErrorScope fileErrors(
+        [&said](const std::string&, const std::string& message) { said.texts.push_back(message); });
+    // ": reason; reason" of what the reader or writer said about the copy at path, which they name
+    // too: it is named once.
+    const auto reasons = [&said](const std::string& path) {
+        std::string all;
+        for (std::string text : said.texts) {
+            for (const std::string& named :
+                 {"File: " + path + " - ", "Cannot write " + path + "\n\n", "Cannot open " + path + "\n\n"})
+                if (text.starts_with(named)) text.erase(0, named.size());
+            all += (all.empty() ? ": " : "; ") + text;
+        }
+        said.texts.clear();
+        return all;
+    };
     for (auto& [source, copy] : copies_) {
-        if (!ReadStored(copy, errors)) {
+        const std::string& path = copy.file->fullPath;
+        if (!ReadStored(copy)) {
+            errors.push_back("Cannot read the fail-code copy " + path + reasons(path) + "; it was left as it was");
             ok = false;
             continue;
         }
+        said.texts.clear();
         Feed feed(copy);
-        if (!copy.file->Write(copy.file->fullPath, true, copy.headers, feed)) {
-            errors.push_back("Cannot write the fail-code copy " + copy.file->fullPath);
+        if (!copy.file->Write(path, true, copy.headers, feed)) {
+            errors.push_back("Cannot write the fail-code copy " + path + reasons(path));
             ok = false;
         }
         copy.file->lines.clear();

@@ -3,18 +3,19 @@
 // of their failed points written into the point codes. While the run goes on only the new codes are
 // kept, beside the line they belong to; the copies are written once at its end, a line at a time,
 // and a copy already in the folder keeps the lines that this run did not process.
+//
+// A line of the copy is known by the text its records carry in the line columns, as the SPS writer
+// labels it for its file; a stored line is replaced by the run's line that gets its text, so that
+// each run leaves one copy of each line whatever the names and "Keep linename".
 #include "domain/QCRecords.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSUtils.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Domain::SPS {
-class TFileData;
-class TLineData;
-}  // namespace Domain::SPS
 
 namespace QC {
 
@@ -55,17 +56,20 @@ private:
         std::vector<CodeRun> codes;
     };
     struct Copy {
+        // The settings of the SPS file, none of its lines: those of the run are read where they are.
         std::unique_ptr<Domain::SPS::TFileData> file;
         std::vector<std::string> headers;
+        // The revision the copy's records are written in, and the line texts over the SPS file's lines.
+        std::int32_t revision = Domain::SPS::Revision10;
+        Domain::SPS::LineLabels labels{false};
         std::vector<Changed> changed;
-        bool stored = false;  // a copy was in the folder: the run's lines take the places of theirs
     };
     class Feed;
     // The path of the source's copy: the first of its numbered names that no other copy of this run
     // takes and that is free, the source's own copy, or a copy that names no source.
     std::string TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const;
-    // Reads the stored copy's lines into the copy's file; false, with a message, when it cannot be read.
-    bool ReadStored(Copy& copy, std::vector<std::string>& errors);
+    // Reads the stored copy's lines into the copy's file; false when it cannot be read.
+    bool ReadStored(Copy& copy);
 
     std::string folder_;
     std::string precedence_;

@@ -3,6 +3,7 @@
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "db/QCDB.h"
+#include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -23,11 +24,6 @@ constexpr const char* VirtualFile = "Virtual";
 std::string NormalFileName(const std::string& path) { return Utils::ExtractFileName(Utils::Trim(path)); }
 
 char CategoryType(std::int32_t category) { return category == 0 || category == 2 ? 'S' : 'R'; }
-
-class IdFilter : public DB::SQLiteFilter {
-public:
-    explicit IdFilter(std::int32_t id) : SQLiteFilter("where id = ?") { AddValue(id); }
-};
 
 }  // namespace
 
@@ -145,9 +141,9 @@ bool ExecuteCleanUp(const std::string& projectFolder, const CleanUpPlan& plan, s
         DB::SQLiteTransaction transaction(*db.Connection());
         // Points, results, series, values and tests go with their line or result by cascade.
         for (const qc_line_struct& line : plan.Lines)
-            if (!db.lineDao->Delete(IdFilter(line.id))) throw std::runtime_error(db.lineDao->LastError());
+            if (!db.lineDao->Delete(DB::IdFilter(line.id))) throw std::runtime_error(db.lineDao->LastError());
         for (const qc_results_header_struct& row : plan.Results)
-            if (!db.resultDao->Delete(IdFilter(row.id))) throw std::runtime_error(db.resultDao->LastError());
+            if (!db.resultDao->Delete(DB::IdFilter(row.id))) throw std::runtime_error(db.resultDao->LastError());
         if (!transaction.Commit()) {
             error = "the deletions could not be committed";
             return false;

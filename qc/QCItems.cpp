@@ -2,6 +2,7 @@
 
 #include "app/MathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/QCVocabulary.h"
 #include "domain/SPSLineData.h"
 #include "domain/SPSUtils.h"
 #include "qc/CompareProcess.h"
@@ -25,13 +26,10 @@ struct source_pair_struct {
     double northing[2] = {NO_VALUE, NO_VALUE};
 };
 
-using Domain::SPS::SecondsPerDay;
-
-// Seconds since the start of the year, moved a year (and a leap day) on when t lies more than a day
-// before the reference, so that a line across the year end stays in time order.
-double UnwrapYearTime(double t, double reference) {
-    if (reference - t > SecondsPerDay) t += 365.0 * SecondsPerDay;
-    if (reference - t > SecondsPerDay) t += SecondsPerDay;
+// A shot time (seconds since the start of its year) taken past the year end when it lies more than a
+// day before the earlier shot's, so that a line across the year end stays in time order.
+double UnwrapYearTime(double t, double earlier) {
+    Domain::ShiftTimeAcrossYearEnd(earlier, t);
     return t;
 }
 

@@ -179,17 +179,24 @@ private:
     bool failed_ = false;
 };
 
+// Every failure names the database file once, before the reason the system or SQLite gave.
 class DatabaseLineStore final : public IQCLineStore {
 public:
     explicit DatabaseLineStore(const std::string& projectFolder) : manager_(projectFolder) {}
     bool Open(std::string& error) override {
         if (manager_.OpenDatabase()) return true;
-        error = manager_.GetErrorText();
-        manager_.ClearErrors();
+        openFailure_ = TakeErrors();
+        error = openFailure_;
         return false;
     }
     bool Write(qc_line_struct& line, std::vector<qc_results_struct>& results, std::string& pending,
                std::string& error) override {
+        if (!manager_.Database()) {
+            // The first reason the open gave; the open's message has them all.
+            const std::string reason = openFailure_.substr(0, openFailure_.find('\n'));
+            error = manager_.Path() + " - " + (reason.empty() ? "the database is not open" : reason);
+            return false;
+        }
         // What an earlier line left is reported, and this line is still stored: a good line is not
         // dropped for another's failure.
         if (manager_.HasErrors()) {
@@ -197,14 +204,22 @@ public:
             manager_.ClearErrors();
         }
         if (manager_.WriteLineResults(line, results)) return true;
-        error = manager_.GetErrorText();
-        manager_.ClearErrors();
+        error = manager_.Path() + " - " + TakeErrors();
         return false;
     }
     void Close() override { manager_.CloseDatabase(); }
 
 private:
+    // The manager's messages, one a line, without the last line end.
+    std::string TakeErrors() {
+        std::string text = manager_.GetErrorText();
+        manager_.ClearErrors();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
     DB::QCDBManager manager_;
+    std::string openFailure_;
 };
 
 }  // namespace
@@ -376,7 +391,8 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
             outcome.StoringSeconds += SecondsSince(start);
             if (!pending.empty()) held.push_back("Error when writing to database:\n\n" + pending);
             if (!written) {
-                held.push_back("Error writing database for line " + qcLine.name + thrown);
+                held.push_back("Error writing database for line " + qcLine.name +
+                               (thrown.empty() && !error.empty() ? ":\n\n" + error : thrown));
                 outcome.Succeeded = false;
             }
         }

@@ -1,5 +1,6 @@
 #include "qc/QCSpecFailures.h"
 
+#include "app/CsvText.h"
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "domain/SPSUtils.h"
@@ -16,17 +17,6 @@
 namespace QC {
 
 namespace {
-
-// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 // Limits as precise as they are held, without trailing zeros.
 std::string LimitText(double value) {
@@ -145,7 +135,7 @@ bool WriteSpecFailures(const std::string& folder, const std::vector<qc_results_s
             const qc_series_struct& series = result.series[s];
             for (const App::sps_qc_spec_struct& spec : series.specs) {
                 if (spec.Tag <= 0) continue;
-                out << CsvField(result.line_name) << ',' << CsvField(result.item_name) << ',' << CsvField(series.name)
+                out << Utils::CsvLine({result.line_name, result.item_name, series.name})
                     << ',' << LimitText(spec.Min) << ',' << LimitText(spec.Max) << ',' << spec.Tag << "\r\n";
             }
         }

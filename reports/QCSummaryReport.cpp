@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <set>
 
+#include "app/CsvText.h"
 #include "app/Definitions.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
-#include "plot/MultiplotExport.h"
 #include "qc/LineReportPaths.h"
 #include "qc/QCConfig.h"
 
@@ -229,7 +229,7 @@ std::vector<std::string> QCSummaryReport::SummaryCsvHeader(std::size_t k) const 
     }
     top.emplace_back();
     second.emplace_back();
-    return {MultiplotExport::CsvLine(top), MultiplotExport::CsvLine(second)};
+    return {Utils::CsvLine(top), Utils::CsvLine(second)};
 }
 
 std::vector<std::string> QCSummaryReport::RowKey(const qc_line_struct& line, const qc_results_struct& result) const {
@@ -252,7 +252,7 @@ std::string QCSummaryReport::SummaryCsvRow(const qc_line_struct& line, const qc_
                 fields.push_back(ValueCell(value, "%.1f"));
     }
     fields.emplace_back();
-    return MultiplotExport::CsvLine(fields);
+    return Utils::CsvLine(fields);
 }
 
 std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, const qc_results_struct& result,
@@ -270,7 +270,7 @@ std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, co
         header.push_back(Domain::QCSeriesLabel(series));
         for (const App::sps_qc_spec_struct& spec : series.specs) header.push_back(Format("%.1f <=> %.1f", spec.Min, spec.Max));
     }
-    rows.push_back(MultiplotExport::CsvLine(header));
+    rows.push_back(Utils::CsvLine(header));
 
     for (std::size_t p = 0; p < result.point_indexes.size(); ++p) {
         const sps_qc_point_struct& point = line.points[static_cast<std::size_t>(result.point_indexes[p])];
@@ -291,7 +291,7 @@ std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, co
                 fields.push_back(passed ? "" : "FAIL");
             }
         }
-        rows.push_back(MultiplotExport::CsvLine(fields));
+        rows.push_back(Utils::CsvLine(fields));
     }
 
     std::vector<std::string> failures = {"Test failures:", "", "", ""};
@@ -301,7 +301,7 @@ std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, co
         failures.emplace_back();
         for (const App::sps_qc_spec_struct& spec : series.specs) failures.push_back(std::to_string(spec.Tag));
     }
-    rows.push_back(MultiplotExport::CsvLine(failures));
+    rows.push_back(Utils::CsvLine(failures));
     return rows;
 }
 

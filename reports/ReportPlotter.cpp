@@ -517,7 +517,7 @@ void ReportPlotter::DrawSpecLimits() {
             if (!(y_min < v && v < y_max)) continue;
             MoveTo(x_min, v);
             LineTo(x_max, v);
-            const std::string label = Format("%.1f", v);
+            const std::string label = SpecLimitText(v);
             canvas->TextOut(PixelX(x_min) - w - canvas->TextWidth(label), PixelY(v) - h / 2, label);
         }
     }

@@ -1,5 +1,6 @@
 #include "scan/ScanRun.h"
 
+#include "app/CsvText.h"
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
 #include "app/VectorUtils.h"
@@ -121,7 +122,12 @@ bool WriteText(const std::string& path, std::string_view text, const char* mode)
 }
 
 bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
-bool WriteNew(const std::string& path, const std::string& text) { return WriteText(path, text, "wb"); }
+// The CSV side files come with their CR LF line ends: a line end inside a quoted name stays as it is.
+bool WriteNewCsv(const std::string& path, std::string_view text) {
+    TextFile file(path, "wb");
+    file.WriteAsIs(text);
+    return file.Close();
+}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -177,13 +183,18 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
                 host->SetStatus(std::string(shots ? "Calculating shot gathers " : "Calculating receiver gathers ") +
                                 std::to_string(maximum > 0 ? position * 100 / maximum : 0) + "%");
             }
+            // The name as "%-17s" gives it, quoted when it needs to be.
+            std::string name = line.name;
+            if (name.size() < 17) name.resize(17, ' ');
+            const std::string field = Utils::CsvField(name);
             for (const point_struct& point : line.points) {
+                text += "\r\n";
+                text += field;
                 char row[160];
-                const int size = std::snprintf(row, sizeof row, "\n%-17s,%10.2f,%d,%d", line.name.c_str(),
-                                               point.pointNumber, point.pointIndex, counts[ordinal++]);
+                const int size = std::snprintf(row, sizeof row, ",%10.2f,%d,%d", point.pointNumber, point.pointIndex,
+                                               counts[ordinal++]);
                 if (size >= 0 && static_cast<std::size_t>(size) < sizeof row) text.append(row, static_cast<std::size_t>(size));
-                else text += Format("\n%-17s,%10.2f,%d,%d", line.name.c_str(), point.pointNumber, point.pointIndex,
-                                    counts[ordinal - 1]);
+                else text += Format(",%10.2f,%d,%d", point.pointNumber, point.pointIndex, counts[ordinal - 1]);
             }
             if (!line.points.empty()) lastLine = &line;
         }
@@ -196,7 +207,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
             else MarkRelatedSources(*lastLine, lastLine->points.back(), relations, *o);
         }
     }
-    return WriteNew(path, text);
+    return WriteNewCsv(path, text);
 }
 
 }  // namespace
@@ -218,16 +229,16 @@ std::string RelationSummaryText(App::OpenProjectState& state) {
     std::unordered_map<std::string_view, const TLineData*> sourceLines;
     for (TFileData* s : Slots(state.SFileData, state.NumSFiles))
         for (const TLineData& l : s->lines) sourceLines.try_emplace(l.name, &l);
-    std::string text = "\nRelational File Summary\n";
+    std::string text = "\r\nRelational File Summary\r\n";
     for (TFileData* x : Slots(state.XFileData, state.NumXFiles)) {
-        text += Format("\nFile: %s\n", x->fullPath.c_str());
+        text += "\r\n" + Utils::CsvField("File: " + x->fullPath) + "\r\n";
         text += "Line,First tape,Last tape,Num tapes,First SP,First SP ndx,Last SP,Last SP ndx,First rec,Last rec,Num "
-                "recs,From jd time,To jd time\n";
+                "recs,From jd time,To jd time\r\n";
         for (const TLineData& line : x->lines) {
             const auto found = sourceLines.find(line.name);
             const TLineData* source = found == sourceLines.end() ? nullptr : found->second;
             if (!source || line.relations.empty()) {
-                text += Format("%s, not found in source files\n", line.name.c_str());
+                text += Utils::CsvField(line.name) + ", not found in source files\r\n";
                 continue;
             }
             const auto tapeOf = [](const Domain::SPS::relation_struct& r) {
@@ -253,10 +264,11 @@ std::string RelationSummaryText(App::OpenProjectState& state) {
                     if (p.pointNumber == number) t = Format("%03d %s", p.dayOfYear, p.timeText().str().c_str());
                 return t;
             };
-            text += Format("%s,%d,%d,%d,%.2f,%d,%.2f,%d,%d,%d,%d,%s,%s\n", line.name.c_str(), tapeOf(first),
-                           tapeOf(last), tapes, first.srcPointNumber, first.srcPointIndex, last.srcPointNumber,
-                           last.srcPointIndex, first.fieldRecord, last.fieldRecord, records,
-                           timeOf(first.srcPointNumber).c_str(), timeOf(last.srcPointNumber).c_str());
+            text += Utils::CsvField(line.name);
+            text += Format(",%d,%d,%d,%.2f,%d,%.2f,%d,%d,%d,%d,", tapeOf(first), tapeOf(last), tapes,
+                           first.srcPointNumber, first.srcPointIndex, last.srcPointNumber, last.srcPointIndex,
+                           first.fieldRecord, last.fieldRecord, records);
+            text += Utils::CsvField(timeOf(first.srcPointNumber)) + ',' + Utils::CsvField(timeOf(last.srcPointNumber)) + "\r\n";
         }
     }
     return text;
@@ -265,7 +277,7 @@ std::string RelationSummaryText(App::OpenProjectState& state) {
 }  // namespace
 
 bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& path) {
-    return WriteNew(path, RelationSummaryText(state));
+    return WriteNewCsv(path, RelationSummaryText(state));
 }
 
 namespace {
@@ -758,7 +770,7 @@ bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, ISc
         {parms.Count_Rcvr_Gathers,
          {".RcvrGather.csv", [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host); }}},
         {parms.Relational_Stats,
-         {".RelSum.csv", [&](const std::string& path) { return WriteNew(path, summary); }}}};
+         {".RelSum.csv", [&](const std::string& path) { return WriteNewCsv(path, summary); }}}};
     for (const auto& [on, side] : sides) {
         if (!on) continue;
         const std::string path = SideFilePath(report, side.first);

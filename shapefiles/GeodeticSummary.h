@@ -27,7 +27,7 @@ struct SpheroidSummary {
 
 struct PmSummary {
     EntitySummary prime_meridian;
-    double longitude = 0.0;  // in the angular unit of the text it came from
+    double longitude = 0.0;  // degrees east of Greenwich, as both dialects write it whatever their unit
 };
 
 struct ProjectionSummary {

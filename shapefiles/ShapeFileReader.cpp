@@ -109,6 +109,50 @@ size_t FindNoCase(const std::string& text, const char* keyword, size_t from)
     return std::string::npos;
 }
 
+// The EPSG code that an AUTHORITY item names for the node whose keyword starts at `at` (its own
+// item, not one of the nodes inside it: GDAL's PROJCS ends with its code after its GEOGCS's); 0 when
+// it names none, another authority's or no positive whole number.
+std::int32_t EpsgAuthorityCode(const std::string& text, size_t at)
+{
+    if (at == std::string::npos)
+        return 0;
+    const size_t open = text.find('[', at);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;  // a doubled quote inside a name turns it off and on again
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            if (--depth == 0)
+                return 0;
+        } else if (depth == 1 && (c == 'A' || c == 'a') && LowerText(text.substr(i, 10)) == "authority[") {
+            // AUTHORITY["EPSG","32631"], the code also written unquoted.
+            const size_t close = text.find(']', i);
+            if (close == std::string::npos)
+                return 0;
+            std::string inside = text.substr(i + 10, close - i - 10);
+            const auto blankOrQuote = [](char k) { return k == '"' || k == ' ' || k == '\t' || k == '\r' || k == '\n'; };
+            inside.erase(std::remove_if(inside.begin(), inside.end(), blankOrQuote), inside.end());
+            const size_t comma = inside.find(',');
+            if (comma == std::string::npos || LowerText(inside.substr(0, comma)) != "epsg")
+                return 0;
+            const std::string digits = inside.substr(comma + 1);
+            const bool whole = std::all_of(digits.begin(), digits.end(), [](char k) { return k >= '0' && k <= '9'; });
+            if (digits.empty() || digits.size() > 9 || !whole)
+                return 0;
+            return static_cast<std::int32_t>(std::stol(digits));
+        }
+    }
+    return 0;
+}
+
 // The checks guard against taking a shifted or missing item for the spheroid's numbers. Axes are
 // in metres, but some texts give them in feet; a sphere has an inverse flattening of 0.
 bool PlausibleSemiMajorAxis(double a)
@@ -421,19 +465,22 @@ std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x,
                 if (rings && !pieces.empty())
                     layout.openParts = partStarts.size() - layout.part;
                 for (const KeptRun& run : pieces) {
-                    // A lone vertex makes no line.
-                    if (run.last == run.first && run.thenLast == SIZE_MAX)
+                    // A closed ring's first vertex is its last again, which the run ends with.
+                    size_t from = SIZE_MAX;
+                    if (run.thenLast != SIZE_MAX) {
+                        const auto& end = shape.points[run.last];
+                        const auto& start = shape.points[run.thenFirst];
+                        from = run.thenFirst + (start.x == end.x && start.y == end.y ? 1 : 0);
+                        if (from > run.thenLast)
+                            from = SIZE_MAX;
+                    }
+                    // A lone vertex makes no line, also the closing one that only meets the ring's first.
+                    if (run.last == run.first && from == SIZE_MAX)
                         continue;
                     partStarts.push_back(static_cast<std::int32_t>(vertices.size() - layout.vertex));
                     append(run.first, run.last);
-                    if (run.thenLast != SIZE_MAX) {
-                        // A closed ring's first vertex is its last again, which the run ends with.
-                        const auto& end = vertices.back();
-                        const auto& start = shape.points[run.thenFirst];
-                        const size_t from = run.thenFirst + (start.x == end.x && start.y == end.y ? 1 : 0);
-                        if (from <= run.thenLast)
-                            append(from, run.thenLast);
-                    }
+                    if (from != SIZE_MAX)
+                        append(from, run.thenLast);
                 }
             }
             layout.vertices = vertices.size() - layout.vertex;
@@ -631,13 +678,19 @@ std::int32_t ShapeFileReader::GetParameterUnitCode(std::int32_t parameterCode)
 void ShapeFileReader::PrjWarning(const std::string& fileName, const std::string& cause)
 {
     AddWarning(fileName + "\n\nShape .prj file error: " + cause);
+    if (PrjError.empty())
+        PrjError = cause;
 }
 
 void ShapeFileReader::ReadPrj()
 {
-    std::ifstream in(ChangeExtension(fileName_, "prj"), std::ios::binary);
+    const std::string path = ChangeExtension(fileName_, "prj");
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         PrjWarning(fileName_, "Cannot open prj file");
+        std::error_code error;
+        if (!fs::exists(path, error))
+            PrjError.clear();
         return;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -654,6 +707,12 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
         return;
     }
     AngularUnitFactor = 1.0;
+    // The codes GDAL's texts give their nodes; ESRI's name none.
+    p.projected_crs.code = EpsgAuthorityCode(text, FindNoCase(text, "PROJCS[\"", 0));
+    p.geographic_crs.code = EpsgAuthorityCode(text, FindNoCase(text, "GEOGCS[\"", 0));
+    p.datum.code = EpsgAuthorityCode(text, FindNoCase(text, "DATUM[\"", 0));
+    p.spheroid.spheroid.code = EpsgAuthorityCode(text, FindNoCase(text, "SPHEROID[\"", 0));
+    p.prime_meridian.prime_meridian.code = EpsgAuthorityCode(text, FindNoCase(text, "PRIMEM[\"", 0));
     GetPrjText(text, 0, "PROJCS[\"", p.projected_crs.name);
     if (GetPrjText(text, 0, "GEOGCS[\"", p.geographic_crs.name) == npos) {
         PrjWarning(fileName, "No GEOGCS");

@@ -31,6 +31,9 @@ public:
     std::vector<std::int32_t> ShapeRecords;
     Domain::ProjectionSummary Projection;
     double AngularUnitFactor = 1.0;
+    // The cause of the first warning about the ".prj" (none about one that is not there); a
+    // geographic text's "No projection" included.
+    std::string PrjError;
     std::unique_ptr<ShapeLibWrapper> Wrapper;
     bool DBFHeldOpen = false;
     extents_struct Extents;  // no area: no limit

@@ -1,5 +1,7 @@
 #include "shapefiles/ShapeFileWriter.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/Definitions.h"
+#include "shapefiles/PrjNames.h"
 #include "shapefiles/ShapeLibWrapper.h"
 #include "shapefiles/ShapeSetSwap.h"
 #include "shapefiles/ShapeText.h"
@@ -366,25 +369,42 @@ std::string ShapeFileWriter::BuildPrjText(const Domain::ProjectionSummary& s, bo
     add(b + 2, "[");
     add(b + 3, Quoted(s.spheroid.spheroid.name) + "," + FormatReal12(s.spheroid.semi_major_axis) + "," +
                    FormatReal12(s.spheroid.inverse_flattening));
-    add(b + 2, "],");
-    add(b + 2, "TOWGS84");
-    add(b + 2, "[");
-    std::string shifts;
-    for (size_t i = 0; i < 7; ++i) {
-        const double v = (i >= 3 && i < 6) ? RoundTo6(s.to_wgs84[i] * RAD_TO_ARCSEC) : s.to_wgs84[i];
-        shifts += (i ? "," : "") + FormatReal12(v);
+    // A system named by its code needs no shift of its own, and no shift is none: zeros would tell
+    // GDAL that the datum is WGS 84.
+    const bool noShift = s.geographic_crs.code != 0 &&
+                         std::all_of(s.to_wgs84.begin(), s.to_wgs84.end(), [](double v) { return v == 0.0; });
+    if (noShift) {
+        add(b + 2, "]");
+    } else {
+        add(b + 2, "],");
+        add(b + 2, "TOWGS84");
+        add(b + 2, "[");
+        std::string shifts;
+        for (size_t i = 0; i < 7; ++i) {
+            const double v = (i >= 3 && i < 6) ? RoundTo6(s.to_wgs84[i] * RAD_TO_ARCSEC) : s.to_wgs84[i];
+            shifts += (i ? "," : "") + FormatReal12(v);
+        }
+        add(b + 3, shifts);
+        add(b + 2, "]");
     }
-    add(b + 3, shifts);
-    add(b + 2, "]");
     add(b + 1, "],");
     add(b + 1, "PRIMEM");
     add(b + 1, "[");
     add(b + 2, Quoted(s.prime_meridian.prime_meridian.name) + "," + FormatGeneralReal(s.prime_meridian.longitude));
     add(b + 1, "],");
+    // The EPSG codes of the systems, when the summary has them, as GDAL's texts give them.
+    auto authority = [&](int level, std::int32_t code) {
+        add(level, "AUTHORITY");
+        add(level, "[");
+        add(level + 1, Quoted("EPSG") + "," + Quoted(std::to_string(code)));
+        add(level, "]");
+    };
     add(b + 1, "UNIT");
     add(b + 1, "[");
     add(b + 2, Quoted("Degree") + ",0.0174532925199433");
-    add(b + 1, "]");
+    add(b + 1, s.geographic_crs.code != 0 ? "]," : "]");
+    if (s.geographic_crs.code != 0)
+        authority(b + 1, s.geographic_crs.code);
     if (geographic) {
         add(0, "]");
         return out;
@@ -395,9 +415,14 @@ std::string ShapeFileWriter::BuildPrjText(const Domain::ProjectionSummary& s, bo
     add(2, Quoted(PrjName(s.projection_method.name)));
     add(1, "],");
     for (const Domain::ParmSummary& p : s.parameters) {
+        // A name in GDAL's words for the method stands: its Polar_Stereographic takes the standard
+        // parallel as "latitude_of_origin" and reads no "standard_parallel_1".
+        const std::string gdal = PrjDialectParameterName(s.projection_method.code, p.parameter.code, "GDAL");
+        const bool gdalName = !gdal.empty() && gdal == PrjName(p.parameter.name);
+        const std::string name = gdalName ? gdal : GetPrjParameterName(p.parameter.name, p.parameter.code);
         add(1, "PARAMETER");
         add(1, "[");
-        add(2, Quoted(GetPrjParameterName(p.parameter.name, p.parameter.code)) + "," + p.value);
+        add(2, Quoted(name) + "," + p.value);
         add(1, "],");
     }
     add(1, "UNIT");
@@ -406,7 +431,9 @@ std::string ShapeFileWriter::BuildPrjText(const Domain::ProjectionSummary& s, bo
         add(2, Quoted("Meter") + ",1");
     else
         add(2, Quoted("Other_unit") + "," + FormatGeneralReal(s.linear_unit_factor));
-    add(1, "]");
+    add(1, s.projected_crs.code != 0 ? "]," : "]");
+    if (s.projected_crs.code != 0)
+        authority(1, s.projected_crs.code);
     add(0, "]");
     return out;
 }

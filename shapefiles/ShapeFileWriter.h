@@ -42,6 +42,8 @@ public:
     // Writes the text to the path with its extension made "prj"; false when the file cannot be
     // written completely, and then no file is left.
     static bool WritePrjFile(const std::string& path, const Domain::ProjectionSummary& summary, bool multiLine);
+    // The systems' EPSG codes, when the summary has them, go in as AUTHORITY items, and a shift of
+    // zeros is then left out. A parameter named in GDAL's words for its method keeps that name.
     static std::string BuildPrjText(const Domain::ProjectionSummary& summary, bool multiLine);
     static std::string GetPrjParameterName(const std::string& name, std::int32_t parameterCode);
 

@@ -6,7 +6,8 @@ usage: gen-prj-name-tables.py METHODS.tsv PARAMETERS.tsv UNITS.tsv OUT.cpp
 The files (UTF-8, tab-separated, "#" comment lines first, then a header) hold the method names
 (method_code, name, source), the parameter names (methods, blank-separated, name, parameter_code,
 source) and the parameters' units (parameter_code, unit_code). Names are written normalised as the
-reader compares them: every "_" a blank, lower case. The output defines PrjMethodNames,
+reader compares them: every "_" a blank, lower case, each with its source (the dialect whose texts
+use it, empty for the reader's own). The output defines PrjMethodNames,
 PrjParameterNames and PrjParameterUnits as constant arrays in table order.
 """
 import sys
@@ -48,11 +49,11 @@ def main():
              '#include "shapefiles/PrjNameTables.h"', "", "#include <array>", "", "namespace App::Shapefiles {", "",
              "using namespace std::string_view_literals;", "", "namespace {", "",
              f"constexpr std::array<PrjMethodName, {len(methods)}> Methods = {{{{"]
-    lines += [f"    {{{code(m['method_code'], methods_path)}, {text(key(m['name']))}}}," for m in methods]
+    lines += [f"    {{{code(m['method_code'], methods_path)}, {text(key(m['name']))}, {text(m['source'])}}}," for m in methods]
     rows = [(method, p) for p in parameters for method in p["methods"].split()]
     lines += ["}};", "", f"constexpr std::array<PrjParameterName, {len(rows)}> Parameters = {{{{"]
-    lines += [f"    {{{code(m, parameters_path)}, {text(key(p['name']))}, {code(p['parameter_code'], parameters_path)}}},"
-              for m, p in rows]
+    lines += [f"    {{{code(m, parameters_path)}, {text(key(p['name']))}, {code(p['parameter_code'], parameters_path)}, "
+              f"{text(p['source'])}}}," for m, p in rows]
     lines += ["}};", "", f"constexpr std::array<PrjParameterUnit, {len(units)}> Units = {{{{"]
     lines += [f"    {{{code(u['parameter_code'], units_path)}, {code(u['unit_code'], units_path)}}}," for u in units]
     lines += ["}};", "", "}  // namespace", "",

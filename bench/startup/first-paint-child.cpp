@@ -2,6 +2,7 @@
 // (its windows, its hooks, the project given). The time from the parent's start of this process to
 // the first paint event of the first top-level window goes to stdout, and the process ends there:
 // what follows the first paint is not start-up.
+#include "../BenchClock.h"
 #include "main/Startup.h"
 
 #include <QApplication>
@@ -16,18 +17,12 @@
 
 namespace {
 
-std::int64_t NowNs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(std::int64_t startNs) : startNs_(startNs) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            std::printf("%lld\n", static_cast<long long>(NowNs() - startNs_));
+            std::printf("%lld\n", static_cast<long long>(MonotonicNs() - startNs_));
             std::fflush(stdout);
             ::_exit(0);
         }

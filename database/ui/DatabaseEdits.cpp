@@ -200,7 +200,7 @@ bool TDatabase::QueryClose() {
     for (int c = 0; c < Database::CategoryCount; ++c)
         for (int f = 0; f < Database::FileCount(State(), c); ++f) {
             const TFileData* file = Database::FileAt(State(), c, f);
-            if (!file->HoldsUnsavedEdits())
+            if (!file->HoldsUnsavedEdits() || AnsweredFiles.count(file) != 0)
                 continue;
             if (!asked) {
                 asked = true;
@@ -379,6 +379,8 @@ void TDatabase::UndoAllEditsClick() {
         ReloadStore();
     RefreshContents();
     Contents->setFocus();
+    if (StoreChanged)
+        StoreChanged();
 }
 
 void TDatabase::SortLinesClick(Database::SortOrder order) {

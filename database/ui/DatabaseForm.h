@@ -5,6 +5,7 @@
 // window and its menus; DatabaseTree.cpp, DatabaseGrid.cpp and DatabaseEdits.cpp hold the tree, the
 // pages with their grids, and the edits; DatabaseTools.cpp the repair tools.
 #include "database/DatabaseContents.h"
+#include "database/DepthInterpolation.h"
 #include "database/GridClipboard.h"
 #include "database/LineEditing.h"
 #include "database/MergeLines.h"
@@ -36,10 +37,8 @@ namespace App {
 class OpenProjectState;
 }
 namespace Domain::SPS {
+class TFileData;
 class TLineData;
-}
-namespace Domain::EPSG {
-class Projection;
 }
 namespace Gui {
 class TableViewSearchGrid;
@@ -61,9 +60,10 @@ public:
     // may close. The main window asks this before it closes.
     bool QueryClose();
 
-    // Hooks the main window sets: reload the store from disk (Undo All Edits), the store changed
-    // (redraw the map), the files of a category were created, renamed or saved elsewhere (refresh
-    // the Setup window's lists), the selection changed (refresh the counts).
+    // What the window tells the main window (main/MainStartup.cpp sets each): reload the store from
+    // disk (Undo All Edits), the store changed (the map and the counts follow), the files of a category
+    // were created, renamed, saved elsewhere or given lines (the Setup window's lists follow), the
+    // selection changed (the counts follow).
     std::function<bool()> ReloadStore;
     std::function<void()> StoreChanged;
     std::function<void(int category)> FileListsChanged;
@@ -71,8 +71,12 @@ public:
     // The Edit viewer saved a file under this path (the main window reloads the store or refreshes
     // the Setup window's lists after it).
     std::function<void(const std::string& path)> FileSaved;
-    // The projection of the project CRS, for files that give latitudes and longitudes; null for none.
-    std::function<const Domain::EPSG::Projection*()> ProjectProjection;
+    // The project CRS, for files that give latitudes and longitudes; none without the hook.
+    std::function<Database::ProjectGrid()> ProjectProjection;
+    // Files whose edits the user chose to leave unwritten earlier in the round of closing that asks
+    // every window (the map's question): the close question does not ask about them again. The main
+    // window fills it for that round only.
+    std::set<const Domain::SPS::TFileData*> AnsweredFiles;
 
     // Commands, as the menus call them.
     bool SaveLineEdits();

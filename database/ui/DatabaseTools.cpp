@@ -138,6 +138,8 @@ void TDatabase::ImportDataClick() {
     }
     UpdateImages();
     ShowSelection(true);
+    if (StoreChanged)
+        StoreChanged();
     if (noData || reader.HasErrors())
         ShowLogLines(this, QStringLiteral("External data error log"), log);
 }
@@ -188,7 +190,7 @@ void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
     }
     if (geographic) {
         std::string problem;
-        if (!Database::ConvertGeographicSamples(samples, ProjectProjection ? ProjectProjection() : nullptr, problem)) {
+        if (!Database::ConvertGeographicSamples(samples, ProjectProjection ? ProjectProjection() : Database::ProjectGrid{}, problem)) {
             Gui::ShowErrorMessage(parms.DataFilePath + "\n\n" + problem);
             return;
         }

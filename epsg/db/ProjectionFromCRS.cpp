@@ -4,6 +4,9 @@
 #include "app/StringUtils.h"
 #include "epsg/CoordOpEntities.h"
 #include "epsg/CoordRefSys.h"
+#include "shapefiles/GeodeticSummary.h"
+#include "shapefiles/PrjNames.h"
+#include "shapefiles/ShapeText.h"
 
 namespace Domain::EPSG {
 
@@ -64,6 +67,58 @@ ProjectionDefinition MakeProjectionDefinition(const CoordRefSys& crs) {
         }
     }
     return d;
+}
+
+ProjectionSummary MakePrjSummary(const CoordRefSys& crs) {
+    ProjectionSummary s;
+    const bool projected = crs.IsProjected() && crs.base_crs;
+    const CoordRefSys& geographic = projected ? *crs.base_crs : crs;
+    s.has_geographic = true;
+    s.geographic_crs = {geographic.coord_ref_sys_code, geographic.coord_ref_sys_name};
+    if (const Datum* datum = geographic.datum.get()) {
+        s.datum = {datum->datum_code, datum->datum_name};
+        if (const Ellipsoid* e = datum->ellipsoid.get()) {
+            ProjectionEllipsoid computed;
+            computed.Compute(InBaseUnit(e->uom, e->semi_major_axis), InBaseUnit(e->uom, e->semi_minor_axis),
+                             e->inv_flattening);
+            s.spheroid = {{e->ellipsoid_code, e->ellipsoid_name}, computed.a, computed.invf};
+        }
+        if (const PrimeMeridian* pm = datum->prime_meridian.get()) {
+            const double radians =
+                pm->uom ? pm->uom->ToBaseUnit(pm->greenwich_longitude) : pm->greenwich_longitude * DEG_TO_RAD;
+            s.prime_meridian = {{pm->prime_meridian_code, pm->prime_meridian_name}, radians * RAD_TO_DEG};
+        }
+    }
+    if (!projected) return s;
+    s.has_projection = true;
+    s.projected_crs = {crs.coord_ref_sys_code, crs.coord_ref_sys_name};
+    const ProjectionDefinition definition = MakeProjectionDefinition(crs);
+    s.linear_unit_factor = definition.axisUnitToMetres > 0.0 ? definition.axisUnitToMetres : 1.0;
+    const CoordOp* conversion = crs.projection_conv.get();
+    const CoordOpMethod* method = conversion ? conversion->method.get() : nullptr;
+    if (!method) return s;
+    const std::int32_t methodCode = method->coord_op_method_code;
+    const std::string gdalMethod = App::Shapefiles::PrjDialectMethodName(methodCode, "GDAL");
+    s.projection_method = {methodCode, gdalMethod.empty() ? method->coord_op_method_name : gdalMethod};
+    for (const CoordOpParmValPtr& value : conversion->parameter_values) {
+        if (!value || !value->param_value_file_ref.empty()) continue;
+        ParmSummary p;
+        p.parameter.code = value->parameter_code;
+        p.parameter.name = App::Shapefiles::PrjDialectParameterName(methodCode, value->parameter_code, "GDAL");
+        if (p.parameter.name.empty())
+            for (const auto& known : method->parameters)
+                if (known && known->parameter_code == value->parameter_code) p.parameter.name = known->parameter_name;
+        double v = InBaseUnit(value->uom, value->parameter_value);
+        // In base units now: radians (also from sexagesimal units), metres or unity.
+        const UOM* unit = value->uom.get();
+        const bool angle = unit && unit->IsAngle(), length = unit && unit->IsLength();
+        if (angle) v *= RAD_TO_DEG;
+        else if (length) v /= s.linear_unit_factor;
+        p.value = App::Shapefiles::FormatGeneralReal(v);
+        p.uom_code = angle ? 9102 : length ? 9001 : 9201;
+        s.parameters.push_back(std::move(p));
+    }
+    return s;
 }
 
 std::unique_ptr<Projection> CreateProjection(const CoordRefSys* crs, std::string& message) {

@@ -7,12 +7,21 @@
 #include "epsg/projections/Projection.h"
 #include "epsg/projections/ProjectionDefinition.h"
 
+namespace Domain {
+struct ProjectionSummary;
+}
+
 namespace Domain::EPSG {
 
 class CoordRefSys;
 
 // What the chain of the CRS holds, in base units; missing links are flagged, never guessed.
 ProjectionDefinition MakeProjectionDefinition(const CoordRefSys& crs);
+
+// The CRS as a ".prj" text describes it, with its EPSG codes, in the names of GDAL's texts where
+// they have one (the EPSG names otherwise): angles in degrees, lengths in the CRS's unit. A
+// projected CRS without a base or a geographic one stands alone.
+ProjectionSummary MakePrjSummary(const CoordRefSys& crs);
 
 // Null and "Invalid CRS" without a CRS; otherwise as CreateProjection of its definition.
 std::unique_ptr<Projection> CreateProjection(const CoordRefSys* crs, std::string& message);

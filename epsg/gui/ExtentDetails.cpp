@@ -1,8 +1,13 @@
 #include "epsg/gui/ExtentDetails.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,13 +22,17 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "app/StringUtils.h"
+#include "epsg/EPSGPaths.h"
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGDaoMethods.h"
 #include "epsg/gui/DetailRules.h"
 #include "epsg/gui/EntityFrames.h"
 #include "epsg/gui/ExtentDrawing.h"
+#include "epsg/projections/NadconGrid.h"
 #include "epsg/projections/Projection.h"
 #include "epsg/projections/ProjectionDefinition.h"
+#include "gui/MessageBoxes.h"
 
 // The outlines are a resource of this static library: naming it keeps it in the program.
 static void InitWorldMapResource() { Q_INIT_RESOURCE(worldmap); }
@@ -180,6 +189,21 @@ const QImage& WorldMap() {
     return map;
 }
 
+// The latitude (".las") and longitude (".los") shift files of the folder, by name; the grids' names are
+// matched as a user would type them, in any case.
+std::vector<std::string> NadconGridFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string ending = name.size() > 4 ? Utils::LowerAscii(name.substr(name.size() - 4)) : std::string();
+        if (ending.size() == 4 && ending[0] == '.' && ending[1] == 'l' && ending[3] == 's' && entry.is_regular_file(error))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QLineEdit* BoundEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(40);
@@ -241,12 +265,21 @@ TExtentDetailsForm::TExtentDetailsForm(QWidget* owner, EPSG_DB* db, int left, in
     grid->addWidget(Description, 0, 1);
     grid->addWidget(new QLabel("ISO:", Body), 1, 0);
     grid->addLayout(iso, 1, 1);
-    grid->addWidget(new QLabel("Bounds (WGS 84):", Body), 2, 0, Qt::AlignTop);
+    BoundsLabel = new QLabel("Bounds (WGS 84):", Body);
+    grid->addWidget(BoundsLabel, 2, 0, Qt::AlignTop);
     grid->addWidget(bounds, 2, 1);
+    NadconGridLabel = new QLabel("NADCON grid:", Body);
+    NadconGridList = new QComboBox(Body);
+    NadconGridCounts = new QLabel(Body);
+    grid->addWidget(NadconGridLabel, 3, 0);
+    grid->addWidget(NadconGridList, 3, 1);
+    grid->addWidget(NadconGridCounts, 4, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(5, 1);
+    connect(NadconGridList, &QComboBox::activated, this, [this](int index) { NadconGridListChange(index); });
     resize(1138, kMapHeight + 120);
     SetPlacement(top, left);
+    FillNadconGridList();
     LoadEntity(code);
     if (!HasEntity())
         return;
@@ -302,6 +335,9 @@ void TExtentDetailsForm::ShowEntity() {
     } else {
         return;
     }
+    NadconGridList->setCurrentIndex(0);
+    NadconGridCounts->clear();
+    BoundsLabel->setText("Bounds (WGS 84):");
     BoundN->setText(ToQString(FloatToText(north)));
     BoundS->setText(ToQString(FloatToText(south)));
     BoundE->setText(ToQString(FloatToText(east)));
@@ -310,6 +346,51 @@ void TExtentDetailsForm::ShowEntity() {
     ShowCommon(ToQString(caption), {}, {});
     for (QLineEdit* edit : {Description, ISO_A2, ISO_A3, ISO_N, BoundN, BoundS, BoundE, BoundW})
         edit->setReadOnly(true);
+    DrawExtentOnMap();
+}
+
+void TExtentDetailsForm::FillNadconGridList() {
+    EPSG_DB* db = GetDatabase();
+    const std::vector<std::string> names =
+        db ? NadconGridFiles(GetNadconFolder(db->GetDatabasesFolder())) : std::vector<std::string>();
+    NadconGridList->clear();
+    NadconGridList->addItem(QStringLiteral("(the extent's own bounds)"));
+    for (const std::string& name : names) NadconGridList->addItem(ToQString(name));
+    NadconGridLabel->setVisible(!names.empty());
+    NadconGridList->setVisible(!names.empty());
+    NadconGridCounts->setVisible(!names.empty());
+}
+
+void TExtentDetailsForm::NadconGridListChange(int index) {
+    NadconGridCounts->clear();
+    EPSG_DB* db = GetDatabase();
+    if (index <= 0 || !db) {
+        ShowEntity();
+        return;
+    }
+    const std::string path = GetNadconGridPath(db->GetDatabasesFolder(), FromQString(NadconGridList->itemText(index)));
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        ShowErrorMessage("Unable to find Nadcon file:\n\n    " + path, MB_OK);
+        return;
+    }
+    NadconGridHeader header;
+    ReadNadconGridHeader(header, path);
+    if (!header.valid) {
+        ShowErrorMessage("Unable to read Nadcon file:\n\n    " + path +
+                             "\n\nIts 96-byte header is missing or describes no grid.",
+                         MB_OK);
+        return;
+    }
+    BoundN->setText(ToQString(FloatToText(header.GetNorthLatitude())));
+    BoundS->setText(ToQString(FloatToText(header.GetSouthLatitude())));
+    BoundE->setText(ToQString(FloatToText(header.GetEastLongitude())));
+    BoundW->setText(ToQString(FloatToText(header.GetWestLongitude())));
+    BoundsLabel->setText("Grid bounds:");
+    NadconGridCounts->setText(QStringLiteral("%1 columns, %2 rows, %3 value(s) per node")
+                                  .arg(header.columns)
+                                  .arg(header.rows)
+                                  .arg(header.zCount));
     DrawExtentOnMap();
 }
 

@@ -212,13 +212,29 @@ int CRSIdentifier::FindPrjRow(const Domain::ProjectionSummary& crs) const {
 }
 
 CRS_Summary CRSIdentifier::IdentifyPrj(const Domain::ProjectionSummary& crs) const {
+    const std::int32_t code = crs.geographic_crs.code;
+    if (code > 0) {
+        // The code a text gives (GDAL's AUTHORITY) names the system outright; a row of the summary
+        // must still agree on the ellipsoid, or the text contradicts itself.
+        for (const CRS_SummaryRow& row : CRS_SummaryTable) {
+            if (row.crs_code != code) continue;
+            const double a = row.semi_major_axis * MetresPerUnit(row.ellipsoid_uom_code);
+            const bool agrees = Within(crs.spheroid.semi_major_axis, a, 0.01) &&
+                                Within(crs.spheroid.inverse_flattening, row.inv_flattening, 1e-6);
+            return agrees ? ToSummary(row) : CRS_Summary();
+        }
+        CRS_Summary named;
+        named.crs_code = code;
+        named.crs_name = crs.geographic_crs.name;
+        named.datum_code = crs.datum.code;
+        named.datum_name = crs.datum.name;
+        named.ellipsoid_code = crs.spheroid.spheroid.code;
+        named.ellipsoid_name = crs.spheroid.spheroid.name;
+        named.semi_major_axis = crs.spheroid.semi_major_axis;
+        named.inv_flattening = crs.spheroid.inverse_flattening;
+        return named;
+    }
     const int row = FindPrjRow(crs);
-    return row < 0 ? CRS_Summary() : ToSummary(CRS_SummaryTable[static_cast<size_t>(row)]);
-}
-
-CRS_Summary CRSIdentifier::Identify(const std::string& name, double semi_major_axis, double inv_flattening,
-                                    bool loose) const {
-    const int row = FindRow(name, semi_major_axis, inv_flattening, loose);
     return row < 0 ? CRS_Summary() : ToSummary(CRS_SummaryTable[static_cast<size_t>(row)]);
 }
 

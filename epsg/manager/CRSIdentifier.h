@@ -37,15 +37,14 @@ class CRSIdentifier {
 public:
     CRSIdentifier();
 
-    // The first row whose name and ellipsoid match; loose widens the inverse flattening tolerance
-    // from 1e-6 to 1e-5.
-    CRS_Summary Identify(const std::string& name, double semi_major_axis, double inv_flattening, bool loose) const;
-    // The row's index in CRS_SummaryTable, -1 when none matches. A name no row bears as it is
-    // written is also looked for by its spelling key (see SpellingKey) among the rows' CRS and
-    // datum names; the ellipsoid must match either way.
+    // The index in CRS_SummaryTable of the first row whose name and ellipsoid match a datum name as
+    // a survey file spells it, -1 when none matches; loose widens the inverse flattening tolerance
+    // from 1e-6 to 1e-5. A name no row bears as it is written is also looked for by its spelling
+    // key (see SpellingKey) among the rows' CRS and datum names; the ellipsoid must match either way.
     int FindRow(const std::string& name, double semi_major_axis, double inv_flattening, bool loose) const;
 
-    // The geographic CRS of a ".prj" text's system (semi-major axis in metres): by its GEOGCS name,
+    // The geographic CRS of a ".prj" text's system (semi-major axis in metres): by the EPSG code its
+    // GEOGCS gives (GDAL's AUTHORITY), also one the summary lacks; else by its GEOGCS name,
     // then by its datum name, as ESRI spells them (CRS_EsriAliasTable) or in the spellings of both
     // dialects ("GCS_" and "D_" prefixes, underscores, years of two or four digits, aliases), each
     // checked against the ellipsoid and the prime meridian; else by the ellipsoid alone when it

@@ -299,6 +299,18 @@ bool Projection::GridInCRSUnitsToGeographic(double easting, double northing, dou
                             lon);
 }
 
+bool Projection::GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const {
+    const double fromMeridian = FoldLongitude(lon - definition_.primeMeridian);
+    if (!std::isfinite(lat) || !std::isfinite(fromMeridian) || !InDomain(lat, fromMeridian)) return false;
+    double e = 0, n = 0, backLat = 0, backLon = 0;
+    if (!GeographicToGridInCRSUnits(lat, lon, e, n) || !GridInCRSUnitsToGeographic(e, n, backLat, backLon)) return false;
+    const double dLat = backLat - lat, dLon = FoldLongitude(backLon - lon) * std::cos(lat);
+    if (!(std::hypot(dLat, dLon) * ellipsoid_.a <= kRoundTripMetres)) return false;
+    easting = e;
+    northing = n;
+    return true;
+}
+
 bool Projection::GetConvergenceAndScale(double easting, double northing, double& convergence, double& scale) const {
     double lat = 0, lon = 0, e = 0, n = 0;
     if (!GridToGeographic(easting, northing, lat, lon)) return false;

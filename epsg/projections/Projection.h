@@ -112,6 +112,14 @@ public:
                                              double& convergence, double& scale) const;
     bool GridToGeographic(double easting, double northing, double& lat, double& lon) const;
     bool GridInCRSUnitsToGeographic(double easting, double northing, double& lat, double& lon) const;
+    // As GeographicToGridInCRSUnits, for a point the method places faithfully only: inside its
+    // domain (InDomain) and brought back to the same place by the inverse, within kRoundTripMetres
+    // on the ellipsoid. Formulas take points far off their domain and put them where they do not
+    // belong: a transverse Mercator draws the far side of the globe as huge bands, and its series
+    // stray by kilometres from 70 degrees off its meridian.
+    bool GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const;
+    // Less than any drawing of background graphics shows.
+    static constexpr double kRoundTripMetres = 1.0;
 
     void SetError(const std::string& text);
     bool IsInError() const { return inError_; }
@@ -133,6 +141,9 @@ protected:
     // central differences of Forward: for classes whose closed forms are unwieldy.
     bool NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
                            double& parallelScale) const;
+    // Whether the point (its longitude from the CRS's prime meridian) lies in the method's domain:
+    // every point the formulas take, unless a method says otherwise.
+    virtual bool InDomain(double /*lat*/, double /*lon*/) const { return true; }
     // The series inverse of a class whose inverse is polished by RefineInverse.
     virtual bool ApproximateInverse(double, double, double&, double&) const { return false; }
     // Polishes ApproximateInverse so that Forward of the result meets (easting, northing).

@@ -15,6 +15,8 @@ PS_Projection::PS_Projection(const ProjectionDefinition& definition) : Projectio
 
 std::string PS_Projection::GetName() const { return "Polar Stereographic Variant " + GetVariantText(variant_); }
 
+bool PS_Projection::InDomain(double lat, double) const { return south_ ? lat <= 0.0 : lat >= 0.0; }
+
 void PS_Projection::ReadParameters() {
     if (variant_ == 1) {
         lat0_ = Parameter(8801);

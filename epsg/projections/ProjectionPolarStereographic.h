@@ -18,6 +18,10 @@ public:
     double GetLatitudeOfOrigin() const override;
     double GetLongitudeOfOrigin() const override { return originLon_; }
 
+protected:
+    // The other hemisphere goes out to ever larger circles round the pole: not the grid's.
+    bool InDomain(double lat, double lon) const override;
+
 private:
     double lat0_ = 0, lon0_ = 0, k0Parameter_ = 0, fe_ = 0, fn_ = 0;
     double latF_ = 0, lonOrigin_ = 0, ef_ = 0, nf_ = 0;

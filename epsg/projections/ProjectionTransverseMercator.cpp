@@ -12,6 +12,8 @@ TM_Projection::TM_Projection(const ProjectionDefinition& definition) : Projectio
 
 std::string TM_Projection::GetName() const { return "Transverse Mercator"; }
 
+bool TM_Projection::InDomain(double, double lon) const { return std::fabs(LongitudeFrom(lon, lon0_)) <= kPi / 2; }
+
 void TM_Projection::ReadParameters() {
     lat0_ = Parameter(8801);
     lon0_ = Parameter(8802);

@@ -19,6 +19,10 @@ public:
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
 protected:
+    // The series hold within a quarter turn of the central meridian; beyond, the far side of the
+    // globe would be drawn beside the near side.
+    bool InDomain(double lat, double lon) const override;
+
     double sign_ = 1.0;  // -1 when easting and northing count west and south
     double lat0_ = 0, lon0_ = 0, k0_ = 0, fe_ = 0, fn_ = 0;
     double h_[4] = {0, 0, 0, 0};

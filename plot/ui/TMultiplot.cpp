@@ -17,6 +17,7 @@
 
 #include "gui/BusyCursor.h"
 #include "gui/DialogForm.h"
+#include "gui/GuiMediators.h"
 #include "gui/MessageBoxes.h"
 #include "gui/WinParms.h"
 #include "plot/MultiplotColours.h"
@@ -25,6 +26,7 @@
 TMultiplot::TMultiplot(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Multiplot");
     resize(1065, 490);
+    HintMediator = std::make_unique<Gui::HintWindowMediator>(this);
     BuildForm();
     BuildMenus();
     clock_.setSingleShot(true);
@@ -124,16 +126,11 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
         for (const std::string& item : model_.ScaleItems()) ScaleBy->addItem(QString::fromStdString(item));
         ScaleBy->setCurrentIndex(n);
     }
-    if (parms.Nominals) {
-        NominalBtn->setEnabled(true);
-    } else if (!parms.SpecLimits.empty()) {
-        NominalBtn->setEnabled(true);
-        NominalBtn->setChecked(true);
-        NominalBtn->setToolTip("Plot Spec");
-    } else {
-        NominalBtn->setChecked(false);
-        NominalBtn->setEnabled(false);
-    }
+    // The model decides the button: with nominal values the owner's pressing stands; with spec
+    // limits alone it is the pressed "Plot Spec"; with neither it is up and disabled.
+    NominalBtn->setEnabled(model_.NominalButtonEnabled());
+    if (!parms.Nominals) NominalBtn->setChecked(model_.View().NominalDown);
+    if (!parms.Nominals && !parms.SpecLimits.empty()) NominalBtn->setToolTip("Plot Spec");
     model_.View().NominalDown = NominalBtn->isChecked();
     PlotsPerScreenItems[static_cast<std::size_t>(model_.VisiblePlotCount() - 1)]->setChecked(true);
     {

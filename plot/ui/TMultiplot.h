@@ -33,6 +33,10 @@ class QRubberBand;
 class QScrollArea;
 class QSpinBox;
 
+namespace Gui {
+class HintWindowMediator;
+}
+
 class TMultiplot : public QMainWindow, public TPlotListWindowObserver {
     Q_OBJECT
 public:
@@ -95,6 +99,8 @@ public:
     void PlotMouseLeave();
     // The plot the overlay hint last named: 0 the plot under the mouse, n its overlay n, -1 none.
     int OverlayHint = -1;
+    // The hint window that names the plot of an overlay line under the mouse.
+    std::unique_ptr<Gui::HintWindowMediator> HintMediator;
     // The info box texts as shown.
     QLabel* PlotLabel = nullptr;
     QLabel* SeriesType = nullptr;

@@ -11,11 +11,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QToolTip>
 
 #include <algorithm>
 
 #include "gui/BusyCursor.h"
+#include "gui/GuiMediators.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "gui/WinParms.h"
@@ -127,9 +127,9 @@ void TMultiplot::PlotMouseMove(QPoint p) {
     if (hit >= 0) {
         const int named = hit == 0 ? row : plot->overlays[static_cast<std::size_t>(hit - 1)];
         if (named >= 0 && named < model_.PlotCount())
-            QToolTip::showText(PlotBox->mapToGlobal(p), QString::fromStdString(model_.Data().PlotNames[static_cast<std::size_t>(named)]), PlotBox);
+            HintMediator->Show(PlotBox->mapToGlobal(p), model_.Data().PlotNames[static_cast<std::size_t>(named)]);
     } else {
-        QToolTip::hideText();
+        HintMediator->Hide();
     }
     OverlayHint = hit;
     cursorRow_ = row;
@@ -138,6 +138,7 @@ void TMultiplot::PlotMouseMove(QPoint p) {
 }
 
 void TMultiplot::PlotMouseLeave() {
+    HintMediator->Hide();
     if (cursorRow_ < 0) return;
     cursorRow_ = -1;
     PlotBox->update();

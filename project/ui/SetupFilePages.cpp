@@ -345,6 +345,16 @@ void TSetup::LoadFilePages(const proj_parms_struct& parms) {
     graphicsFile_ = parms.Graphics_File;
 }
 
+void TSetup::ShowProjectFileList(int kind, const proj_parms_struct& parms) {
+    if (kind < 0 || kind >= App::SPS_FILE_KIND_COUNT) return;
+    const std::vector<file_data_struct>* files[App::SPS_FILE_KIND_COUNT] = {&parms.S_Files, &parms.R_Files, &parms.X_Files,
+                                                                           &parms.A_Files};
+    FilePage& p = FilePages[static_cast<std::size_t>(kind)];
+    p.DstList->clear();
+    for (const file_data_struct& data : *files[kind]) AddProjectItem(kind, p.DstList, data, false);
+    FillFolderFileList(kind, false);
+}
+
 void TSetup::StoreFilePages(proj_parms_struct& parms) const {
     const Opened& o = *opened_;
     std::string* folders[App::SPS_FILE_KIND_COUNT] = {&parms.S_Folder, &parms.R_Folder, &parms.X_Folder, &parms.A_Folder};

@@ -70,6 +70,9 @@ public:
     void FillFolderFileList(int kind, bool keep);
     void UpdateFileButtons(int kind);
     void RemoveSelectedItems(QTreeWidget* list);
+    // The project list of a kind as the open project holds it now (the database window made or
+    // renamed a file), and the folder list after it; what was changed here and not applied goes.
+    void ShowProjectFileList(int kind, const proj_parms_struct& parms);
     // The folder of a data-file page as a path of this system.
     std::string ResolvedFolder(int kind) const;
     const App::FileRevisionMapType& RevisionMap() const { return revisionMap_; }

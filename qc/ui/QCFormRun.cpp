@@ -1,7 +1,8 @@
 // The QC window's run: Process All and Process Selected, the controls held while the run works,
-// Stop Process, and the errors of the run shown at its end.
+// Stop Process (or Esc in any window), and the errors of the run shown at its end.
 #include "qc/ui/QCForm.h"
 
+#include "gui/EscapeStop.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "project/ProjectParms.h"
@@ -121,6 +122,7 @@ void TQC::RunBtnClick(bool selectedOnly) {
     {
         SetProcessControls controls(*this);
         running = true;
+        const Gui::EscapeStop escape([this] { StopProcessBtnClick(); });
         WindowRunHost host(*this, rows);
         QC::QCLineRun run(settings, host);
         run.Reports = reports.get();

@@ -242,6 +242,16 @@ TEST(Report, AnIncompleteLineIsListedAndTheOthersWritten) {
               "L1,1000.00,102.00,1025.0,5000.0,0.0,2.0,270.0,2.0,0.0\r\n"
               "L1,1000.00,103.00,1050.0,5000.0,0.0,2.0,270.0,2.0,0.0\r\n");
 
+    // A line name with a comma or quote stays one field.
+    good.name = "x,y=\"z";
+    ASSERT_TRUE(data.SaveLineData(log));
+    ASSERT_TRUE(data.WriteReport(path, log));
+    if (const auto rows = TestSupport::ReadCsvWithPython(path)) {
+        ASSERT_EQ(rows->size(), 4u);
+        EXPECT_EQ((*rows)[1].size(), 10u);
+        EXPECT_EQ((*rows)[1][0], good.name);
+    }
+
     // A report that cannot be written says so and leaves nothing behind.
     TestSupport::WriteFileBytes(survey.dir.Path() / "plain", "x");
     log.clear();

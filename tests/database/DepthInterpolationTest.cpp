@@ -156,12 +156,16 @@ TEST(DepthInterpolation, GeographicSoundingsAreProjectedFirst) {
             geographic.push_back({lon * degree, lat * degree, s.depth, 0, 0});
         }
     std::string problem;
+    // No CRS, and a CRS that gives no projection, are refused each with its own reason.
     std::vector<BathySample> refused = geographic;
-    EXPECT_FALSE(ConvertGeographicSamples(refused, nullptr, problem));
-    EXPECT_NE(problem.find("coordinate reference system"), std::string::npos);
+    EXPECT_FALSE(ConvertGeographicSamples(refused, {0, projection.get()}, problem));
+    EXPECT_NE(problem.find("Set the project CRS first"), std::string::npos);
+    EXPECT_FALSE(ConvertGeographicSamples(refused, {4326, nullptr}, problem));
+    EXPECT_NE(problem.find("EPSG:4326 gives no map projection"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("Set the project CRS first"), std::string::npos);
     EXPECT_EQ(refused[0].x, geographic[0].x);
 
-    ASSERT_TRUE(ConvertGeographicSamples(geographic, projection.get(), problem)) << problem;
+    ASSERT_TRUE(ConvertGeographicSamples(geographic, {32631, projection.get()}, problem)) << problem;
     BathymetryInterpolator fromGrid(grid, false, 40), fromGeographic(geographic, false, 40);
     for (const auto& [e, n] : {std::pair{450010.0, 6200010.0}, {450237.5, 6200101.0}, {450400.5, 6200470.5}}) {
         point_struct a = At(e, n), b = At(e, n);

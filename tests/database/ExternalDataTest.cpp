@@ -330,8 +330,8 @@ TEST(ExternalDataReader, ReadsDxfDrawings) {
     EXPECT_NE(binary.GetErrors()[0].find(path), std::string::npos);
 }
 
-// The ".prj" beside a shapefile names its geographic system, here in ESRI's spelling; one the
-// program cannot place is said, and the shapes still read.
+// The ".prj" beside a shapefile names its geographic system, in ESRI's spelling or by the code a
+// GDAL text gives; one the program cannot place is said, and the shapes still read.
 TEST(ExternalDataReader, ShapefilePrjIsIdentified) {
     TestSupport::TempDir dir;
     ExdatParms p = Parms(Lines, "");
@@ -350,6 +350,10 @@ TEST(ExternalDataReader, ShapefilePrjIsIdentified) {
         {"GEOGCS[\"GCS_Local\",DATUM[\"D_Local\",SPHEROID[\"Local\",6378000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
          "UNIT[\"Degree\",0.0174532925199433]]",
          0, true},
+        // Names no row bears, but the code the text gives its system (GDAL's AUTHORITY).
+        {"GEOGCS[\"GDA94 (copy)\",DATUM[\"copied\",SPHEROID[\"GRS 1980\",6378137,298.257222101]],PRIMEM[\"Greenwich\",0],"
+         "UNIT[\"degree\",0.0174532925199433],AUTHORITY[\"EPSG\",4283]]",
+         4283, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -248,6 +250,190 @@ TEST_F(QCManager, RewritingALineReplacesItsRowsAndNeverDuplicates) {
     EXPECT_EQ(Read("L1", "b.sps").size(), 1u);
 }
 
+TEST_F(QCManager, StoringTheSameLinesAgainWritesNothing) {
+    const auto lines = [] {
+        return std::vector<qc_line_struct>{Line("L1", "a.sps", 'S', 5), Line("L2", "a.sps", 'S', 3)};
+    };
+    const auto results = [] {
+        return std::vector<qc_results_struct>{Result(0, 0, "V1", {0, 1, 2}, 3, 1.0), Result(1, 1, "V2", {0, 2}, 2, 7.0),
+                                              Result(3, 2, "", {1}, 0, 0.0)};
+    };
+    for (int run = 0; run < 2; ++run) {
+        QCDBManager manager(Project());
+        ASSERT_TRUE(manager.OpenDatabase());
+        for (qc_line_struct line : lines()) {
+            std::vector<qc_results_struct> written = results();
+            ASSERT_TRUE(manager.WriteLineResults(line, written)) << manager.GetErrorText();
+            if (run == 0)
+                continue;
+            // The caller's records carry the stored ids, as after a first store.
+            EXPECT_GT(written[1].series[1].id, written[1].series[0].id);
+            EXPECT_EQ(written[0].test_results[2].tests[0].series_id, written[0].series[2].id);
+        }
+        if (run == 1) {
+            EXPECT_EQ(manager.Database()->Connection()->ExecuteScalar("select total_changes()"), 0);
+        }
+        manager.CloseDatabase();
+    }
+    const std::string stored = Dump(DBPath());
+    const auto pages = [&] {
+        return DB::QCDB(DBPath(), DB::SQLite::ReadOnly).Connection()->ExecuteScalar("pragma page_count");
+    };
+    const std::int32_t before = pages();
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 5), results()));
+    EXPECT_EQ(Dump(DBPath()), stored);
+    EXPECT_EQ(pages(), before);
+}
+
+// The rows of the QC tables without their ids and links, sorted: what two files hold, however their
+// rows were numbered.
+std::multiset<std::string> Contents(const std::string& path) {
+    DB::QCDB db(path, DB::SQLite::ReadOnly);
+    std::multiset<std::string> rows;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
+        {"qc_line",
+         {"type", "name", "number", "file_name", "seq", "jd", "time", "qc_status", "metric_conv", "fsp", "lsp",
+          "sw_status"}},
+        {"qc_point", {"idx", "point_num", "code", "distance", "point_index", "E", "N"}},
+        {"qc_result",
+         {"idx", "qc_type", "item_name", "compare_name", "code", "line_type", "point_index", "separate_codes"}},
+        {"qc_point_idx", {"point_idx"}},
+        {"qc_series",
+         {"type", "name", "unit_name", "mean", "min", "max", "sd", "spec_str", "line_type", "result_idx",
+          "num_missed"}},
+        {"qc_value", {"value"}},
+        {"qc_test", {"name", "type", "min", "max", "parm1", "parm2", "num_failures", "result"}}};
+    for (const auto& [table, columns] : tables) {
+        std::string row = "'" + table + "'";
+        for (const auto& column : columns)
+            row += " || '|' || quote(" + column + ")";
+        for (auto r = db.Connection()->Query("select " + row + " from " + table); r;) {
+            rows.insert(r->ColumnText(0));
+            if (!r->Next())
+                break;
+        }
+    }
+    return rows;
+}
+
+// A line written again over stored results reads back, and holds, what a new file given the stored
+// results of other items and then the new ones would.
+TEST(QCRewrite, WhateverChangedTheStoredLineIsWhatAFreshStoreMakes) {
+    using Results = std::vector<qc_results_struct>;
+    const Results stored = {Result(0, 0, "V1", {0, 1, 2, 3}, 3, 1.0), Result(1, 1, "V2", {0, 3}, 3, 50.0),
+                            Result(3, 2, "", {1, 2}, 1, 0.0)};
+    struct Case {
+        const char* what;
+        std::function<void(qc_line_struct&, Results&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](qc_line_struct&, Results&) {}},
+        {"values", [](qc_line_struct&, Results& r) { r[0].series[1].values[2] = 0.5; }},
+        {"the record and points moved, gone and new",
+         [](qc_line_struct& l, Results&) {
+             l.qc_status = 2;
+             l.points[1].E += 1;
+             l.points.erase(l.points.begin() + 2);
+             l.points.push_back(Point(7, 107.0));
+         }},
+        {"points out of order", [](qc_line_struct& l, Results&) { std::swap(l.points[0], l.points[3]); }},
+        {"more and fewer points in results",
+         [](qc_line_struct&, Results& r) {
+             r[0] = Result(0, 0, "V1", {0, 1}, 3, 1.0);
+             r[1] = Result(1, 1, "V2", {0, 1, 2, 3}, 3, 50.0);
+         }},
+        {"more and fewer series and tests",
+         [](qc_line_struct&, Results& r) {
+             r[0] = Result(0, 0, "V1", {0, 1, 2, 3}, 1, 1.0);
+             r[1] = Result(1, 1, "V2", {0, 3}, 5, 50.0);
+             r[1].test_results[0].tests.push_back(r[1].test_results[0].tests[0]);
+             r[2].test_results.clear();
+         }},
+        {"names and statistics",
+         [](qc_line_struct&, Results& r) {
+             r[0].item_name = "renamed";
+             r[1].compare_name = "other.sps";
+             r[1].series[0].stats.Mean = 3;
+             r[1].series[2].specs.clear();
+             r[2].test_results[0].tests[0].result = 1;
+         }},
+        {"items reordered", [](qc_line_struct&, Results& r) { std::swap(r[0], r[2]); }},
+        {"an item added first",
+         [](qc_line_struct&, Results& r) { r.insert(r.begin(), Result(2, 7, "V1-V2", {0}, 1, 3.0)); }},
+        {"an item added last", [](qc_line_struct&, Results& r) { r.push_back(Result(2, 7, "V1-V2", {0}, 1, 3.0)); }},
+        {"the first item left out", [](qc_line_struct&, Results& r) { r.erase(r.begin()); }},
+        {"the last item left out", [](qc_line_struct&, Results& r) { r.pop_back(); }},
+        {"nothing left", [](qc_line_struct&, Results& r) { r.clear(); }},
+        {"one item twice: the later one stands",
+         [](qc_line_struct&, Results& r) { r.push_back(Result(1, 1, "V2", {2}, 2, 9.0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qc_line_struct line = Line("L1", "a.sps", 'S', 4);
+        Results results = stored;
+        c.change(line, results);
+        // What stays: the stored results of items not written again, before the written ones.
+        Results expected;
+        for (const auto& old : stored)
+            if (std::none_of(results.begin(), results.end(), [&](const auto& r) {
+                    return r.qc_type == old.qc_type && r.idx == old.idx && r.code == old.code;
+                }))
+                expected.push_back(old);
+        for (std::size_t k = 0; k < results.size(); ++k)
+            if (std::none_of(results.begin() + static_cast<std::ptrdiff_t>(k) + 1, results.end(), [&](const auto& r) {
+                    return r.qc_type == results[k].qc_type && r.idx == results[k].idx && r.code == results[k].code;
+                }))
+                expected.push_back(results[k]);
+
+        TestSupport::TempDir rewritten, fresh;
+        const auto write = [](const TestSupport::TempDir& project, qc_line_struct l, Results r) {
+            QCDBManager manager(project.Path().string());
+            EXPECT_TRUE(manager.OpenDatabase());
+            EXPECT_TRUE(manager.WriteLineResults(l, r)) << manager.GetErrorText();
+            manager.CloseDatabase();
+        };
+        write(rewritten, Line("L1", "a.sps", 'S', 4), stored);
+        write(rewritten, line, results);
+        write(fresh, line, expected);
+        QCDBManager reader(rewritten.Path().string());
+        qc_line_struct read;
+        read.name = "L1";
+        read.file_name = "a.sps";
+        Results back;
+        reader.ReadLineResults(read, back, true, true);
+        for (auto& r : expected)
+            r.line_name = "L1";
+        EXPECT_EQ(Describe(back), Describe(expected));
+        std::sort(line.points.begin(), line.points.end(), [](const auto& a, const auto& b) { return a.idx < b.idx; });
+        for (auto& point : line.points)
+            point.line_id = read.id;
+        EXPECT_EQ(read.points, line.points);
+        EXPECT_EQ(Contents(rewritten.File("Database/QC.DB")), Contents(fresh.File("Database/QC.DB")));
+    }
+}
+
+TEST_F(QCManager, ASeriesWhoseRowsAreNotTogetherIsReplacedWithoutTouchingOthers) {
+    // A result that grew takes ids after another line's; its values then lie apart, with the other
+    // line's between them.
+    const auto grown = [](int points, double base) {
+        std::vector<std::int32_t> indexes(static_cast<std::size_t>(points));
+        std::iota(indexes.begin(), indexes.end(), 0);
+        return std::vector<qc_results_struct>{Result(0, 0, "V1", indexes, 2, base)};
+    };
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 6), grown(2, 1.0)));
+    ASSERT_TRUE(Store(Line("L2", "a.sps", 'S', 6), grown(6, 500.0)));
+    ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 6), grown(4, 1.0)));
+    const std::string other = Describe(Read("L2", "a.sps"));
+    for (double base : {30.0, 1.0}) {
+        std::vector<qc_results_struct> results = grown(5, base);
+        ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 6), results));
+        results[0].line_name = "L1";
+        EXPECT_EQ(Describe(Read("L1", "a.sps")), Describe(results));
+        EXPECT_EQ(Describe(Read("L2", "a.sps")), other);
+    }
+    EXPECT_EQ(Count(DBPath(), "qc_value"), 2 * 5 + 2 * 6);
+}
+
 TEST_F(QCManager, EmptyPartsOfALineAreStoredAsSuccess) {
     qc_results_struct noSeries = Result(3, 2, "", {0, 1}, 0, 0.0);
     qc_results_struct shortTests = Result(0, 3, "V1", {}, 3, 0.0);
@@ -283,21 +469,48 @@ TEST_F(QCManager, AFailureAnywhereInALineWriteLeavesTheStoredLineAsItWas) {
     // Each message says what failed and gives SQLite's reason.
     const std::string item0 = "Item 0 " + QuotedName;
     const std::string item1 = "Item 1 " + QuotedName;
+    // The line written again: point 2 moved, point 3 gone, point 4 new; item 0 with a changed name,
+    // points, values and tests and one series less; item 1 with more points and one series more.
+    // In place, or (reordered) item 0 deleted and written anew after item 1.
+    struct Injection {
+        const char* step;
+        const char* trigger;
+        std::string message;
+        bool reordered;
+    };
     const std::vector<Injection> injections = {
-        {"line update", "before update on qc_line", "Unable to update line L1: injected"},
-        {"point delete", "before delete on qc_point", "Unable to delete existing points for line L1: injected"},
-        {"point insert", "before insert on qc_point when new.idx = 2", "Unable to update points for line L1: injected"},
-        {"result delete", "before delete on qc_result", "Unable to delete existing results for line L1: injected"},
-        {"result insert", "before insert on qc_result when new.idx = 1",
-         "Unable to create result " + item1 + " for line L1: injected"},
-        {"point indexes", "before insert on qc_point_idx when new.point_idx = 3",
-         "Unable to store the points of result " + item0 + " for line L1: injected"},
-        {"series", "before insert on qc_series when new.type = 2",
-         "Unable to update series for result " + item0 + " series 2: injected"},
-        {"values", "before insert on qc_value when new.value = 113",
-         "Unable to update values for result " + item0 + " series 1: injected"},
-        {"tests", "before insert on qc_test when new.num_failures = 2",
-         "Unable to update test results for result " + item0 + " series 2: injected"},
+        {"line update", "before update on qc_line", "Unable to update line L1: injected", false},
+        {"point delete", "before delete on qc_point", "Unable to delete existing points for line L1: injected", false},
+        {"point update", "before update on qc_point", "Unable to update points for line L1: injected", false},
+        {"point insert", "before insert on qc_point", "Unable to update points for line L1: injected", false},
+        {"result update", "before update on qc_result", "Unable to update result " + item0 + "! for line L1: injected",
+         false},
+        {"point indexes replaced", "before delete on qc_point_idx",
+         "Unable to delete the points of result " + item0 + "! for line L1: injected", false},
+        {"point indexes", "before insert on qc_point_idx when new.point_idx = 4",
+         "Unable to store the points of result " + item0 + "! for line L1: injected", false},
+        {"series update", "before update on qc_series",
+         "Unable to update series for result " + item0 + "! series 0: injected", false},
+        {"series delete", "before delete on qc_series",
+         "Unable to delete series for result " + item0 + "! series 2: injected", false},
+        {"series insert", "before insert on qc_series",
+         "Unable to update series for result " + item1 + " series 3: injected", false},
+        {"value update", "before update on qc_value when new.value = 113",
+         "Unable to update values for result " + item0 + "! series 1: injected", false},
+        {"value delete", "before delete on qc_value",
+         "Unable to update values for result " + item0 + "! series 0: injected", false},
+        {"value insert", "before insert on qc_value when new.value = 152",
+         "Unable to update values for result " + item1 + " series 0: injected", false},
+        {"test update", "before update on qc_test",
+         "Unable to update test results for result " + item0 + "! series 1: injected", false},
+        {"test delete", "before delete on qc_test",
+         "Unable to update test results for result " + item0 + "! series 0: injected", false},
+        {"test insert", "before insert on qc_test",
+         "Unable to update test results for result " + item1 + " series 0: injected", false},
+        {"result delete", "before delete on qc_result", "Unable to delete existing results for line L1: injected",
+         true},
+        {"result insert", "before insert on qc_result", "Unable to create result " + item0 + "! for line L1: injected",
+         true},
     };
     ASSERT_TRUE(Store(Line("L1", "a.sps", 'S', 4),
                       {Result(0, 0, "V1", {0, 1, 2, 3}, 3, 1.0), Result(1, 1, "V2", {0, 3}, 3, 50.0)}));
@@ -311,8 +524,17 @@ TEST_F(QCManager, AFailureAnywhereInALineWriteLeavesTheStoredLineAsItWas) {
         connection.Execute(std::string("create temp trigger injected ") + injection.trigger +
                            " begin select raise(abort, 'injected'); end;");
         qc_line_struct line = Line("L1", "a.sps", 'S', 5);
-        std::vector<qc_results_struct> results = {Result(0, 0, "V1", {0, 1, 2, 3, 4}, 3, 101.0),
-                                                  Result(1, 1, "V2", {0, 3, 4}, 3, 111.0)};
+        line.points[2].E += 1;
+        line.points.erase(line.points.begin() + 3);
+        qc_results_struct first = Result(0, 0, "V1", {0, 1, 4}, 2, 101.0);
+        first.item_name += "!";
+        first.test_results[0].tests.clear();
+        first.test_results[1].tests[0].num_failures = 9;
+        qc_results_struct second = Result(1, 1, "V2", {0, 3, 4}, 4, 150.0);
+        second.test_results[0].tests.push_back(second.test_results[0].tests[0]);
+        std::vector<qc_results_struct> results = {first, second};
+        if (injection.reordered)
+            std::swap(results[0], results[1]);
         EXPECT_FALSE(manager.WriteLineResults(line, results));
         EXPECT_NE(manager.GetErrorText().find(injection.message), std::string::npos) << manager.GetErrorText();
         EXPECT_EQ(connection.TransactionDepth(), 0);
@@ -369,7 +591,7 @@ TEST_F(QCManager, WritesNeedAnOpenDatabaseAndOpenOnlyOnce) {
     qc_line_struct line = Line("L1", "a.sps", 'S', 1);
     std::vector<qc_results_struct> results;
     EXPECT_FALSE(manager.WriteLineResults(line, results));
-    EXPECT_EQ(manager.GetErrorText(), "Unable to update database for line \n");
+    EXPECT_EQ(manager.GetErrorText(), "Unable to update database for line L1: the database is not open\n");
     EXPECT_TRUE(manager.OpenDatabase());
     DB::QCDB* first = manager.Database();
     EXPECT_FALSE(manager.OpenDatabase());
@@ -401,7 +623,7 @@ TEST_F(QCManager, AFailedWriteLinePointsKeepsTheStoredPoints) {
     {
         DB::QCDB db(DBPath(), DB::SQLite::ReadWrite);
         db.Connection()->Execute(
-            "create trigger injected before insert on qc_point when new.idx = 2 begin select raise(abort, 'x'); end;");
+            "create trigger injected before insert on qc_point when new.idx = 3 begin select raise(abort, 'x'); end;");
     }
     QCDBManager manager(Project());
     qc_line_struct line = Line("L1", "a.sps", 'S', 4);
@@ -652,6 +874,59 @@ TEST_F(QCManager, ALineWithoutComparisonResultsKeepsNoValueMarks) {
     FakeLine line = Loaded("L1", "a.sps", 3);
     manager.LoadLineCompareValues(line, 12, 0);
     EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, {NO_VALUE, NO_VALUE, NO_VALUE}));
+}
+
+// Loading many lines from one read gives each what its own read gives, whatever it finds stored.
+TEST_F(QCManager, OneReadForManyLinesGivesEachWhatItsOwnReadGives) {
+    qc_results_struct compare = Result(1, 1, "V1", {0, 2, 5, 6}, 3, 1.0);
+    compare.series[2].values.resize(2);
+    qc_results_struct later = Result(1, 2, "V2", {2, 3}, 2, 70.0);
+    qc_results_struct noValues = Result(1, 3, "V1", {1, 4}, 3, 0.0);
+    for (auto& series : noValues.series)
+        series.values.clear();
+    ASSERT_TRUE(Store(Line(QuotedName, NonAsciiFile, 'S', 7),
+                      {Result(0, 0, "V1", {0, 1, 2, 3, 4, 5}, 3, -5.0), compare, later, noValues}));
+    ASSERT_TRUE(Store(Line("L2", "a.sps", 'S', 4), {Result(1, 1, "V1", {0, 1, 3}, 3, 200.0)}));
+    ASSERT_TRUE(Store(Line("L2", "b.sps", 'R', 3), {Result(1, 1, "V1", {0, 1, 2}, 1, 300.0)}));
+    ASSERT_TRUE(Store(Line("Attributes", "a.sps", 'S', 3), {Result(0, 0, "V1", {0, 1, 2}, 3, 5.0)}));
+    ASSERT_TRUE(Store(Line("NoPoints", "a.sps", 'S', 0), {Result(1, 1, "V1", {0, 1}, 3, 5.0)}));
+    ASSERT_TRUE(Store(Line("Bare", "a.sps", 'S', 3), {}));
+    ASSERT_TRUE(Store(Line("Stale", "gone.sps", 'S', 3), {Result(1, 1, "V1", {0, 1, 2}, 3, 9.0)}));
+
+    std::vector<FakeLine> lines = {Loaded(" " + QuotedName + "\r", "/data/sps/" + NonAsciiFile, 7),
+                                   Loaded(QuotedName, NonAsciiFile, 7),
+                                   Loaded(QuotedName, NonAsciiFile, 6),
+                                   Loaded("L2", "/x/a.sps", 4),
+                                   Loaded("L2", "b.sps", 3),
+                                   Loaded("L2", "c.sps", 3),
+                                   Loaded("Attributes", "a.sps", 3),
+                                   Loaded("NoPoints", "a.sps", 2),
+                                   Loaded("Bare", "a.sps", 3),
+                                   Loaded("other", "a.sps", 3)};
+    lines[1].points.insert(lines[1].points.begin(), TestPoint{99.0, 1, 1.0, 1.0, {}});
+    lines[2].points[0].number = 100.5;
+    lines[2].points[5].E += 0.5;
+    lines[4].points[1].index = 2;
+    lines[4].type = 'R';
+    for (const auto& [first, second] : std::vector<std::pair<int, int>>{{12, -1}, {0, 15}, {0, 0}}) {
+        SCOPED_TRACE(std::to_string(first) + "," + std::to_string(second));
+        std::vector<FakeLine> each = lines, all = lines;
+        QCDBManager manager(Project());
+        for (auto& line : each)
+            manager.LoadLineCompareValues(line, first, second);
+        std::vector<DB::CompareValueLine*> views;
+        for (auto& line : all)
+            views.push_back(&line);
+        EXPECT_EQ(manager.LoadCompareValues(views, first, second), first == 12 || second == 15);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(CompareValues(all[i]), CompareValues(each[i])) << i << " " << lines[i].name;
+    }
+    // Not all the same: the lines found have their values.
+    std::vector<FakeLine> found = {lines[0], lines[3]};
+    std::vector<DB::CompareValueLine*> views = {&found[0], &found[1]};
+    QCDBManager(Project()).LoadCompareValues(views, 12, -1);
+    EXPECT_EQ(found[0].points[2].compare.vector(), (std::vector<double>{70, 80, NO_VALUE}));
+    EXPECT_EQ(found[1].points[3].compare.vector(), (std::vector<double>{202, 212, 222}));
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ const std::vector<std::pair<std::string, std::string>> Indexes = {
     {"cur_cell_file_id_index", "cur_cell(file_id)"},
     {"cur_data_record_id_index", "cur_data(record_id)"},
     {"cur_line_data_point_file_id_index", "cur_line_data_point(line_id)"},
+    {"qc_line_name_file_index", "qc_line(name, file_name)"},
+    {"qc_result_line_index", "qc_result(line_id)"},
 };
 
 // The create statement of a table as a file of the given version held it.
@@ -185,13 +187,17 @@ TEST(QCDBSchema, AVersion17FileGetsBackWhatItLost) {
         DB::SQLite raw(path, DB::SQLite::ReadWrite);
         raw.Execute("drop table cur_cell");
         raw.Execute("drop index qc_value_series_index");
+        // Files written before the look-ups of lines and of their results had indexes.
+        raw.Execute("drop index qc_line_name_file_index");
+        raw.Execute("drop index qc_result_line_index");
         raw.Execute("insert into qc_line(name) values('kept')");
     }
     QCDB db(path, 0);
     ASSERT_FALSE(db.HasErrors()) << db.GetErrorText();
     EXPECT_EQ(db.Connection()->ExecuteScalar("select count(*) from sqlite_master where name in "
-                                             "('cur_cell', 'qc_value_series_index')"),
-              2);
+                                             "('cur_cell', 'qc_value_series_index', 'qc_line_name_file_index', "
+                                             "'qc_result_line_index')"),
+              4);
     EXPECT_EQ(db.Connection()->ExecuteScalar("select count(*) from qc_line"), 1);
 }
 

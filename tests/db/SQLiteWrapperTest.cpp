@@ -294,6 +294,38 @@ TEST_F(SQLiteConnection, AQueryInsideTheRowsOfTheSameTextGetsAStatementOfItsOwn)
     EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 2, 3, 3}));
 }
 
+TEST_F(SQLiteConnection, AFunctionOfTheProgramGivesItsValuePerRow) {
+    db->ExecuteUTF8("insert into t(id, value) values(1, 1); insert into t(id, value) values(2, 2);");
+    PrepareCounter counter(*db);
+    const auto values = [&] {
+        std::vector<double> found;
+        for (auto r = db->Query("select velmor_f(value) from t order by id"); r;) {
+            found.push_back(r->ColumnDouble(0));
+            if (!r->Next())
+                break;
+        }
+        return found;
+    };
+    db->DefineFunction("velmor_f", [](double x) { return 10 * x; });
+    EXPECT_EQ(values(), (std::vector<double>{10, 20}));
+    // Redefined in place: the statement made for the first stays good and sees the new one.
+    db->DefineFunction("velmor_f", [](double x) { return x + 0.5; });
+    EXPECT_EQ(values(), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(counter.selects, 1);
+    // NaN and an empty function give NULL; a throw fails the statement with its text.
+    db->DefineFunction("velmor_f", [](double) { return std::nan(""); });
+    EXPECT_EQ(db->ExecuteScalar("select velmor_f(1) is null"), 1);
+    db->DefineFunction("velmor_f", nullptr);
+    EXPECT_EQ(db->ExecuteScalar("select velmor_f(1) is null"), 1);
+    db->DefineFunction("velmor_f", [](double) -> double { throw std::runtime_error("no value here"); });
+    try {
+        db->ExecuteScalar("select velmor_f(1)");
+        ADD_FAILURE() << "no exception";
+    } catch (const DB::SQLiteException& error) {
+        EXPECT_EQ(error.SQLiteMessage(), "no value here");
+    }
+}
+
 TEST_F(SQLiteConnection, AReusedStatementFollowsSchemaChanges) {
     db->Execute("insert into t(id, name) values(1, 'a')");
     ASSERT_NE(db->Query("select * from t"), nullptr);

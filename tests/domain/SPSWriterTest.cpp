@@ -148,6 +148,17 @@ TEST_F(SPSWriter, LineLabelAndRevisionRules) {
     named.parms.keepLinename = true;
     EXPECT_EQ(Written(named).substr(0, 11), "SABCDEFGHIJ");
 
+    // Without it, lines whose numbers give one text to lines of different names keep their names;
+    // the others are written by number. "L1" and "L2" both have line number 0.
+    TFileData texts = File('S', 2, Line('S', "L1", 0));
+    for (TLineData extra : {Line('S', "L2", 0), Line('S', "12", 12), Line('S', "12.00", 12), Line('S', "7", 7)})
+        texts.lines.push_back(extra);
+    std::string labels;
+    for (TLineData& l : texts.lines) l.points.push_back(Point(101, 1, "E1"));
+    const std::string written = Written(texts);
+    for (std::size_t at = 0; at < written.size(); at = written.find("\r\n", at) + 2) labels += written.substr(at, 11) + "|";
+    EXPECT_EQ(labels, "S        L1|S        L2|S        12|S     12.00|S      7.00|");
+
     // An unknown revision is written as 1.0 and becomes 1.
     TFileData unknown = File('S', -1, line);
     EXPECT_EQ(Written(unknown).substr(0, 17), "SABCDEFGHIJKL    ");

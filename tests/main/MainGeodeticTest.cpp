@@ -19,7 +19,9 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "main/MainTestSupport.h"
+#include "project/ModuleData.h"
 #include "project/ui/SetupForm.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +69,28 @@ void InstallReference(MainTest::MainFixture& f, const std::string& reference) {
     const fs::path folder = fs::path(f.dir.File("Databases")) / "EPSG";
     fs::create_directories(folder);
     fs::copy_file(reference, folder / "epsg.db");
+}
+
+// Chooses the inspector's first node of the kind, as a click in its tree does; its code, 0 for none.
+int ClickNode(Gui::TCRSInspectorFrame* inspector, Domain::EPSG::EntityType type) {
+    const auto& nodes = inspector->GetNodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].type == type && !nodes[i].isHeading) {
+            inspector->CRSTree->setCurrentItem(inspector->GetItem(static_cast<int>(i)));
+            return nodes[i].code;
+        }
+    return 0;
+}
+
+// The demo started with Setup wired and shown on its Geodetic page; the page's CRS frame.
+Gui::TCRSSelectionFrame* ShowGeodeticPage(MainTest::MainFixture& f, TSetup& setup) {
+    SetupForm = &setup;
+    f.main->WireOtherForms();
+    f.StartDemo();
+    setup.resize(1000, 760);
+    setup.PageControl->setCurrentWidget(setup.Page(QStringLiteral("Geodetic")));
+    setup.show();
+    return setup.Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
 }
 
 // A copy of the demo under another folder: a second project of the same installation.
@@ -215,32 +240,51 @@ TEST(MainGeodetic, PickingAReferenceCRSCopiesItIntoTheWorkingDatabase) {
 // The geodetic page as a user meets it on the demo: the datum's window in the inspector keeps the
 // stored datum when a save fails, the extent's world map shows the countries, and deleting the CRS
 // names the conversion that goes with it.
+// Utilities > Export to Shape File writes the points in the project's CRS with a ".prj" that names
+// it, for GDAL and for this program's own reading, and says where the files went.
+TEST(MainGeodetic, ExportedShapefilesCarryTheProjectsCRSInTheirPrj) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    f.StartDemo();
+    ASSERT_EQ(f.main->Session().GetModuleData().GetProjectCRSCode(), 32631);
+    const fs::path folder = f.dir.Path() / "export";
+    fs::create_directories(folder);
+    const std::string input = (folder / "line.s01").string();
+    fs::copy_file(f.demo / "SPS" / "Demo.s01", input);
+    f.recorder.Queue({1, input, {}});
+    f.main->MainMenuUtilitiesExporttoShapeFile->trigger();
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
+    EXPECT_EQ(f.recorder.Last().Icon, "Information");
+    EXPECT_EQ(f.recorder.Last().Text,
+              "Shape file written:\n\n" + input + ".shp\n\nwith its .shx, .dbf, .cpg and .prj files.");
+    const std::string prj = (folder / "line.s01.prj").string();
+    ASSERT_TRUE(fs::exists(prj));
+
+    // Read back as a background file of the project: taken as it stands, in the project's CRS.
+    App::Shapefiles::ShapeFileReader reader(input + ".shp", extents_struct());
+    EXPECT_EQ(reader.Projection.projected_crs.code, 32631);
+    EXPECT_TRUE(f.main->Session().GetModuleData().PrjIsProjectGrid(reader.Projection, reader.AngularUnitFactor));
+    if (TestSupport::CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) not installed";
+    const std::string info = TestSupport::CommandOutput("ogrinfo -ro -so -al '" + input + ".shp' 2>&1");
+    EXPECT_EQ(info.find("SRS (unknown)"), std::string::npos) << info;
+    EXPECT_NE(info.find("PROJCRS[\"WGS 84 / UTM zone 31N\""), std::string::npos) << info;
+    EXPECT_NE(info.find("ID[\"EPSG\",32631]"), std::string::npos) << info;
+}
+
 TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
     MainTest::MainFixture f;
     InstallReference(f, reference);
     auto setup = std::make_unique<TSetup>();
-    SetupForm = setup.get();
-    f.main->WireOtherForms();
-    f.StartDemo();
-    setup->resize(1000, 760);
-    setup->PageControl->setCurrentWidget(setup->Page(QStringLiteral("Geodetic")));
-    setup->show();
-    auto* frame = setup->Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
+    Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->GetSelectedCode(), 32631);
     Gui::TCRSInspectorFrame* inspector = frame->GetInspector();
     ASSERT_NE(inspector, nullptr);
-    auto click = [&](Domain::EPSG::EntityType type) {
-        const auto& nodes = inspector->GetNodes();
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].type == type && !nodes[i].isHeading) {
-                inspector->CRSTree->setCurrentItem(inspector->GetItem(static_cast<int>(i)));
-                return nodes[i].code;
-            }
-        return 0;
-    };
+    auto click = [&](Domain::EPSG::EntityType type) { return ClickNode(inspector, type); };
 
     // The datum: a save the database refuses leaves the shared entity as stored.
     const int datum_code = click(Domain::EPSG::EntityType::Datum);
@@ -334,6 +378,83 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     EXPECT_TRUE(working->GetEllipsoidDAO()->CodeExists(7030));
     delete ellipsoid.data();
     inspectorForm->close();
+    setup.reset();
+    SetupForm = nullptr;
+}
+
+// The 96-byte header of a NADCON grid file: identifier, program, three counts, the first node and the
+// spacings (little-endian, as this host is).
+std::string NadconHeader(std::int32_t columns, std::int32_t rows, float minX, float dx, float minY, float dy) {
+    std::string bytes(96, '\0');
+    bytes.replace(0, 5, "CONUS");
+    bytes.replace(56, 6, "NADCON");
+    const std::int32_t counts[3] = {columns, rows, 1};
+    const float node[5] = {minX, dx, minY, dy, 0.0f};
+    std::memcpy(&bytes[64], counts, sizeof counts);
+    std::memcpy(&bytes[76], node, sizeof node);
+    return bytes;
+}
+
+// The extent window lists the NADCON grids of the databases folder; one chosen shows the area of its
+// header in the bounds and on the map, and one that is gone or is no grid is named in an error.
+TEST(MainGeodetic, TheExtentWindowShowsTheAreaOfANadconGrid) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    const fs::path nadcon = fs::path(f.dir.File("Databases")) / "Nadcon";
+    fs::create_directories(nadcon);
+    TestSupport::WriteFileBytes((nadcon / "conus.las").string(),
+                                NadconHeader(273, 121, -131.0f, 0.25f, 20.0f, 0.25f) + std::string(400, 'x'));
+    TestSupport::WriteFileBytes((nadcon / "hawaii.LOS").string(), NadconHeader(5, 5, -161.0f, 0.25f, 18.0f, 0.25f));
+    TestSupport::WriteFileBytes((nadcon / "prvi.los").string(), "not a grid");
+    TestSupport::WriteFileBytes((nadcon / "readme.txt").string(), "grids");
+    auto setup = std::make_unique<TSetup>();
+    Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
+    ASSERT_NE(frame, nullptr);
+    Gui::TCRSInspectorFrame* inspector = frame->GetInspector();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_NE(ClickNode(inspector, Domain::EPSG::EntityType::Extent), 0);
+    auto* extent = qobject_cast<Gui::TExtentDetailsForm*>(inspector->GetCurrentForm());
+    ASSERT_NE(extent, nullptr);
+    ASSERT_TRUE(extent->NadconGridList->isVisible());
+    QStringList listed;
+    for (int i = 0; i < extent->NadconGridList->count(); ++i) listed << extent->NadconGridList->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"(the extent's own bounds)", "conus.las", "hawaii.LOS", "prvi.los"}));
+    const QString ownNorth = extent->BoundN->text();
+    const int ownRed = RedPixels(extent->GetMapPicture());
+
+    const auto choose = [&](int index) {
+        extent->NadconGridList->setCurrentIndex(index);
+        emit extent->NadconGridList->activated(index);
+    };
+    choose(1);
+    EXPECT_EQ(extent->BoundW->text(), "-131");
+    EXPECT_EQ(extent->BoundE->text(), "-63");
+    EXPECT_EQ(extent->BoundS->text(), "20");
+    EXPECT_EQ(extent->BoundN->text(), "50");
+    EXPECT_EQ(extent->NadconGridCounts->text(), "273 columns, 121 rows, 1 value(s) per node");
+    EXPECT_EQ(extent->BoundsLabel->text(), "Grid bounds:");
+    EXPECT_NE(RedPixels(extent->GetMapPicture()), ownRed) << "the grid's box is drawn in place of the extent's";
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-nadcon.png").string()));
+    EXPECT_TRUE(f.Errors().empty());
+
+    // Not a grid, or gone since the list was made: the error names the file.
+    choose(3);
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_EQ(f.Errors()[0], "Unable to read Nadcon file:\n\n    " + (nadcon / "prvi.los").string() +
+                                 "\n\nIts 96-byte header is missing or describes no grid.");
+    fs::remove(nadcon / "hawaii.LOS");
+    choose(2);
+    ASSERT_EQ(f.Errors().size(), 2u);
+    EXPECT_EQ(f.Errors()[1], "Unable to find Nadcon file:\n\n    " + (nadcon / "hawaii.LOS").string());
+
+    // The record's own bounds again.
+    choose(0);
+    EXPECT_EQ(extent->BoundN->text(), ownNorth);
+    EXPECT_EQ(extent->BoundsLabel->text(), "Bounds (WGS 84):");
+    EXPECT_TRUE(extent->NadconGridCounts->text().isEmpty());
     setup.reset();
     SetupForm = nullptr;
 }

@@ -128,7 +128,8 @@ TEST(MainMap, GraphicsAddedInSetupAreDrawnUnderTheSurveyAndCountedInTheExtents) 
 }
 
 // The world's country outlines in a UTM zone 31N project: the vertices the zone's projection
-// cannot take (the poles' edge of Antarctica) are left out and counted in the status bar, and the
+// cannot place (the poles' edge of Antarctica, and Asia and the Pacific, which its formulas would
+// lay as huge bands beside the Atlantic side) are left out and counted in the status bar, and the
 // rest is drawn, Europe with it.
 TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
@@ -150,10 +151,15 @@ TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
     const App::GraphicsFile& file = f.Map().Graphics().File(0);
     EXPECT_TRUE(file.loaded) << file.GetErrorText();
     EXPECT_TRUE(f.Warnings().empty()) << f.Warnings()[0];
-    EXPECT_GT(file.LeftOutVertices, 0u);
-    EXPECT_LT(file.LeftOutVertices, 100u) << "only what the zone cannot take";
+    EXPECT_GT(file.LeftOutVertices, 1000u);
     EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
               "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) + " vertices left out");
+    // Nothing lies more than a quarter turn from the zone's meridian: the drawing spans what the
+    // zone can show, not 44,000 km.
+    extents_struct e;
+    ASSERT_TRUE(f.Map().Graphics().Extents(e));
+    EXPECT_LT(e.MaxX - e.MinX, 25e6);
+    EXPECT_LT(e.MaxY - e.MinY, 20.1e6);
 
     // Zoomed onto Europe, Paris (48.86 N, 2.35 E: E 452,000, N 5,411,000 in the zone) lies on land,
     // which Setup fills in the file's line colour (white); the Bay of Biscay is sea.
@@ -163,6 +169,69 @@ TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
     EXPECT_NE(image.pixel(view.PixelX(-150000), view.PixelY(5050000)), qRgb(255, 255, 255));
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
         f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-world-europe.png").string()));
+}
+
+// Background shapefiles with a ".prj", added on Setup's Graphics page and applied in a UTM zone 31N
+// project: a geographic file is drawn where its coordinates are, a file of the next zone is refused
+// with a warning naming its CRS, and a file whose grid its values cannot settle is refused saying
+// why; neither of those draws anything.
+TEST(MainMap, GraphicsWithAPrjAreDrawnWhereTheyAreOrNotAtAll) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MapFixture f(reference);
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+
+    const fs::path prj = TestSupport::FixturesDir() / "prj";
+    const auto write = [&](const char* name, double x, double y, double side, const fs::path& text) {
+        const std::string shp = (f.dir.Path() / name).string();
+        MapTest::Shape square;
+        MapTest::AddSquare(square, x, y, side, true);
+        MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
+        fs::copy_file(text, fs::path(shp).replace_extension(".prj"));
+        return shp;
+    };
+    // 56.0 N 2.2 E and 0.002 degrees more, in the North Sea north of the survey; PROJ puts the
+    // square's middle at E 450,170.007 N 6,206,478.940 in the zone. The other two stand beside the
+    // survey in numbers that would draw them there if they were taken as the project's.
+    const std::string geographic = write("sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
+    const std::string zone32 = write("zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
+    const std::string polar = write("polar.shp", 448000, 6203000, 300, prj / "esri/32661.prj");
+    f.recorder.Queue(Gui::ModalAnswer{1, geographic + "\n" + zone32 + "\n" + polar, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+
+    ASSERT_EQ(f.Map().Graphics().Count(), 3u);
+    EXPECT_TRUE(f.Map().Graphics().File(0).loaded) << f.Map().Graphics().File(0).GetErrorText();
+    EXPECT_FALSE(f.Map().Graphics().File(1).loaded);
+    EXPECT_FALSE(f.Map().Graphics().File(2).loaded);
+    ASSERT_EQ(f.Warnings().size(), 1u);
+    const std::string warning = f.Warnings()[0];
+    EXPECT_NE(warning.find(zone32 + "\n\nits coordinate system \"WGS 84 / UTM zone 32N\" (EPSG 32632) is not the project's "
+                           "\"WGS 84 / UTM zone 31N\" (EPSG 32631)"),
+              std::string::npos)
+        << warning;
+    EXPECT_NE(warning.find(polar + "\n\nits coordinate system could not be identified: the values of \"UPS_North\" fit 2 "
+                           "projected CRSs (EPSG 5041, 32661)"),
+              std::string::npos)
+        << warning;
+    EXPECT_EQ(warning.find(geographic), std::string::npos) << warning;
+
+    // The sea square is filled in its line colour (white, as Setup adds it) where PROJ says it is;
+    // the survey's own neighbourhood shows nothing of the two refused files.
+    const Map::MapView& view = f.Map().View();
+    const QImage& image = f.Map().Image();
+    EXPECT_EQ(image.pixel(view.PixelX(450170.007), view.PixelY(6206478.940)), qRgb(255, 255, 255));
+    EXPECT_NE(image.pixel(view.PixelX(450170.007), view.PixelY(6206478.940 + 400)), qRgb(255, 255, 255));
+    for (const double x : {452150.0, 448150.0}) {
+        const QPoint p(view.PixelX(x), view.PixelY(6203150));
+        ASSERT_TRUE(image.rect().contains(p));
+        EXPECT_NE(image.pixel(p), qRgb(255, 255, 255)) << x;
+    }
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-prj-graphics.png").string()));
 }
 
 // A CUPS scheduler of its own, configured and spooling in a temporary folder, with one CUPS-PDF

@@ -1,5 +1,7 @@
 // The multiplot window as the program opens it: QC over the demo, then the QC window's trend buttons.
+#include "gui/GuiMediators.h"
 #include "main/MainTestSupport.h"
+#include "plot/MultiplotExport.h"
 #include "plot/MultiplotParms.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
@@ -10,12 +12,14 @@
 #include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -72,6 +76,12 @@ QAction* MenuItem(TMultiplot* window, const QString& menu, const QString& item) 
         if (a->text() == menu)
             for (QAction* entry : a->menu()->actions())
                 if (entry->text() == item) return entry;
+    return nullptr;
+}
+
+QToolButton* ToolButton(TMultiplot* window, const QString& text) {
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->text() == text) return b;
     return nullptr;
 }
 
@@ -322,9 +332,7 @@ TEST(MainMultiplot, SixtyPlotsPickedAsOverlaysAddTheFirstFiftyAndAFullListAsksFi
     TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
     ASSERT_NE(plot, nullptr);
     ASSERT_GE(plot->Model().PlotCount(), 61);
-    QToolButton* overlay = nullptr;
-    for (QToolButton* b : plot->findChildren<QToolButton*>())
-        if (b->text() == "Overlay") overlay = b;
+    QToolButton* overlay = ToolButton(plot, "Overlay");
     ASSERT_NE(overlay, nullptr);
 
     Gui::ModalAnswer sixty;
@@ -340,6 +348,137 @@ TEST(MainMultiplot, SixtyPlotsPickedAsOverlaysAddTheFirstFiftyAndAFullListAsksFi
     overlay->click();
     EXPECT_EQ(f.recorder.Last().Text, "Maximum 50 overlays allowed\n\nDelete current overlays?");
     EXPECT_EQ(plot->Model().Data().Overlays[0], first50);
+}
+
+// Over a line of an overlaid plot, the hint window names that plot, and goes when the mouse leaves
+// the line.
+TEST(MainMultiplot, TheHintNamesTheOverlaidPlotUnderTheMouse) {
+    QCDemo f;
+    QCForm->line_list->SelectAllClick();
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_GE(plot->Model().PlotCount(), 2);
+    QToolButton* overlay = ToolButton(plot, "Overlay");
+    ASSERT_NE(overlay, nullptr);
+    f.recorder.Queue(Gui::ModalAnswer{1, "", {1}});
+    overlay->click();
+    ASSERT_EQ(plot->Model().Data().Overlays[0], std::vector<std::int32_t>{1});
+
+    // A pixel the window takes for the overlay's line, by its own rule.
+    const QImage& image = plot->PlotImage(0);
+    QPoint onOverlay(-1, -1);
+    for (int x = 0; x < image.width() && onOverlay.x() < 0; ++x)
+        for (int y = 0; y < image.height() && onOverlay.x() < 0; ++y)
+            if (MultiplotExport::OverlayAtPixel(image, x, y, 1) == 1) onOverlay = QPoint(x, y);
+    ASSERT_GE(onOverlay.x(), 0) << "the overlay is drawn";
+    const auto move = [&](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(plot->PlotBox->mapToGlobal(at)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot->PlotBox, &event);
+    };
+    move(onOverlay);
+    QWidget* hint = plot->HintMediator->Window();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(plot->HintMediator->Lines(), std::vector<std::string>{plot->Model().Data().PlotNames[1]});
+    // Above the mouse and whole, also where the mouse is nearer the screen's left edge than the
+    // hint is wide.
+    const QPoint mouse = plot->PlotBox->mapToGlobal(onOverlay);
+    EXPECT_EQ(hint->geometry().bottom() + 1, mouse.y() - 10);
+    EXPECT_GE(hint->x(), 0);
+    EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(QString::fromStdString(plot->Model().Data().PlotNames[1])));
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        hint->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "overlay-hint.png").string()));
+        plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "overlay-plot.png").string()));
+    }
+
+    // Off the lines, and out of the plots, it goes.
+    move(QPoint(2, 2));
+    EXPECT_FALSE(hint->isVisible());
+    move(onOverlay);
+    ASSERT_TRUE(hint->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(plot->PlotBox, &leave);
+    EXPECT_FALSE(hint->isVisible());
+}
+
+int PixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+// The QC plot draws what its owner gives: the QC limits under the pressed Plot Spec button and a mark
+// at each observation under Plot Points; no plot of the program has a nominal value or markers.
+TEST(MainMultiplot, PlotSpecDrawsTheQCLimitsAndPlotPointsMarksTheObservations) {
+    QCDemo f;
+    App::ProjectState().ProjParms.QCParms[0].Test_Parms = {{{{"0", "5", "", "4.983", "5.017", "", "0"}}}};
+    QCForm->RunAllBtn->click();
+    QCForm->line_list->SelectOnly(0);
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->NominalBtn->isEnabled());
+    EXPECT_TRUE(plot->NominalBtn->isChecked());
+    EXPECT_EQ(plot->NominalBtn->toolTip(), "Plot Spec");
+    EXPECT_EQ(plot->Model().ScaleItems().back(), "Mean \u00b1 value") << "no nominal value to scale by";
+    const SinglePlot* row = plot->Model().Plot(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->specLimits.size(), 1u);
+    EXPECT_TRUE(plot->Model().Data().Plots[0].Markers.empty());
+
+    const QRgb red = qRgb(255, 0, 0);
+    const int withLimits = PixelsOf(plot->PlotImage(0), red);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "qc-plot-spec.png").string()));
+    plot->NominalBtn->click();
+    const int without = PixelsOf(plot->PlotImage(0), red);
+    // Two dotted lines across the plot.
+    EXPECT_GT(withLimits - without, static_cast<int>(row->scale.plotWidth)) << withLimits << " " << without;
+
+    const QRgb lime = qRgb(0, 255, 0);
+    const int line = PixelsOf(plot->PlotImage(0), lime);
+    plot->PlotPointsBtn->click();
+    const int marked = PixelsOf(plot->PlotImage(0), lime);
+    // A cross of 9 pixels at each of the 20 points, less where it lies on the line.
+    EXPECT_GE(marked - line, 20 * 4) << line << " " << marked;
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        plot->grab().save(QString::fromStdString((MainTest::fs::path(keep) / "qc-plot-points.png").string()));
+}
+
+// The eight zoom and pan buttons act on the selected row alone: the other rows keep their ranges.
+TEST(MainMultiplot, ZoomAndPanMoveTheSelectedRowAlone) {
+    QCDemo f;
+    QCForm->line_list->SelectAllClick();
+    TMultiplot* plot = f.OpenPlot(QCForm->PlotBtn);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->Model().VisiblePlotCount(), 3);
+    struct Range {
+        double from, to;
+        bool operator==(const Range&) const = default;
+    };
+    const auto range = [&](int row) {
+        const SinglePlot* p = plot->Model().Plot(row);
+        return p ? Range{p->scale.xMin, p->scale.xMax} : Range{-1, -1};
+    };
+    const Range first = range(0), full = range(1), last = range(2);
+
+    // The second row chosen with the mouse, then X+ and the right arrow.
+    const int middle = plot->Model().PlotHeight() + plot->Model().PlotHeight() / 2;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, middle), QPointF(plot->PlotBox->mapToGlobal(QPoint(200, middle))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot->PlotBox, &press);
+    ASSERT_EQ(plot->Model().SelectedPlot(), 1);
+    ToolButton(plot, "X+")->click();
+    const Range zoomed = range(1);
+    EXPECT_GT(zoomed.from, full.from);
+    EXPECT_LT(zoomed.to, full.to);
+    ToolButton(plot, "\u2192")->click();
+    EXPECT_GT(range(1).from, zoomed.from);
+    EXPECT_EQ(range(0), first);
+    EXPECT_EQ(range(2), last);
+
+    // The page is widened to five pixels a point at most: lines of 20 points fit it already.
+    EXPECT_FALSE(plot->ZoomInBtn->isEnabled());
 }
 
 }  // namespace

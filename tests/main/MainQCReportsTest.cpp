@@ -4,17 +4,24 @@
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -113,6 +120,129 @@ TEST(MainQCReports, EachRunAndTrendFirstDropsRemovedItemsAndLinesFromTheQCDataba
     QCForm->DataTrendBtn->click();
     EXPECT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 1}, {"5002.00", 1}}));
 
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// Category c with one attribute item on the given series and no reports: a report folder under a
+// regular file, and the question whether to go on without reports answered OK.
+void ConfigureWithoutReports(MainTest::MainFixture& f, int category, const char* series) {
+    qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[static_cast<std::size_t>(category)];
+    qc.Parms = {{"0", "1", series, "", "", "1", "0", "0", "1", "", "0", "", ""}};
+    qc.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+    TestSupport::WriteFileBytes(f.demo / "plain", "x");
+    qc.Report_Folder = (f.demo / "plain" / "Reports").string();
+}
+
+void ProcessAllIn(int category) {
+    QCForm->CategoryList->setCurrentIndex(category);
+    emit QCForm->CategoryList->activated(category);
+    QCForm->RunAllBtn->click();
+}
+
+// The stored lines of a crossline category ("Virtual" lines of the record type) with their results:
+// every row that a clean-up could change.
+using StoredRows = std::map<std::string, std::vector<std::tuple<std::int32_t, std::int32_t, std::string>>>;
+StoredRows StoredCrosslines(const std::string& projectFolder, char type) {
+    DB::QCDBManager manager(projectFolder);
+    DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
+    std::vector<qc_line_struct> lines;
+    db.lineDao->GetList(lines);
+    StoredRows stored;
+    for (const qc_line_struct& line : lines) {
+        if (line.type != type || line.file_name != "Virtual") continue;
+        std::vector<qc_results_header_struct> rows;
+        db.resultDao->GetList(rows, DB::LineIdFilter(line.id));
+        auto& entry = stored[line.name];
+        entry.emplace_back(line.id, -1, line.file_name);
+        for (const qc_results_header_struct& row : rows) entry.emplace_back(row.id, row.idx, row.item_name);
+    }
+    return stored;
+}
+
+// Each QC run first cleans the QC database, of the current category alone: a run in Crossline
+// Source leaves every stored row of Crossline Receiver as it was, though its lines and item are
+// none of Crossline Source's.
+TEST(MainQCReports, ARunsCleanUpLeavesTheOtherCrosslineCategoryAlone) {
+    MainTest::MainFixture f;
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    ConfigureWithoutReports(f, 2, "1_____________");
+    ConfigureWithoutReports(f, 3, "5_____________");
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const std::string folder = f.demo.string();
+    ProcessAllIn(2);
+    ProcessAllIn(3);
+    const StoredRows receivers = StoredCrosslines(folder, 'R');
+    ASSERT_FALSE(receivers.empty());
+    ASSERT_FALSE(StoredCrosslines(folder, 'S').empty());
+
+    ProcessAllIn(2);
+    EXPECT_EQ(App::ProjectState().ProjParms.Current_Category_QC, 2);
+    EXPECT_FALSE(StoredCrosslines(folder, 'S').empty());
+    EXPECT_EQ(StoredCrosslines(folder, 'R'), receivers);
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// A dual-source line shot across the year end: each source's position at the other's shots is
+// taken from its shots on both sides of midnight, so the separation is the sources' real 50 m.
+TEST(MainQCReports, TheSourceSeparationOfALineAcrossTheYearEnd) {
+    MainTest::MainFixture f;
+    const std::string sps = (f.demo / "SPS" / "Demo.s01").string();
+    std::istringstream demo(TestSupport::ReadFileBytes(sps));
+    std::string text, model;
+    for (std::string record; std::getline(demo, record);) {
+        if (record.rfind("H", 0) == 0) text += record + "\n";
+        else if (model.empty()) model = record.substr(0, 80);
+    }
+    char field[16];
+    for (int k = 0; k < 20; ++k) {
+        // Shots 10 s apart from 23:58:20 on day 365 to 00:01:30 on day 1, the sources turn about.
+        const int seconds = 86300 + 10 * k;
+        std::string record = model;
+        record.replace(1, 10, "   7001.00");
+        std::snprintf(field, sizeof field, "%10.2f", 101.0 + k);
+        record.replace(11, 10, field);
+        record.replace(24, 2, k % 2 == 0 ? "E1" : "E2");
+        std::snprintf(field, sizeof field, "%9.1f", k % 2 == 0 ? 450000.0 : 450050.0);
+        record.replace(46, 9, field);
+        std::snprintf(field, sizeof field, "%10.1f", 6200000.0 + 12.5 * k);
+        record.replace(55, 10, field);
+        const int day = seconds < 86400 ? 365 : 1;
+        const int time = seconds % 86400;
+        std::snprintf(field, sizeof field, "%3d%02d%02d%02d", day, time / 3600, time / 60 % 60, time % 60);
+        record.replace(71, 9, field);
+        text += record + "\r\n";
+    }
+    TestSupport::WriteFileBytes(sps, text);
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    qc_parms_struct& source = App::ProjectState().ProjParms.QCParms[0];
+    source.Report_Folder = (f.demo / "Reports").string();
+    source.Parms = {{"2", "1", "0_____________", "E1", "E2", "0", "0", "0", "1", "", "0", "", ""}};
+    source.Test_Parms = {{{{"0", "0", "", "49.9", "50.1", "", "0"}}}};
+    App::ProjectState().ProjParms.Current_Category_QC = 0;
+    f.main->QCBtn->click();
+    ASSERT_EQ(QCForm->line_list->RowCount(), 1);
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+
+    QCForm->line_list->SelectOnly(0);
+    QCForm->PlotBtn->click();
+    TMultiplot* plot = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* shown = dynamic_cast<TMultiplot*>(w); shown && shown->isVisible()) plot = shown;
+    ASSERT_NE(plot, nullptr);
+    const multiplot_parms_struct& parms = plot->Model().Parms();
+    ASSERT_EQ(parms.NumPlots, 1);
+    ASSERT_EQ(parms.NumPoints[0], 20);
+    for (int k = 0; k < 20; ++k) EXPECT_NEAR(parms.YValues[0][0][k], 50.0, 1e-6) << "shot " << 101 + k;
+    EXPECT_EQ(QCForm->lines.front().qc_status, 2) << "passed";
+    delete plot;
     delete QCForm;
     QCForm = nullptr;
 }

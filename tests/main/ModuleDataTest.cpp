@@ -63,7 +63,7 @@ TEST(ModuleData, StoredResultsAndCurrentDataComeFromTheProjectsQCDatabase) {
     Domain::ModuleData data;
     App::OpenProjectState::FileSlots files(4);
     // No files: the QC database is still opened (and made) and closed.
-    EXPECT_TRUE(data.ReadQCResults(files, 0, 0, 14, dir.Path().string()));
+    EXPECT_TRUE(data.ReadQCResults({{&files, 0}}, 0, 14, dir.Path().string()));
     EXPECT_TRUE(fs::exists(dir.Path() / "Database"));
     for (std::size_t i = 0; i < 2; ++i) {
         files[i].loaded = true;

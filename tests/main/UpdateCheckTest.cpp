@@ -5,6 +5,8 @@
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/UpdateCheck.h"
+#include "main/WebUpdateForm.h"
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,6 +133,15 @@ TEST(UpdateCheck, ANewVersionIsShownWithItsNotesAndOnlyItsDownloadPageIsOpened) 
                       "Faster QC\nVersion: 8.70\nScan report\n";
     f.recorder.QueueResult(Gui::IDYES);
     f.recorder.Queue({1, {}, {1}});  // the update window: open the download page
+    // Where the update window stands while it is up: by the main window, as the program's windows open.
+    f.main->move(140, 90);
+    QPoint placed(-1, -1);
+    Gui::ModalResponder recorder;
+    recorder = Gui::SetModalResponder([&](const Gui::ModalQuestion& question) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TWebUpdateForm*>(window)) placed = form->pos();
+        return recorder(question);
+    });
     f.main->CheckForUpdatesNow();
     EXPECT_TRUE(f.main->UpdateCheckRunning());  // the window goes on while the answer is awaited
     EXPECT_TRUE(f.recorder.Asked().empty());
@@ -141,6 +152,8 @@ TEST(UpdateCheck, ANewVersionIsShownWithItsNotesAndOnlyItsDownloadPageIsOpened) 
     EXPECT_EQ(window.Title, "Nolt Web Update");
     EXPECT_EQ(window.Text, "A new version is available: 8.71");
     EXPECT_EQ(window.Fields, std::vector<std::string>{"Version: 8.71\nFaster QC"});
+    EXPECT_EQ(placed, f.main->pos() + QPoint(20, 60));
+    Gui::SetModalResponder(recorder);
     EXPECT_EQ(f.opened, std::vector<std::string>{"https://www.nolt.example/velmor"});
     EXPECT_EQ(f.asked, std::vector<std::string>{Settings().GetUpdateCheckAddress()});
     EXPECT_TRUE(f.LastCheckWritten());

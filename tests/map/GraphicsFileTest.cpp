@@ -84,6 +84,19 @@ TEST(GraphicsFile, ReadResults) {
     list.Add(std::move(refused));
     EXPECT_EQ(list.LeftOutText(), "a.shp: 1 vertex left out");
 
+    // Picked, such a piece is a line and encloses nothing, whatever is near it.
+    MapTest::Shape one;
+    MapTest::AddSquare(one, 0, 0, 10, true);
+    MapTest::WriteShapefile(dir.File("b.shp"), SHPT_POLYGON, {one});
+    auto piece = MakeFile(dir.File("b.shp"), std::make_unique<RefusingConverter>(2, true));
+    ASSERT_TRUE(piece->Read()) << piece->GetErrorText();
+    ASSERT_EQ(piece->shapeReader->Polygons[0].openParts, 0u);
+    Map::BackgroundGraphics pieces;
+    pieces.Add(std::move(piece));
+    Map::GraphicsOutline outline;
+    EXPECT_FALSE(pieces.NearestOutline(1000.0, 1005.0, outline));
+    EXPECT_TRUE(outline.Empty());
+
     // Every vertex refused: nothing to draw, and the read fails with the reason.
     class RefusingAll : public RefusingConverter {
     public:
@@ -307,10 +320,10 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         return true;
     };
     // The identification by parameters, as the reference database would answer for UTM zones on WGS 84.
-    project.identifyProjected = [](const Domain::ProjectionSummary& prj, double, std::int32_t base) -> std::int32_t {
+    project.projectedCRSsOf = [](const Domain::ProjectionSummary& prj, double, std::int32_t base) -> std::vector<std::int32_t> {
         for (const Domain::ParmSummary& p : prj.parameters)
-            if (p.parameter.code == 8802 && base == 4326) return 32600 + static_cast<std::int32_t>(std::stod(p.value) + 183) / 6;
-        return 0;
+            if (p.parameter.code == 8802 && base == 4326) return {32600 + static_cast<std::int32_t>(std::stod(p.value) + 183) / 6};
+        return {};
     };
     const auto esriUtm = [](const char* zone, const char* meridian) {
         return std::string("PROJCS[\"WGS_1984_UTM_Zone_") + zone + "\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","

@@ -332,6 +332,11 @@ TEST_F(MapControllerTest, CompareNeedsTwoLines) {
     const std::string csv = dir.File("c.csv");
     ASSERT_TRUE(Map::WriteCompareCsv(csv, {"Radial", "Inline"}, {{"1.00", "2.00", "1", "P1"}}, {{NO_VALUE, 3.0}}));
     EXPECT_EQ(TestSupport::ReadFileBytes(csv), "Line,Point,Index,Code,Radial,Inline\r\n1.00,2.00,1,P1,,3.00\r\n");
+    // A code or series name with a comma or quote stays one field.
+    ASSERT_TRUE(Map::WriteCompareCsv(csv, {"x,y=\"z"}, {{"1.00", "2.00", "1", "\","}}, {{3.0}}));
+    if (const auto rows = TestSupport::ReadCsvWithPython(csv)) {
+        EXPECT_EQ(*rows, (TestSupport::CsvRows{{"Line", "Point", "Index", "Code", "x,y=\"z"}, {"1.00", "2.00", "1", "\",", "3.00"}}));
+    }
     // A folder that is not there: the file in full and the system's reason.
     const std::string nowhere = dir.File("gone/c.csv");
     std::string why;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "plot/AxisTicks.h"
 
@@ -54,6 +55,12 @@ TEST(AxisTicks, FarFromZeroATinyRangeNeverRepeatsALabel) {
     const std::vector<AxisTick> ticks = RoundTicks(1e15, 1e15 + 0.5, 10);
     for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NE(ticks[i].label, ticks[i - 1].label);
     EXPECT_LE(ticks.size(), 11u);
+}
+
+TEST(AxisTicks, ASpecLimitReadsWithTheDecimalsItHas) {
+    const std::pair<double, const char*> cases[] = {
+        {100.0, "100.0"}, {-100.0, "-100.0"}, {4.98, "4.98"}, {5.02, "5.02"}, {0.0, "0.0"}, {-0.0, "0.0"}, {0.1234567, "0.123457"}};
+    for (const auto& [limit, text] : cases) EXPECT_EQ(SpecLimitText(limit), text) << limit;
 }
 
 TEST(AxisTicks, LabelsThatWouldTouchTheLastOneKeptAreLeftOut) {

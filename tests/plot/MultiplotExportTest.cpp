@@ -13,15 +13,6 @@ namespace {
 
 using namespace MultiplotExport;
 
-TEST(MultiplotExport, CsvFieldsAreQuotedWhenTheyNeedIt) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain", "plain"}, {"1,2,3", "\"1,2,3\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\r\nlines", "\"two\r\nlines\""}, {"", ""}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out) << in;
-    EXPECT_EQ(CsvField("a b", ' '), "\"a b\"");
-    EXPECT_EQ(CsvField("a,b", ' '), "a,b");
-}
-
 // A plot of three points, the middle one without a value, x from 10 with shots 101, 102, 103.
 PlotFixture SmallPlot() {
     PlotFixture f({0, 1, 2}, {{1.25, 9.0, 3.5}, {2.0, 9.0, 4.0}}, {3, 2, 5});

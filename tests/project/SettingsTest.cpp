@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -72,6 +74,15 @@ TEST(Settings, AFailedWriteIsReportedWithTheFileAndTheReason) {
     Settings(dir.File("ok.ini")).SetProjectCRSCode(2);
     Settings(bad).SetProjectCRSCode(3);
     EXPECT_EQ(reported.size(), 2u);
+
+    // A file that cannot take its new text (a full disk) is named once, with the reason.
+    {
+        Settings full(dir.File("ok.ini"));
+        TestSupport::ScopedFileSizeLimit limit(16);
+        full.SetRecentProjects({"/p/a.prj", "/p/b.prj"});
+    }
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(reported[2].second, "cannot write " + dir.File("ok.ini") + ": " + std::strerror(EFBIG));
 }
 
 TEST(Settings, EachSetterReachesTheDiskAtOnce) {

@@ -166,6 +166,40 @@ TEST(FailCodeCopies, ARunOverSomeLinesKeepsTheOtherLinesOfTheCopy) {
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes.s01")), "not an SPS file\r\n");
 }
 
+// A revision 2.1 file of text-named lines (line number 0 each), whose copy an older run wrote with
+// every line as "0.00", so that it read back as one line of all their records: the next run writes
+// the lines apart under their names and leaves nothing of the merged line.
+TEST(FailCodeCopies, ACopyWhoseLinesAnOlderRunMergedIsMadeWhole) {
+    TestSupport::TempDir dir;
+    const std::string h00 = "H00 SPS format version num.     SPS 2.1;";
+    Domain::SPS::TFileData owner;
+    owner.revision = Domain::SPS::Revision21;
+    owner.fullPath = "/d/Swath1.r01";
+    owner.headerLines = {h00};
+    for (const char* name : {"L1", "L2"}) {
+        TLineData& line = owner.lines.emplace_back(OnePointLine(owner.fullPath, name, "A1"));
+        line.owner = &owner;
+    }
+    {
+        Domain::SPS::TFileData merged = owner.EmptyCopy();
+        TLineData line = OnePointLine(owner.fullPath, "0.00", "A1");
+        line.points.push_back(line.points.front());
+        merged.lines = {line};
+        std::vector<std::string> headers = {h00, "H26 SPS file: " + owner.fullPath};
+        ASSERT_TRUE(merged.Write(dir.File("Swath1.fail_codes.r01"), true, headers));
+    }
+    QC::FailCodeCopies copies(dir.Path().string(), "K");
+    std::vector<qc_results_struct> none(1);
+    for (const TLineData& line : owner.lines) copies.Add(line, none.begin(), none.end(), {});
+    std::vector<std::string> errors;
+    ASSERT_TRUE(copies.WriteAll(errors)) << errors.front();
+    std::vector<std::string> labels;
+    const std::string text = TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes.r01"));
+    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
+        if (text[at] == 'R') labels.push_back(text.substr(at + 1, 10));
+    EXPECT_EQ(labels, (std::vector<std::string>{"        L1", "        L2"}));
+}
+
 TEST(FailCodeCopies, NoFolderWritesNothing) {
     QC::FailCodeCopies copies("", "K");
     std::vector<qc_results_struct> none(1);

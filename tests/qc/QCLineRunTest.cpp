@@ -195,7 +195,7 @@ TEST_P(QCLineRunFakes, AFailedStoreDoesNotSkipTheNextLine) {
     const QC::QCRunOutcome outcome = Run();
     EXPECT_EQ(store.written.size(), 9u);
     EXPECT_EQ(store.written[1], "L3");
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Error writing database for line L2",
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Error writing database for line L2:\n\ndisk full",
                                                        "Error when writing to database:\n\nleft over"}));
     EXPECT_EQ(reports.reported.size(), 10u);
 }
@@ -223,7 +223,7 @@ TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritte
     const QC::QCRunOutcome outcome = Run();
     std::vector<std::string> expected{"Error writing the report of line L1: no space for the plots", "done L1",
                                       "about to fail", "Error processing line L2", "done L2",
-                                      "Error writing database for line L3", "done L3",
+                                      "Error writing database for line L3:\n\ndisk full", "done L3",
                                       "Error when writing to database:\n\nleft over",
                                       "Error writing the report of line L4: no space for the plots", "done L4"};
     for (int i = 5; i <= 10; ++i) expected.push_back("done L" + std::to_string(i));

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,10 +219,52 @@ TEST_F(QCRunLines, UnwritableOutputsAreReportedAndLinesStillProcessed) {
     auto has = [&outcome](const std::string& text) {
         return std::find(outcome.Errors.begin(), outcome.Errors.end(), text) != outcome.Errors.end();
     };
-    EXPECT_TRUE(has("Error writing database for line 5001"));
-    EXPECT_TRUE(has("Error writing database for line 5002"));
+    // Each line's failure names the database file and the system's reason.
+    const std::string database = dir.File("NotAFolder/Database/QC.DB");
+    for (const char* name : {"5001", "5002"}) {
+        const std::string start = "Error writing database for line " + std::string(name) + ":\n\n" + database + " - ";
+        const auto said = std::find_if(outcome.Errors.begin(), outcome.Errors.end(),
+                                       [&start](const std::string& text) { return text.rfind(start, 0) == 0; });
+        ASSERT_NE(said, outcome.Errors.end()) << name;
+        EXPECT_NE(said->find(std::strerror(ENOTDIR)), std::string::npos) << *said;
+    }
     EXPECT_TRUE(has("Cannot create folder " + dir.File("NotAFolder/Reports/SpecFailures") + ": " + std::strerror(ENOTDIR)));
-    EXPECT_TRUE(has("Cannot write the fail-code copy " + dir.File("NotAFolder/FailCodes/rcv.fail_codes.r01")));
+    EXPECT_TRUE(has("Cannot write the fail-code copy " + dir.File("NotAFolder/FailCodes/rcv.fail_codes.r01") + ": " +
+                    std::strerror(ENOTDIR)));
+}
+
+// No file takes more than a kilobyte while the first line is stored, as on a full disk: that line's
+// message names the database file and SQLite's reason, and the next line is stored all the same.
+TEST_F(QCRunLines, AFailedDatabaseWriteNamesTheFileAndTheReason) {
+    struct FullDiskHost : RecordingHost {
+        std::string database;
+        std::optional<TestSupport::ScopedFileSizeLimit> full;
+        void LineStarting(std::size_t index, std::size_t, TLineData&) override {
+            if (index == 0)
+                full.emplace(1024);
+            else
+                full.reset();
+        }
+    } host;
+    host.database = dir.File("Database/QC.DB");
+    settings.FailCodeFolder.clear();
+    settings.Tests = {{{{"0", "0", "", "0", "5", "", "0"}}}, {{{"0", "0", "", "0", "2", "", "0"}}}};
+    const QC::QCRunOutcome outcome = RunLines(lines, settings, host);
+    host.full.reset();
+    EXPECT_FALSE(outcome.Succeeded);
+    ASSERT_EQ(outcome.Errors.size(), 3u);  // with the comparison's two for line 5002
+    const std::string& said = outcome.Errors[0];
+    EXPECT_EQ(said.rfind("Error writing database for line 5001:\n\n" + host.database + " - ", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with(": disk I/O error") || said.ends_with(": database or disk is full")) << said;
+    EXPECT_EQ(said.find(host.database, 1 + said.find(host.database)), std::string::npos) << "the file is named once";
+
+    DB::QCDBManager manager(dir.Path().string());
+    qc_line_struct line;
+    line.name = "5002";
+    line.file_name = "rcv.r01";
+    EXPECT_TRUE(manager.ReadLinePoints(line, false));
+    line.name = "5001";
+    EXPECT_FALSE(manager.ReadLinePoints(line, false));
 }
 
 TEST_F(QCRunLines, SpecFailuresThatCannotBeWrittenFailTheRun) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <clocale>
@@ -322,6 +323,59 @@ TEST(PrjReader, SharedMethodNamesAreSettledByTheirParameters)
     }
 }
 
+// Texts PROJ writes in both dialects: GDAL's method names are known as well as ESRI's, with the
+// variant or the ellipsoidal form the parameters call for, every parameter the method needs is
+// coded, and GDAL's texts give their systems' EPSG codes (the node's own, not an inner one's).
+TEST(PrjReader, BothDialectsNameTheirMethodsAndGdalItsCodes)
+{
+    const struct {
+        int code;
+        std::int32_t method;
+        std::int32_t base;
+        std::vector<std::int32_t> parameters;  // the codes a text must carry (ESRI's oblique Mercators lack 8814)
+    } cases[] = {
+        {32631, 9807, 4326, {8801, 8802, 8805, 8806, 8807}},
+        {2154, 9802, 4171, {8821, 8822, 8823, 8824, 8826, 8827}},
+        {27572, 9801, 4807, {8801, 8802, 8805, 8806, 8807}},
+        {3994, 9805, 4326, {8802, 8806, 8807, 8823}},
+        {3068, 9806, 4314, {8801, 8802, 8806, 8807}},
+        {3375, 9812, 4742, {8806, 8807, 8811, 8812, 8813, 8815}},
+        {2056, 9815, 4150, {8811, 8812, 8813, 8815, 8816, 8817}},
+        {5070, 9822, 4269, {8821, 8822, 8823, 8824, 8826, 8827}},
+        {32661, 9810, 4326, {8801, 8802, 8805, 8806, 8807}},
+        {3031, 9829, 4326, {8806, 8807, 8832, 8833}},
+        {3413, 9829, 4326, {8806, 8807, 8832, 8833}},
+        {3035, 9820, 4258, {8801, 8802, 8806, 8807}},
+    };
+    for (const char* dialect : {"esri", "gdal"}) {
+        const bool gdal = std::string(dialect) == "gdal";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << dialect << " EPSG:" << c.code);
+            const Parsed p = Parse(TestSupport::ReadFileBytes(TestSupport::FixturesDir() / "prj" / dialect /
+                                                              (std::to_string(c.code) + ".prj")));
+            EXPECT_TRUE(p.warnings.empty()) << p.warnings[0];
+            EXPECT_EQ(p.summary.projection_method.code, c.method) << p.summary.projection_method.name;
+            for (const std::int32_t wanted : c.parameters)
+                EXPECT_TRUE(std::any_of(p.summary.parameters.begin(), p.summary.parameters.end(),
+                                        [&](const ParmSummary& given) { return given.parameter.code == wanted; }))
+                    << wanted;
+            EXPECT_EQ(p.summary.projected_crs.code, gdal ? c.code : 0);
+            EXPECT_EQ(p.summary.geographic_crs.code, gdal ? c.base : 0);
+        }
+    }
+    // The codes of every node, and no code from another authority or one that is no number.
+    const Parsed paris = Parse(TestSupport::ReadFileBytes(TestSupport::FixturesDir() / "prj/gdal/27572.prj"));
+    EXPECT_EQ(paris.summary.datum.code, 6807);
+    EXPECT_EQ(paris.summary.spheroid.spheroid.code, 7011);
+    EXPECT_EQ(paris.summary.prime_meridian.prime_meridian.code, 8903);
+    for (const char* authority : {R"(AUTHORITY["ESRI","102100"])", R"(AUTHORITY["EPSG","x4326"])", R"(AUTHORITY["EPSG"])"}) {
+        const Parsed other = Parse(std::string(R"(GEOGCS["G",DATUM["D",SPHEROID["S",6378137,298.257223563]],)") +
+                                   R"(PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433],)" + authority + "]");
+        EXPECT_EQ(other.summary.geographic_crs.code, 0) << authority;
+        EXPECT_TRUE(other.summary.has_geographic) << authority;
+    }
+}
+
 TEST(PrjWriter, TextLayout)
 {
     EXPECT_EQ(ShapeFileWriter::BuildPrjText(ProjectionSummary(), false),
@@ -355,6 +409,24 @@ TEST(PrjWriter, TextLayout)
         ++crlf;
     EXPECT_EQ(crlf, 44u);
     EXPECT_EQ(file.size(), multi.size() + 44);
+
+    // Systems known by their EPSG codes say so, as GDAL's texts do, and need no shift of zeros.
+    ProjectionSummary coded = Parse(Fixture("utm31n.prj")).summary;
+    coded.projected_crs.code = 32631;
+    coded.geographic_crs.code = 4326;
+    const std::string codedText = ShapeFileWriter::BuildPrjText(coded, false);
+    EXPECT_EQ(codedText,
+              R"(PROJCS["WGS_1984_UTM_Zone_31N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+              R"(SPHEROID["WGS_1984",6378137,298.257223563]],PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433],)"
+              R"(AUTHORITY["EPSG","4326"]],PROJECTION["transverse_mercator"],PARAMETER["false_easting",500000],)"
+              R"(PARAMETER["false_northing",0],PARAMETER["central_meridian",3],PARAMETER["scale_factor",0.9996],)"
+              R"(PARAMETER["latitude_of_origin",0],UNIT["Meter",1],AUTHORITY["EPSG","32631"]])");
+    const Parsed codedBack = Parse(codedText);
+    EXPECT_TRUE(codedBack.warnings.empty());
+    EXPECT_EQ(codedBack.summary.projected_crs.code, 32631);
+    EXPECT_EQ(codedBack.summary.geographic_crs.code, 4326);
+    coded.to_wgs84[0] = -87;
+    EXPECT_NE(ShapeFileWriter::BuildPrjText(coded, false).find("TOWGS84[-87,0,0,0,0,0,0]],PRIMEM"), std::string::npos);
 
     // A geographic system is written without a projection around it; quotes in names are doubled.
     ProjectionSummary g = Parse(Fixture("wgs84.prj")).summary;

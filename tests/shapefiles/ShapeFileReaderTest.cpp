@@ -190,6 +190,7 @@ TEST(ShapeFileReader, VerticesAConversionRefusesAreLeftOutAndTheLineBrokenThere)
         {"lone vertices make no line", 3, line, {{1, 0}, {3, 0}}, {}, {}, SIZE_MAX},
         {"ring joined around its closing vertex", 5, ring, {{1, 1}}, {0}, {{1, 0}, {0, 0}, {0, 1}}, 0},
         {"ring losing its closing vertex", 5, ring, {{0, 0}}, {0}, {{0, 1}, {1, 1}, {1, 0}}, 0},
+        {"lone closing vertex between two gaps", 5, ring, {{0, 1}, {1, 0}}, {}, {}, 0},
         {"whole ring first, the piece after it", 5, twoRings, {{6, 1}}, {0, 5},
          {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}, {6, 0}, {5, 0}, {5, 1}}, 1},
     };

@@ -222,6 +222,43 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
+std::optional<CsvRows> ReadCsvWithPython(const std::filesystem::path& file) {
+    if (CommandOutput("command -v python3").empty()) return std::nullopt;
+    // Each row as its number of fields and the fields in hexadecimal, so that any byte comes back.
+    const std::string script =
+        "import csv,sys\n"
+        "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+        "    for row in csv.reader(f):\n"
+        "        print(' '.join([str(len(row))] + [x.encode('latin-1').hex() for x in row]))\n";
+    const TempDir dir;
+    WriteFileBytes(dir.Path() / "read.py", script);
+    const std::string out = CommandOutput("python3 '" + dir.File("read.py") + "' '" + file.string() + "'");
+    CsvRows rows;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        std::vector<std::string> words;
+        for (std::size_t from = 0;;) {
+            const std::size_t blank = line.find(' ', from);
+            words.push_back(line.substr(from, blank == std::string::npos ? std::string::npos : blank - from));
+            if (blank == std::string::npos) break;
+            from = blank + 1;
+        }
+        std::vector<std::string> row;
+        for (std::size_t w = 1; w < words.size(); ++w) {
+            std::string field;
+            for (std::size_t k = 0; k + 1 < words[w].size(); k += 2)
+                field += static_cast<char>(std::stoi(words[w].substr(k, 2), nullptr, 16));
+            row.push_back(std::move(field));
+        }
+        if (std::to_string(row.size()) != words.front()) throw std::runtime_error("unreadable python csv output: " + line);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 PdfPageWords PdfWords(const std::string& pdf, int page) {
     const std::string n = std::to_string(page);
     const std::string boxes = CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");

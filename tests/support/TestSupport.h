@@ -95,6 +95,11 @@ unsigned PeakThreadsAdded(const std::function<void()>& work);
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);
 
+// The rows of a CSV file as python's csv module reads them, each field's bytes as they are; nothing
+// when python3 is not there.
+using CsvRows = std::vector<std::vector<std::string>>;
+std::optional<CsvRows> ReadCsvWithPython(const std::filesystem::path& file);
+
 // The words of one PDF page where pdftotext places them, in points from the page's top left; the
 // page's size with them. Empty when pdftotext is absent or the page is not there.
 struct PdfWord {

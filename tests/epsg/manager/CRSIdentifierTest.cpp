@@ -4,15 +4,21 @@
 #include <fstream>
 #include <array>
 #include <sqlite3.h>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/db/ProjectionFromCRS.h"
 #include "epsg/manager/CRSIdentifier.h"
 #include "epsg/manager/ProjectedCRSIdentifier.h"
 #include "shapefiles/ShapeFileReader.h"
+#include "shapefiles/ShapeFileWriter.h"
 #include "support/TestSupport.h"
 
 using namespace Domain::EPSG;
@@ -288,18 +294,14 @@ TEST(CRSIdentifier, Identification) {
     const CRSIdentifier identifier;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.loose ? " loose" : ""));
-        const CRS_Summary found = identifier.Identify(c.name, c.a, c.rf, c.loose);
-        EXPECT_EQ(found.crs_code, c.code);
-        if (c.code == 0) {
-            EXPECT_TRUE(found.crs_name.empty());
-            EXPECT_EQ(found.semi_major_axis, 0.0);
-        }
+        const int row = identifier.FindRow(c.name, c.a, c.rf, c.loose);
+        EXPECT_EQ(row < 0 ? 0 : CRS_SummaryTable[static_cast<size_t>(row)].crs_code, c.code);
     }
-    const CRS_Summary wgs84 = identifier.Identify("WGS84", 6378137, WGS84_RF, false);
-    EXPECT_EQ(wgs84.crs_name, "WGS 84");
-    EXPECT_EQ(wgs84.ellipsoid_name, "WGS 84");
-    EXPECT_EQ(wgs84.inv_flattening, WGS84_RF);
-    EXPECT_EQ(identifier.Identify("WGS84", 6378137, WGS84_RF, false).crs_code, 4326);
+    const int wgs84 = identifier.FindRow("WGS84", 6378137, WGS84_RF, false);
+    ASSERT_GE(wgs84, 0);
+    EXPECT_EQ(CRS_SummaryTable[static_cast<size_t>(wgs84)].crs_name, "WGS 84");
+    EXPECT_EQ(CRS_SummaryTable[static_cast<size_t>(wgs84)].ellipsoid_name, "WGS 84");
+    EXPECT_EQ(identifier.FindRow("WGS84", 6378137, WGS84_RF, false), wgs84);
 }
 
 namespace {
@@ -396,6 +398,29 @@ TEST(CRSIdentifier, EsriSpellingsAndMeridians) {
     }
 }
 
+// The code a GDAL text gives its GEOGCS names the system, also one the summary lacks, unless the
+// text's ellipsoid is another's.
+TEST(CRSIdentifier, TheCodeOfAGdalTextNamesItsSystem) {
+    const auto parse = [](const std::string& text) {
+        App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
+        reader.ParsePrjText(text, "x.shp");
+        return reader.Projection;
+    };
+    const CRSIdentifier identifier;
+    const Domain::ProjectionSummary paris =
+        parse(TestSupport::ReadFileBytes(TestSupport::FixturesDir() / "prj/gdal/27572.prj"));
+    EXPECT_EQ(identifier.IdentifyPrj(paris).crs_code, 4807);
+    const auto text = [](const char* code, const char* spheroid) {
+        return std::string(R"(GEOGCS["Somewhere 2031",DATUM["Somewhere_2031",SPHEROID[)") + spheroid +
+               R"(]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433],AUTHORITY["EPSG",")" + code + "\"]]";
+    };
+    const CRS_Summary unknown = identifier.IdentifyPrj(parse(text("1234567", R"("GRS 1980",6378137,298.257222101)")));
+    EXPECT_EQ(unknown.crs_code, 1234567);
+    EXPECT_EQ(unknown.crs_name, "Somewhere 2031");
+    EXPECT_EQ(identifier.IdentifyPrj(parse(text("4326", R"("WGS 84",6378137,298.257223563)"))).crs_code, 4326);
+    EXPECT_EQ(identifier.IdentifyPrj(parse(text("4326", R"("Clarke 1866",6378206.4,294.978698213898)"))).crs_code, 0);
+}
+
 // Every geographic system of the summary that PROJ knows, and projected grids on many datums, as
 // ESRI and GDAL write their ".prj" texts: found for nearly all, and never as another system.
 TEST(CRSIdentifier, PrjTextsOfBothDialects) {
@@ -455,17 +480,77 @@ TEST(ProjectedCRSIdentifier, EsriTextsAreFoundByTheirParameters) {
         ASSERT_EQ(prj.projected_crs.code, 0);
         if (prj.projection_method.code != 0) ++known;
         const int base = identifier.IdentifyPrj(prj).crs_code;
-        const int identified = IdentifyProjectedPrj(*db, prj, units[i], base);
+        const std::vector<std::int32_t> grids = MatchingProjectedCRSs(*db, prj, units[i], base);
+        const int identified = grids.size() == 1 ? grids.front() : 0;
         if (identified == 0) continue;
         EXPECT_EQ(identified, code);
         ++found;
         Domain::ProjectionSummary moved = prj;
         for (Domain::ParmSummary& p : moved.parameters)
             if (p.uom_code == 9001) p.value = std::to_string(std::stod(p.value) + 1 / prj.linear_unit_factor);
-        EXPECT_EQ(IdentifyProjectedPrj(*db, moved, units[i], base), 0);
+        EXPECT_TRUE(MatchingProjectedCRSs(*db, moved, units[i], base).empty());
     }
     // Grids whose values another grid shares (UTM and TM zones, polar grids in two axis orders) are
     // rightly left unknown, and ESRI leaves out the skew angle of the oblique Mercators.
     EXPECT_GE(known, 45u);
     EXPECT_GE(found * 100, known * 75) << found << " of " << known;
+}
+
+namespace {
+
+// A PROJ string's tokens that say where points go: the method and its values, the ellipsoid, the
+// meridian and the unit; datum shifts and GDAL's way of naming the ellipsoid aside.
+std::set<std::string> PlacingTokens(const std::string& proj) {
+    std::set<std::string> tokens;
+    std::istringstream in(proj);
+    for (std::string token; in >> token;) {
+        if (token.rfind("+towgs84=", 0) == 0 || token == "+type=crs" || token == "+no_defs") continue;
+        if (token == "+datum=WGS84") token = "+ellps=WGS84";
+        if (token == "+datum=NAD83") token = "+ellps=GRS80";
+        tokens.insert(token);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+// The ".prj" text written for a CRS of the database (an export's) is read back by this program as
+// that CRS, by its codes and its values, and by GDAL as the same system PROJ makes of the code.
+TEST(ProjectedCRSIdentifier, PrjTextsWrittenForTheDatabasesCRSsReadBackAsThemselves) {
+    const std::string path = TestSupport::ReferenceDatabasePath();
+    if (path.empty()) GTEST_SKIP() << "no EPSG reference database";
+    const auto db = EPSG_DB::CreateReference(path, "");
+    ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
+    const bool gdal = !TestSupport::CommandOutput("command -v gdalsrsinfo").empty() &&
+                      !TestSupport::CommandOutput("command -v projinfo").empty();
+    const CRSIdentifier identifier;
+    TestSupport::TempDir dir;
+    for (const int code : {32631, 2154, 27572, 3994, 3395, 3068, 3375, 2056, 5070, 32661, 3031, 3413, 3035, 28992, 31467, 4326}) {
+        SCOPED_TRACE(testing::Message() << "EPSG:" << code);
+        const auto crs = db->GetCoordRefSysDAO()->Get(code);
+        ASSERT_NE(crs, nullptr);
+        const Domain::ProjectionSummary summary = MakePrjSummary(*crs);
+        const std::string prj = dir.File(std::to_string(code) + ".prj");
+        ASSERT_TRUE(App::Shapefiles::ShapeFileWriter::WritePrjFile(prj, summary, false));
+        App::Shapefiles::ShapeFileReader reader("/nonexistent/x.shp", extents_struct());
+        reader.ParsePrjText(TestSupport::ReadFileBytes(prj), "x.shp");
+        const Domain::ProjectionSummary& back = reader.Projection;
+        const bool projected = crs->IsProjected();
+        EXPECT_EQ(back.projected_crs.code, projected ? code : 0);
+        EXPECT_EQ(identifier.IdentifyPrj(back).crs_code, projected ? crs->base_crs->coord_ref_sys_code : code);
+        if (projected) {
+            EXPECT_TRUE(PrjMatchesDefinition(back, reader.AngularUnitFactor, MakeProjectionDefinition(*crs)));
+            // Read as ESRI's texts are, without the codes, the values alone still say which grid it is.
+            Domain::ProjectionSummary uncoded = back;
+            uncoded.projected_crs.code = uncoded.geographic_crs.code = 0;
+            const std::vector<std::int32_t> grids = MatchingProjectedCRSs(*db, uncoded, reader.AngularUnitFactor, 0);
+            EXPECT_NE(std::find(grids.begin(), grids.end(), code), grids.end());
+        }
+        if (!gdal) continue;
+        const std::string theirs = TestSupport::CommandOutput("projinfo -q -o PROJ EPSG:" + std::to_string(code));
+        const std::string ours = TestSupport::CommandOutput("gdalsrsinfo -o proj4 '" + prj + "' 2>/dev/null");
+        EXPECT_EQ(PlacingTokens(ours), PlacingTokens(theirs)) << ours << "\n" << theirs;
+        EXPECT_NE(TestSupport::CommandOutput("gdalsrsinfo -o wkt2 '" + prj + "'").find("ID[\"EPSG\"," + std::to_string(code) + "]"),
+                  std::string::npos);
+    }
 }

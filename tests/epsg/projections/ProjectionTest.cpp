@@ -186,6 +186,43 @@ TEST(Projection, FailuresAreReportedAndLeaveOutputsAlone) {
     EXPECT_EQ(e + n + c + k + lat + lon, 42);
 }
 
+// Points a method takes but places where they do not belong are refused: a transverse Mercator's far
+// side (which its series would put beside the near side), the points its series carry off by more
+// than a metre, a polar stereographic's other hemisphere. Points in the domain are placed as ever.
+TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
+    std::string message;
+    const ProjectionDefinition utm31 =
+        MakeDefinition(9807, 6378137.0, 298.257223563, {{8801, 0}, {8802, 3}, {8805, 0.9996}, {8806, 500000}, {8807, 0}}, 0);
+    const ProjectionDefinition antarctic =
+        MakeDefinition(9829, 6378137.0, 298.257223563, {{8832, -71}, {8833, 0}, {8806, 0}, {8807, 0}}, 0);
+    const auto tm = CreateProjection(&utm31, message);
+    const auto ps = CreateProjection(&antarctic, message);
+    ASSERT_TRUE(tm && ps) << message;
+    const struct {
+        const Domain::EPSG::Projection* projection;
+        double latDeg, lonDeg;
+        bool placed;
+    } cases[] = {
+        {tm.get(), 48.86, 2.35, true},    // Paris
+        {tm.get(), 35.7, 51.4, true},     // Tehran, 48 degrees off the meridian
+        {tm.get(), 10, 80, false},        // 77 degrees off: the series stray by kilometres
+        {tm.get(), 35.7, 139.7, false},   // Tokyo, on the far side
+        {tm.get(), -33.9, -151.2, false},  // Sydney across the antimeridian
+        {ps.get(), -77.85, 166.67, true},  // McMurdo
+        {ps.get(), 0.0, 10.0, true},
+        {ps.get(), 51.5, 0.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
+        const double lat = c.latDeg * DEG_TO_RAD, lon = c.lonDeg * DEG_TO_RAD;
+        double e = 7, n = 7, plainE = 0, plainN = 0;
+        ASSERT_TRUE(c.projection->GeographicToGridInCRSUnits(lat, lon, plainE, plainN)) << "the formulas take every one";
+        EXPECT_EQ(c.projection->GeographicToGridInDomain(lat, lon, e, n), c.placed);
+        EXPECT_EQ(e, c.placed ? plainE : 7.0);
+        EXPECT_EQ(n, c.placed ? plainN : 7.0);
+    }
+}
+
 TEST(Projection, DegenerateConversionsFailQuickly) {
     const struct {
         const char* what;

@@ -31,9 +31,13 @@ multiplot_parms_struct MakeParms(const TestSupport::TempDir& dir, int rows, int 
             for (std::size_t s = 0; s < values.size(); ++s) values[s][static_cast<std::size_t>(i)] = std::sin(i * 0.2 + r) * (1.0 + static_cast<double>(s));
         }
         builder.AddPlot(std::to_string(r + 1) + " Line " + std::to_string(r + 1), x, values);
-        if (nominals) builder.SetNominal(r, 0.5);
     }
     multiplot_parms_struct parms = builder.Build();
+    // No plot of the program has nominal values: an owner that had them would give them so.
+    if (nominals) {
+        parms.Nominals = AllocateMultiplotArray<double>(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r) parms.Nominals[r] = 0.5;
+    }
     parms.SettingsFile = dir.File("multiplotwinparms.ini");
     parms.AttributeFile = dir.File("multiplotparms.ini");
     return parms;
@@ -338,9 +342,9 @@ TEST(MultiplotWindow, SampleWindowDrawsItsRows) {
         }
         builder.AddPlot(std::to_string(r + 1) + " Gun depth " + std::to_string(r + 1), x, v, st);
         builder.SetSpecLimits(r, {{-1.5, 1.5}, {-2.5, 2.5}});
-        builder.SetMarkers(r, {{150.0, "Turn", 1}});
     }
     multiplot_parms_struct parms = builder.Build();
+    parms.Markers.assign(6, {{150.0, "Turn", 1}});
     parms.SettingsFile = dir.File("multiplotwinparms.ini");
     parms.AttributeFile = dir.File("multiplotparms.ini");
     parms.SelectedSeries = {true, true, false};

@@ -1,0 +1,127 @@
+// The CSV files the program writes for other programs read back whole in a standard CSV reader,
+// whatever the line names hold: the Scan's gathers and relation summary, "SpecFailures.csv" and the
+// QC summaries, each made through the program's own buttons.
+#include "app/StringUtils.h"
+#include "gui/MessageBoxes.h"
+#include "main/MainTestSupport.h"
+#include "project/OpenProjectState.h"
+#include "qc/ui/QCForm.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = MainTest::fs;
+
+// Replaces the text of columns from..from+9 wherever it is `was`, in every data record of the file.
+void Rename(const fs::path& file, std::size_t from, const std::string& was, const std::string& now) {
+    std::istringstream in(TestSupport::ReadFileBytes(file));
+    std::string text;
+    for (std::string record; std::getline(in, record);) {
+        if (record.size() > from + 10 && record[0] != 'H' && record.compare(from - 1, 10, was) == 0)
+            record.replace(from - 1, 10, now);
+        text += record + "\n";
+    }
+    TestSupport::WriteFileBytes(file, text);
+}
+
+// The demo with a source line named `"; DROP TA` (in the relation file too) and a receiver line
+// named `x,y="z`: each opens or splits a field where it is written unquoted.
+const std::string Source = "\"; DROP TA";
+const std::string Receiver = "x,y=\"z";
+
+TEST(MainCsvFiles, HostileLineNamesStayOneFieldInEveryCsvFile) {
+    MainTest::MainFixture f;
+    Rename(f.demo / "SPS" / "Demo.s01", 2, "   5001.00", Source);
+    Rename(f.demo / "SPS" / "Demo.x01", 18, "   5001.00", Source);
+    Rename(f.demo / "SPS" / "Demo.r01", 2, "   2001.00", "    " + Receiver);
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    if (TestSupport::CommandOutput("command -v python3").empty()) GTEST_SKIP() << "python3 absent";
+
+    for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDNO);  // the side files are not opened
+    f.main->ScanBtn->click();
+    ASSERT_TRUE(f.Errors().empty()) << f.Errors().front();
+    const fs::path reports = f.demo / "Reports";
+    struct Gather {
+        const char* file;
+        std::size_t points;
+        std::set<std::string> names;
+    };
+    const Gather gathers[] = {{"DemoScan.ShotGather.csv", 61, {Source, "5002.00", "5003.00"}},
+                              {"DemoScan.RcvrGather.csv", 159, {Receiver, "2002.00", "2003.00", "2004.00"}}};
+    for (const Gather& g : gathers) {
+        SCOPED_TRACE(g.file);
+        const TestSupport::CsvRows rows = *TestSupport::ReadCsvWithPython(reports / g.file);
+        ASSERT_EQ(rows.size(), g.points + 1);
+        std::set<std::string> names;
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 4u) << row.front();
+            if (&row != &rows.front()) names.insert(Utils::Trim(row[0]));
+        }
+        EXPECT_EQ(names, g.names);
+    }
+    // The relation summary: the named line's row keeps its 13 columns.
+    const TestSupport::CsvRows summary = *TestSupport::ReadCsvWithPython(reports / "DemoScan.RelSum.csv");
+    bool found = false;
+    for (const auto& row : summary) {
+        if (row.empty() || row[0] != Source) continue;
+        found = true;
+        EXPECT_EQ(row.size(), 13u);
+    }
+    EXPECT_TRUE(found);
+
+    // QC of the receivers: every value out of its spec, a CSV summary and a line CSV per line.
+    App::OpenProjectState& state = App::ProjectState();
+    qc_parms_struct& qc = state.ProjParms.QCParms[1];
+    qc.Report_Folder = reports.string();
+    Domain::QCParmList item = {"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", "", "0", "",
+                               "1", (reports / "Summary").string(), "1", (reports / "Lines").string()};
+    qc.Parms = {item};
+    qc.Test_Parms = {{{{"0", "5", "", "1000000", "2000000", "", "0"}}}};
+    state.ProjParms.Current_Category_QC = 1;
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    QCForm->RunAllBtn->click();
+    ASSERT_EQ(QCForm->lines.size(), 4u);
+
+    const TestSupport::CsvRows failures = *TestSupport::ReadCsvWithPython(reports / "SpecFailures" / "SpecFailures.csv");
+    ASSERT_EQ(failures.size(), 5u);
+    std::set<std::string> failed;
+    for (const auto& row : failures) {
+        EXPECT_EQ(row.size(), 6u) << row.front();
+        failed.insert(Utils::Trim(row[0]));
+    }
+    EXPECT_EQ(failed.count(Receiver), 1u);
+    // The summary names every line; of the four line files, that of the named line names it.
+    std::size_t summaries = 0, namedLineFiles = 0;
+    for (const char* folder : {"Summary", "Lines"}) {
+        for (const auto& entry : fs::directory_iterator(reports / folder)) {
+            SCOPED_TRACE(entry.path().string());
+            bool named = false;
+            const TestSupport::CsvRows rows = *TestSupport::ReadCsvWithPython(entry.path());
+            for (const auto& row : rows)
+                for (const std::string& field : row) named = named || Utils::Trim(field) == Receiver;
+            if (std::string(folder) == "Summary") {
+                ++summaries;
+                EXPECT_TRUE(named);
+            } else {
+                namedLineFiles += named ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(summaries, 1u);
+    EXPECT_EQ(namedLineFiles, 1u);
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+}  // namespace

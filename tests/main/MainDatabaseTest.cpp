@@ -1,0 +1,406 @@
+// The database window as the main window wires it: Undo All Edits reads the files again, every edit
+// of the store is drawn by a visible map and counted by the main window, the Setup window's lists
+// follow the files the window makes and renames, the bathymetry tool projects latitudes and
+// longitudes with the project CRS, and a point killed on the map is asked about once at quit.
+#include "database/DatabaseContents.h"
+#include "database/ui/DatabaseFormParts.h"
+#include "database/ui/RecordTableModel.h"
+#include "gui/MessageBoxes.h"
+#include "main/WiredFixture.h"
+#include "map/ui/MapImage.h"
+#include "project/ModuleData.h"
+#include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
+#include "project/VelmorProjectFile.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using MainTest::LineNamed;
+using MainTest::LineNode;
+using MainTest::ReadBack;
+using MainTest::WiredFixture;
+
+QAction* ActionNamed(QWidget& window, const char* text) {
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+}
+
+QTreeWidgetItem* FileNode(TDatabase& window, int category, const char* name) {
+    QTreeWidgetItem* node = window.CategoryNodes[category];
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == QString::fromUtf8(name)) return node->child(i);
+    return nullptr;
+}
+
+// The value the File page shows beside a caption of its summary.
+std::string Summary(const TDatabase& window, const char* caption) {
+    for (int row = 0; row < window.Grid->rowCount(); ++row)
+        if (window.Grid->item(row, 0) && window.Grid->item(row, 0)->text() == QString::fromUtf8(caption))
+            return window.Grid->item(row, 1)->text().toStdString();
+    return "(no row " + std::string(caption) + ")";
+}
+
+std::vector<std::string> Names(const QTreeWidget* list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0).toStdString());
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The source points of the store: what the map draws when no switch leaves any out.
+int StoreSourcePoints() {
+    const App::OpenProjectState& state = App::ProjectState();
+    int points = 0;
+    for (int f = 0; f < state.LoadedFileCount[App::KIND_SOURCE]; ++f)
+        if (const Domain::SPS::TFileData* file = state.SFileData.Find(static_cast<std::size_t>(f)))
+            for (const auto& line : file->lines) points += static_cast<int>(line.points.size());
+    return points;
+}
+
+// With VELMOR_KEEP_GRABS set to a folder, the window as the user sees it is saved there.
+void KeepGrab(QWidget& window, const char* name) {
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        window.grab().save(QString::fromStdString((fs::path(keep) / name).string()));
+}
+
+// The drop of the tree's selection onto a file node, as a drag within the tree ends (a drag itself
+// cannot run without a window system).
+void DropOn(TDatabase& window, QTreeWidgetItem* target) { ASSERT_GT(window.CopyLinesToFile(target), 0); }
+
+// Delete Lines, then a grid edit left unsaved, then Database > Undo All Edits: the tree, the grids,
+// the map and the counts show the files as they are on disk, and the files are as they were.
+TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
+    WiredFixture f;
+    f.main->show();
+    const std::string s01 = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.s01");
+    const std::string r01 = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01");
+    f.ShowMap();
+    const int drawn = f.map->Controller().Drawer().drawnPoints;
+    ASSERT_EQ(drawn, StoreSourcePoints());
+    ASSERT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(3, 1));
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+
+    QTreeWidgetItem* line = LineNode(*f.database, "Source", "5002.00");
+    ASSERT_NE(line, nullptr);
+    f.database->Contents->setCurrentItem(line);
+    const int linePoints = static_cast<int>(App::ProjectState().SFileData[0].lines.at(1).points.size());
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->DeleteLines->trigger();
+    EXPECT_EQ(Summary(*f.database, "No. Lines"), "2");
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(2, 1));
+    EXPECT_EQ(f.map->Controller().Drawer().drawnPoints, drawn - linePoints) << "the map draws the store as it is";
+
+    // A receiver's water depth typed into the grid and not stored yet.
+    QTreeWidgetItem* receiver = LineNode(*f.database, "Receiver", "2001.00");
+    ASSERT_NE(receiver, nullptr);
+    f.database->Contents->setCurrentItem(receiver);
+    TRecordTableModel* model = f.database->DataModel;
+    const QModelIndex depth = model->index(0, TRecordTableModel::ViewColumn(12));
+    const QString shown = model->data(depth, Qt::DisplayRole).toString();
+    const double stored = App::ProjectState().RFileData[0].lines[0].points[0].attributes[4];
+    ASSERT_NE(shown, QStringLiteral("77.5"));
+    ASSERT_TRUE(model->setData(depth, QStringLiteral("77.5"), Qt::EditRole));
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+
+    const std::size_t asked = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDYES);
+    f.database->UndoAllEdits->trigger();
+    ASSERT_EQ(f.recorder.Asked().size(), asked + 1);
+    EXPECT_EQ(f.recorder.Asked()[asked].Text, "Re-load existing Source files?\n\nChanges made to database will be discarded");
+    EXPECT_FALSE(f.database->SaveLine->isEnabled()) << "the grid edit is gone";
+    EXPECT_EQ(f.database->focusWidget(), f.database->Contents);
+    QTreeWidgetItem* file = FileNode(*f.database, App::KIND_SOURCE, "Demo.s01");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->childCount(), 3);
+    EXPECT_EQ(file->data(0, DatabaseWindow::RoleImage).toInt(), Database::ImageSaved);
+    EXPECT_EQ(f.database->CategoryNodes[App::KIND_SOURCE]->data(0, DatabaseWindow::RoleImage).toInt(), Database::ImageSaved);
+    f.database->Contents->setCurrentItem(file);
+    EXPECT_EQ(Summary(*f.database, "No. Lines"), "3");
+    receiver = LineNode(*f.database, "Receiver", "2001.00");
+    ASSERT_NE(receiver, nullptr);
+    f.database->Contents->setCurrentItem(receiver);
+    EXPECT_EQ(model->data(model->index(0, TRecordTableModel::ViewColumn(12)), Qt::DisplayRole).toString(), shown);
+    EXPECT_EQ(App::ProjectState().RFileData[0].lines[0].points[0].attributes[4], stored);
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(3, 1));
+    EXPECT_EQ(f.map->Controller().Drawer().drawnPoints, drawn);
+    EXPECT_FALSE(Database::HoldsUnsavedFiles(App::ProjectState()));
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.s01"), s01);
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01"), r01);
+    EXPECT_TRUE(f.Errors().empty());
+    f.database->Contents->setCurrentItem(file);
+    KeepGrab(*f.database, "database-after-undo.png");
+    KeepGrab(*f.main, "main-after-undo.png");
+    KeepGrab(*f.map, "map-after-undo.png");
+}
+
+// Each edit of the store made through the database window's menus, grid and tree: a visible map
+// draws the store as it is afterwards, and the main window counts its lines and files.
+TEST(MainDatabase, EveryStoreEditIsDrawnByTheMapAndCountedByTheMainWindow) {
+    enum class Edit { DeleteRecordsAndSaveLine, InstrumentCodeTool, DropOnAnotherFile };
+    const std::pair<const char*, Edit> cases[] = {{"Delete Records and Save Line", Edit::DeleteRecordsAndSaveLine},
+                                                  {"Instrument Code Processing deleting E2 records", Edit::InstrumentCodeTool},
+                                                  {"a line dropped onto another file", Edit::DropOnAnotherFile}};
+    for (const auto& [what, edit] : cases) {
+        SCOPED_TRACE(what);
+        WiredFixture f;
+        f.main->show();
+        f.ShowMap();
+        const int drawn = f.map->Controller().Drawer().drawnPoints;
+        f.main->DatabaseBtn->click();
+        ASSERT_TRUE(f.database->isVisible());
+        int lines = 3, files = 1;
+        switch (edit) {
+        case Edit::DeleteRecordsAndSaveLine: {
+            f.database->Contents->setCurrentItem(LineNode(*f.database, "Source", "5001.00"));
+            f.database->PageControl->setCurrentWidget(f.database->DataPage);
+            TRecordTableModel* model = f.database->DataModel;
+            f.database->DataGrid->selectionModel()->select(
+                QItemSelection(model->index(1, 0), model->index(3, 0)), QItemSelectionModel::ClearAndSelect);
+            f.database->DeleteRecords->trigger();
+            ASSERT_EQ(f.map->Controller().Drawer().drawnPoints, drawn) << "grid edits are not the store's yet";
+            f.database->SaveLine->trigger();
+            break;
+        }
+        case Edit::InstrumentCodeTool: {
+            f.database->Contents->setCurrentItem(LineNode(*f.database, "Source", "5001.00"));
+            QAction* tool = ActionNamed(*f.database, "Instrument Code Processing");
+            ASSERT_NE(tool, nullptr);
+            f.recorder.Queue({1, {}, {2}, {"E2", ""}});
+            tool->trigger();
+            EXPECT_EQ(f.recorder.Last().Text, "1 lines processed");
+            break;
+        }
+        case Edit::DropOnAnotherFile: {
+            f.database->NewSourceFile->trigger();
+            ++files;
+            QTreeWidgetItem* target = FileNode(*f.database, App::KIND_SOURCE, "New File");
+            ASSERT_NE(target, nullptr);
+            QTreeWidgetItem* line = LineNode(*f.database, "Source", "5002.00");
+            ASSERT_NE(line, nullptr);
+            f.database->Contents->setCurrentItem(line);
+            DropOn(*f.database, target);
+            target = FileNode(*f.database, App::KIND_SOURCE, "New File");
+            ASSERT_NE(target, nullptr);
+            ASSERT_EQ(target->childCount(), 1) << "the line was copied";
+            ++lines;
+            break;
+        }
+        }
+        EXPECT_NE(StoreSourcePoints(), drawn) << "the edit changed what there is to draw";
+        EXPECT_EQ(f.map->Controller().Drawer().drawnPoints, StoreSourcePoints());
+        EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(lines, files));
+        EXPECT_TRUE(f.Errors().empty());
+    }
+}
+
+// New File, its in-place rename, a drop onto it and Save As: the Setup window's source lists show
+// each at once, the main window counts the new file as soon as the tree selects it, and a Setup
+// Apply afterwards keeps the project's list (and the file in the store) as the database window left
+// it; the open tree follows what an Apply loads.
+TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem) {
+    WiredFixture f;
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
+    ASSERT_EQ(Names(sources.DstList), std::vector<std::string>{"Demo.s01"});
+
+    f.database->NewSourceFile->trigger();
+    EXPECT_EQ(Names(sources.DstList), (std::vector<std::string>{"Demo.s01", "New File"}));
+    EXPECT_FALSE(Holds(Names(sources.SrcList), "New File"));
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(3, 2));
+
+    // The user types the name into the editor the new node opened.
+    auto* editor = f.database->Contents->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Extra.s01"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fs::exists(f.demo / "SPS" / "Extra.s01"));
+    EXPECT_EQ(Names(sources.DstList), (std::vector<std::string>{"Demo.s01", "Extra.s01"}));
+    EXPECT_FALSE(Holds(Names(sources.SrcList), "New File"));
+
+    // A line dropped onto it, and the other file saved under a third name.
+    f.database->Contents->setCurrentItem(LineNode(*f.database, "Source", "5003.00"));
+    DropOn(*f.database, FileNode(*f.database, App::KIND_SOURCE, "Extra.s01"));
+    f.database->Contents->setCurrentItem(FileNode(*f.database, App::KIND_SOURCE, "Demo.s01"));
+    f.recorder.Queue({1, (f.demo / "SPS" / "Copy.s01").string(), {}});
+    f.database->SaveAs->trigger();
+    ASSERT_TRUE(fs::exists(f.demo / "SPS" / "Copy.s01"));
+    EXPECT_TRUE(Holds(Names(sources.SrcList), "Copy.s01"));
+    EXPECT_EQ(Names(sources.DstList), (std::vector<std::string>{"Demo.s01", "Extra.s01"}));
+    f.main->SetupBtn->click();
+    f.setup->PageControl->setCurrentIndex(App::KIND_SOURCE);
+    KeepGrab(*f.setup, "setup-after-new-file.png");
+    KeepGrab(*f.database, "database-after-drop.png");
+
+    // Apply: the project file lists both files, and the dropped line stays in memory (No to reading
+    // the edited file again).
+    f.recorder.QueueResult(Gui::IDNO);
+    f.setup->ApplyBtn->click();
+    EXPECT_EQ(f.recorder.Last().Text, "Re-load existing Source files?\n\nChanges made to database will be discarded");
+    proj_parms_struct saved;
+    ASSERT_TRUE(VelmorProjectFile(f.prj).Load(saved));
+    ASSERT_EQ(saved.S_Files.size(), 2u);
+    EXPECT_EQ(saved.S_Files[0].FileName, "Demo.s01");
+    EXPECT_EQ(saved.S_Files[1].FileName, "Extra.s01");
+    ASSERT_EQ(App::ProjectState().LoadedFileCount[App::KIND_SOURCE], 2);
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(4, 2));
+    QTreeWidgetItem* extra = FileNode(*f.database, App::KIND_SOURCE, "Extra.s01");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->childCount(), 1);
+
+    // Taken off Setup's list and applied: the open tree follows the load.
+    sources.DstList->clearSelection();
+    sources.DstList->topLevelItem(1)->setSelected(true);
+    sources.ExcludeBtn->click();
+    f.setup->ApplyBtn->click();
+    ASSERT_EQ(App::ProjectState().LoadedFileCount[App::KIND_SOURCE], 1);
+    EXPECT_EQ(f.database->CategoryNodes[App::KIND_SOURCE]->childCount(), 1);
+    EXPECT_EQ(FileNode(*f.database, App::KIND_SOURCE, "Extra.s01"), nullptr);
+    EXPECT_TRUE(f.Errors().empty());
+}
+
+// Soundings at the receivers in latitude and longitude, depth 42, read by the bathymetry tool of the
+// database window's Utilities menu.
+TEST(MainDatabase, TheBathymetryToolProjectsLatitudesAndLongitudesWithTheProjectCRS) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    enum class CRS { Projected, NamedButUnavailable, None };
+    const std::pair<const char*, CRS> cases[] = {{"the demo's CRS, UTM zone 31N", CRS::Projected},
+                                                 {"a CRS the databases do not hold", CRS::NamedButUnavailable},
+                                                 {"no CRS", CRS::None}};
+    // The soundings, placed by the first case's CRS.
+    std::string records;
+    for (const auto& [what, crs] : cases) {
+        SCOPED_TRACE(what);
+        WiredFixture f([&, crs = crs](WiredFixture& w) {
+            if (crs == CRS::None) w.DropDemoCRS();
+            if (crs != CRS::Projected) return;
+            fs::create_directories(fs::path(w.dir.File("Databases")) / "EPSG");
+            fs::copy_file(reference, fs::path(w.dir.File("Databases")) / "EPSG" / "epsg.db");
+        });
+        if (crs == CRS::Projected) {
+            const Domain::ModuleData& module = f.main->Session().GetModuleData();
+            ASSERT_EQ(module.GetProjectCRSCode(), 32631);
+            constexpr double degrees = 180.0 / 3.14159265358979323846;
+            for (const auto& line : App::ProjectState().RFileData[0].lines)
+                for (const auto& p : line.points) {
+                    double lat = 0, lon = 0;
+                    ASSERT_TRUE(module.GridToGeographic(p.easting, p.northing, lat, lon));
+                    char record[64];
+                    std::snprintf(record, sizeof record, "%12.8f %12.8f   42.0\n", lon * degrees, lat * degrees);
+                    records += record;
+                }
+            ASSERT_EQ(records.substr(0, 4), "  2.") << "longitudes of about 2 degrees east: " << records.substr(0, 40);
+        }
+        const fs::path data = f.dir.Path() / "soundings.txt";
+        TestSupport::WriteFileBytes(data, records);
+        f.main->show();
+        f.main->DatabaseBtn->click();
+        QAction* tool = ActionNamed(*f.database, "Interpolate Depths from Bathymetry File");
+        ASSERT_NE(tool, nullptr);
+        // Fixed width: longitude as X, a blank column as Y, latitude degrees (which make the records
+        // geographic), depth.
+        const std::string format = std::string(12, 'X') + "Y" + std::string(12, 'D') + "   ZZZZ";
+        f.recorder.Queue({1, {}, {0, 1, 30, 0, 1, 0, 0}, {data.string(), format, ""}});
+        const std::size_t errors = f.Errors().size();
+        tool->trigger();
+        const auto& receivers = App::ProjectState().RFileData[0].lines;
+        if (crs == CRS::Projected) {
+            EXPECT_EQ(f.recorder.Last().Text,
+                      "All points interpolated\n\nSelect File | Save All from menu to save all changes to file");
+            for (const auto& line : receivers)
+                for (const auto& p : line.points) EXPECT_NEAR(p.attributes[4], 42.0, 1e-9);
+            EXPECT_EQ(f.Errors().size(), errors);
+        } else {
+            ASSERT_EQ(f.Errors().size(), errors + 1);
+            const std::string refusal = f.Errors().back();
+            EXPECT_EQ(refusal.find(data.string()), 0u) << refusal;
+            EXPECT_EQ(refusal.find("Set the project CRS first") != std::string::npos, crs == CRS::None) << refusal;
+            EXPECT_EQ(refusal.find("EPSG:32631 gives no map projection") != std::string::npos, crs != CRS::None) << refusal;
+            EXPECT_NE(receivers[0].points[0].attributes[4], 42.0);
+        }
+    }
+}
+
+// A receiver killed on the map, with the map left open.
+struct KilledOnTheMap {
+    std::string line;
+    double point = 0.0;
+};
+
+KilledOnTheMap KillOnTheMap(WiredFixture& f) {
+    Map::MapController& map = f.map->Controller();
+    const auto& r = map.Files().receivers[0]->lines[1].points[10];
+    const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(r).x(), map.PixelOf(r).y());
+    EXPECT_TRUE(target.IsSet());
+    if (!target.IsSet()) return {};
+    KilledOnTheMap killed{target.file->lines[static_cast<std::size_t>(target.ref.line)].name, target.point->pointNumber};
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
+    f.map->findChild<QAction*>("KillPoint")->trigger();
+    f.map->findChild<QMenu*>("PopupMenu")->hide();
+    EXPECT_EQ(target.point->pointCode, "KL");
+    return killed;
+}
+
+// No to the map's question at quit: the database window does not ask about the same file again.
+TEST(MainDatabase, APointKilledOnTheMapAndAnsweredNoAtQuitIsAskedAboutOnce) {
+    WiredFixture f;
+    f.main->show();
+    f.ShowMap();
+    const std::string original = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01");
+    KillOnTheMap(f);
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    const std::size_t asked = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDNO);
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_TRUE(f.main->close());
+    ASSERT_EQ(f.recorder.Asked().size(), asked + 1);
+    EXPECT_NE(f.recorder.Asked()[asked].Text.find("One or more points have been edited"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01"), original);
+}
+
+// Saved with the database window's Save All: the kill is in the file, and quitting asks nothing.
+TEST(MainDatabase, APointKilledOnTheMapIsWrittenBySaveAllAndNotAskedAboutAgain) {
+    WiredFixture f;
+    f.main->show();
+    f.ShowMap();
+    const KilledOnTheMap killed = KillOnTheMap(f);
+    f.main->DatabaseBtn->click();
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->SaveAll->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "All unsaved files will be overwritten with the latest database changes");
+    const Domain::SPS::TFileData back = ReadBack('R', f.demo / "SPS" / "Demo.r01");
+    const Domain::SPS::TLineData* line = LineNamed(back, killed.line);
+    ASSERT_NE(line, nullptr);
+    const auto point =
+        std::find_if(line->points.begin(), line->points.end(), [&](const auto& p) { return p.pointNumber == killed.point; });
+    ASSERT_NE(point, line->points.end());
+    EXPECT_EQ(point->pointCode, "KL");
+    const std::size_t asked = f.recorder.Asked().size();
+    EXPECT_TRUE(f.main->close());
+    EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
+}
+
+}  // namespace
