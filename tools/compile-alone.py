@@ -9,18 +9,21 @@ By default only what a change can have broken is compiled, the base having compi
 and headers changed since the base (committed, staged, in the working tree or new), and those that
 now see fewer headers than at the base, directly or through others (a header that no longer
 includes something they used). The base is REV, else $VELMOR_ALONE_BASE, else where the branch left
-main (on main itself, the commit before: a merge's first parent). --all compiles everything. Exit
-code 0 when everything compiled, 1 when something did not, 77 when there is no history to compare
-with.
+main (on main itself, the commit before: a merge's first parent, fetched from origin when a shallow
+clone lacks it). --all compiles everything. Exit code 0 when everything compiled, 1 when something
+did not, 77 when there is no history to compare with (no git, or a first commit).
 """
 import argparse
+import atexit
 import concurrent.futures
 import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -34,7 +37,8 @@ def git(*args):
 
 
 def base_commit():
-    """Where the branch left main; on main, or without it, the commit before. None without history."""
+    """Where the branch left main; on main, or without it, the commit before (a merge's first parent),
+    fetched apart when the clone is too shallow to hold it. None without history before HEAD."""
     if os.environ.get("VELMOR_ALONE_BASE"):
         return os.environ["VELMOR_ALONE_BASE"]
     head = git("rev-parse", "HEAD")
@@ -44,7 +48,32 @@ def base_commit():
         fork = git("merge-base", "HEAD", main)
         if fork and fork != head:
             return fork
-    return git("rev-parse", "--verify", "-q", "HEAD^1")
+    parent = git("rev-parse", "--verify", "-q", "HEAD^1")
+    if parent is None and git("rev-parse", "--is-shallow-repository") == "true":
+        parent = fetched_parent(head)
+    return parent
+
+
+def fetched_parent(head):
+    """HEAD's first parent, fetched from the clone's origin into a repository of its own (the
+    checkout's is left as it is), whose objects git then reads beside the checkout's."""
+    url = git("remote", "get-url", "origin")
+    if not url:
+        return None
+    folder = tempfile.mkdtemp(prefix="compile-alone-")
+    atexit.register(shutil.rmtree, folder, True)
+    quiet = {"capture_output": True, "text": True}
+    if (subprocess.run(["git", "init", "-q", "--bare", folder], **quiet).returncode != 0 or
+            subprocess.run(["git", "-C", folder, "fetch", "-q", "--no-tags", "--depth=2", url, head],
+                           **quiet).returncode != 0):
+        return None
+    parent = subprocess.run(["git", "-C", folder, "rev-parse", "--verify", "-q", head + "^1"], **quiet)
+    if parent.returncode != 0:
+        return None
+    objects = os.path.join(folder, "objects")
+    others = os.environ.get("GIT_ALTERNATE_OBJECT_DIRECTORIES")
+    os.environ["GIT_ALTERNATE_OBJECT_DIRECTORIES"] = objects + (os.pathsep + others if others else "")
+    return parent.stdout.strip()
 
 
 def changed_files(base):
@@ -188,7 +217,8 @@ def main():
     else:
         base = options.base or base_commit()
         if base is None:
-            print("compile-alone: no git history here to tell what changed")
+            print("compile-alone: no git history here to tell what changed (no repository, or a first commit"
+                  " or shallow clone whose parent cannot be fetched)")
             return 77
         changed = {path for path in changed_files(base) if path.endswith((".cpp", ".h"))}
         now, before = graphs(files, include_dirs(units), changed, base)
