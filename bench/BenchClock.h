@@ -2,6 +2,7 @@
 // Processor time and memory (peak, and resident now) for the benchmarks that compare themselves with a
 // command run as a subprocess or measure what they hold: on a machine shared with other work the
 // wall-clock figures say more about the others.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -43,7 +44,7 @@ inline std::int64_t PeakRssBytes() {
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 where there is none.
 inline double StatusKB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string name;
@@ -55,11 +56,30 @@ inline double StatusKB(const std::string& field) {
         }
         status.ignore(1 << 12, '\n');
     }
-    return 0;
+    return -1;
 }
 
 // The process's resident memory now, in MB.
 inline double ResidentMB() { return StatusKB("VmRSS") * 1024.0 / 1e6; }
 
-// From here on VmHWM counts from the resident memory of now.
-inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// From here on VmHWM counts from the resident memory of now. False where the kernel cannot reset the
+// peak (before Linux 4.0).
+inline bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return !clear.fail();
+}
+
+// A benchmark's own peak, not that of the ones run before it in the process: the heap first gives back
+// what earlier work freed, then the peak starts again from what is resident.
+inline bool ResetPeakRss() {
+    ::malloc_trim(0);
+    return ResetPeakMemory();
+}
+
+// The peak of resident memory since the last reset (VmHWM), or the process's peak when it is not known.
+inline std::int64_t PeakRssSinceReset() {
+    const double kilobytes = StatusKB("VmHWM");
+    return kilobytes >= 0 ? static_cast<std::int64_t>(kilobytes) * 1024 : PeakRssBytes();
+}

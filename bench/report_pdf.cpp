@@ -1,11 +1,11 @@
 // A QC-sized PDF report: 100 pages of 400 plots (2 by 2 per page) of 1,000 points each, drawn through
 // the report multiplot onto the PDF writer and saved. Shown: seconds per report and the file size.
+#include "BenchQt.h"
 #include "reports/PdfReportWriter.h"
 #include "reports/ReportMultiplot.h"
 #include "reports/ReportPlot.h"
 #include "reports/ReportPlotData.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,14 +18,6 @@ namespace {
 
 constexpr int Points = 1000;
 constexpr int Plots = 400;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_report_pdf";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-}
 
 class WaveData : public App::ReportPlotData {
 public:
@@ -54,7 +46,7 @@ public:
 };
 
 void ReportOf400Plots(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApp();
     Domain::ShotEventsUsed shots;
     for (int i = 0; i < Points; ++i) {
         Domain::Shot shot(1001 + i, Domain::ShotTime());

@@ -147,6 +147,8 @@ std::int64_t FileBytes(const ScanFiles& survey) {
 
 // Reads the survey, then scans it with every check; the reading and the scan are timed apart.
 void ScanSurvey(benchmark::State& state, const ScanFiles& survey, bool gathers) {
+    // The peak of this benchmark's reads and scans, not of those run before it in the process.
+    const bool ownPeak = ResetPeakRss();
     double readSeconds = 0, checkSeconds = 0, readCpu = 0, checkCpu = 0;
     for (auto _ : state) {
         App::OpenProjectState project;
@@ -192,9 +194,10 @@ void ScanSurvey(benchmark::State& state, const ScanFiles& survey, bool gathers) 
     const auto [catWall, catCpu] = BestCat(survey);
     const double iterations = static_cast<double>(state.iterations());
     const double bytes = static_cast<double>(FileBytes(survey));
-    const auto peak = static_cast<double>(PeakRssBytes());
+    const auto peak = static_cast<double>(PeakRssSinceReset());
     state.counters["survey_MB"] = bytes / 1e6;
     state.counters["peak_rss_MB"] = peak / 1e6;
+    state.counters["peak_is_own"] = ownPeak ? 1.0 : 0.0;
     state.counters["peak_per_survey_byte"] = peak / bytes;
     state.counters["cat_s"] = catWall;
     state.counters["cat_cpu_s"] = catCpu;

@@ -4,8 +4,8 @@
 // Every read is checked: the record count and a checksum of the fields of every record must equal
 // what the generator wrote, whatever order the reader leaves the records in. The counters give the
 // best read's MB/s, the best `wc -l` of the same file (run as a subprocess) and the ratio of the
-// two, in wall-clock and in processor time. BM_ReadSurvey keeps the three files loaded together; run it alone
-// (--benchmark_filter=Survey) for a peak_rss_MB that belongs to the survey.
+// two, in wall-clock and in processor time. BM_ReadSurvey keeps the three files loaded together; its
+// peak_rss_MB is the peak of that read alone, from the memory resident when it starts.
 //
 // Beside each read runs its floor, the work no reader of the file can leave out: one pass over the
 // file as `wc -l` makes it, and the records' bytes (record count x record size) written into fresh
@@ -324,13 +324,18 @@ void BM_ReadSurvey(benchmark::State& state) {
     const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
     bool same = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool ownPeak = ResetPeakRss();
+        state.ResumeTiming();
         TFileData s, r, x;
         same = same && Load(s, survey.sources, 'S') && Load(r, survey.receivers, 'R') && Load(x, survey.relations, 'X');
         state.PauseTiming();
+        const auto peak = static_cast<double>(PeakRssSinceReset());
         same = same && Matches(s, survey.sources) && Matches(r, survey.receivers) && Matches(x, survey.relations);
-        state.counters["peak_rss_MB"] = static_cast<double>(PeakRssBytes()) / 1e6;
+        state.counters["peak_rss_MB"] = peak / 1e6;
+        state.counters["peak_is_own"] = ownPeak ? 1.0 : 0.0;
         state.counters["survey_MB"] = static_cast<double>(size) / 1e6;
-        state.counters["peak_per_survey_byte"] = static_cast<double>(PeakRssBytes()) / static_cast<double>(size);
+        state.counters["peak_per_survey_byte"] = peak / static_cast<double>(size);
         state.ResumeTiming();
     }
     if (!same)
@@ -354,6 +359,7 @@ void BM_LoadProject(benchmark::State& state) {
     const std::int64_t size = survey.sources.size + survey.receivers.size + survey.relations.size;
     const std::string folder = std::filesystem::path(survey.sources.path).parent_path().string();
     state.counters["idle_s"] = IdleBeforeFirstRun();
+    const bool ownPeak = ResetPeakRss();
     bool same = true;
     Timing best, first;
     for (auto _ : state) {
@@ -393,9 +399,11 @@ void BM_LoadProject(benchmark::State& state) {
     state.counters["first_ms"] = first.wall * 1e3;
     state.counters["first_cpu_ms"] = first.cpu * 1e3;
     state.counters["best_MB/s"] = static_cast<double>(size) / 1e6 / best.wall;
-    // Run alone (--benchmark_filter=LoadProject/1) for a peak that belongs to the load.
-    state.counters["peak_rss_MB"] = static_cast<double>(PeakRssBytes()) / 1e6;
-    state.counters["peak_per_survey_byte"] = static_cast<double>(PeakRssBytes()) / static_cast<double>(size);
+    // The peak of these loads alone, from the memory resident when the first began.
+    const auto peak = static_cast<double>(PeakRssSinceReset());
+    state.counters["peak_rss_MB"] = peak / 1e6;
+    state.counters["peak_is_own"] = ownPeak ? 1.0 : 0.0;
+    state.counters["peak_per_survey_byte"] = peak / static_cast<double>(size);
 }
 
 // Fresh memory alone: range(0) MiB mapped and written once, a byte in every 4 KiB page, as a read

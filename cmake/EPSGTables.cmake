@@ -11,7 +11,7 @@ endforeach()
 file(GLOB _epsg_tables_inputs CONFIGURE_DEPENDS "${_epsg_tables_data}/*.tsv")
 add_custom_command(
   OUTPUT ${_epsg_tables_sources}
-  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_epsg_tables.py" "${_epsg_tables_data}"
+  COMMAND Python3::Interpreter -B "${CMAKE_SOURCE_DIR}/tools/make_epsg_tables.py" "${_epsg_tables_data}"
           "${_epsg_tables_out}"
   DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_epsg_tables.py" ${_epsg_tables_inputs}
   COMMENT "Generating the EPSG seed and value tables"

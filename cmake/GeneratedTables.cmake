@@ -9,7 +9,7 @@ function(velmor_table)
   set(_out "${CMAKE_BINARY_DIR}/generated/${_dir}/${_stem}.cpp")
   add_custom_command(
     OUTPUT "${_out}"
-    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_table.py" "${CMAKE_SOURCE_DIR}/${ARG_DATA}"
+    COMMAND Python3::Interpreter -B "${CMAKE_SOURCE_DIR}/tools/make_table.py" "${CMAKE_SOURCE_DIR}/${ARG_DATA}"
             "${_out}" "${ARG_HEADER}" "${ARG_NAMESPACE}" "${ARG_TYPE}" "${ARG_ARRAY}"
     DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_table.py" "${CMAKE_SOURCE_DIR}/${ARG_DATA}"
     COMMENT "Generating ${ARG_ARRAY} from ${ARG_DATA}"

@@ -1,5 +1,6 @@
 #pragma once
 // The hour-glass cursor for the length of a scope; message boxes show the arrow while they are up.
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace Gui {

@@ -4,6 +4,7 @@
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
+#include "app/WorkerSlots.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSReadHooks.h"
@@ -207,6 +208,7 @@ struct SPSStoreLoader::ConcurrentReads {
     std::array<std::vector<std::unique_ptr<ReadJob>>, SPS_FILE_KIND_COUNT> jobs;
     // Per kind, the next job to hand over; past the end once the kind has gone back to one thread.
     std::array<std::size_t, SPS_FILE_KIND_COUNT> next{};
+    Utils::WorkerSlots slots;
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable finished;
@@ -216,7 +218,15 @@ struct SPSStoreLoader::ConcurrentReads {
             for (auto& job : kindJobs) job->cancel = true;
         for (std::thread& worker : workers) worker.join();
     }
-    void Start() {
+    // False when no worker slot is to be had. With fewer slots than kinds, the kinds read last get
+    // the workers and the first ones are read on the calling thread, as it comes to them.
+    bool Start() {
+        unsigned kinds = 0;
+        for (const auto& kindJobs : jobs) kinds += kindJobs.empty() ? 0 : 1;
+        slots = Utils::WorkerSlots::Take(kinds);
+        if (slots.Count() == 0) return false;
+        for (auto& kindJobs : jobs)
+            if (!kindJobs.empty() && kinds-- > slots.Count()) kindJobs.clear();
         for (auto& kindJobs : jobs) {
             if (kindJobs.empty()) continue;
             workers.emplace_back([this, &kindJobs] {
@@ -230,6 +240,7 @@ struct SPSStoreLoader::ConcurrentReads {
                 }
             });
         }
+        return true;
     }
     // The job that reads the kind's entry into the slot, or null when that file is read here.
     ReadJob* Take(int kind, std::size_t entry, int slot) {
@@ -304,7 +315,7 @@ std::unique_ptr<SPSStoreLoader::ConcurrentReads> SPSStoreLoader::StartConcurrent
     }
     if (count < 2) return nullptr;
     try {
-        reads->Start();
+        if (!reads->Start()) return nullptr;
     } catch (const std::system_error&) {
         return nullptr;  // no thread to be had: the started ones stop, and everything is read here
     }

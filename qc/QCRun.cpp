@@ -3,6 +3,7 @@
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "app/SystemUtils.h"
+#include "app/WorkerSlots.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
@@ -349,13 +350,17 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     };
     // The lines in hand, oldest first: finished in run order, each once its report is done.
     std::deque<std::unique_ptr<LineInHand>> inHand;
-    // Last, so that it has ended before what its reports use goes.
-    std::optional<ReportWorkers> workers;
-    // The run's own thread and the report writers together use no more processors than the run may.
-    const unsigned writerCount = std::max(1u, Utils::UsableCores() - 1);
+    // The report writers run on slots of the program's shared threads, so that with the run's own
+    // thread they use no more processors than the process may; without a slot (a single processor,
+    // or other work holds them all) the reports are written here.
+    const Utils::WorkerSlots slots = Utils::WorkerSlots::Take(
+        reports && BackgroundReports && reports->WritesInBackground() ? std::max(1u, Utils::UsableCores() - 1) : 0);
+    const unsigned writerCount = slots.Count();
     // Twice as many lines as writers, so that a writer finds the next report waiting.
     const std::size_t mostInHand = 2 * static_cast<std::size_t>(writerCount);
-    if (reports && BackgroundReports && reports->WritesInBackground()) workers.emplace(writerCount);
+    // Last, so that it has ended before what its reports use goes.
+    std::optional<ReportWorkers> workers;
+    if (writerCount > 0) workers.emplace(writerCount);
     const auto finishOldest = [&](bool wait) {
         LineInHand& oldest = *inHand.front();
         if (!wait && !workers->Done(oldest.job)) return false;

@@ -3,6 +3,7 @@
 #include "app/DataSource.h"
 #include "app/FileAccessError.h"
 #include "app/SystemUtils.h"
+#include "app/WorkerSlots.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/UkooaFormatCheck.h"
 #include "project/OpenProjectState.h"
@@ -688,8 +689,10 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
         checker.Finish();
         return true;
     }
-    // The first piece here, the others on their own threads; their results are taken in file order,
-    // and what a piece left (a line that is no relation record, a failed read) is read here.
+    // The first piece here, the others on threads of their own as far as there are worker slots, the
+    // rest here when they are taken; their results are taken in file order, and what a piece left (a
+    // line that is no relation record, a failed read) is read here. The slots go after the pieces.
+    const Utils::WorkerSlots slots = Utils::WorkerSlots::Take(static_cast<unsigned>(starts.size() - 2));
     std::atomic<bool> stop = false;
     std::vector<std::future<piece_result>> pieces;
     const auto finish = [&] {
@@ -705,8 +708,9 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     };
     try {
         for (std::size_t i = 1; i + 1 < starts.size(); ++i)
-            pieces.push_back(std::async(std::launch::async, CheckDataPiece, source->GetSpec(), starts[i],
-                                        starts[i + 1], revision, type, std::cref(options), std::cref(stop)));
+            pieces.push_back(std::async(i <= slots.Count() ? std::launch::async : std::launch::deferred,
+                                        CheckDataPiece, source->GetSpec(), starts[i], starts[i + 1], revision, type,
+                                        std::cref(options), std::cref(stop)));
     } catch (const std::system_error&) {
         // No thread to be had: the whole file here.
         finish();

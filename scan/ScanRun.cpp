@@ -4,6 +4,7 @@
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
 #include "app/VectorUtils.h"
+#include "app/WorkerSlots.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "domain/SPSReadHooks.h"
@@ -27,9 +28,11 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Scan {
 
@@ -345,7 +348,8 @@ public:
     JobRunner() = default;
     ~JobRunner() {
         stop_ = true;
-        for (std::thread& t : threads_) t.join();
+        // Joined before their slots go, so that no thread outlives its slot.
+        for (const std::unique_ptr<Worker>& worker : workers_) worker->thread.join();
     }
     JobRunner(const JobRunner&) = delete;
     JobRunner& operator=(const JobRunner&) = delete;
@@ -356,32 +360,74 @@ public:
         failures_.emplace_back();
         return jobs_.size() - 1;
     }
-    // One thread per core but the one that writes the report, as many as there are jobs; none on a
-    // single core, where Wait runs the jobs.
+    // A thread for each worker slot to be had (a core each but the one that writes the report), as
+    // many as there are jobs; none on a single core, where Wait runs the jobs. A thread that finds no
+    // job left ends, and its slot is given back once the starting thread has joined it, in Wait.
     void Start() {
-        const unsigned cores = Utils::UsableCores();
-        const std::size_t threads = cores > 1 ? std::min<std::size_t>(cores - 1, jobs_.size()) : 0;
-        for (std::size_t i = 0; i < threads; ++i)
-            threads_.emplace_back([this] {
-                while (RunNext()) {
-                }
-            });
+        owner_ = std::this_thread::get_id();
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            Utils::WorkerSlots slot = Utils::WorkerSlots::Take(1);
+            if (slot.Count() == 0) break;
+            auto worker = std::make_unique<Worker>();
+            worker->slot = std::move(slot);
+            Worker& started = *worker;
+            workers_.push_back(std::move(worker));
+            try {
+                started.thread = std::thread([this, &started] {
+                    while (RunNext()) {
+                    }
+                    std::lock_guard lock(mutex_);
+                    started.finished = true;
+                    changed_.notify_all();
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: those started, or Wait, run the jobs.
+                workers_.pop_back();
+                break;
+            }
+            parallel_ = true;
+        }
     }
 
     // Whether the jobs run on threads of their own; without, a job runs when it is waited for.
-    bool Parallel() const { return !threads_.empty(); }
+    bool Parallel() const { return parallel_; }
 
     // Waits for a job and rethrows what it threw.
     void Wait(std::size_t job) {
-        if (threads_.empty())
+        if (!parallel_)
             while (!Done(job) && RunNext()) {
             }
+        const bool owner = std::this_thread::get_id() == owner_;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_[job]; });
+        for (;;) {
+            changed_.wait(lock, [&] { return done_[job] || (owner && AnyFinished()); });
+            if (!owner || !AnyFinished()) break;
+            std::vector<std::unique_ptr<Worker>> ended;
+            for (auto it = workers_.begin(); it != workers_.end();)
+                if ((*it)->finished) {
+                    ended.push_back(std::move(*it));
+                    it = workers_.erase(it);
+                } else {
+                    ++it;
+                }
+            lock.unlock();
+            for (const std::unique_ptr<Worker>& worker : ended) worker->thread.join();
+            ended.clear();
+            lock.lock();
+        }
         if (failures_[job]) std::rethrow_exception(failures_[job]);
     }
 
 private:
+    struct Worker {
+        std::thread thread;
+        Utils::WorkerSlots slot;
+        bool finished = false;  // under mutex_
+    };
+
+    bool AnyFinished() const {
+        return std::any_of(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& w) { return w->finished; });
+    }
     bool Done(std::size_t job) {
         std::lock_guard lock(mutex_);
         return done_[job];
@@ -410,7 +456,10 @@ private:
     std::condition_variable changed_;
     std::atomic<std::size_t> next_ = 0;
     std::atomic<bool> stop_ = false;
-    std::vector<std::thread> threads_;
+    // Under mutex_ once started: Wait on the starting thread takes out the ended ones.
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::thread::id owner_;
+    bool parallel_ = false;
 };
 
 // Written blocks of the files' integrity texts, kept for the checks to fill again instead of fresh

@@ -213,4 +213,23 @@ TEST(ConcurrentLoad, ShowsAsksAndStoresWhatASequentialLoadDoes) {
     }
 }
 
+// The worker threads of a concurrent load, with the thread that waits for them, never outnumber the
+// processors the process may use; where there are fewer workers than kinds of file, the kinds read
+// first are read on the calling thread, and the load still does what a sequential one does.
+TEST(ConcurrentLoad, ThreadsNeverOutnumberTheProcessorsAllowed) {
+    const Case c{"generated, answered for all", true, false, true, 1, 1};
+    const Survey survey;
+    const Outcome sequential = Load(survey, c, false);
+    for (unsigned cpus : {1u, 2u, 4u}) {
+        const TestSupport::ScopedCpuLimit limit(cpus);
+        if (!limit.Ok()) continue;
+        SCOPED_TRACE(cpus);
+        Outcome concurrent;
+        const unsigned added = TestSupport::PeakThreadsAdded([&] { concurrent = Load(survey, c, true); });
+        EXPECT_LE(added + 1, cpus);
+        EXPECT_EQ(concurrent.said, sequential.said);
+        EXPECT_EQ(concurrent.stored, sequential.stored);
+    }
+}
+
 }  // namespace

@@ -78,6 +78,7 @@ struct FakeReports : QC::IQCRunReports {
     std::mutex mutex;
     std::vector<std::string> reported;
     std::vector<std::thread::id> threads;
+    unsigned mostAlive = 0;
     std::vector<std::pair<std::string, std::string>> summaryPairs;
     int summaries = 0;
     bool WritesInBackground() const override { return background; }
@@ -88,6 +89,7 @@ struct FakeReports : QC::IQCRunReports {
             const std::lock_guard<std::mutex> lock(mutex);
             reported.push_back(line.name);
             threads.push_back(std::this_thread::get_id());
+            mostAlive = std::max(mostAlive, TestSupport::ThreadsAlive());
         }
         if (throwOn.count(line.name)) throw std::runtime_error("no space for the plots");
         return !results.empty() && line.name != failOn;
@@ -249,7 +251,7 @@ TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritte
     // Threads of their own for the reports, one fewer than the processors the run may use (at least
     // one), or the run's.
     const std::set<std::thread::id> threads(reports.threads.begin(), reports.threads.end());
-    if (GetParam()) {
+    if (GetParam() && Utils::UsableCores() > 1) {
         EXPECT_LE(threads.size(), std::max(1u, Utils::UsableCores() - 1));
         EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     } else {
@@ -258,6 +260,38 @@ TEST_P(QCLineRunFakes, MessagesAndLinesComeInRunOrderWhereverTheReportsAreWritte
 }
 
 INSTANTIATE_TEST_SUITE_P(OnTheRunsThreadOrBeside, QCLineRunFakes, ::testing::Bool());
+
+// Reports go beside the run only where a processor is free for them: the run's thread and the
+// reports' never outnumber the processors the process may use.
+TEST(QCLineRunThreads, ReportsBesideTheRunOnlyWithAProcessorForThem) {
+    for (unsigned cpus : {1u, 2u, 4u}) {
+        const TestSupport::ScopedCpuLimit limit(cpus);
+        if (!limit.Ok()) continue;
+        SCOPED_TRACE(cpus);
+        std::vector<TLineData> survey(3);
+        std::vector<TLineData*> chosen;
+        for (TLineData& line : survey) {
+            line.name = "L" + std::to_string(chosen.size() + 1);
+            line.filePath = "/survey/demo.s01";
+            chosen.push_back(&line);
+        }
+        QC::QCRunSettings settings;
+        StopHost host;
+        FakeProcessor processor;
+        FakeStore store;
+        FakeReports reports;
+        reports.background = true;
+        QC::QCLineRun run(settings, host);
+        run.Processor = &processor;
+        run.Store = &store;
+        run.Reports = &reports;
+        const unsigned before = TestSupport::ThreadsAlive();
+        run.Run(chosen);
+        ASSERT_EQ(reports.reported.size(), 3u);
+        EXPECT_LE(reports.mostAlive - before + 1, cpus);
+        EXPECT_EQ(reports.threads[0] != std::this_thread::get_id(), cpus > 1);
+    }
+}
 
 TEST(QCRunFolders, ReportFolderMadeOneLevelDeepAndOldTestReportRemoved) {
     TestSupport::TempDir dir;

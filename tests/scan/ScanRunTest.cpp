@@ -262,3 +262,36 @@ TEST(ScanRun, ReportsWithoutAFolderGoToTheProjectFolder) {
         }
     }
 }
+
+// The scan's job threads and the threads of the format checks they run, together with the thread that
+// writes the report, never outnumber the processors the process may use; the report is the same on 1,
+// 2 and 4 of them. The source file is large enough for its format check to go in pieces.
+TEST(ScanRun, ThreadsNeverOutnumberTheProcessorsAllowed) {
+    TestSupport::TempDir dir;
+    const std::string s = dir.File("large.s"), r = dir.File("large.r"), x = dir.File("large.x");
+    std::string sources;
+    for (int line = 1; sources.size() < (std::size_t{17} << 20); ++line)
+        for (int shot = 1, t = 0; shot <= 2000; ++shot, t += 4)
+            sources += Point21('S', line, shot, t / 3600 * 10000 + t / 60 % 60 * 100 + t % 60) + "\r\n";
+    TestSupport::WriteFileBytes(s, sources);
+    TestSupport::WriteFileBytes(r, Crlf({Point21('R', 10, 201, 0), Point21('R', 10, 202, 0)}));
+    TestSupport::WriteFileBytes(x, Crlf({Relation21(1, 1, 2)}));
+    App::OpenProjectState state;
+    OpenSurvey(state, s, r, x);
+    std::string first;
+    for (unsigned cpus : {1u, 2u, 4u}) {
+        const TestSupport::ScopedCpuLimit limit(cpus);
+        if (!limit.Ok()) continue;
+        SCOPED_TRACE(cpus);
+        SetAllChecks(state, dir.File("large.txt"));
+        state.ProjParms.Count_Shot_Gathers = state.ProjParms.Count_Rcvr_Gathers = state.ProjParms.Relational_Stats = false;
+        Host host;
+        scan_result result;
+        const unsigned added = TestSupport::PeakThreadsAdded([&] { result = RunScan(state, host); });
+        ASSERT_TRUE(result.completed);
+        EXPECT_LE(added + 1, cpus);
+        const std::string report = TestSupport::ReadFileBytes(result.reportPath);
+        if (first.empty()) first = report;
+        EXPECT_TRUE(report == first);
+    }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -118,6 +122,55 @@ std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder
     if (text == "-") return std::nullopt;
     if (text.empty() || text[0] != '+') return "the writer's process ended without a reply";
     return text.substr(1);
+}
+
+ScopedCpuLimit::ScopedCpuLimit(unsigned count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || static_cast<unsigned>(CPU_COUNT(&allowed)) < count)
+        return;
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && static_cast<unsigned>(taken) < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &narrowed);
+            ++taken;
+        }
+    old_.assign(reinterpret_cast<const unsigned char*>(&allowed), reinterpret_cast<const unsigned char*>(&allowed + 1));
+    ok_ = sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+}
+
+ScopedCpuLimit::~ScopedCpuLimit() {
+    if (ok_) sched_setaffinity(0, old_.size(), reinterpret_cast<const cpu_set_t*>(old_.data()));
+}
+
+unsigned ThreadsAlive() {
+    unsigned count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.') ++count;
+        closedir(tasks);
+    }
+    return count;
+}
+
+unsigned PeakThreadsAdded(const std::function<void()>& work) {
+    std::atomic<bool> done = false;
+    std::atomic<unsigned> peak = 0;
+    std::atomic<bool> counting = false;
+    std::thread counter([&] {
+        counting = true;
+        while (!done) {
+            peak = std::max(peak.load(), ThreadsAlive());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    while (!counting) std::this_thread::yield();
+    const unsigned before = ThreadsAlive();
+    work();
+    done = true;
+    counter.join();
+    return peak > before ? peak - before : 0;
 }
 
 std::filesystem::path FixturesDir() { return VELMOR_FIXTURES_DIR; }

@@ -71,6 +71,27 @@ std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder
                                              const std::function<void()>& prepare,
                                              const std::function<std::string()>& write);
 
+// Runs the calling thread, and the threads it starts, on the first `count` processors it may use now,
+// for one scope; Ok() is false (and nothing narrowed) when it may use fewer.
+class ScopedCpuLimit {
+public:
+    explicit ScopedCpuLimit(unsigned count);
+    ~ScopedCpuLimit();
+    ScopedCpuLimit(const ScopedCpuLimit&) = delete;
+    ScopedCpuLimit& operator=(const ScopedCpuLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::vector<unsigned char> old_;
+    bool ok_ = false;
+};
+
+// The threads of this process alive now.
+unsigned ThreadsAlive();
+// The most threads alive at once while `work` runs, beyond those alive when it began: counted by a
+// thread of its own (not among them) about every 100 microseconds.
+unsigned PeakThreadsAdded(const std::function<void()>& work);
+
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);
 
