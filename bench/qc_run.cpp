@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,13 +39,6 @@ int LineCount(int fallback) {
     return n > 0 ? n : fallback;
 }
 
-// Processor seconds of the calling thread: the run and its reports are written on one thread.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // The run's reports, with the processor time each call takes counted on the thread that makes it:
 // the line reports may be written on a thread of their own.
 class TimedReports : public QC::IQCRunReports {
@@ -59,23 +51,23 @@ public:
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
         lines_on_run_thread_ = std::this_thread::get_id() == run_thread_;
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         const bool written = reports_.WriteLineReport(line, results, settings, errors);
-        line_seconds_ += ThreadSeconds() - start;
+        line_seconds_ += ThreadCpuSeconds() - start;
         return written;
     }
     void AddToSummaries(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                         const std::vector<Domain::QCParmList>& items, const QC::QCReportSettings& settings,
                         std::vector<std::string>& errors) override {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         reports_.AddToSummaries(line, results, items, settings, errors);
-        summary_seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadCpuSeconds() - start;
     }
     void WriteSummaries(const std::vector<Domain::QCParmList>& items, const Domain::QCTestParms& tests,
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         reports_.WriteSummaries(items, tests, settings, errors);
-        summary_seconds_ += ThreadSeconds() - start;
+        summary_seconds_ += ThreadCpuSeconds() - start;
     }
 
 private:
@@ -192,9 +184,9 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
         const double before = StatusKB("VmRSS");
         ResetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = ThreadSeconds();
+        const double startCpu = ThreadCpuSeconds();
         const QC::QCRunOutcome outcome = run.Run(chosen);
-        totalCpuSeconds += ThreadSeconds() - startCpu;
+        totalCpuSeconds += ThreadCpuSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         reportCpuSeconds += reports.Seconds();
         runThreadReportCpuSeconds += reports.RunThreadSeconds();

@@ -43,10 +43,6 @@ CrosslineCurrent ComputeCrossline(double course, double speed, double direction)
 // previous value (no jump where the heading passes north, however many turns were made).
 double UnwrapDegreesToPrevious(double degrees, double previous);
 
-// One CSV line split as RFC 4180 reads it: commas inside double quotes belong to the field, a doubled
-// quote is one quote. Unquoted fields are trimmed. False when a quote is left open.
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields);
-
 // The runs of a line's threshold report: shot ranges [first, last] (indexes into the shots) whose
 // signed crossline current and offset both pass their thresholds with the same sign, at least
 // minimum shots long.

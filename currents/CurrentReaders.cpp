@@ -2,6 +2,7 @@
 // its header lines) and CSV (RFC 4180, one averaged layer per record).
 #include "currents/CurrentData.h"
 
+#include "app/CsvText.h"
 #include "app/DateUtils.h"
 #include "app/Definitions.h"
 #include "app/FileUtils.h"
@@ -54,23 +55,31 @@ public:
     std::string OpenError() const { return openError_ > 0 ? std::strerror(openError_) : "it cannot be opened"; }
     bool Next(std::string& line) {
         line.clear();
+        ending_.clear();
         char c = 0;
         bool any = false;
         while (in_.get(c)) {
             any = true;
-            if (c == '\n') return true;
+            if (c == '\n') {
+                ending_ = "\n";
+                return true;
+            }
             if (c == '\r') {
-                if (in_.peek() == '\n') in_.get(c);
+                ending_ = "\r";
+                if (in_.peek() == '\n' && in_.get(c)) ending_ += c;
                 return true;
             }
             line.push_back(c);
         }
         return any;
     }
+    // The line end that closed the last line read; empty at the end of the file.
+    const std::string& Ending() const { return ending_; }
 
 private:
     std::ifstream in_;
     int openError_ = 0;
+    std::string ending_;
 };
 
 // The number right after a "keyword=" setting (blanks allowed before it); the file and line are
@@ -97,38 +106,6 @@ void TakeFileAttributes(current_file_struct& file) {
 std::string FileAndLine(const current_file_struct& file, int line) { return file.path + " line " + std::to_string(line); }
 
 }  // namespace
-
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
-    fields.clear();
-    std::string field;
-    bool quoted = false, wasQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field.push_back('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"' && Utils::Trim(field).empty()) {
-            field.clear();
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            fields.push_back(wasQuoted ? field : Utils::Trim(field));
-            field.clear();
-            wasQuoted = false;
-        } else if (!(wasQuoted && static_cast<unsigned char>(c) <= 32)) {
-            field.push_back(c);
-        }
-    }
-    fields.push_back(wasQuoted ? field : Utils::Trim(field));
-    return !quoted;
-}
 
 // --- Profiler export ---------------------------------------------------------------------------
 
@@ -323,14 +300,15 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
         if (counter % 100 == 0) Status("Read file: " + file.name + " Record: " + std::to_string(counter));
         // A quoted field may hold line breaks: the record goes on on the next line.
         int first = counter;
-        while (!SplitCsvLine(line, fields)) {
+        while (Utils::ReadCsvRecord(line, 0, fields, ',', true).open) {
+            const std::string ending = source.Ending();
             std::string more;
             if (!source.Next(more)) break;
             ++counter;
-            line += "\n" + more;
+            line += ending + more;
         }
         if (!header) {
-            if (counter == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) SplitCsvLine(line.substr(3), fields);
+            if (first == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) Utils::ReadCsvRecord(line, 3, fields, ',', true);
             const std::pair<const char*, std::int32_t*> names[] = {
                 {"Date_Time", &col_date_time}, {"GPSEast", &col_gps_east},     {"GPSNorth", &col_gps_north},
                 {"LAT", &col_latitude},         {"LON", &col_longitude},       {"LayerVel_avg", &col_a_spd},

@@ -34,56 +34,6 @@ std::string CombineCell(const std::string& cell, const std::string& operand, Cel
     }
 }
 
-std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text) {
-    std::vector<std::vector<std::string>> lines;
-    std::vector<std::string> cells;
-    std::string cell;
-    bool quoted = false;
-    bool atCellStart = true;
-    bool lineOpen = false;
-    const auto endCell = [&] {
-        cells.push_back(std::move(cell));
-        cell.clear();
-        atCellStart = true;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        lineOpen = true;
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-            continue;
-        }
-        if (c == '"' && atCellStart) {
-            quoted = true;
-            atCellStart = false;
-        } else if (c == '\t') {
-            endCell();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endCell();
-            lines.push_back(std::move(cells));
-            cells.clear();
-            lineOpen = false;
-        } else {
-            cell += c;
-            atCellStart = false;
-        }
-    }
-    if (lineOpen) {
-        endCell();
-        lines.push_back(std::move(cells));
-    }
-    return lines;
-}
-
 std::string CopyCells(const CellGrid& grid, const CellRange& range) {
     std::string text;
     if (range.IsEmpty())
@@ -98,7 +48,8 @@ std::string CopyCells(const CellGrid& grid, const CellRange& range) {
 }
 
 CellRange PasteCells(CellGrid& grid, const CellRange& range, std::string_view text, CellOperation operation) {
-    const auto lines = SplitClipboardText(text);
+    // Spreadsheets and CopyCells quote cells as CSV does, with tabs between them.
+    const auto lines = Utils::ReadCsvRecords(text, '\t');
     if (lines.empty())
         return {};
     const int left = std::max(range.left, 1);

@@ -37,10 +37,6 @@ std::string NumberText(double value);
 // Texts that are no number count as 0.
 std::string CombineCell(const std::string& cell, const std::string& operand, CellOperation operation);
 
-// Lines of clipboard text cut into cells at tabs, the quotes of quoted cells undone; a final line
-// break adds no empty line.
-std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text);
-
 // The selected block as clipboard text: cells joined by tabs, every row ended by CR LF.
 std::string CopyCells(const CellGrid& grid, const CellRange& range);
 // Pastes the text with its top-left cell at the range's top-left corner; cells beyond the grid's

@@ -71,8 +71,6 @@ public:
     // The four count labels; blank when show is false.
     void UpdateDatabaseCounts(bool show);
     bool SaveProject();
-    // Only the Setup window's file lists into the project file (the database window adds files).
-    bool SaveProjectFileLists();
     // The Setup window's Apply: saved, opened again, loaded, the new columns applied, the map and
     // database windows refreshed. Cancel opens the saved project again.
     void SetupOKBtnClick();

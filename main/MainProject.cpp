@@ -80,8 +80,6 @@ bool TMain::LoadDatabase() {
 
 bool TMain::SaveProject() { return session_->SaveProject(); }
 
-bool TMain::SaveProjectFileLists() { return session_->SaveProjectFileLists(); }
-
 void TMain::ApplyColumnParmsToLoadedFiles() { App::SPSStoreLoader(App::ProjectState(), *this).ApplyColumnParmsToLoadedFiles(); }
 
 void TMain::SetupOKBtnClick() {

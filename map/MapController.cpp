@@ -16,6 +16,7 @@ namespace Map {
 
 using Domain::SPS::point_struct;
 using Domain::SPS::TFileData;
+using Domain::SPS::TLineData;
 
 namespace {
 
@@ -46,10 +47,6 @@ void MapController::SetFiles(SurveyFiles newFiles) {
     for (int c = 0; c < CATEGORY_COUNT; ++c)
         for (TFileData* f : newFiles.Points(c)) present.insert(f);
     for (auto it = editedFiles_.begin(); it != editedFiles_.end();) it = present.count(*it) ? std::next(it) : editedFiles_.erase(it);
-    // Saved codes are kept by point address, which a reload of any file may reuse.
-    bool same = true;
-    for (int c = 0; c < CATEGORY_COUNT; ++c) same = same && newFiles.Points(c) == files_.Points(c);
-    if (!same) savedCodes_.clear();
     files_ = std::move(newFiles);
     moving_ = PointHit{};
     if (mode_ == Mode::MovingPoint) mode_ = Mode::Idle;
@@ -61,6 +58,7 @@ void MapController::ClearSurvey() {
     graphics_.Clear();
     drawer_.relation = RelationState{};
     ForgetEdits();
+    savedCodes_.clear();
     view_.Zoomed = false;
 }
 
@@ -343,10 +341,22 @@ void MapController::MarkEdited(TFileData* file) {
     if (onEdited_) onEdited_();
 }
 
+MapController::KillKey MapController::KeyOf(const PointHit& hit) {
+    const TLineData& line = hit.file->lines[static_cast<std::size_t>(hit.ref.line)];
+    const point_struct& p = *hit.point;
+    std::int32_t duplicate = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(hit.ref.point); ++i)
+        if (line.points[i].pointNumber == p.pointNumber && line.points[i].pointIndex == p.pointIndex) ++duplicate;
+    return {hit.file->fullPath, line.name, p.pointNumber, p.pointIndex, duplicate};
+}
+
 bool MapController::KillPoint(std::int32_t x, std::int32_t y) {
     PointHit hit = FindPointUnderCursor(x, y);
     if (!hit.IsSet()) return false;
-    if (!savedCodes_.count(hit.point)) savedCodes_[hit.point] = hit.point->pointCode.str();
+    // A point killed again keeps the code of its first kill; one that is not killed (never, or
+    // un-killed, read again or edited since) gives its code now.
+    const KillKey key = KeyOf(hit);
+    if (hit.point->pointCode != "KL" || !savedCodes_.count(key)) savedCodes_[key] = hit.point->pointCode.str();
     hit.point->pointCode = "KL";
     MarkEdited(hit.file);
     Redraw();
@@ -356,7 +366,8 @@ bool MapController::KillPoint(std::int32_t x, std::int32_t y) {
 bool MapController::UnkillPoint(std::int32_t x, std::int32_t y) {
     PointHit hit = FindPointUnderCursor(x, y);
     if (!hit.IsSet()) return false;
-    auto it = savedCodes_.find(hit.point);
+    if (hit.point->pointCode != "KL") return false;
+    auto it = savedCodes_.find(KeyOf(hit));
     if (it == savedCodes_.end() || it->second.empty()) return false;
     hit.point->pointCode = it->second;
     // Restoring a code changes the file as much as killing did: it must be written too.

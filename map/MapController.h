@@ -5,6 +5,7 @@
 // here and paints the prepared image; tests drive the same calls with synthetic events.
 #include <QImage>
 #include <QPoint>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -133,7 +134,10 @@ public:
     PointHit FindPointUnderCursor(std::int32_t x, std::int32_t y) const;
 
     // Point edits. The code a point had before its first kill comes back with the un-kill; both
-    // are edits to be written.
+    // are edits to be written. A kill is remembered by the point's file, line, number, index and
+    // place among the line's points of that number and index, not by its place in memory, which
+    // every reload and many edits of the store give to other points; un-kill restores only a point
+    // that is still killed.
     bool KillPoint(std::int32_t x, std::int32_t y);
     bool UnkillPoint(std::int32_t x, std::int32_t y);
     // The files edited here that are not written yet: one written since (by the database window, say)
@@ -171,6 +175,14 @@ private:
     void CommitSelection(std::int32_t x, std::int32_t y);
     void SelectFromGraphics(double wx, double wy);
     void MarkEdited(Domain::SPS::TFileData* file);
+    struct KillKey {
+        std::string file, line;
+        double number = 0.0;
+        std::int32_t index = 0;
+        std::int32_t duplicate = 0;
+        auto operator<=>(const KillKey&) const = default;
+    };
+    static KillKey KeyOf(const PointHit& hit);
     void UpdateRelationPanel();
 
     MapView view_;
@@ -196,7 +208,7 @@ private:
     std::int32_t downX_ = 0, downY_ = 0, lastX_ = 0, lastY_ = 0;
     PointHit moving_;
     std::set<Domain::SPS::TFileData*> editedFiles_;
-    std::map<const Domain::SPS::point_struct*, std::string> savedCodes_;
+    std::map<KillKey, std::string> savedCodes_;
 };
 
 }  // namespace Map

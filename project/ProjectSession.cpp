@@ -170,23 +170,6 @@ bool ProjectSession::SaveProject() {
     return WriteCurrentProject();
 }
 
-bool ProjectSession::SaveProjectFileLists() {
-    const std::string path = Settings().GetCurrentProject();
-    proj_parms_struct stored;
-    if (path.empty() || !VelmorProjectFile(path).Load(stored)) {
-        host_.ShowWarning("Errors reading project file\n\n    " + path);
-        return false;
-    }
-    proj_parms_struct edited = stored;
-    if (editor_) editor_->CollectProject(edited);
-    stored.S_Files = std::move(edited.S_Files);
-    stored.R_Files = std::move(edited.R_Files);
-    stored.X_Files = std::move(edited.X_Files);
-    stored.A_Files = std::move(edited.A_Files);
-    state_.ProjParms = std::move(stored);
-    return WriteProject(state_.ProjParms, path);
-}
-
 bool ProjectSession::WriteCurrentProject() {
     const std::string path = Settings().GetCurrentProject();
     if (path.empty()) return false;

@@ -33,10 +33,6 @@ public:
     // The editor's values into the open project, then the project written to the file of the
     // current-project setting.
     bool SaveProject();
-    // Only the editor's four SPS file lists go into the project file: the file is read (its values
-    // replace the open project's), the lists are taken over and the file is written. Values edited
-    // elsewhere in the editor and not saved stay in the editor.
-    bool SaveProjectFileLists();
     // The open project under another file: named after it, made the current project and written.
     // Relative folders are made absolute when the new file lies elsewhere, so both files name the
     // same project folder.

@@ -70,31 +70,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> CsvRowFields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 QCSummaryReport::QCSummaryReport(Kind kind, const std::vector<Domain::QCParmList>& items, QCSummaryOptions options,
                                  std::vector<std::string>& errors)
     : kind(kind), options(options), errors(errors) {
@@ -305,13 +280,25 @@ std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, co
     return rows;
 }
 
-bool QCSummaryReport::ReadExisting(const std::string& path, bool& isNew, std::vector<std::string>& fileLines) {
+bool QCSummaryReport::ReadExisting(const std::string& path, bool text, bool& isNew, std::vector<std::string>& fileLines) {
     std::error_code ec;
     isNew = !std::filesystem::exists(path, ec);
     fileLines.clear();
     if (isNew) return true;
-    if (Utils::ReadLinesFromFile(path, fileLines)) return true;
-    errors.push_back(Utils::FileAccessErrorText(path));
+    std::string bytes, error;
+    if (text) {
+        if (Utils::ReadLinesFromFile(path, fileLines)) return true;
+    } else if (Utils::ReadWholeFile(path, bytes, &error)) {
+        // A row ends where its record does: a quoted note edited in elsewhere may hold line ends.
+        std::vector<std::string> fields;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const Utils::CsvRecordEnd row = Utils::ReadCsvRecord(bytes, at, fields);
+            fileLines.emplace_back(bytes, at, row.end - at);
+            at = row.next;
+        }
+        return true;
+    }
+    errors.push_back(error.empty() ? Utils::FileAccessErrorText(path) : error);
     return false;
 }
 
@@ -359,8 +346,9 @@ void QCSummaryReport::RemoveOldEntries(SummaryDocument& document) const {
     } else {
         // The first row of each line goes: its file, (compared file,) and line fields equal.
         const std::size_t keySize = kind == Kind::Compare ? 3 : 2;
+        std::vector<std::string> fields;
         for (const std::string& row : old) {
-            const std::vector<std::string> fields = CsvRowFields(row);
+            Utils::ReadCsvRecord(row, 0, fields);
             if (fields.size() > keySize && wanted.erase(JoinKey(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(keySize))) > 0)
                 continue;
             kept.push_back(row);
@@ -377,7 +365,7 @@ bool QCSummaryReport::WriteSummary(const qc_line_struct& line, const qc_results_
         fresh.text = text;
         bool isNew = false;
         if (unreadable.count(path)) return false;
-        if (!ReadExisting(path, isNew, fresh.lines)) {
+        if (!ReadExisting(path, text, isNew, fresh.lines)) {
             unreadable.insert(path);
             return false;
         }

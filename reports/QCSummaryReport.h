@@ -24,9 +24,6 @@ struct QCSummaryOptions {
     bool include_en = false;             // "Include EN in compare csv"
 };
 
-// The fields of one CSV row (RFC 4180 quotes).
-std::vector<std::string> CsvRowFields(const std::string& row);
-
 class QCSummaryReport {
 public:
     enum class Kind { Attribute = 0, Compare = 1, SourceSeparation = 2 };
@@ -79,8 +76,9 @@ private:
         std::vector<std::string> headerSeries;
     };
 
-    // A text summary or summary CSV while a run writes it: the file's lines, the keys (header lines
-    // or row fields) of the lines written in this run, and their new blocks or rows.
+    // A text summary or summary CSV while a run writes it: the file's lines (a summary CSV's rows,
+    // each with the line ends its quoted fields hold), the keys (header lines or row fields) of the
+    // lines written in this run, and their new blocks or rows.
     struct SummaryDocument {
         bool text = true;
         std::vector<std::string> lines, keys, added;
@@ -95,7 +93,8 @@ private:
     void RemoveOldEntries(SummaryDocument& document) const;
     // Writes every pending summary, each replacing its file in one step.
     bool StorePending();
-    bool ReadExisting(const std::string& path, bool& isNew, std::vector<std::string>& lines);
+    // The lines of a text summary, the rows of a summary CSV.
+    bool ReadExisting(const std::string& path, bool text, bool& isNew, std::vector<std::string>& lines);
     bool Store(const std::string& path, const std::vector<std::string>& lines);
     std::vector<std::string> RowKey(const qc_line_struct& line, const qc_results_struct& result) const;
 

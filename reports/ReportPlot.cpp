@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/AppInfo.h"
+#include "app/CsvText.h"
 #include "app/StringUtils.h"
 #include "app/VectorUtils.h"
 
@@ -106,7 +107,7 @@ void ReportPlot::BuildSeriesText() {
 }
 
 std::string ReportPlot::GetColumnHeader() const {
-    if (!parms.caption.empty()) return parms.caption;
+    if (!parms.caption.empty()) return Utils::CsvField(parms.caption);
     std::string prefix = parms.name;
     if (parms.HasCompare()) prefix += "-" + parms.compare_name;
     std::string header;
@@ -128,7 +129,7 @@ std::string ReportPlot::GetColumnHeader() const {
         if (parms.show_source_number && data) label += " Src " + std::to_string(data->source_number);
         if (parms.IsDistancePlot()) label += " " + DistanceTypeName(parms.distance_type);
         if (!header.empty()) header += ",";
-        header += prefix + label;
+        Utils::AppendCsvField(header, prefix + label);
         ++n;
     }
     return header;
@@ -154,7 +155,7 @@ std::string ReportPlot::GetValuesRow(std::int32_t point) const {
 bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const std::string& lineName,
                           std::string* errorText) {
     const std::int32_t n = data ? data->PointCount() : 0;
-    const std::string prefix = lineNameColumn ? lineName + "," : std::string();
+    const std::string prefix = lineNameColumn ? Utils::CsvField(lineName) + "," : std::string();
     std::vector<std::string> lines;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
@@ -174,7 +175,9 @@ bool ReportPlot::WriteCSV(const std::string& path, bool lineNameColumn, const st
     };
     // The columns earlier plots wrote, which rows for further points leave empty.
     const std::size_t fixedColumns = lineNameColumn ? 2 : 1;
-    const std::size_t headerFields = static_cast<std::size_t>(std::count(lines[0].begin(), lines[0].end(), ',')) + 1;
+    std::vector<std::string> header;
+    Utils::ReadCsvRecord(lines[0], 0, header);
+    const std::size_t headerFields = std::max<std::size_t>(header.size(), 1);
     const std::size_t earlier = headerFields > fixedColumns ? headerFields - fixedColumns : 0;
     extend(lines[0], GetColumnHeader());
     for (std::int32_t k = 1; k <= n; ++k) {

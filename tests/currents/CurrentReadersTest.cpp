@@ -179,7 +179,7 @@ TEST(CsvReader, ByteOrderMarkCaseAndQuotesAreRead) {
     Survey survey;
     const std::string text =
         "\xEF\xBB\xBF" "date_time,Extra,lat,LON,gpseast,GPSNorth,LayerVel_avg,LayerDir_avg\r\n"
-        "2019-03-14T10:22:05.5,\"a, \"\"quoted\"\" note\",\"59.5\",2.25,0,1,1.0,90\r\n"
+        "2019-03-14T10:22:05.5,\"a, \"\"quoted\"\"\r\nnote, two lines\",\"59.5\",2.25,0,1,1.0,90\r\n"
         "2019-03-14T10:22:59.5,x,59.5,2.25,0,1,1.0,90\r\n"
         "2019-03-14T10:23:00,x,,2.25,0,1,1.0,90\r\n"
         "2019-03-14T10:23:01,x,59.5,abc,1,0,1.0,90\r\n"
@@ -190,10 +190,11 @@ TEST(CsvReader, ByteOrderMarkCaseAndQuotesAreRead) {
     Domain::CurrentData data({}, nullptr, *survey.state);
     std::vector<std::string> messages;
     ASSERT_TRUE(data.ReadCsvFile(file, messages));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Record 3: invalid date/time", "Record 3: Error reading record",
-                                                  "Record 4: Error reading record", "Record 5: Error reading record",
-                                                  "Record 7: invalid date/time", "Record 7: Error reading record",
-                                                  "Record 8: invalid date/time", "Record 8: Error reading record"}));
+    // Records are named by the text line they begin on.
+    EXPECT_EQ(messages, (std::vector<std::string>{"Record 4: invalid date/time", "Record 4: Error reading record",
+                                                  "Record 5: Error reading record", "Record 6: Error reading record",
+                                                  "Record 8: invalid date/time", "Record 8: Error reading record",
+                                                  "Record 9: invalid date/time", "Record 9: Error reading record"}));
     ASSERT_EQ(file.records.size(), 2u);
     const auto& first = file.records[0];
     int y, mo, d, h, mi, s, ms;
@@ -269,13 +270,6 @@ TEST(CurrentData, ARunWithoutDataNamesEachFileAndWhy) {
     EXPECT_FALSE(data.Process(messages));
     EXPECT_EQ(data.Failure(), survey.dir.File("a.csv") + ": the file is empty\n" + survey.dir.File("b.csv") +
                                   ": No such file or directory");
-}
-
-TEST(CsvSplit, QuotedFieldsFollowTheRfc) {
-    std::vector<std::string> f;
-    EXPECT_TRUE(Domain::SplitCsvLine(R"(a, "b,c" ,"say ""hi""",,  d )", f));
-    EXPECT_EQ(f, (std::vector<std::string>{"a", "b,c", "say \"hi\"", "", "d"}));
-    EXPECT_FALSE(Domain::SplitCsvLine(R"(a,"open)", f));
 }
 
 TEST(ProfilerReader, UnitsAndPositionForms) {

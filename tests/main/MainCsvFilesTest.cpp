@@ -1,6 +1,8 @@
 // The CSV files the program writes for other programs read back whole in a standard CSV reader,
 // whatever the line names hold: the Scan's gathers and relation summary, "SpecFailures.csv" and the
-// QC summaries, each made through the program's own buttons.
+// QC summaries, each made through the program's own buttons; a summary annotated elsewhere with a
+// note of several lines loses its old row whole at the next run.
+#include "app/CsvText.h"
 #include "app/StringUtils.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
@@ -120,6 +122,29 @@ TEST(MainCsvFiles, HostileLineNamesStayOneFieldInEveryCsvFile) {
     }
     EXPECT_EQ(summaries, 1u);
     EXPECT_EQ(namedLineFiles, 1u);
+
+    // The named line's summary row annotated in a spreadsheet with a note of two lines, the second
+    // beginning as another line's row would: the next run replaces the whole row, note and all.
+    fs::path summaryFile;
+    for (const auto& entry : fs::directory_iterator(reports / "Summary")) summaryFile = entry.path();
+    std::string text = TestSupport::ReadFileBytes(summaryFile);
+    const std::size_t named = text.find(Utils::CsvField(Receiver));
+    ASSERT_NE(named, std::string::npos);
+    const std::size_t rowEnd = text.find("\r\n", named);
+    ASSERT_NE(rowEnd, std::string::npos);
+    text.insert(rowEnd, "\"re-shot\r\nDemo.r01,2002.00, see \"\"log\"\"\"");
+    TestSupport::WriteFileBytes(summaryFile, text);
+    const std::size_t before = TestSupport::ReadCsvWithPython(summaryFile)->size();
+    QCForm->RunAllBtn->click();
+    const TestSupport::CsvRows again = *TestSupport::ReadCsvWithPython(summaryFile);
+    EXPECT_EQ(again.size(), before);
+    std::set<std::string> lines;
+    for (std::size_t row = 2; row < again.size(); ++row) {
+        EXPECT_EQ(again[row].size(), again[0].size()) << again[row][0];
+        if (again[row].size() > 1) lines.insert(Utils::Trim(again[row][1]));
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{Receiver, "2002.00", "2003.00", "2004.00"}));
+    EXPECT_EQ(TestSupport::ReadFileBytes(summaryFile).find("re-shot"), std::string::npos);
     delete QCForm;
     QCForm = nullptr;
 }

@@ -1,7 +1,8 @@
 // The database window as the main window wires it: Undo All Edits reads the files again, every edit
 // of the store is drawn by a visible map and counted by the main window, the Setup window's lists
 // follow the files the window makes and renames, the bathymetry tool projects latitudes and
-// longitudes with the project CRS, and a point killed on the map is asked about once at quit.
+// longitudes with the project CRS, a point killed on the map is asked about once at quit, and
+// Un-kill after the store was read again has no kill to undo.
 #include "database/DatabaseContents.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/RecordTableModel.h"
@@ -222,11 +223,24 @@ TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem)
     ASSERT_TRUE(f.database->isVisible());
     TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
     ASSERT_EQ(Names(sources.DstList), std::vector<std::string>{"Demo.s01"});
+    // A value changed on a Setup page and not applied yet.
+    proj_parms_struct shown = App::ProjectState().ProjParms;
+    shown.Report_File = "Reports/NotApplied.txt";
+    f.setup->LoadFromProject(shown);
 
+    // The new file's list goes into the project file alone; Setup keeps its edit.
     f.database->NewSourceFile->trigger();
     EXPECT_EQ(Names(sources.DstList), (std::vector<std::string>{"Demo.s01", "New File"}));
     EXPECT_FALSE(Holds(Names(sources.SrcList), "New File"));
     EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(3, 2));
+    proj_parms_struct stored;
+    ASSERT_TRUE(VelmorProjectFile(f.prj).Load(stored));
+    ASSERT_EQ(stored.S_Files.size(), 2u);
+    EXPECT_EQ(stored.S_Files[1].FileName, "New File");
+    EXPECT_EQ(stored.R_Files.size(), 1u);
+    EXPECT_EQ(stored.Report_File, "Reports/DemoScan.txt");
+    f.setup->StoreToProject(shown);
+    EXPECT_EQ(shown.Report_File, "Reports/NotApplied.txt");
 
     // The user types the name into the editor the new node opened.
     auto* editor = f.database->Contents->findChild<QLineEdit*>();
@@ -348,6 +362,15 @@ struct KilledOnTheMap {
     double point = 0.0;
 };
 
+// A right click on the point, then a command of the map's pop-up menu.
+void PopupCommand(WiredFixture& f, const Domain::SPS::point_struct& point, const char* action) {
+    Map::MapController& map = f.map->Controller();
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(point) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
+    f.map->findChild<QAction*>(action)->trigger();
+    f.map->findChild<QMenu*>("PopupMenu")->hide();
+}
+
 KilledOnTheMap KillOnTheMap(WiredFixture& f) {
     Map::MapController& map = f.map->Controller();
     const auto& r = map.Files().receivers[0]->lines[1].points[10];
@@ -355,10 +378,7 @@ KilledOnTheMap KillOnTheMap(WiredFixture& f) {
     EXPECT_TRUE(target.IsSet());
     if (!target.IsSet()) return {};
     KilledOnTheMap killed{target.file->lines[static_cast<std::size_t>(target.ref.line)].name, target.point->pointNumber};
-    auto* image = f.map->findChild<TMapImage*>("Image");
-    QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
-    f.map->findChild<QAction*>("KillPoint")->trigger();
-    f.map->findChild<QMenu*>("PopupMenu")->hide();
+    PopupCommand(f, r, "KillPoint");
     EXPECT_EQ(target.point->pointCode, "KL");
     return killed;
 }
@@ -401,6 +421,63 @@ TEST(MainDatabase, APointKilledOnTheMapIsWrittenBySaveAllAndNotAskedAboutAgain) 
     const std::size_t asked = f.recorder.Asked().size();
     EXPECT_TRUE(f.main->close());
     EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
+}
+
+// A point killed on the map, then the store read again from the files: by Undo All Edits, and by
+// Setup's Apply after another program rewrote the file without the first receiver line, so that
+// every point after it is another record. Un-kill, there or anywhere, has no kill left to undo:
+// the codes stay as the file gives them, no file is edited and the file is as it was written.
+TEST(MainDatabase, AReloadedStoreLeavesTheMapNoKillToUndo) {
+    enum class Reload { UndoAllEdits, SetupApplyAfterTheFileChanged };
+    for (const Reload road : {Reload::UndoAllEdits, Reload::SetupApplyAfterTheFileChanged}) {
+        SCOPED_TRACE(road == Reload::UndoAllEdits ? "Undo All Edits" : "Setup Apply after the file changed");
+        WiredFixture f([](WiredFixture& w) { w.DropDemoCRS(); });
+        f.main->show();
+        f.ShowMap();
+        const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+        std::string onDisk = TestSupport::ReadFileBytes(r01);
+        const KilledOnTheMap killed = KillOnTheMap(f);
+        if (road == Reload::UndoAllEdits) {
+            f.main->DatabaseBtn->click();
+            f.recorder.QueueResult(Gui::IDYES);  // "Re-load existing Receiver files?"
+            f.database->UndoAllEdits->trigger();
+        } else {
+            const std::size_t first = onDisk.find("\nR");
+            ASSERT_NE(first, std::string::npos);
+            const std::string line = onDisk.substr(first + 1, 11);
+            std::size_t end = first;
+            while (onDisk.compare(end + 1, 11, line) == 0) end = onDisk.find('\n', end + 1);
+            onDisk.erase(first, end - first);
+            TestSupport::WriteFileBytes(r01.string(), onDisk);
+            f.main->SetupBtn->click();
+            f.recorder.QueueResult(Gui::IDYES);  // "… has changed on disk … Re-load it?"
+            f.setup->ApplyBtn->click();
+        }
+        const Domain::SPS::TFileData& store = App::ProjectState().RFileData[0];
+        ASSERT_EQ(store.fullPath, r01.string());
+        const Domain::SPS::TFileData back = ReadBack('R', r01);
+        ASSERT_EQ(store.lines.size(), back.lines.size());
+        const Domain::SPS::TLineData* line = LineNamed(store, killed.line);
+        ASSERT_NE(line, nullptr);
+        const auto point =
+            std::find_if(line->points.begin(), line->points.end(), [&](const auto& p) { return p.pointNumber == killed.point; });
+        ASSERT_NE(point, line->points.end());
+        ASSERT_NE(point->pointCode, "KL");
+        PopupCommand(f, *point, "UnkillPoint");
+        Map::MapController& map = f.map->Controller();
+        for (const auto& l : store.lines)
+            for (const auto& p : l.points) map.UnkillPoint(map.PixelOf(p).x(), map.PixelOf(p).y());
+        for (std::size_t l = 0; l < back.lines.size(); ++l)
+            for (std::size_t p = 0; p < back.lines[l].points.size(); ++p)
+                EXPECT_EQ(store.lines[l].points[p].pointCode, back.lines[l].points[p].pointCode) << back.lines[l].name;
+        EXPECT_FALSE(store.HoldsUnsavedEdits());
+        EXPECT_FALSE(map.HasUnsavedEdits());
+        EXPECT_FALSE(Database::HoldsUnsavedFiles(App::ProjectState()));
+        const std::size_t asked = f.recorder.Asked().size();
+        EXPECT_TRUE(f.main->close());
+        EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
+        EXPECT_EQ(TestSupport::ReadFileBytes(r01), onDisk);
+    }
 }
 
 }  // namespace

@@ -233,9 +233,12 @@ TEST(MainQCReports, TheSourceSeparationOfALineAcrossTheYearEnd) {
 
     QCForm->line_list->SelectOnly(0);
     QCForm->PlotBtn->click();
+    // The plot of this line: a trend window an earlier test of the process left open may be shown too.
     TMultiplot* plot = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* shown = dynamic_cast<TMultiplot*>(w); shown && shown->isVisible()) plot = shown;
+        if (auto* shown = dynamic_cast<TMultiplot*>(w);
+            shown && shown->isVisible() && shown->Model().Parms().Title.find("7001") != std::string::npos)
+            plot = shown;
     ASSERT_NE(plot, nullptr);
     const multiplot_parms_struct& parms = plot->Model().Parms();
     ASSERT_EQ(parms.NumPlots, 1);

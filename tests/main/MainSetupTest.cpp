@@ -1,5 +1,4 @@
-// The Setup round trip through the main window: Apply, Cancel, the file lists alone, forced
-// revisions, new line columns on loaded files, the lists a load leaves for Setup, the printer.
+// The Setup round trip through the main window: Apply, Cancel, Save As, forced revisions, new line columns on loaded files, the lists a load leaves for Setup, the printer.
 #include "currents/ui/CurrentUtilsForm.h"
 #include "domain/SPSFileData.h"
 #include "gui/MessageBoxes.h"
@@ -82,21 +81,10 @@ TEST(MainSetup, ClosingSavesWhatTheSetupPagesHold) {
     EXPECT_EQ(f.Stored().Killed_Codes, std::vector<std::string>{"K1"});
 }
 
-TEST(MainSetup, SavingTheFileListsWritesThemAloneAndSaveAsKeepsTheSetupFolders) {
+// Save As elsewhere: the Setup's relative folders are written as absolute ones, so the new file
+// names the same data.
+TEST(MainSetup, SaveAsElsewhereKeepsTheSetupFolders) {
     SetupFixture f;
-    f.EditInSetup([](proj_parms_struct& p) {
-        p.R_Files.clear();
-        p.Report_File = "Reports/NotApplied.txt";
-    });
-    ASSERT_TRUE(f.main->SaveProjectFileLists());
-    const proj_parms_struct stored = f.Stored();
-    EXPECT_TRUE(stored.R_Files.empty());
-    EXPECT_EQ(stored.S_Files.size(), 1u);
-    EXPECT_EQ(stored.Report_File, "Reports/DemoScan.txt");
-    EXPECT_EQ(App::ProjectState().ProjParms.Report_File, "Reports/DemoScan.txt");
-
-    // Save As elsewhere: the Setup's relative folders are written as absolute ones, so the new
-    // file names the same data.
     const std::string elsewhere = f.dir.File("other/Moved.prj");
     fs::create_directories(f.dir.Path() / "other");
     ASSERT_TRUE(f.main->Session().SaveProjectAs(elsewhere));

@@ -206,6 +206,34 @@ TEST_F(MapControllerTest, KillAndUnkillAreEditsToWrite) {
     EXPECT_TRUE(map.HasUnsavedEdits());
 }
 
+// Two receivers of a line killed, then an earlier record of the line deleted (as the database
+// window does): each point moves into its neighbour's place in memory and still gets its own code
+// back. A code edited since the kill is not overwritten.
+TEST_F(MapControllerTest, UnkillRestoresTheCodeOfThePointItKilledWhereverItLies) {
+    Receiver(0, 7).pointCode = "A7";
+    Receiver(0, 8).pointCode = "A8";
+    const auto kill = [&](const Domain::SPS::point_struct& p) { return map.KillPoint(map.PixelOf(p).x(), map.PixelOf(p).y()); };
+    const auto unkill = [&](const Domain::SPS::point_struct& p) { return map.UnkillPoint(map.PixelOf(p).x(), map.PixelOf(p).y()); };
+    ASSERT_TRUE(kill(Receiver(0, 7)));
+    ASSERT_TRUE(kill(Receiver(0, 8)));
+    auto& points = survey.files.receivers[0]->lines[0].points;
+    points.erase(points.begin() + 2);
+    map.SetFiles(survey.files);
+    map.Redraw();
+    ASSERT_TRUE(unkill(Receiver(0, 7)));  // the old 8th point, now where the 7th was
+    EXPECT_EQ(Receiver(0, 7).pointCode, "A8");
+    ASSERT_TRUE(unkill(Receiver(0, 6)));
+    EXPECT_EQ(Receiver(0, 6).pointCode, "A7");
+
+    ASSERT_TRUE(kill(Receiver(0, 6)));
+    Receiver(0, 6).pointCode = "B7";
+    EXPECT_FALSE(unkill(Receiver(0, 6)));
+    EXPECT_EQ(Receiver(0, 6).pointCode, "B7");
+    ASSERT_TRUE(kill(Receiver(0, 6)));
+    ASSERT_TRUE(unkill(Receiver(0, 6)));
+    EXPECT_EQ(Receiver(0, 6).pointCode, "B7");
+}
+
 TEST_F(MapControllerTest, RectangleSelectionIsStrictlyInside) {
     map.SetTool(Map::Tool::SelectPoints);
     const auto& a = Source(1);

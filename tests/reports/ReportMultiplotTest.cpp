@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPicture>
 
+#include "app/CsvText.h"
 #include "app/VectorUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "reports/PdfReportWriter.h"
@@ -142,6 +143,15 @@ TEST(ReportPlot, CreationAndCsv) {
     EXPECT_EQ(lines[0], "SP,First,Depth  m");
     EXPECT_EQ(lines[1], "1001,1,5.000000");
     EXPECT_EQ(lines[5], "1005,,5.000000") << "the earlier plot's column stays empty";
+
+    // A line name and an earlier header with commas and quotes stay one field each.
+    const std::string named = dir.File("named.csv");
+    ASSERT_TRUE(Utils::WriteLinesToFile(named, {"Line Name,SP,\"a,b\"", "x,1001,1"}, false));
+    ASSERT_TRUE(plot.WriteCSV(named, true, "x,y=\"z"));
+    const auto records = Utils::ReadCsvRecords(TestSupport::ReadFileBytes(named));
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Line Name", "SP", "a,b", "Depth  m"}));
+    EXPECT_EQ(records[5], (std::vector<std::string>{"x,y=\"z", "1005", "", "5.000000"}));
     plot.ReleaseData();
     EXPECT_EQ(plot.data, nullptr);
 }

@@ -197,6 +197,14 @@ TEST(DatabaseForm, CopyPasteAndFunctionThroughTheGrid) {
     };
     EXPECT_EQ(cell(4, 2), "A B");
     EXPECT_EQ(cell(4, 3), "1,5");
+    // A spreadsheet's cells holding a tab, quotes and a line end.
+    QApplication::clipboard()->setText(QStringLiteral("\"a\tb\"\t\"say \"\"hi\"\"\"\r\n\"two\r\nlines\"\tz\r\n"));
+    w.SelectCells(5, 2, 5, 2);
+    w.window.PasteCellsClick(Database::CellOperation::Replace);
+    EXPECT_EQ(cell(5, 2), "a\tb");
+    EXPECT_EQ(cell(5, 3), "say \"hi\"");
+    EXPECT_EQ(cell(6, 2), "two\r\nlines");
+    EXPECT_EQ(cell(6, 3), "z");
 
     w.SelectCells(0, 12, 1, 12);
     w.modal.Queue({1, {}, {}, {"-1.5"}});
