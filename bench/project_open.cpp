@@ -5,12 +5,16 @@
 // keeps it between runs. With VELMOR_BENCH_QC=1 the project's QC database first holds a comparison
 // result of three series for every point of every source and receiver line, as a QC run stores it,
 // so that the open puts a stored value back on every point; without, the database is empty, as
-// before a first QC run. Shown: the best open's wall and processor seconds (the machine is shared:
-// the processor time says more), the median's, and its peak memory, also per byte of the files.
+// before a first QC run. With VELMOR_BENCH_CURRENTS=1 it holds an ocean current for every shot of
+// every source line, as the current tools store them, which the open puts back on the shots.
+// Shown: the best open's wall and processor seconds (the machine is shared: the processor time says
+// more), the median's, its peak memory, also per byte of the files, and the shots that got a stored
+// current back.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
 #include "app/StringUtils.h"
 #include "app/PathUtils.h"
+#include "currents/CurrentStore.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
@@ -87,10 +91,32 @@ bool StoreComparisons(const std::string& projectFolder, const ReadingSurvey::Sur
     return true;
 }
 
+// A current on every shot of every line of the source file, stored as the current tools store them.
+bool StoreCurrents(const std::string& projectFolder, const ReadingSurvey::SurveyFile& file) {
+    Domain::SPS::TFileData read;
+    Domain::SPS::SPSFileData_parms_struct parms;
+    parms.fileName = file.path;
+    parms.recordType = 'S';
+    parms.openMode = 1;
+    if (!read.Open(parms, {}, nullptr)) return false;
+    for (Domain::SPS::TLineData& line : read.lines) {
+        line.currentStatus = 2;
+        for (std::size_t i = 0; i < line.points.size(); ++i) {
+            Domain::current_data_point_struct& current = line.points[i].current.Edit();
+            current.has_data = true;
+            current.vsl_spd = 2.0;
+            current.a_spd = 0.5 + 0.001 * static_cast<double>(i % 100);
+            current.a_dir = 1.5;
+        }
+    }
+    return Domain::CurrentStore(projectFolder).WriteCurrentLinesData(read);
+}
+
 struct Open {
     double wall = -1;
     double cpu = -1;
     double peakMB = -1;
+    long long currents = -1;
 };
 
 Open OpenOnce(const std::string& project, const fs::path& home) {
@@ -100,10 +126,10 @@ Open OpenOnce(const std::string& project, const fs::path& home) {
     Open open;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return open;
-    long long ns = -1, peak = -1;
+    long long ns = -1, peak = -1, currents = -1;
     double cpu = -1;
-    if (std::fscanf(pipe, "%lld %lf %lld", &ns, &cpu, &peak) == 3)
-        open = {static_cast<double>(ns) * 1e-9, cpu, static_cast<double>(peak) / 1e6};
+    if (std::fscanf(pipe, "%lld %lf %lld %lld", &ns, &cpu, &peak, &currents) == 4)
+        open = {static_cast<double>(ns) * 1e-9, cpu, static_cast<double>(peak) / 1e6, currents};
     ::pclose(pipe);
     return open;
 }
@@ -118,6 +144,11 @@ void BM_OpenProject(benchmark::State& state) {
     if (qc && *qc == '1' &&
         !(StoreComparisons(folder, survey.sources, 'S') && StoreComparisons(folder, survey.receivers, 'R'))) {
         state.SkipWithError("the comparison results were not stored");
+        return;
+    }
+    const char* currents = std::getenv("VELMOR_BENCH_CURRENTS");
+    if (currents && *currents == '1' && !StoreCurrents(folder, survey.sources)) {
+        state.SkipWithError("the currents were not stored");
         return;
     }
     char pattern[] = "/tmp/velmor-open-XXXXXX";
@@ -149,6 +180,7 @@ void BM_OpenProject(benchmark::State& state) {
     state.counters["median_wall_s"] = median.wall;
     state.counters["peak_MB"] = median.peakMB;
     state.counters["peak_per_survey_byte"] = median.peakMB * 1e6 / static_cast<double>(survey.Bytes());
+    state.counters["shots_with_currents"] = static_cast<double>(median.currents);
 }
 
 }  // namespace

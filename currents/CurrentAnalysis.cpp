@@ -267,7 +267,9 @@ bool CurrentData::SaveLineData(std::vector<std::string>& log) {
 
 void CurrentData::ReadLineData(std::vector<std::string>& log) {
     CurrentStore store(ProjectFolder());
-    ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) { store.ReadCurrentLinesData(file); });
+    std::vector<SPS::TFileData*> files;
+    ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) { files.push_back(&file); });
+    store.ReadCurrentLinesData(files);
     for (const std::string& e : store.GetErrors()) log.push_back(e);
 }
 

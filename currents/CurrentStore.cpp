@@ -223,63 +223,142 @@ void Apply(const current_line_data_point_struct& r, SPS::point_struct& p) {
     c.x_dir = r.x_dir;
 }
 
-}  // namespace
-
-bool CurrentStore::ReadCurrentLinesData(SPS::TFileData& sps) {
-    auto db = Open(path_, 1);
-    if (!db) return false;
-    const std::string fileKey = SPSFileKey(sps);
-    const std::string fileName = SPSFileName(sps);
-    bool ok = true;
-    for (SPS::TLineData& line : sps.lines) {
-        current_line_data_struct row;
-        // Rows of files written before lines were told apart by their SPS file carry no file name;
-        // they hold whole lines by the shots' positions in the line.
-        const bool found = db->curLineDataDao->Get(row, LineFilter(fileKey, line.name)) ||
-                           (fileKey != fileName && db->curLineDataDao->Get(row, LineFilter(fileName, line.name)));
-        const bool legacy = !found && db->curLineDataDao->Get(row, LineFilter(std::string(), line.name));
-        if (!legacy && row.line_name.empty()) {
-            line.currentStatus = 0;
+// The stored rows of a line into its shots; the number of rows that found no shot.
+std::size_t ApplyLineData(SPS::TLineData& line, std::vector<current_line_data_point_struct>& rows, bool legacy) {
+    // A shot recorded twice under one number and index: the k-th stored row of that key goes to the
+    // k-th such shot (rows come in line order).
+    std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>> shots;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        if (line.points[i].current.IsSet()) line.points[i].current.Edit().has_data = false;
+        shots[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.sp_idx < b.sp_idx; });
+    std::map<std::pair<double, std::int32_t>, std::size_t> taken;
+    std::size_t missing = 0;
+    for (const auto& r : rows) {
+        if (legacy) {
+            if (r.sp_idx < 0 || static_cast<std::size_t>(r.sp_idx) >= line.points.size()) break;
+            Apply(r, line.points[static_cast<std::size_t>(r.sp_idx)]);
             continue;
         }
-        line.currentStatus = legacy ? 2 : std::clamp(row.status, 0, 2);
-        std::vector<current_line_data_point_struct> rows;
-        db->curLineDataPointDao->GetList(rows, LineIdFilter(row.id));
-        // A shot recorded twice under one number and index: the k-th stored row of that key goes to
-        // the k-th such shot (rows come in line order).
-        std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>> shots;
-        for (std::size_t i = 0; i < line.points.size(); ++i) {
-            if (line.points[i].current.IsSet()) line.points[i].current.Edit().has_data = false;
-            shots[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
+        const std::pair<double, std::int32_t> key{r.point_num, r.point_index};
+        auto it = shots.find(key);
+        std::size_t& next = taken[key];
+        if (it == shots.end() || next >= it->second.size()) {
+            ++missing;
+            continue;
         }
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.sp_idx < b.sp_idx; });
-        std::map<std::pair<double, std::int32_t>, std::size_t> taken;
-        std::size_t missing = 0;
-        for (const auto& r : rows) {
-            if (legacy) {
-                if (r.sp_idx < 0 || static_cast<std::size_t>(r.sp_idx) >= line.points.size()) break;
-                Apply(r, line.points[static_cast<std::size_t>(r.sp_idx)]);
-                continue;
-            }
-            const std::pair<double, std::int32_t> key{r.point_num, r.point_index};
-            auto it = shots.find(key);
-            std::size_t& next = taken[key];
-            if (it == shots.end() || next >= it->second.size()) {
-                ++missing;
-                continue;
-            }
-            Apply(r, line.points[it->second[next++]]);
-        }
-        if (missing > 0) {
-            // The line lost shots since it was matched: what is left is not the whole line.
-            line.currentStatus = 1;
-            AddError("Line " + line.name + ": " + std::to_string(missing) +
-                     " stored current points have no shot of that point number and index");
-            ok = false;
-        }
-        line.currentsLoaded = true;
+        Apply(r, line.points[it->second[next++]]);
     }
-    return ok;
+    return missing;
+}
+
+}  // namespace
+
+std::size_t CurrentStore::ReadCurrentLinesData(const std::vector<SPS::TFileData*>& files) {
+    if (files.empty()) return 0;
+    auto db = Open(path_, 1);
+    if (!db) return files.size();
+    DB::SQLite& connection = *db->Connection();
+    try {
+        // One read transaction: the lines and their rows come from one state of the file.
+        DB::SQLiteTransaction transaction(connection);
+        // The stored line of an SPS file and line name is the first by id, as a look-up of it finds.
+        std::map<std::pair<std::string, std::string>, current_line_data_struct> stored;
+        if (auto row = connection.Query("select * from cur_line_data where file_name is not null and "
+                                        "line_name is not null order by id"))
+            do {
+                current_line_data_struct line;
+                db->curLineDataDao->ReadEntity(*row, line);
+                stored.try_emplace({line.file_name, line.line_name}, std::move(line));
+            } while (row->Next());
+        auto find = [&](const std::string& fileName, const std::string& lineName) -> const current_line_data_struct* {
+            const auto it = stored.find({fileName, lineName});
+            return it == stored.end() ? nullptr : &it->second;
+        };
+        struct Wanted {
+            SPS::TLineData* line;
+            bool legacy;
+            std::size_t missing = 0;
+        };
+        // The lines in memory that have a stored line, in file and line order, and those of each stored line.
+        std::vector<Wanted> wanted;
+        std::vector<std::size_t> firstOfFile;
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> byId;
+        for (SPS::TFileData* sps : files) {
+            firstOfFile.push_back(wanted.size());
+            const std::string fileKey = SPSFileKey(*sps);
+            const std::string fileName = SPSFileName(*sps);
+            for (SPS::TLineData& line : sps->lines) {
+                const current_line_data_struct* row = find(fileKey, line.name);
+                if (!row && fileKey != fileName) row = find(fileName, line.name);
+                // Rows of files written before lines were told apart by their SPS file carry no file
+                // name; they hold whole lines by the shots' positions in the line.
+                const bool legacy = !row && (row = find(std::string(), line.name)) != nullptr;
+                if (!row || (!legacy && row->line_name.empty())) {
+                    line.currentStatus = 0;
+                    continue;
+                }
+                line.currentStatus = legacy ? 2 : std::clamp(row->status, 0, 2);
+                byId[row->id].push_back(wanted.size());
+                wanted.push_back({&line, legacy});
+            }
+        }
+        firstOfFile.push_back(wanted.size());
+        // Every stored shot in one pass through the index of their lines, each line's in the order of
+        // their ids, as a look-up of that line's alone gives them; a line with none gets an empty list.
+        std::vector<bool> applied(wanted.size(), false);
+        auto apply = [&](std::int32_t id, std::vector<current_line_data_point_struct>& rows) {
+            const std::vector<std::size_t>& lines = byId.at(id);
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                Wanted& w = wanted[lines[k]];
+                // Each line sorts its own copy, as it would have read its own.
+                std::vector<current_line_data_point_struct> copy;
+                if (k + 1 < lines.size()) copy = rows;
+                w.missing = ApplyLineData(*w.line, k + 1 < lines.size() ? copy : rows, w.legacy);
+                applied[lines[k]] = true;
+            }
+        };
+        if (!byId.empty()) {
+            std::vector<current_line_data_point_struct> rows;
+            std::int32_t id = 0;
+            if (auto row = connection.Query("select * from cur_line_data_point order by line_id, id"))
+                do {
+                    const std::int32_t lineId = row->ColumnInt(1);
+                    if (lineId != id && !rows.empty()) {
+                        apply(id, rows);
+                        rows.clear();
+                    }
+                    id = lineId;
+                    if (byId.count(id) != 0) db->curLineDataPointDao->ReadEntity(*row, rows.emplace_back());
+                } while (row->Next());
+            if (!rows.empty()) apply(id, rows);
+        }
+        std::vector<current_line_data_point_struct> none;
+        for (std::size_t w = 0; w < wanted.size(); ++w)
+            if (!applied[w]) wanted[w].missing = ApplyLineData(*wanted[w].line, none, wanted[w].legacy);
+        std::size_t unread = 0;
+        for (std::size_t f = 0; f + 1 < firstOfFile.size(); ++f) {
+            bool whole = true;
+            for (std::size_t w = firstOfFile[f]; w < firstOfFile[f + 1]; ++w) {
+                SPS::TLineData& line = *wanted[w].line;
+                if (wanted[w].missing > 0) {
+                    // The line lost shots since it was matched: what is left is not the whole line.
+                    line.currentStatus = 1;
+                    AddError("Line " + line.name + ": " + std::to_string(wanted[w].missing) +
+                             " stored current points have no shot of that point number and index");
+                    whole = false;
+                }
+                line.currentsLoaded = true;
+            }
+            if (!whole) ++unread;
+        }
+        transaction.Commit();
+        return unread;
+    } catch (const DB::SQLiteException& error) {
+        AddError("Unable to read the current line data of " + path_ + ": " + error.what());
+        return files.size();
+    }
 }
 
 }  // namespace Domain

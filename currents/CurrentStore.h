@@ -9,8 +9,10 @@
 #include "app/ModuleErrorHandler.h"
 #include "domain/CurrentRecords.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Domain::SPS {
 class TFileData;
@@ -38,8 +40,12 @@ public:
 
     // The current data of every line of the file, in one transaction.
     bool WriteCurrentLinesData(const SPS::TFileData& file);
-    // The stored current data back into the lines' shots; a line with no row gets status 0.
-    bool ReadCurrentLinesData(SPS::TFileData& file);
+    // The stored current data of the files' lines back into their shots, from one read of the stored
+    // lines and one of their shots, so that a project's open costs its rows and not the square of its
+    // lines. A line with no stored row gets status 0; one whose stored shots are no longer all there
+    // gets status 1 and an error. The number of files not read whole (all of them when the database
+    // cannot be read).
+    std::size_t ReadCurrentLinesData(const std::vector<SPS::TFileData*>& files);
 
     // The date-time as the tables keep it: two values are the same stored date when they read
     // back alike.

@@ -107,9 +107,10 @@ void TMain::BuildControls() {
     CurrentBtn = MakeToolButton(ToolBar, "Current", "Currents", QStyle::SP_BrowserReload);
     // Enabled once their tools are installed; a button that does nothing would look broken.
     SetIntersectionTool([this] { RunIntersection(); });
-    session_->GetModuleData().SetCurrentLinesReader([](DB::QCDBManager& qc, Domain::SPS::TFileData& file) {
-        return Domain::CurrentStore::AtDatabase(qc.Path()).ReadCurrentLinesData(file);
-    });
+    session_->GetModuleData().SetCurrentLinesReader(
+        [](DB::QCDBManager& qc, const std::vector<Domain::SPS::TFileData*>& files) {
+            return Domain::CurrentStore::AtDatabase(qc.Path()).ReadCurrentLinesData(files);
+        });
     CurrentPlot::SetViewer([](const multiplot_parms_struct& parms) { return TMultiplot::Open(parms); });
     SetCurrentTool([this] { (new TCurrentUtilsForm(this, &session_->GetModuleData()))->show(); });
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})

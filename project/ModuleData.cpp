@@ -162,10 +162,10 @@ bool ModuleData::ReadCurrentData(App::OpenProjectState::FileSlots& files, std::i
                                  const std::string& projectFolder, std::string& message) {
     if (projectFolder.empty()) return true;
     DB::QCDBManager manager(projectFolder);
-    std::int32_t withoutData = 0;
-    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) {
-        if (!currentReader_ || !currentReader_(manager, file)) ++withoutData;
-    });
+    std::vector<SPS::TFileData*> loaded;
+    ForEachLoadedFile(files, count, [&](SPS::TFileData& file) { loaded.push_back(&file); });
+    if (loaded.empty()) return true;
+    const std::size_t withoutData = currentReader_ ? currentReader_(manager, loaded) : loaded.size();
     if (withoutData > 0) message = "Read current data for lines: " + std::to_string(withoutData) + " files with no data";
     return true;
 }

@@ -6,6 +6,7 @@
 #include "epsg/db/ProjectCRS.h"
 #include "project/OpenProjectState.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,10 +77,11 @@ public:
     // the QC database of the project folder; the two codes go to the QC database's reader unchanged.
     bool ReadQCResults(const std::vector<FileSet>& fileSets, std::int32_t displayType, std::int32_t displayMode,
                        const std::string& projectFolder);
-    // Reads one file's ocean-current data of its lines; true when every line was read.
-    using CurrentLinesReader = std::function<bool(DB::QCDBManager&, Domain::SPS::TFileData&)>;
+    // Reads the ocean-current data of the files' lines; the number of files not read whole.
+    using CurrentLinesReader =
+        std::function<std::size_t(DB::QCDBManager&, const std::vector<Domain::SPS::TFileData*>&)>;
     void SetCurrentLinesReader(CurrentLinesReader reader) { currentReader_ = std::move(reader); }
-    // The current data of the first count loaded files. When some files could not be read in full,
+    // The current data of the first count loaded files, in one read. When some files could not be read in full,
     // message becomes "Read current data for lines: <n> files with no data"; else it is left alone.
     bool ReadCurrentData(App::OpenProjectState::FileSlots& files, std::int32_t count, const std::string& projectFolder,
                          std::string& message);

@@ -1,9 +1,11 @@
 // One open of a project for the opening benchmark: the program's own start with the project named
 // on its command line, as a user starts it. Once the survey is loaded, with its stored QC values put
-// back, the wall time since the parent started this process, the process's processor seconds and
-// its peak memory go to stdout, and the process ends.
+// back, the wall time since the parent started this process, the process's processor seconds, its
+// peak memory and the source shots that got a stored current go to stdout, and the process ends.
 #include "../BenchClock.h"
 #include "main/Startup.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
 #include "project/OpenProjectState.h"
 
 #include <QApplication>
@@ -29,8 +31,17 @@ int main(int argc, char** argv) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [startNs] {
         if (!App::ProjectState().DataLoaded) return;
-        std::printf("%lld %.6f %lld\n", static_cast<long long>(MonotonicNs() - startNs), ProcessSeconds(),
-                    static_cast<long long>(PeakRssBytes()));
+        const double seconds = ProcessSeconds();
+        const std::int64_t peak = PeakRssBytes();
+        // The shots that got a stored current back, so that the benchmark sees what the open read.
+        long long currents = 0;
+        const App::OpenProjectState& state = App::ProjectState();
+        for (std::int32_t i = 0; i < state.NumSFiles; ++i)
+            if (const auto* file = state.SFileData.Find(static_cast<std::size_t>(i)); file && file->loaded)
+                for (const auto& line : file->lines)
+                    for (const auto& point : line.points) currents += point.current.IsSet() && point.current->has_data;
+        std::printf("%lld %.6f %lld %lld\n", static_cast<long long>(MonotonicNs() - startNs), seconds,
+                    static_cast<long long>(peak), currents);
         std::fflush(stdout);
         ::_exit(0);
     });

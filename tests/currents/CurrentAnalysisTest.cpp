@@ -132,7 +132,7 @@ TEST(CurrentMatching, PartlyMatchedLinesAreIncompleteAndStored) {
     Survey::Line(reread, "L1", 3, 354, 8, 0);
     Survey::Line(reread, "L2", 3, 354, 8, 0);
     Domain::CurrentStore store(survey.dir.Path().string());
-    store.ReadCurrentLinesData(reread);
+    store.ReadCurrentLinesData({&reread});
     EXPECT_EQ(reread.lines[0].currentStatus, 2);
     EXPECT_EQ(reread.lines[1].currentStatus, 1);
     EXPECT_TRUE(reread.lines[1].points[1].current->has_data);

@@ -147,7 +147,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     extra.pointNumber = 100;
     line.points.insert(line.points.begin(), extra);
     line.points.pop_back();
-    EXPECT_FALSE(store.ReadCurrentLinesData(reloaded)) << "the last stored shot has no point now";
+    EXPECT_EQ(store.ReadCurrentLinesData({&reloaded}), 1u) << "the last stored shot has no point now";
     EXPECT_FALSE(line.points[0].current->has_data);
     EXPECT_EQ(line.points[1].current->a_spd, 10.0);
     EXPECT_EQ(line.points[3].current->a_spd, 12.0);
@@ -159,10 +159,23 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     Domain::SPS::TLineData& partial = Survey::Line(other, "L1", 4, 354, 8, 0);
     Domain::SPS::TLineData& never = Survey::Line(other, "L9", 2, 354, 8, 0);
     never.currentStatus = 2;
-    EXPECT_TRUE(store.ReadCurrentLinesData(other));
+    EXPECT_EQ(store.ReadCurrentLinesData({&other}), 0u);
     EXPECT_EQ(partial.currentStatus, 1);
     EXPECT_EQ(partial.points[0].current->a_spd, 99);
     EXPECT_FALSE(partial.points[1].current->has_data);
+    EXPECT_EQ(never.currentStatus, 0);
+
+    // Read together, each file gets what it gets alone, and the one that lost a shot is counted.
+    for (Domain::SPS::TFileData* f : {&reloaded, &other})
+        for (Domain::SPS::TLineData& l : f->lines) {
+            l.currentStatus = 2;
+            for (auto& p : l.points) p.current.Reset();
+        }
+    EXPECT_EQ(store.ReadCurrentLinesData({&reloaded, &other}), 1u);
+    EXPECT_EQ(line.points[1].current->a_spd, 10.0);
+    EXPECT_EQ(line.currentStatus, 1);
+    EXPECT_EQ(partial.points[0].current->a_spd, 99);
+    EXPECT_EQ(partial.currentStatus, 1);
     EXPECT_EQ(never.currentStatus, 0);
 
     // A line stored by an earlier version (no SPS file name, shots by position) still reads.
@@ -174,7 +187,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     Domain::SPS::TFileData old;
     old.name = "three.s01";
     Domain::SPS::TLineData& legacy = Survey::Line(old, "OLD", 2, 354, 8, 0);
-    EXPECT_TRUE(store.ReadCurrentLinesData(old));
+    EXPECT_EQ(store.ReadCurrentLinesData({&old}), 0u);
     EXPECT_EQ(legacy.currentStatus, 2);
     EXPECT_EQ(legacy.points[1].current->a_spd, 4.5);
     EXPECT_FALSE(legacy.points[0].current->has_data);
@@ -189,7 +202,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     dup.currentStatus = 2;
     ASSERT_TRUE(store.WriteCurrentLinesData(twice));
     for (auto& p : dup.points) p.current.Reset();
-    EXPECT_TRUE(store.ReadCurrentLinesData(twice));
+    EXPECT_EQ(store.ReadCurrentLinesData({&twice}), 0u);
     EXPECT_EQ(dup.points[1].current->a_spd, 2.0);
     EXPECT_EQ(dup.points[2].current->a_spd, 3.0);
 }
@@ -215,7 +228,7 @@ TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
         read.name = f->name;
         read.fullPath = f->fullPath;
         Domain::SPS::TLineData& line = Survey::Line(read, "L1", 2, 354, 8, 0);
-        store.ReadCurrentLinesData(read);
+        store.ReadCurrentLinesData({&read});
         SCOPED_TRACE(f->fullPath);
         ASSERT_TRUE(line.points[0].current.IsSet());
         EXPECT_EQ(line.points[0].current->a_spd, f == &first ? 1.5 : 7.5);
@@ -236,7 +249,7 @@ TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
     Domain::SPS::TLineData& old = Survey::Line(read, "L2", 2, 354, 8, 0);
     old.points[0].pointNumber = first.lines[0].points[0].pointNumber;
     old.points[0].pointIndex = first.lines[0].points[0].pointIndex;
-    store.ReadCurrentLinesData(read);
+    store.ReadCurrentLinesData({&read});
     ASSERT_TRUE(old.points[0].current.IsSet());
     EXPECT_EQ(old.points[0].current->a_spd, 3.25);
     ASSERT_TRUE(store.WriteCurrentLinesData(read)) << store.GetErrorText();

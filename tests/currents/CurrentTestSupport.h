@@ -6,6 +6,8 @@
 #include "project/OpenProjectState.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -64,5 +66,22 @@ struct Survey {
         return path;
     }
 };
+
+// A CSV current file over the demo's acquisition (15 December 2026, 07:55 to 08:40): one record a
+// minute, the vessel going north at 2 m/s, the current setting east at 1 m/s. The header comes with
+// a byte-order mark, other case and a quoted column.
+inline std::string WriteDemoCurrents(const std::filesystem::path& folder) {
+    std::string text = "\xEF\xBB\xBF" "DATE_TIME,\"Note, free\",gpsEast,GPSNorth,Lat,Lon,LayerVel_avg,LayerDir_avg\r\n";
+    for (int m = 0; m <= 45; ++m) {
+        char line[160];
+        const int minute = 55 + m;
+        std::snprintf(line, sizeof line, "2026-12-15T%02d:%02d:00,\"ok, %d\",0,2,55.9,11.5,1.0,%d\r\n", 7 + minute / 60,
+                      minute % 60, m, 80 + m % 20);
+        text += line;
+    }
+    const std::filesystem::path path = folder / "currents.csv";
+    TestSupport::WriteFileBytes(path, text);
+    return path.string();
+}
 
 }  // namespace CurrentTest

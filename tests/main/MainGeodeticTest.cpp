@@ -23,7 +23,9 @@
 #include "project/ui/SetupForm.h"
 #include "shapefiles/ShapeFileReader.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -459,4 +461,49 @@ TEST(MainGeodetic, TheExtentWindowShowsTheAreaOfANadconGrid) {
     SetupForm = nullptr;
 }
 
+
+// Without a reference database (none built, or a file that is no database) the CRS manager still
+// opens from the geodetic page: its "EPSG DB" source is disabled, and a copy from it or to a missing
+// database says the databases cannot be reached; the CRS lists of every source refill without one.
+TEST(MainGeodetic, TheCRSManagerCopiesNothingWithoutAReferenceDatabase) {
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "a reference file that is no database" : "no reference file");
+        MainTest::MainFixture f;
+        if (unreadable) {
+            fs::create_directories(fs::path(f.dir.File("Databases")) / "EPSG");
+            TestSupport::WriteFileBytes((fs::path(f.dir.File("Databases")) / "EPSG" / "epsg.db").string(),
+                                        std::string(4096, 'x'));
+        }
+        f.DropDemoCRS();
+        auto setup = std::make_unique<TSetup>();
+        Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
+        ASSERT_NE(frame, nullptr);
+        frame->CRSManagerButton->click();
+        Gui::TCRSManagerForm* manager = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+        ASSERT_NE(manager, nullptr);
+        manager->PageControl->setCurrentIndex(1);
+        QAbstractButton* reference = manager->CopyFromRadioGroup.group->button(0);
+        EXPECT_FALSE(reference->isEnabled());
+        EXPECT_EQ(manager->GetCopySourceDB(), nullptr);
+        manager->CopyEntityButton->click();
+        EXPECT_EQ(f.recorder.Last().Text, "Error accessing EPSG databases");
+        // Each source there is, with the CRS type that reads a CRS and its transformations.
+        for (int from = 1; from < 3; ++from) {
+            QAbstractButton* choice = manager->CopyFromRadioGroup.group->button(from);
+            if (!choice->isEnabled()) continue;
+            choice->click();
+            ASSERT_NE(manager->GetCopySourceDB(), nullptr);
+            if (!manager->GetCopyTargetDB()) {
+                manager->CopyEntityButton->click();
+                EXPECT_EQ(f.recorder.Last().Text, "Error accessing EPSG databases");
+            }
+        }
+        setup.reset();
+        SetupForm = nullptr;
+    }
+}
+
 }  // namespace
+

@@ -70,19 +70,24 @@ TEST(ModuleData, StoredResultsAndCurrentDataComeFromTheProjectsQCDatabase) {
         files[i].name = "F" + std::to_string(i);
     }
     struct Case {
-        std::vector<bool> answers;
+        std::size_t unread;
         std::string message;
     } cases[] = {
-        {{true, true}, "as given"},
-        {{true, false}, "Read current data for lines: 1 files with no data"},
-        {{false, false}, "Read current data for lines: 2 files with no data"},
+        {0, "as given"},
+        {1, "Read current data for lines: 1 files with no data"},
+        {2, "Read current data for lines: 2 files with no data"},
     };
     for (const Case& c : cases) {
-        std::size_t asked = 0;
-        data.SetCurrentLinesReader([&](DB::QCDBManager&, Domain::SPS::TFileData&) { return c.answers[asked++]; });
+        // The loaded files are read together, in one call.
+        std::vector<std::vector<std::string>> asked;
+        data.SetCurrentLinesReader([&](DB::QCDBManager&, const std::vector<Domain::SPS::TFileData*>& read) {
+            asked.emplace_back();
+            for (const auto* file : read) asked.back().push_back(file->name);
+            return c.unread;
+        });
         std::string message = "as given";
-        EXPECT_TRUE(data.ReadCurrentData(files, 2, dir.Path().string(), message));
-        EXPECT_EQ(asked, 2u);
+        EXPECT_TRUE(data.ReadCurrentData(files, 3, dir.Path().string(), message));
+        EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"F0", "F1"}}));
         EXPECT_EQ(message, c.message);
     }
     std::string message = "as given";

@@ -1,6 +1,7 @@
 #include "currents/ui/CurrentUtilsForm.h"
 
 #include "currents/ui/CurrentPlot.h"
+#include "tests/currents/CurrentTestSupport.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 #include "gui/DesktopOpen.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -58,23 +58,6 @@ bool LoadDemoCopy(const fs::path& folder) {
     return App::SPSStoreLoader(state, host).LoadDatabase() && state.LoadedFileCount[0] > 0;
 }
 
-// A CSV current file over the demo's acquisition (15 December 2026, 07:55 to 08:40): one record a
-// minute, the vessel going north at 2 m/s, the current setting east at 1 m/s. The header comes with
-// a byte-order mark, other case and a quoted column.
-std::string WriteCurrents(const fs::path& folder) {
-    std::string text = "\xEF\xBB\xBF" "DATE_TIME,\"Note, free\",gpsEast,GPSNorth,Lat,Lon,LayerVel_avg,LayerDir_avg\r\n";
-    for (int m = 0; m <= 45; ++m) {
-        char line[160];
-        const int minute = 55 + m;
-        std::snprintf(line, sizeof line, "2026-12-15T%02d:%02d:00,\"ok, %d\",0,2,55.9,11.5,1.0,%d\r\n", 7 + minute / 60,
-                      minute % 60, m, 80 + m % 20);
-        text += line;
-    }
-    const fs::path path = folder / "currents.csv";
-    TestSupport::WriteFileBytes(path, text);
-    return path.string();
-}
-
 std::string Grab(QWidget& w, const std::string& name) {
     const std::string path = (fs::path(VELMOR_BINARY_DIR) / name).string();
     w.grab().save(QString::fromStdString(path));
@@ -89,7 +72,7 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     App::OpenProjectState& state = App::ProjectState();
     current_parms_struct& parms = state.ProjParms.Current;
     parms.FileFormat = 1;
-    parms.Files = {Domain::current_file_struct(WriteCurrents(dir.Path()))};
+    parms.Files = {Domain::current_file_struct(CurrentTest::WriteDemoCurrents(dir.Path()))};
     parms.OutputAll = false;
     std::vector<std::string> asked;
     Gui::ModalResponder previous = Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
