@@ -116,4 +116,33 @@ struct Item {
     }
 };
 
+// A line of `points` points with an attribute result over the first `attributed` (one failing test
+// with a range), a comparison result with the series Radial, Crossline, Inline and Bearing over
+// all of them, and a result for codes the line does not hold (a message page).
+struct LineResults {
+    qc_line_struct line;
+    std::vector<qc_results_struct> results;
+
+    LineResults(const std::string& name, int points, int attributed, double depthSpec, double compareSpec)
+        : line(Line(name, "/data/area1.s", points)) {
+        qc_results_struct attribute = Result(0, "Water Depth", line, attributed);
+        attribute.series = {Series("Water Depth", "m", attributed, 20.0, 8, depthSpec),
+                            Series("Point Depth", "", attributed, 1.0, 1)};
+        attribute.test_results.resize(2);
+        attribute.test_results[0].tests = {Test("Spec test", 0, {{2, 4}, {7, 7}}), Test("Mean test", 1)};
+        results.push_back(attribute);
+        qc_results_struct compare = Result(1, "Comparison", line, points);
+        for (const char* series : {"Radial", "Crossline", "Inline", "Bearing"})
+            compare.series.push_back(
+                Series(series, "m", points, 0.5, static_cast<std::int32_t>(compare.series.size()), compareSpec));
+        compare.test_results.resize(4);
+        compare.test_results[3].tests = {Test("Bearing test", 2)};
+        results.push_back(compare);
+        qc_results_struct missing = Result(0, "Codes ZZ", line, 4);
+        missing.code = "ZZ";
+        missing.series = {Series("Water Depth", "m", 4, 1.0)};
+        results.push_back(missing);
+    }
+};
+
 }  // namespace QCReportFixture

@@ -31,29 +31,8 @@ bool HavePdfTextAndQpdf() {
 
 // A line with an attribute result (one failing test with a range), a comparison result with the
 // series Radial, Crossline, Inline and Bearing, and a result for codes the line does not hold.
-struct LineRun {
-    qc_line_struct line = Line("1001 ", "/data/area1.s", 12);
-    std::vector<qc_results_struct> results;
-
-    LineRun() {
-        qc_results_struct attribute = Result(0, "Water Depth", line, 10);
-        attribute.series = {Series("Water Depth", "m", 10, 20.0, 8, 25.0), Series("Point Depth", "", 10, 1.0, 1)};
-        attribute.test_results.resize(2);
-        attribute.test_results[0].tests = {Test("Spec test", 0, {{2, 4}, {7, 7}}), Test("Mean test", 1)};
-        results.push_back(attribute);
-
-        qc_results_struct compare = Result(1, "Comparison", line, 12);
-        for (const char* name : {"Radial", "Crossline", "Inline", "Bearing"})
-            compare.series.push_back(Series(name, "m", 12, 0.5, static_cast<std::int32_t>(compare.series.size()), 3.0));
-        compare.test_results.resize(4);
-        compare.test_results[3].tests = {Test("Bearing test", 2)};
-        results.push_back(compare);
-
-        qc_results_struct missing = Result(0, "Codes ZZ", line, 4);
-        missing.code = "ZZ";
-        missing.series = {Series("Water Depth", "m", 4, 1.0)};
-        results.push_back(missing);
-    }
+struct LineRun : LineResults {
+    LineRun() : LineResults("1001 ", 12, 10, 25.0, 3.0) {}
 };
 
 QC::QCReportSettings Settings(const std::string& folder, bool text) {

@@ -121,27 +121,8 @@ std::string PageDifferences(const std::string& qt, const std::string& own, const
 // A line whose name, digits after a tab, keeps a kerning pair the letters before it give it, with an
 // attribute result with tests, a comparison result (its scatter with turned labels and
 // spec circles) and a result for codes the line does not hold (a message page).
-struct ReportRun {
-    qc_line_struct line = Line("1011", "/data/area1.s", 40);
-    std::vector<qc_results_struct> results;
-
-    ReportRun() {
-        qc_results_struct attribute = Result(0, "Water Depth", line, 36);
-        attribute.series = {Series("Water Depth", "m", 36, 20.0, 8, 45.0), Series("Point Depth", "", 36, 1.0, 1)};
-        attribute.test_results.resize(2);
-        attribute.test_results[0].tests = {Test("Spec test", 0, {{2, 4}, {7, 7}}), Test("Mean test", 1)};
-        results.push_back(attribute);
-        qc_results_struct compare = Result(1, "Comparison", line, 40);
-        for (const char* name : {"Radial", "Crossline", "Inline", "Bearing"})
-            compare.series.push_back(Series(name, "m", 40, 0.5, static_cast<std::int32_t>(compare.series.size()), 30.0));
-        compare.test_results.resize(4);
-        compare.test_results[3].tests = {Test("Bearing test", 2)};
-        results.push_back(compare);
-        qc_results_struct missing = Result(0, "Codes ZZ", line, 4);
-        missing.code = "ZZ";
-        missing.series = {Series("Water Depth", "m", 4, 1.0)};
-        results.push_back(missing);
-    }
+struct ReportRun : LineResults {
+    ReportRun() : LineResults("1011", 40, 36, 45.0, 30.0) {}
 };
 
 }  // namespace
