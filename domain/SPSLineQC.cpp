@@ -70,9 +70,9 @@ double TLineData::GetDerivedValue(std::size_t i, int type, const std::string& co
 }
 
 double TLineData::GetCompareValue(std::size_t i, int type) const {
-    if (i >= points.size() || points[i].compareValues.size() < 3 || type < 11 || type > 13)
+    if (i >= points.size() || points[i].compareValues().size() < 3 || type < 11 || type > 13)
         return NoValue;
-    return points[i].compareValues[static_cast<std::size_t>(type - 11)];
+    return points[i].compareValues()[static_cast<std::size_t>(type - 11)];
 }
 
 bool TLineData::PassesCodeFilter(std::string_view code, const std::string& codeFilter) {

@@ -48,7 +48,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
     for (const auto& c : cases) {
         TLineData line = LineOfPoints('R', {Point(c.from, 0, 0), Point(c.to, 100, 50)});
         line.points[0].SetTimeText("10:00:00", false);
-        line.points[0].compareValues = {7.0};
+        line.points[0].EditCompareValues() = {7.0};
         const int made = InterpolateReceivers(line, c.increment);
         ASSERT_EQ(made, static_cast<int>(c.made.size())) << c.from << "-" << c.to << " by " << c.increment;
         if (c.made.empty()) continue;
@@ -61,7 +61,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
             EXPECT_NEAR(p.attributes[4], (c.from + (c.to - c.from) * f) / 10.0, 1e-9);
             EXPECT_EQ(p.pointIndex, 1);
             EXPECT_EQ(p.timeText().view(), "10:00:00");
-            EXPECT_EQ(p.compareValues, std::vector<double>{7.0});
+            EXPECT_EQ(p.compareValues(), std::vector<double>{7.0});
         }
         EXPECT_EQ(line.points.front().pointNumber, c.from);
         EXPECT_EQ(line.points.back().pointNumber, c.to);

@@ -39,10 +39,10 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     point_struct& first = line.points[0];
     first.pointNumber = 101.125;
     first.easting = 450262.54;
-    first.crossing.Edit().lineNumber = 0.3048;
+    first.EditCrossing().lineNumber = 0.3048;
     first.indexText = " 1";
-    first.compareValues = {1.5, -2.5, 3.5};
-    first.current.Edit().vsl_spd = 1.25;
+    first.EditCompareValues() = {1.5, -2.5, 3.5};
+    first.EditCurrent().vsl_spd = 1.25;
     first.seconds = 12.345678;
     const double timeOfYear = first.timeOfYear;
     const point_struct second = line.points[1];
@@ -56,10 +56,10 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     const point_struct& kept = line.points[0];
     EXPECT_EQ(kept.pointNumber, 101.125);
     EXPECT_EQ(kept.easting, 450262.54);
-    EXPECT_EQ(kept.crossing->lineNumber, 0.3048);
+    EXPECT_EQ(kept.crossing()->lineNumber, 0.3048);
     EXPECT_EQ(kept.indexText.view(), " 1");
-    EXPECT_EQ(kept.compareValues, (std::vector<double>{1.5, -2.5, 3.5}));
-    EXPECT_EQ(kept.current->vsl_spd, 1.25);
+    EXPECT_EQ(kept.compareValues(), (std::vector<double>{1.5, -2.5, 3.5}));
+    EXPECT_EQ(kept.current()->vsl_spd, 1.25);
     EXPECT_EQ(kept.seconds, 12.345678);
     EXPECT_EQ(kept.timeOfYear, timeOfYear);
     EXPECT_EQ(line.points[1].attributes[4], 42.5);

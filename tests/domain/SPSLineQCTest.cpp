@@ -120,9 +120,9 @@ TEST(SPSLineQC, BearingsAndCompareValues) {
     line.StoreCodeValues({{'1', 0.5}});
     EXPECT_DOUBLE_EQ(line.GetCodeBearing('1'), 0.5);
 
-    line.points[1].compareValues = {1.0, 2.0};
+    line.points[1].EditCompareValues() = {1.0, 2.0};
     EXPECT_EQ(line.GetAttribute(1, 11), NoValue);
-    line.points[1].compareValues = {1.0, 2.0, 3.0};
+    line.points[1].EditCompareValues() = {1.0, 2.0, 3.0};
     EXPECT_EQ(line.GetAttribute(1, 13), 3.0);
 
     std::vector<App::bathy_struct> bathy;

@@ -292,10 +292,8 @@ TLineData XLine(const std::string& name, Domain::SPS::RelationList records, int 
     line.name = name;
     line.revision = 2;
     line.shotCount = shots;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].posInLine = static_cast<int>(i);
+    for (std::size_t i = 0; i < records.size(); ++i)
         records[i].fileLineNumber = static_cast<int>(i) + 1;
-    }
     line.relations = records;
     return line;
 }
