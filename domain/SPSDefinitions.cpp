@@ -85,7 +85,6 @@ void point_struct::ResetCrossing() {
 
 void point_struct::SettleTime() {
     hasTime = dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0;
-    timeOfYear = hasTime ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds : 0.0;
 }
 
 }  // namespace Domain::SPS

@@ -231,8 +231,6 @@ struct point_struct {
     double pointNumber = 0.0;
     double easting = 0.0;
     double northing = 0.0;
-    // Seconds since the start of the year.
-    double timeOfYear = 0.0;
     double seconds = 0.0;
     // Static correction, point depth, seismic datum, uphole time, water depth, surface elevation:
     // exactly six once parsed, empty before.
@@ -268,13 +266,19 @@ struct point_struct {
     // until the time is set.
     TimeText timeText() const;
     // Hour, minute and seconds from a time text as the columns hold it (2 digits, ':', 2 digits,
-    // ':', the seconds), then hasTime and timeOfYear with the day.
+    // ':', the seconds), then hasTime with the day.
     void SetTimeText(std::string_view text, bool precise);
-    // hasTime and timeOfYear from the day, hour, minute and seconds.
+    // hasTime from the day, hour, minute and seconds.
     void SettleTime();
+    // Seconds since the start of the year, from the same fields; 0 when they hold no time.
+    double timeOfYear() const {
+        return dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0
+                   ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds
+                   : 0.0;
+    }
 };
-// 117 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 120);
+// 109 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 112);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
 
 // A channel number, held in 24 bits at their limits (a record's 5 columns need 17).

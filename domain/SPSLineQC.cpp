@@ -129,7 +129,7 @@ double TLineData::AlongOffset(std::size_t i, std::size_t j) {
 double TLineData::TimeInterval(std::size_t i, std::size_t j) const {
     const point_struct& a = points[i];
     const point_struct& b = points[j];
-    double interval = a.timeOfYear - b.timeOfYear;
+    double interval = a.timeOfYear() - b.timeOfYear();
     // Across the turn of the year: the earlier point's year has 366 days when it reached day 366.
     if (a.dayOfYear < b.dayOfYear)
         interval += std::max(365, static_cast<int>(b.dayOfYear)) * SecondsPerDay;

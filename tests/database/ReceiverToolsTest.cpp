@@ -1,6 +1,7 @@
 #include "database/ReceiverTools.h"
 #include "domain/SPSFileData.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,7 @@ TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {
     Domain::SPS::TFileData late, early;
     const auto shot = [](double number, double time, int index) {
         point_struct p = Point(number, 0, 0, "E1", index);
-        p.dayOfYear = 100;
-        p.timeOfYear = time;
+        TestSupport::SetTimeOfYear(p, 99 * 86400.0 + time);
         return p;
     };
     // The later file holds the third shot of 110 and comes first in the list.

@@ -44,7 +44,7 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     first.EditCompareValues() = {1.5, -2.5, 3.5};
     first.EditCurrent().vsl_spd = 1.25;
     first.seconds = 12.345678;
-    const double timeOfYear = first.timeOfYear;
+    const double timeOfYear = first.timeOfYear();
     const point_struct second = line.points[1];
 
     RecordTable table;
@@ -61,9 +61,9 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     EXPECT_EQ(kept.compareValues(), (std::vector<double>{1.5, -2.5, 3.5}));
     EXPECT_EQ(kept.current()->vsl_spd, 1.25);
     EXPECT_EQ(kept.seconds, 12.345678);
-    EXPECT_EQ(kept.timeOfYear, timeOfYear);
+    EXPECT_EQ(kept.timeOfYear(), timeOfYear);
     EXPECT_EQ(line.points[1].attributes[4], 42.5);
-    EXPECT_EQ(line.points[1].timeOfYear, second.timeOfYear);
+    EXPECT_EQ(line.points[1].timeOfYear(), second.timeOfYear());
     EXPECT_EQ(line.points[1].pointCode, second.pointCode);
     EXPECT_TRUE(line.saved);
     EXPECT_TRUE(demo.Sources().unsaved);
@@ -79,7 +79,7 @@ TEST(RecordTable, EditedTimesRefreshTheLineSummary) {
     table.SetCell(last, 5, "23:59:58");
     ASSERT_TRUE(table.StoreInto(line, {}));
     EXPECT_EQ(line.points.back().hour, 23);
-    EXPECT_EQ(line.points.back().timeOfYear, 359 * 86400.0 + 23 * 3600 + 59 * 60 + 58);
+    EXPECT_EQ(line.points.back().timeOfYear(), 359 * 86400.0 + 23 * 3600 + 59 * 60 + 58);
     EXPECT_EQ(line.lastDay, 360);
     EXPECT_EQ(line.LastTimeText(), "360 - 23:59:58");
     EXPECT_EQ(demo.Sources().lastDay, 360);

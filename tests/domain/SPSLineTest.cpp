@@ -15,11 +15,11 @@ using namespace Domain::SPS;
 point_struct ShotPoint(int day, double secondsOfDay, double number = 0) {
     point_struct p;
     p.dayOfYear = day;
-    p.timeOfYear = (day - 1) * 86400.0 + secondsOfDay;
     p.pointNumber = number;
     p.hour = static_cast<int>(secondsOfDay) / 3600;
     p.minute = static_cast<int>(secondsOfDay) / 60 % 60;
     p.seconds = secondsOfDay - p.hour * 3600 - p.minute * 60;
+    p.SettleTime();
     return p;
 }
 

@@ -4,6 +4,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TLineData Line(char type, const std::string& name, double lineNumber, const std:
         p.pointNumber = points[i].number;
         p.pointIndex = points[i].index;
         p.pointCode = points[i].code;
-        p.timeOfYear = points[i].time;
-        p.hasTime = points[i].time != 0.0;
+        if (points[i].time != 0.0)
+            TestSupport::SetTimeOfYear(p, points[i].time);
         p.posInLine = static_cast<int>(i);
         p.fileLineNumber = static_cast<int>(i) + 10;
         line.points.push_back(p);
