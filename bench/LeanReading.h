@@ -3,8 +3,8 @@
 // just these files does and no more. The file is mapped (or read in pieces), its lines split at line
 // feeds, every field
 // of every S, R or X record converted by a hand-written digit loop at its fixed columns, and the
-// records (of the program's sizes, 136 and 80 bytes) kept in one mapping, grouped by line as they
-// come. It checks nothing, keeps no summary and refuses nothing: a line shorter than a record, or of
+// records (of 136 and 80 bytes, the sizes the program's records had when this reader was set beside
+// it) kept in one mapping, grouped by line as they come. It checks nothing, keeps no summary and refuses nothing: a line shorter than a record, or of
 // another type, is passed over. Its records hash as the program's do (ReadingSurvey.h), so that a
 // run can show it read the same values.
 #include "ReadingSurvey.h"

@@ -4,6 +4,7 @@
 // depths over the same area.
 #include "database/DepthInterpolation.h"
 #include "domain/SPSDefinitions.h"
+#include "tests/support/PointTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,7 @@ void BM_BathymetryWithTideMillionByMillion(benchmark::State& state) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> when(0.0, 2.0 * static_cast<double>(samples.size()));
     for (auto& p : points)
-        p.timeOfYear = when(random);
+        TestSupport::SetTimeOfYear(p, when(random));
     Database::BathymetryParms parms;
     parms.depthsAreReduced = true;
     parms.tideLimit = 1.5;

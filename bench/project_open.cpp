@@ -102,7 +102,7 @@ bool StoreCurrents(const std::string& projectFolder, const ReadingSurvey::Survey
     for (Domain::SPS::TLineData& line : read.lines) {
         line.currentStatus = 2;
         for (std::size_t i = 0; i < line.points.size(); ++i) {
-            Domain::current_data_point_struct& current = line.points[i].current.Edit();
+            Domain::current_data_point_struct& current = line.points[i].EditCurrent();
             current.has_data = true;
             current.vsl_spd = 2.0;
             current.a_spd = 0.5 + 0.001 * static_cast<double>(i % 100);

@@ -5,7 +5,7 @@
 // first 1 or 20 receiver lines with a fail code in use, line reports and all, as a user starts it.
 // Shown, in MiB: the run's peak above what the loaded survey took (the high-water mark is reset
 // before the run), what the run leaves resident and how much of that is still allocated, and the
-// processed lines' own records (136 bytes a point), which the run's memory is to follow.
+// processed lines' own records (the size of a point record each), which the run's memory is to follow.
 // VELMOR_BENCH_REPORTS=0 runs without line reports. Each case is best run in a process of its own
 // (--benchmark_filter), so that it starts from the survey alone.
 #include "BenchClock.h"
@@ -120,7 +120,7 @@ void BM_QCMemory(benchmark::State& state) {
     state.counters["resident_after_MiB"] = kept;
     // Of what stays, the part that is still allocated.
     state.counters["held_after_MiB"] = held;
-    state.counters["lines_records_MiB"] = records * 136.0 / 1048576.0;
+    state.counters["lines_records_MiB"] = records * static_cast<double>(sizeof(Domain::SPS::point_struct)) / 1048576.0;
     QCForm->close();
 }
 BENCHMARK(BM_QCMemory)->Arg(1)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1);

@@ -19,6 +19,7 @@
 #include "domain/SPSLineData.h"
 #include "qc/QCRun.h"
 #include "reports/QCRunReports.h"
+#include "tests/support/PointTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,9 +105,7 @@ Domain::SPS::TLineData MakeLine(int number) {
         p.pointCode = i % 50 == 0 ? "K1" : "G1";
         p.easting = 400000 + 0.5 * (i % 7);
         p.northing = 6000000 + 25.0 * i;
-        p.timeOfYear = 100000 + 10.0 * i;
-        p.hasTime = true;
-        p.dayOfYear = 100;
+        TestSupport::SetTimeOfYear(p, 99 * 86400.0 + 100000 + 10.0 * i);
         p.attributes.resize(6);
         p.attributes[1] = 10 + (i % 13) * 0.5;
         p.attributes[5] = 100 + (i % 11);

@@ -39,10 +39,10 @@ void ForEachSourceFile(App::OpenProjectState& state, Visit&& visit) {
     for (std::size_t i = 0; i < files.size(); ++i) visit(*files[i], static_cast<int>(i + 1), static_cast<int>(files.size()));
 }
 
-bool HasCurrent(const SPS::point_struct& p) { return p.current.IsSet() && p.current->has_data; }
+bool HasCurrent(const SPS::point_struct& p) { return p.current().IsSet() && p.current()->has_data; }
 
 void ClearCurrent(SPS::point_struct& p) {
-    if (p.current.IsSet()) p.current.Edit().has_data = false;
+    if (p.current().IsSet()) p.EditCurrent().has_data = false;
 }
 
 std::string Share(std::size_t part, std::size_t whole) { return std::to_string(part * 100 / std::max<std::size_t>(whole, 1)); }
@@ -217,8 +217,8 @@ bool CurrentData::MatchShotByTime(SPS::point_struct& shot, double& seconds, bool
         ClearCurrent(shot);
         return false;
     }
-    shot.current = *best;
-    shot.current.Edit().has_data = true;
+    shot.EditCurrent() = *best;
+    shot.EditCurrent().has_data = true;
     return true;
 }
 
@@ -250,8 +250,8 @@ bool CurrentData::MatchShotByPosition(SPS::point_struct& shot, double& distance)
         ClearCurrent(shot);
         return false;
     }
-    shot.current = *best;
-    shot.current.Edit().has_data = true;
+    shot.EditCurrent() = *best;
+    shot.EditCurrent().has_data = true;
     return true;
 }
 
@@ -319,12 +319,12 @@ bool CurrentData::ComputeLineCrosslineCurrent(SPS::TLineData& line, std::vector<
             ++noCurrent;
             continue;
         }
-        current_data_point_struct& c = shot.current.Edit();
+        current_data_point_struct& c = shot.EditCurrent();
         const CrosslineCurrent x = ComputeCrossline(c.vsl_cmg, c.a_spd, c.a_dir);
         c.x_spd = x.speed;
         c.x_dir = x.direction;
-        if (shot.compareValues.size() >= 2 && shot.compareValues[1] != SPS::NoValue) {
-            c.doff = shot.compareValues[1];
+        if (shot.compareValues().size() >= 2 && shot.compareValues()[1] != SPS::NoValue) {
+            c.doff = shot.compareValues()[1];
         } else {
             c.doff = 0.0;
             ++noCompare;
@@ -347,7 +347,7 @@ bool CurrentData::ComputeLineCrosslineCurrent(SPS::TLineData& line, std::vector<
 namespace {
 
 void WriteReportRow(std::FILE* out, const SPS::TLineData& line, const SPS::point_struct& shot) {
-    const current_data_point_struct& c = shot.current.Get();
+    const current_data_point_struct& c = shot.current().Get();
     const double depth = shot.attributes.size() > 4 ? shot.attributes[4] : 0.0;
     std::fprintf(out, "%s,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\r\n", Utils::CsvField(line.name).c_str(), line.lineNumber,
                  shot.pointNumber, shot.easting, shot.northing, depth, c.a_spd, c.a_dir * RAD_TO_DEG, c.x_spd, c.doff);
@@ -364,7 +364,7 @@ void CurrentData::WriteLineReport(std::FILE* out, SPS::TLineData& line, std::vec
     std::vector<ReportShot> shots;
     shots.reserve(line.points.size());
     for (const SPS::point_struct& p : line.points) {
-        const current_data_point_struct& c = p.current.Get();
+        const current_data_point_struct& c = p.current().Get();
         shots.push_back({HasCurrent(p), c.x_spd, Utils::AngleIsAnticlockwiseOf(c.x_dir, c.vsl_cmg), c.doff});
     }
     for (const auto& [first, last] :

@@ -174,8 +174,8 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
             std::vector<current_line_data_point_struct> rows;
             for (std::size_t i = 0; i < line.points.size(); ++i) {
                 const SPS::point_struct& p = line.points[i];
-                if (!p.current.IsSet() || !p.current->has_data) continue;
-                const current_data_point_struct& c = p.current.Get();
+                if (!p.current().IsSet() || !p.current()->has_data) continue;
+                const current_data_point_struct& c = p.current().Get();
                 current_line_data_point_struct r;
                 r.line_id = row.id;
                 r.sp_idx = static_cast<std::int32_t>(i);
@@ -212,7 +212,7 @@ bool CurrentStore::WriteCurrentLinesData(const SPS::TFileData& sps) {
 namespace {
 
 void Apply(const current_line_data_point_struct& r, SPS::point_struct& p) {
-    current_data_point_struct& c = p.current.Edit();
+    current_data_point_struct& c = p.EditCurrent();
     c.has_data = true;
     c.vsl_spd = r.vsl_spd;
     c.vsl_cmg = r.vsl_cmg;
@@ -229,7 +229,7 @@ std::size_t ApplyLineData(SPS::TLineData& line, std::vector<current_line_data_po
     // k-th such shot (rows come in line order).
     std::map<std::pair<double, std::int32_t>, std::vector<std::size_t>> shots;
     for (std::size_t i = 0; i < line.points.size(); ++i) {
-        if (line.points[i].current.IsSet()) line.points[i].current.Edit().has_data = false;
+        if (line.points[i].current().IsSet()) line.points[i].EditCurrent().has_data = false;
         shots[{line.points[i].pointNumber, line.points[i].pointIndex}].push_back(i);
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.sp_idx < b.sp_idx; });

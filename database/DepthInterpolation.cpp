@@ -209,7 +209,7 @@ int BathymetryInterpolator::AtPoint(point_struct& point, const BathymetryParms& 
     if (!parms.depthsAreReduced || !withTime_)
         return 3;
     double tide = 0.0;
-    if (Tide(point.timeOfYear, parms.tideLimit, tide)) {
+    if (Tide(point.timeOfYear(), parms.tideLimit, tide)) {
         point.attributes[4] += tide;
         if (parms.replaceSurfaceElevation)
             point.attributes[5] = tide;

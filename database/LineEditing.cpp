@@ -78,7 +78,7 @@ ImportOutcome ImportToLine(TLineData& line, const std::vector<ImportRecord>& rec
                     break;
                 }
         } else {
-            const double t = point.timeOfYear;
+            const double t = point.timeOfYear();
             while (records[index].time < t && index < last)
                 ++index;
             if (index > 0 && records[index].time > t)

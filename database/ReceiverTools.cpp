@@ -160,7 +160,7 @@ std::vector<std::string> AutoIndexSourcePoints(const std::vector<TFileData*>& fi
         for (TLineData& line : file->lines)
             for (point_struct& point : line.points)
                 groups[{line.lineNumber, point.pointNumber}].push_back(
-                    {point.dayOfYear, point.timeOfYear, order++, file, &line, &point});
+                    {point.dayOfYear, point.timeOfYear(), order++, file, &line, &point});
     std::vector<std::string> log;
     std::vector<std::tuple<std::size_t, std::string>> entries;
     for (auto& [key, shots] : groups) {

@@ -169,10 +169,10 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.instrumentCode = text.empty() ? ' ' : text[0];
         break;
     case 7:
-        r.fromChannel = Integer(text);
+        r.fromChannel = Domain::SPS::HeldChannel(Integer(text));
         break;
     case 8:
-        r.toChannel = Integer(text);
+        r.toChannel = Domain::SPS::HeldChannel(Integer(text));
         break;
     case 9:
         r.channelIncrement = Domain::SPS::Held<std::int8_t>(Integer(text));
@@ -312,7 +312,6 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
                 if (const RowEdits* edits = edits_[r].get())
                     for (const auto& [col, text] : *edits)
                         ApplyRelationCell(records[r], col, text);
-                records[r].posInLine = static_cast<std::int32_t>(r);
             }
             stored.relations = std::move(records);
         } else {

@@ -786,7 +786,7 @@ namespace {
 void ResetCompareValues(CompareValueLine& line) {
     const std::size_t count = line.PointCount();
     for (std::size_t i = 0; i < count; ++i)
-        line.CompareValues(i).clear();
+        line.ClearCompareValues(i);
 }
 
 // Puts a stored line's comparison results (type 1; the others are passed over) onto the points of

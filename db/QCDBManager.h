@@ -15,7 +15,8 @@
 #include <vector>
 
 namespace Domain::SPS {
-class RareReals;
+template <std::size_t N>
+class FixedReals;
 }
 
 namespace DB {
@@ -35,7 +36,9 @@ public:
     virtual std::int32_t PointIndex(std::size_t i) const = 0;
     virtual double Easting(std::size_t i) const = 0;
     virtual double Northing(std::size_t i) const = 0;
-    virtual Domain::SPS::RareReals& CompareValues(std::size_t i) = 0;
+    // Point i's compare values, to be written.
+    virtual Domain::SPS::FixedReals<3>& CompareValues(std::size_t i) = 0;
+    virtual void ClearCompareValues(std::size_t i) = 0;
 
 protected:
     CompareValueLine() = default;
@@ -57,7 +60,8 @@ public:
     std::int32_t PointIndex(std::size_t i) const override { return line_.points[i].pointIndex; }
     double Easting(std::size_t i) const override { return line_.points[i].easting; }
     double Northing(std::size_t i) const override { return line_.points[i].northing; }
-    Domain::SPS::RareReals& CompareValues(std::size_t i) override { return line_.points[i].compareValues; }
+    Domain::SPS::FixedReals<3>& CompareValues(std::size_t i) override { return line_.points[i].EditCompareValues(); }
+    void ClearCompareValues(std::size_t i) override { line_.points[i].ClearCompareValues(); }
 
 private:
     Line& line_;

@@ -52,9 +52,39 @@ void point_struct::SetTimeText(std::string_view text, bool precise) {
     SettleTime();
 }
 
+namespace {
+
+// Drops a point's extras once none of them holds anything.
+void DropEmptyExtras(RareValue<point_extras_struct>& extras) {
+    if (extras.IsSet() && extras->compareValues.empty() && !extras->current.IsSet() && !extras->crossing.IsSet())
+        extras.Reset();
+}
+
+}  // namespace
+
+void point_struct::ClearCompareValues() {
+    if (!extras.IsSet())
+        return;
+    extras.Edit().compareValues.clear();
+    DropEmptyExtras(extras);
+}
+
+void point_struct::ResetCurrent() {
+    if (!extras.IsSet())
+        return;
+    extras.Edit().current.Reset();
+    DropEmptyExtras(extras);
+}
+
+void point_struct::ResetCrossing() {
+    if (!extras.IsSet())
+        return;
+    extras.Edit().crossing.Reset();
+    DropEmptyExtras(extras);
+}
+
 void point_struct::SettleTime() {
     hasTime = dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0;
-    timeOfYear = hasTime ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds : 0.0;
 }
 
 }  // namespace Domain::SPS

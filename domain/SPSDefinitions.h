@@ -66,23 +66,43 @@ private:
     std::uint8_t size_ = 0;
 };
 
-// A list of at most N reals kept inside the record, used like a vector.
+// A list of at most N reals kept inside the record, used like a vector; values past N are ignored.
 template <std::size_t N>
 class FixedReals {
 public:
+    FixedReals() = default;
+    FixedReals(std::initializer_list<double> values) { assign(values.begin(), values.end()); }  // NOLINT
+    FixedReals& operator=(std::initializer_list<double> values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     static constexpr std::size_t capacity() { return N; }
     double& operator[](std::size_t i) { return values_[i]; }
     double operator[](std::size_t i) const { return values_[i]; }
+    double* begin() { return values_.data(); }
+    double* end() { return values_.data() + size_; }
     const double* begin() const { return values_.data(); }
     const double* end() const { return values_.data() + size_; }
+    std::vector<double> vector() const { return {begin(), end()}; }
     // Values past the new size are dropped; new ones are 0.
     void resize(std::size_t n) {
         n = std::min(n, N);
         for (std::size_t i = size_; i < n; ++i)
             values_[i] = 0.0;
         size_ = static_cast<std::uint8_t>(n);
+    }
+    void assign(std::size_t n, double value) {
+        size_ = static_cast<std::uint8_t>(std::min(n, N));
+        std::fill_n(values_.begin(), size_, value);
+    }
+    template <typename It>
+    void assign(It first, It last) {
+        size_ = 0;
+        for (; first != last; ++first)
+            push_back(*first);
     }
     void clear() { size_ = 0; }
     // Ignored when full.
@@ -91,6 +111,9 @@ public:
             values_[size_++] = value;
     }
     friend bool operator==(const FixedReals& a, const FixedReals& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const FixedReals& a, const std::vector<double>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
@@ -136,125 +159,6 @@ private:
     std::unique_ptr<T> value_;
 };
 
-// A list of reals that most records never set, used like a vector: one pointer inside the record,
-// the values in one block of their own once set. Copied with the record; clear() gives the block back.
-class RareReals {
-public:
-    using value_type = double;
-    using iterator = double*;
-    using const_iterator = const double*;
-
-    RareReals() noexcept = default;
-    RareReals(std::initializer_list<double> values) { assign(values.begin(), values.end()); }  // NOLINT
-    explicit RareReals(const std::vector<double>& values) { assign(values.begin(), values.end()); }
-    RareReals(const RareReals& other) { assign(other.begin(), other.end()); }
-    RareReals(RareReals&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-    RareReals& operator=(const RareReals& other) {
-        if (this != &other)
-            assign(other.begin(), other.end());
-        return *this;
-    }
-    RareReals& operator=(RareReals&& other) noexcept {
-        if (this != &other) {
-            Free(block_);
-            block_ = std::exchange(other.block_, nullptr);
-        }
-        return *this;
-    }
-    RareReals& operator=(std::initializer_list<double> values) {
-        assign(values.begin(), values.end());
-        return *this;
-    }
-    RareReals& operator=(const std::vector<double>& values) {
-        assign(values.begin(), values.end());
-        return *this;
-    }
-    ~RareReals() { Free(block_); }
-
-    std::size_t size() const { return block_ ? block_->size : 0; }
-    bool empty() const { return size() == 0; }
-    double& operator[](std::size_t i) { return Values(block_)[i]; }
-    double operator[](std::size_t i) const { return Values(block_)[i]; }
-    double* begin() { return block_ ? Values(block_) : nullptr; }
-    double* end() { return begin() + size(); }
-    const double* begin() const { return block_ ? Values(block_) : nullptr; }
-    const double* end() const { return begin() + size(); }
-    std::vector<double> vector() const { return {begin(), end()}; }
-
-    void assign(std::size_t n, double value) {
-        Reserve(n, false);
-        std::fill_n(begin(), n, value);
-        SetSize(n);
-    }
-    template <typename It>
-    void assign(It first, It last) {
-        const auto n = static_cast<std::size_t>(std::distance(first, last));
-        Reserve(n, false);
-        std::copy(first, last, begin());
-        SetSize(n);
-    }
-    // New values are 0.
-    void resize(std::size_t n) {
-        const std::size_t old = size();
-        Reserve(n, true);
-        if (n > old)
-            std::fill(begin() + old, begin() + n, 0.0);
-        SetSize(n);
-    }
-    void push_back(double value) {
-        const std::size_t n = size();
-        Reserve(n + 1, true);
-        Values(block_)[n] = value;
-        block_->size = static_cast<std::uint32_t>(n + 1);
-    }
-    void clear() noexcept {
-        Free(block_);
-        block_ = nullptr;
-    }
-
-    friend bool operator==(const RareReals& a, const RareReals& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-    friend bool operator==(const RareReals& a, const std::vector<double>& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    }
-
-private:
-    // The values follow the header in the same allocation.
-    struct Block {
-        std::uint32_t size;
-        std::uint32_t capacity;
-    };
-    static_assert(sizeof(Block) % alignof(double) == 0);
-    static double* Values(Block* block) { return reinterpret_cast<double*>(block + 1); }
-    static void Free(Block* block) noexcept {
-        if (block)
-            ::operator delete(block);
-    }
-    // Room for n values, keeping the present ones when asked; an empty list holds no block.
-    void Reserve(std::size_t n, bool keep) {
-        if (n == 0 && !block_)
-            return;
-        if (block_ && block_->capacity >= n)
-            return;
-        const std::size_t capacity = std::max(n, 2 * size());
-        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(double)));
-        block->size = 0;
-        block->capacity = static_cast<std::uint32_t>(capacity);
-        if (keep && block_)
-            std::copy_n(Values(block_), block_->size, Values(block));
-        Free(block_);
-        block_ = block;
-    }
-    void SetSize(std::size_t n) {
-        if (n == 0)
-            clear();
-        else
-            block_->size = static_cast<std::uint32_t>(n);
-    }
-    Block* block_ = nullptr;
-};
-
 // Attribute types 0-5 are stored in a point, 6-10 derived from the previous point, 11-13 the
 // comparison values stored in the QC database.
 constexpr int AttributeTypeCount = 14;
@@ -285,29 +189,48 @@ Narrow Held(long long value) {
         std::clamp<long long>(value, std::numeric_limits<Narrow>::min(), std::numeric_limits<Narrow>::max()));
 }
 
+// Radial, across and along differences of a point, as a comparison QC stored them.
+using CompareReals = FixedReals<3>;
+
+// What a few points carry beyond their record columns: the comparison values loaded from the QC
+// database, an ocean current (source shots), the crossing of a computed intersection point.
+struct point_extras_struct {
+    RareValue<Domain::current_data_point_struct> current;
+    RareValue<crossing_struct> crossing;
+    CompareReals compareValues;
+};
+
 // One source ("S") or receiver ("R") record. A survey holds millions of them, so a record keeps only
 // what its own record columns say: what the line gives (line number, grid unit factor) is read from
-// the line, what only an intersection carries lies in `crossing`, the time text is made from the time
-// fields, and the small fields are as narrow as their columns (a day of 3 digits, an hour of 2).
-// The members are ordered to leave no padding: the three pointers first (destroying a record reads
-// only them), then the reals, then the small fields, the first of which sit in the tail padding of
-// attributes.
+// the line, what few points carry lies in one block of extras that the others do not have, the time
+// text is made from the time fields, and the small fields are as narrow as their columns (a day of 3
+// digits, an hour of 2). The members are ordered to leave no padding: the pointer first (destroying a
+// record reads only it), then the reals, then the small fields, the first of which sit in the tail
+// padding of attributes.
 struct point_struct {
     // Every member has its initializer. Provided, so that a record made empty (a read makes one for
     // every record) gets those alone, not a zeroing of all its bytes before them as well.
     point_struct() noexcept {}
 
-    // Radial, across, along; empty until loaded from the QC database.
-    RareReals compareValues;
-    RareValue<Domain::current_data_point_struct> current;
+    // Read through the accessors below, which give empty values where a point has no extras.
+    RareValue<point_extras_struct> extras;
+
+    // Empty until loaded from the QC database.
+    const CompareReals& compareValues() const { return extras->compareValues; }
+    CompareReals& EditCompareValues() { return extras.Edit().compareValues; }
+    const RareValue<Domain::current_data_point_struct>& current() const { return extras->current; }
+    Domain::current_data_point_struct& EditCurrent() { return extras.Edit().current.Edit(); }
     // Intersection points only.
-    RareValue<crossing_struct> crossing;
+    const RareValue<crossing_struct>& crossing() const { return extras->crossing; }
+    crossing_struct& EditCrossing() { return extras.Edit().crossing.Edit(); }
+    // Each drops its value, and the extras once nothing is left in them.
+    void ClearCompareValues();
+    void ResetCurrent();
+    void ResetCrossing();
 
     double pointNumber = 0.0;
     double easting = 0.0;
     double northing = 0.0;
-    // Seconds since the start of the year.
-    double timeOfYear = 0.0;
     double seconds = 0.0;
     // Static correction, point depth, seismic datum, uphole time, water depth, surface elevation:
     // exactly six once parsed, empty before.
@@ -343,41 +266,55 @@ struct point_struct {
     // until the time is set.
     TimeText timeText() const;
     // Hour, minute and seconds from a time text as the columns hold it (2 digits, ':', 2 digits,
-    // ':', the seconds), then hasTime and timeOfYear with the day.
+    // ':', the seconds), then hasTime with the day.
     void SetTimeText(std::string_view text, bool precise);
-    // hasTime and timeOfYear from the day, hour, minute and seconds.
+    // hasTime from the day, hour, minute and seconds.
     void SettleTime();
+    // Seconds since the start of the year, from the same fields; 0 when they hold no time.
+    double timeOfYear() const {
+        return dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0
+                   ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds
+                   : 0.0;
+    }
 };
-// 135 bytes of fields; a change that adds padding or a field shows here.
-static_assert(sizeof(point_struct) == 136);
+// 109 bytes of fields; a change that adds padding or a field shows here.
+static_assert(sizeof(point_struct) == 112);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
+
+// A channel number, held in 24 bits at their limits (a record's 5 columns need 17).
+constexpr long long ChannelLimit = (1LL << 23) - 1;
+inline std::int32_t HeldChannel(long long value) {
+    return static_cast<std::int32_t>(std::clamp(value, -ChannelLimit - 1, ChannelLimit));
+}
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds
 // tens of millions of them, so its texts, which the records of a line repeat, are kept in the pool,
-// and the one-digit and two-digit fields (increments, indexes) are single bytes.
+// the one-digit and two-digit fields (increments, indexes) are single bytes, the channels share
+// their words with the increments, and a record's place in its line is its place in the line's list
+// (relations are never sorted).
 struct relation_struct {
     double srcLineNumber = 0.0;
     double srcPointNumber = 0.0;
     double rcvLineNumber = 0.0;
     double fromReceiver = 0.0;
     double toReceiver = 0.0;
-    std::int32_t posInLine = 0;
     std::int32_t fieldRecord = 0;
-    std::int32_t fromChannel = 0;
-    std::int32_t toChannel = 0;
     std::int32_t fileLineNumber = 0;
     PooledText<6> tapeNumber;
     PooledText<16> srcLineName;
     PooledText<16> rcvLineName;
-    std::int8_t recordIncrement = 0;
+    // Set through HeldChannel and Held<std::int8_t>.
+    std::int32_t fromChannel : 24 = 0;
+    std::int32_t recordIncrement : 8 = 0;
+    std::int32_t toChannel : 24 = 0;
+    std::int32_t channelIncrement : 8 = 0;
     std::int8_t srcPointIndex = 0;
-    std::int8_t channelIncrement = 0;
     std::int8_t rcvIndex = 0;
     char instrumentCode = 0;
     bool deleteMark = false;
 };
-// 78 bytes of fields.
-static_assert(sizeof(relation_struct) == 80);
+// 72 bytes of fields.
+static_assert(sizeof(relation_struct) == 72);
 
 // The records of a line. A read carves the lists of all a file's lines from one block
 // (app/CarvedMemory.h); any other list takes its memory from the heap.

@@ -92,7 +92,6 @@ void TLineData::RemoveMarkedRecords() {
     relations.swap(editRelations);
     editRelations.clear();
     RenumberInReadOrder(points);
-    RenumberInReadOrder(relations);
 }
 
 bool TLineData::PutLineNumberInName(int startColumn, int count) {

@@ -59,7 +59,7 @@ std::vector<double> UnwrappedTimeKeys(const PointList& points) {
             }
     }
     for (std::size_t i = 0; i < points.size(); ++i) {
-        keys[i] = points[i].timeOfYear;
+        keys[i] = points[i].timeOfYear();
         if (points[i].dayOfYear >= 1 && points[i].dayOfYear <= lastOfYear)
             keys[i] += 366.0 * SecondsPerDay;
     }
@@ -206,7 +206,7 @@ bool ReceiverPointLess(const point_struct& a, const point_struct& b) {
 
 bool SourcePointLess(const point_struct& a, const point_struct& b) {
     if (a.dayOfYear == b.dayOfYear)
-        return a.timeOfYear < b.timeOfYear;
+        return a.timeOfYear() < b.timeOfYear();
     if (b.dayOfYear - a.dayOfYear >= 364)
         return false;
     if (a.dayOfYear - b.dayOfYear >= 364)
@@ -223,7 +223,7 @@ int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool u
             return a.pointIndex - b.pointIndex;
         d = a.pointNumber - b.pointNumber;
     } else if (mode == 0) {
-        d = Utils::RoundTo(a.timeOfYear - b.timeOfYear, 6);
+        d = Utils::RoundTo(a.timeOfYear() - b.timeOfYear(), 6);
     }
     return d < 0.0 ? -1 : (d > 0.0 ? 1 : 0);
 }

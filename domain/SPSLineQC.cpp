@@ -70,9 +70,9 @@ double TLineData::GetDerivedValue(std::size_t i, int type, const std::string& co
 }
 
 double TLineData::GetCompareValue(std::size_t i, int type) const {
-    if (i >= points.size() || points[i].compareValues.size() < 3 || type < 11 || type > 13)
+    if (i >= points.size() || points[i].compareValues().size() < 3 || type < 11 || type > 13)
         return NoValue;
-    return points[i].compareValues[static_cast<std::size_t>(type - 11)];
+    return points[i].compareValues()[static_cast<std::size_t>(type - 11)];
 }
 
 bool TLineData::PassesCodeFilter(std::string_view code, const std::string& codeFilter) {
@@ -129,7 +129,7 @@ double TLineData::AlongOffset(std::size_t i, std::size_t j) {
 double TLineData::TimeInterval(std::size_t i, std::size_t j) const {
     const point_struct& a = points[i];
     const point_struct& b = points[j];
-    double interval = a.timeOfYear - b.timeOfYear;
+    double interval = a.timeOfYear() - b.timeOfYear();
     // Across the turn of the year: the earlier point's year has 366 days when it reached day 366.
     if (a.dayOfYear < b.dayOfYear)
         interval += std::max(365, static_cast<int>(b.dayOfYear)) * SecondsPerDay;

@@ -140,7 +140,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
             const point_struct& last = *before;
             if (recType == 'S')
-                target.sorted = !(point.timeOfYear < last.timeOfYear);
+                target.sorted = !(point.timeOfYear() < last.timeOfYear());
             else
                 target.sorted = !(point.pointNumber < last.pointNumber ||
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));

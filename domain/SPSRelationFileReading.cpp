@@ -85,7 +85,6 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
         relation_struct& relation = stage.Add(lines);
-        relation.posInLine = static_cast<std::int32_t>(stage.Count(lines) - 1);
         relation.fileLineNumber = lineCount;
         bool numbers = true;
         ParseRelationRecord(relation, line, &numbers, &lastTexts);

@@ -250,7 +250,7 @@ void FillIntersectionStore(App::OpenProjectState& state, const IntersectionResul
         p.pointNumber = c.PointNumber1;
         p.easting = c.Easting;
         p.northing = c.Northing;
-        Domain::SPS::crossing_struct& crossing = p.crossing.Edit();
+        Domain::SPS::crossing_struct& crossing = p.EditCrossing();
         crossing.lineNumber = c.LineNumber1;
         crossing.ownType = c.LineType1;
         crossing.otherType = c.LineType2;

@@ -233,9 +233,9 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     else
                         stamp.Draw(Marker::Disc, s);
                 }
-                if (currents && p.current.IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
-                    p.current->has_data) {
-                    const auto& c = p.current.Get();
+                if (currents && p.current().IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
+                    p.current()->has_data) {
+                    const auto& c = p.current().Get();
                     if (buttons.absCurrent) {
                         canvas.SetPenColour(pp.Abs_Current_Colour);
                         canvas.MoveTo(px, py);

@@ -47,8 +47,8 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
             rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(map.ActiveCount(hit)) : std::string();
             rows[PointInfo::StationID] = FormatNumber("%.2f", p.pointNumber);
         } else {
-            h += FormatNumber("\nLine: %.2f", p.crossing->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
-            h += FormatNumber("\nLine: %.2f", p.crossing->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing->otherPointNumber);
+            h += FormatNumber("\nLine: %.2f", p.crossing()->lineNumber) + FormatNumber(" ID: %.2f", p.pointNumber);
+            h += FormatNumber("\nLine: %.2f", p.crossing()->otherLineNumber) + FormatNumber(" ID: %.2f", p.crossing()->otherPointNumber);
         }
         // Each shown attribute once as its hint label and value text; the hint line and
         // the panel row are both made from that pair.

@@ -163,7 +163,7 @@ bool QCItems::SourceSeparationItem(const Domain::QCParmList& item, const SeriesT
         const int side = m1 ? 0 : 1;
         source_pair_struct entry;
         entry.point_number = p.pointNumber;
-        entry.time = p.timeOfYear;
+        entry.time = p.timeOfYear();
         entry.easting[side] = p.easting;
         entry.northing[side] = p.northing;
         entries.push_back(entry);

@@ -56,9 +56,10 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
             (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
             name, firstShot, lastShot);
         Progress step(progress, 20);
-        for (const relation_struct& r : line.relations) {
+        for (std::size_t i = 0; i < line.relations.size(); ++i) {
+            const relation_struct& r = line.relations[i];
             step.Point();
-            const long long record = Record(r.posInLine);
+            const long long record = Record(static_cast<std::int32_t>(i));
             bool lineInSequence = true;
             bool shotInSequence = true;
             if (r.channelIncrement == 0) {

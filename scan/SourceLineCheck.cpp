@@ -27,16 +27,16 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, ReportText& r
             if (!p->hasTime) continue;
             const point_struct*& before = ByIndex(previous, p->pointIndex);
             if (before && before->pointNumber == p->pointNumber) continue;
-            if (before && p->timeOfYear != before->timeOfYear) onStep(*before, *p);
+            if (before && p->timeOfYear() != before->timeOfYear()) onStep(*before, *p);
             before = p;
         }
     };
     std::int64_t up = 0, down = 0;
-    steps([&](const point_struct& before, const point_struct& p) { ++(p.timeOfYear > before.timeOfYear ? up : down); });
+    steps([&](const point_struct& before, const point_struct& p) { ++(p.timeOfYear() > before.timeOfYear() ? up : down); });
     const bool upwards = up >= down;
     bool found = false;
     steps([&](const point_struct& before, const point_struct& p) {
-        if ((p.timeOfYear > before.timeOfYear) == upwards) return;
+        if ((p.timeOfYear() > before.timeOfYear()) == upwards) return;
         report.Format(
             "Exception: time reversal, database record %lld, file rec %d, source line %s, shot %.2f, index %d, "
             "previous shot %.2f\n",
@@ -62,13 +62,13 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
     if (Duplicates(line, order, report)) exception = true;
     if (s.CheckTimeIncrement && TimeReversals(line, order, report)) exception = true;
 
-    SortOrder(order, [](const point_struct& a, const point_struct& b) { return a.timeOfYear < b.timeOfYear; });
+    SortOrder(order, [](const point_struct& a, const point_struct& b) { return a.timeOfYear() < b.timeOfYear(); });
     double previous = 0.0;
     Progress step(progress, 10);
     try {
         for (const point_struct* point : order) {
             step.Point();
-            if (s.CheckTimeIncrement && previous > point->timeOfYear) {
+            if (s.CheckTimeIncrement && previous > point->timeOfYear()) {
                 report.Format(
                     "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "
                     "index %d\n",
@@ -76,7 +76,7 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
                     point->pointIndex);
                 exception = true;
             }
-            previous = std::trunc(point->timeOfYear);
+            previous = std::trunc(point->timeOfYear());
             if (s.CheckInstrumentCodes && !InList(s.SourceCodes, point->pointCode.view())) {
                 report.Format(
                     "Exception: code not in header, database record %lld, file rec %d, source line %s, shot %.2f, "

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         for (std::int32_t i = 0; i < state.NumSFiles; ++i)
             if (const auto* file = state.SFileData.Find(static_cast<std::size_t>(i)); file && file->loaded)
                 for (const auto& line : file->lines)
-                    for (const auto& point : line.points) currents += point.current.IsSet() && point.current->has_data;
+                    for (const auto& point : line.points) currents += point.current().IsSet() && point.current()->has_data;
         std::printf("%lld %.6f %lld %lld\n", static_cast<long long>(MonotonicNs() - startNs), seconds,
                     static_cast<long long>(peak), currents);
         std::fflush(stdout);

@@ -34,8 +34,8 @@ multiplot_parms_struct CurrentPlot::BuildParms() {
     for (Domain::SPS::TFileData* file : files_) {
         for (Domain::SPS::TLineData& line : file->lines) {
             const std::size_t n = line.points.size();
-            if (n > 0 && line.points[0].current.IsSet()) {
-                Domain::current_data_point_struct& first = line.points[0].current.Edit();
+            if (n > 0 && line.points[0].current().IsSet()) {
+                Domain::current_data_point_struct& first = line.points[0].EditCurrent();
                 first.a_dir = Utils::NormalizeAngle(first.a_dir);
                 first.x_dir = Utils::NormalizeAngle(first.x_dir);
             }
@@ -45,7 +45,7 @@ multiplot_parms_struct CurrentPlot::BuildParms() {
             std::vector<shot_summary_struct> shots;
             for (std::size_t k = 0; k < n; ++k) {
                 const Domain::SPS::point_struct& p = line.points[k];
-                const Domain::current_data_point_struct& c = p.current.Get();
+                const Domain::current_data_point_struct& c = p.current().Get();
                 x[k] = static_cast<double>(k);
                 shots.emplace_back(static_cast<std::int32_t>(p.pointNumber), x[k]);
                 double absDir = c.a_dir * RadToDeg, xDir = c.x_dir * RadToDeg;

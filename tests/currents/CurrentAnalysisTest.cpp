@@ -58,11 +58,11 @@ TEST(CurrentMatching, TimeWindowMidwayAndTheTurnOfTheYear) {
         data.points.clear();
         for (std::size_t i = 0; i < c.offsets.size(); ++i)
             data.points.push_back(At(Dec20(c.offsets[i]), 0, 0, static_cast<double>(i + 1)));
-        shot.current.Reset();
+        shot.ResetCurrent();
         EXPECT_EQ(data.MatchShotByTime(shot, seconds, valid), c.matched);
         EXPECT_TRUE(valid);
-        EXPECT_EQ(shot.current->has_data, c.matched);
-        if (c.matched) { EXPECT_EQ(shot.current->a_spd, c.speedOfChosen); }
+        EXPECT_EQ(shot.current()->has_data, c.matched);
+        if (c.matched) { EXPECT_EQ(shot.current()->a_spd, c.speedOfChosen); }
     }
     EXPECT_EQ(seconds, 5);
 
@@ -73,7 +73,7 @@ TEST(CurrentMatching, TimeWindowMidwayAndTheTurnOfTheYear) {
         shot.dayOfYear = day;
         ASSERT_TRUE(data.MatchShotByTime(shot, seconds, valid)) << day;
         EXPECT_EQ(seconds, 0);
-        EXPECT_EQ(shot.current->a_spd, day == 3 ? 3 : 1);
+        EXPECT_EQ(shot.current()->a_spd, day == 3 ? 3 : 1);
         EXPECT_EQ(shot.dayOfYear, day);
     }
 }
@@ -103,10 +103,10 @@ TEST(CurrentMatching, PositionTolerance) {
         SCOPED_TRACE(c.what);
         data.points = c.points;
         data.SortCurrentPoints();
-        shot.current.Reset();
+        shot.ResetCurrent();
         EXPECT_EQ(data.MatchShotByPosition(shot, distance), c.matched);
         EXPECT_EQ(distance, c.distance);
-        if (c.matched) { EXPECT_EQ(shot.current->a_spd, c.chosenSpeed); }
+        if (c.matched) { EXPECT_EQ(shot.current()->a_spd, c.chosenSpeed); }
     }
 }
 
@@ -135,8 +135,8 @@ TEST(CurrentMatching, PartlyMatchedLinesAreIncompleteAndStored) {
     store.ReadCurrentLinesData({&reread});
     EXPECT_EQ(reread.lines[0].currentStatus, 2);
     EXPECT_EQ(reread.lines[1].currentStatus, 1);
-    EXPECT_TRUE(reread.lines[1].points[1].current->has_data);
-    EXPECT_FALSE(reread.lines[1].points[2].current->has_data);
+    EXPECT_TRUE(reread.lines[1].points[1].current()->has_data);
+    EXPECT_FALSE(reread.lines[1].points[2].current()->has_data);
 
     survey.state->ProjParms.StartDate = "not a date";
     log.clear();
@@ -173,17 +173,17 @@ TEST(Crossline, LineSharesOfMissingData) {
     Domain::SPS::TLineData& line = Survey::Line(file, "L7", 7, 354, 8, 0);
     line.currentStatus = 2;
     for (std::size_t i = 0; i < 7; ++i) {
-        line.points[i].current = At(0, 0, 0, 1.0);
-        line.points[i].current.Edit().a_dir = Pi / 2;
-        line.points[i].compareValues = {0, i == 3 ? -999999999.9 : 2.5, 0};
+        line.points[i].EditCurrent() = At(0, 0, 0, 1.0);
+        line.points[i].EditCurrent().a_dir = Pi / 2;
+        line.points[i].EditCompareValues() = {0, i == 3 ? -999999999.9 : 2.5, 0};
     }
-    line.points[5].compareValues = {1.0};  // one value only: no crossline difference
+    line.points[5].EditCompareValues() = {1.0};  // one value only: no crossline difference
     std::vector<std::string> log;
     EXPECT_TRUE(data.ComputeLineCrosslineCurrent(line, log));
     EXPECT_EQ(log, std::vector<std::string>{"Line L7 has 2 points (28%) with no crossline comparison QC data"});
-    EXPECT_EQ(line.points[0].current->doff, 2.5);
-    EXPECT_EQ(line.points[5].current->doff, 0.0);
-    EXPECT_NEAR(line.points[0].current->x_spd, 1.0, 1e-12);
+    EXPECT_EQ(line.points[0].current()->doff, 2.5);
+    EXPECT_EQ(line.points[5].current()->doff, 0.0);
+    EXPECT_NEAR(line.points[0].current()->x_spd, 1.0, 1e-12);
 
     line.points.resize(1);
     log.clear();
@@ -222,11 +222,11 @@ TEST(Report, AnIncompleteLineIsListedAndTheOthersWritten) {
     Domain::SPS::TLineData& part = Survey::Line(file, "L2", 3, 354, 8, 0);
     for (auto* line : {&good, &part})
         for (auto& p : line->points) {
-            p.current = At(0, 0, 0, 2.0);
-            p.current.Edit().a_dir = 3 * Pi / 2;
-            p.current.Edit().vsl_cmg = Pi;  // current to starboard of a southward course
+            p.EditCurrent() = At(0, 0, 0, 2.0);
+            p.EditCurrent().a_dir = 3 * Pi / 2;
+            p.EditCurrent().vsl_cmg = Pi;  // current to starboard of a southward course
         }
-    part.points[1].current.Edit().has_data = false;
+    part.points[1].EditCurrent().has_data = false;
     good.currentStatus = 2;
     part.currentStatus = 1;
     survey.state->ProjParms.Current.OutputAll = true;

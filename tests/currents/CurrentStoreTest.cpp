@@ -121,11 +121,11 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     Domain::SPS::TLineData& a = Survey::Line(one, "L1", 4, 354, 8, 0);
     Domain::SPS::TLineData& b = Survey::Line(two, "L1", 4, 354, 8, 0);
     for (std::size_t i = 0; i < 4; ++i) {
-        a.points[i].current.Edit().has_data = true;
-        a.points[i].current.Edit().a_spd = 10.0 + static_cast<double>(i);
+        a.points[i].EditCurrent().has_data = true;
+        a.points[i].EditCurrent().a_spd = 10.0 + static_cast<double>(i);
     }
-    b.points[0].current.Edit().has_data = true;
-    b.points[0].current.Edit().a_spd = 99;
+    b.points[0].EditCurrent().has_data = true;
+    b.points[0].EditCurrent().a_spd = 99;
     a.currentStatus = 2;
     b.currentStatus = 1;
     CurrentStore store(survey.dir.Path().string());
@@ -148,9 +148,9 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     line.points.insert(line.points.begin(), extra);
     line.points.pop_back();
     EXPECT_EQ(store.ReadCurrentLinesData({&reloaded}), 1u) << "the last stored shot has no point now";
-    EXPECT_FALSE(line.points[0].current->has_data);
-    EXPECT_EQ(line.points[1].current->a_spd, 10.0);
-    EXPECT_EQ(line.points[3].current->a_spd, 12.0);
+    EXPECT_FALSE(line.points[0].current()->has_data);
+    EXPECT_EQ(line.points[1].current()->a_spd, 10.0);
+    EXPECT_EQ(line.points[3].current()->a_spd, 12.0);
     EXPECT_EQ(line.currentStatus, 1);
 
     Domain::SPS::TFileData other;
@@ -161,20 +161,20 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     never.currentStatus = 2;
     EXPECT_EQ(store.ReadCurrentLinesData({&other}), 0u);
     EXPECT_EQ(partial.currentStatus, 1);
-    EXPECT_EQ(partial.points[0].current->a_spd, 99);
-    EXPECT_FALSE(partial.points[1].current->has_data);
+    EXPECT_EQ(partial.points[0].current()->a_spd, 99);
+    EXPECT_FALSE(partial.points[1].current()->has_data);
     EXPECT_EQ(never.currentStatus, 0);
 
     // Read together, each file gets what it gets alone, and the one that lost a shot is counted.
     for (Domain::SPS::TFileData* f : {&reloaded, &other})
         for (Domain::SPS::TLineData& l : f->lines) {
             l.currentStatus = 2;
-            for (auto& p : l.points) p.current.Reset();
+            for (auto& p : l.points) p.ResetCurrent();
         }
     EXPECT_EQ(store.ReadCurrentLinesData({&reloaded, &other}), 1u);
-    EXPECT_EQ(line.points[1].current->a_spd, 10.0);
+    EXPECT_EQ(line.points[1].current()->a_spd, 10.0);
     EXPECT_EQ(line.currentStatus, 1);
-    EXPECT_EQ(partial.points[0].current->a_spd, 99);
+    EXPECT_EQ(partial.points[0].current()->a_spd, 99);
     EXPECT_EQ(partial.currentStatus, 1);
     EXPECT_EQ(never.currentStatus, 0);
 
@@ -189,22 +189,22 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     Domain::SPS::TLineData& legacy = Survey::Line(old, "OLD", 2, 354, 8, 0);
     EXPECT_EQ(store.ReadCurrentLinesData({&old}), 0u);
     EXPECT_EQ(legacy.currentStatus, 2);
-    EXPECT_EQ(legacy.points[1].current->a_spd, 4.5);
-    EXPECT_FALSE(legacy.points[0].current->has_data);
+    EXPECT_EQ(legacy.points[1].current()->a_spd, 4.5);
+    EXPECT_FALSE(legacy.points[0].current()->has_data);
 
     // A shot recorded twice under one number and index keeps both its currents.
     Domain::SPS::TFileData twice;
     twice.name = "four.s01";
     Domain::SPS::TLineData& dup = Survey::Line(twice, "L4", 3, 354, 8, 0);
     dup.points[2].pointNumber = dup.points[1].pointNumber;
-    for (std::size_t i = 0; i < 3; ++i) dup.points[i].current = Domain::current_data_point_struct{
+    for (std::size_t i = 0; i < 3; ++i) dup.points[i].EditCurrent() = Domain::current_data_point_struct{
         0, true, 0, 0, 0, 0, 0, 0, 1.0 + static_cast<double>(i), 0, 0, 0};
     dup.currentStatus = 2;
     ASSERT_TRUE(store.WriteCurrentLinesData(twice));
-    for (auto& p : dup.points) p.current.Reset();
+    for (auto& p : dup.points) p.ResetCurrent();
     EXPECT_EQ(store.ReadCurrentLinesData({&twice}), 0u);
-    EXPECT_EQ(dup.points[1].current->a_spd, 2.0);
-    EXPECT_EQ(dup.points[2].current->a_spd, 3.0);
+    EXPECT_EQ(dup.points[1].current()->a_spd, 2.0);
+    EXPECT_EQ(dup.points[2].current()->a_spd, 3.0);
 }
 
 TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
@@ -215,8 +215,8 @@ TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
     second.fullPath = survey.dir.File("b/day.s01");
     for (auto* f : {&first, &second}) {
         Domain::SPS::TLineData& line = Survey::Line(*f, "L1", 2, 354, 8, 0);
-        line.points[0].current.Edit().has_data = true;
-        line.points[0].current.Edit().a_spd = f == &first ? 1.5 : 7.5;
+        line.points[0].EditCurrent().has_data = true;
+        line.points[0].EditCurrent().a_spd = f == &first ? 1.5 : 7.5;
         line.currentStatus = f == &first ? 2 : 1;
     }
     CurrentStore store(survey.dir.Path().string());
@@ -230,8 +230,8 @@ TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
         Domain::SPS::TLineData& line = Survey::Line(read, "L1", 2, 354, 8, 0);
         store.ReadCurrentLinesData({&read});
         SCOPED_TRACE(f->fullPath);
-        ASSERT_TRUE(line.points[0].current.IsSet());
-        EXPECT_EQ(line.points[0].current->a_spd, f == &first ? 1.5 : 7.5);
+        ASSERT_TRUE(line.points[0].current().IsSet());
+        EXPECT_EQ(line.points[0].current()->a_spd, f == &first ? 1.5 : 7.5);
         EXPECT_EQ(line.currentStatus, f == &first ? 2 : 1);
     }
 
@@ -250,8 +250,8 @@ TEST(CurrentStore, SameNamedFilesOfTwoFoldersKeepTheirOwnLineData) {
     old.points[0].pointNumber = first.lines[0].points[0].pointNumber;
     old.points[0].pointIndex = first.lines[0].points[0].pointIndex;
     store.ReadCurrentLinesData({&read});
-    ASSERT_TRUE(old.points[0].current.IsSet());
-    EXPECT_EQ(old.points[0].current->a_spd, 3.25);
+    ASSERT_TRUE(old.points[0].current().IsSet());
+    EXPECT_EQ(old.points[0].current()->a_spd, 3.25);
     ASSERT_TRUE(store.WriteCurrentLinesData(read)) << store.GetErrorText();
     if (!TestSupport::CommandOutput("command -v sqlite3").empty()) {
         EXPECT_EQ(Sql(store.Path(), "select file_name from cur_line_data where line_name = 'L2'"), first.fullPath + "\n");

@@ -3,6 +3,7 @@
 #include "epsg/projections/Projection.h"
 #include "epsg/projections/ProjectionDefinition.h"
 #include "support/TestSupport.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ point_struct At(double e, double n, double time = 0.0) {
     p.recordType = 'R';
     p.easting = e;
     p.northing = n;
-    p.timeOfYear = time;
+    TestSupport::SetTimeOfYear(p, time);
     p.attributes.resize(6);
     return p;
 }

@@ -1,5 +1,6 @@
 #include "database/LineEditing.h"
 #include "domain/SPSFileData.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TLineData TimedLine(std::vector<std::pair<double, double>> numbersAndTimes) {
         point_struct p;
         p.recordType = 'S';
         p.pointNumber = number;
-        p.timeOfYear = time;
+        TestSupport::SetTimeOfYear(p, time);
         p.pointCode = "E1";
         p.attributes.resize(6);
         p.attributes[0] = 10;

@@ -1,6 +1,7 @@
 #include "database/ReceiverTools.h"
 #include "domain/SPSFileData.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
     for (const auto& c : cases) {
         TLineData line = LineOfPoints('R', {Point(c.from, 0, 0), Point(c.to, 100, 50)});
         line.points[0].SetTimeText("10:00:00", false);
-        line.points[0].compareValues = {7.0};
+        line.points[0].EditCompareValues() = {7.0};
         const int made = InterpolateReceivers(line, c.increment);
         ASSERT_EQ(made, static_cast<int>(c.made.size())) << c.from << "-" << c.to << " by " << c.increment;
         if (c.made.empty()) continue;
@@ -61,7 +62,7 @@ TEST(ReceiverTools, InterpolateReceiversSpreadsTheStepEvenly) {
             EXPECT_NEAR(p.attributes[4], (c.from + (c.to - c.from) * f) / 10.0, 1e-9);
             EXPECT_EQ(p.pointIndex, 1);
             EXPECT_EQ(p.timeText().view(), "10:00:00");
-            EXPECT_EQ(p.compareValues, std::vector<double>{7.0});
+            EXPECT_EQ(p.compareValues(), std::vector<double>{7.0});
         }
         EXPECT_EQ(line.points.front().pointNumber, c.from);
         EXPECT_EQ(line.points.back().pointNumber, c.to);
@@ -111,8 +112,7 @@ TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {
     Domain::SPS::TFileData late, early;
     const auto shot = [](double number, double time, int index) {
         point_struct p = Point(number, 0, 0, "E1", index);
-        p.dayOfYear = 100;
-        p.timeOfYear = time;
+        TestSupport::SetTimeOfYear(p, 99 * 86400.0 + time);
         return p;
     };
     // The later file holds the third shot of 110 and comes first in the list.

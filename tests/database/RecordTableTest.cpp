@@ -39,12 +39,12 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     point_struct& first = line.points[0];
     first.pointNumber = 101.125;
     first.easting = 450262.54;
-    first.crossing.Edit().lineNumber = 0.3048;
+    first.EditCrossing().lineNumber = 0.3048;
     first.indexText = " 1";
-    first.compareValues = {1.5, -2.5, 3.5};
-    first.current.Edit().vsl_spd = 1.25;
+    first.EditCompareValues() = {1.5, -2.5, 3.5};
+    first.EditCurrent().vsl_spd = 1.25;
     first.seconds = 12.345678;
-    const double timeOfYear = first.timeOfYear;
+    const double timeOfYear = first.timeOfYear();
     const point_struct second = line.points[1];
 
     RecordTable table;
@@ -56,14 +56,14 @@ TEST(RecordTable, SaveLineKeepsDecimalsAndUnseenFields) {
     const point_struct& kept = line.points[0];
     EXPECT_EQ(kept.pointNumber, 101.125);
     EXPECT_EQ(kept.easting, 450262.54);
-    EXPECT_EQ(kept.crossing->lineNumber, 0.3048);
+    EXPECT_EQ(kept.crossing()->lineNumber, 0.3048);
     EXPECT_EQ(kept.indexText.view(), " 1");
-    EXPECT_EQ(kept.compareValues, (std::vector<double>{1.5, -2.5, 3.5}));
-    EXPECT_EQ(kept.current->vsl_spd, 1.25);
+    EXPECT_EQ(kept.compareValues(), (std::vector<double>{1.5, -2.5, 3.5}));
+    EXPECT_EQ(kept.current()->vsl_spd, 1.25);
     EXPECT_EQ(kept.seconds, 12.345678);
-    EXPECT_EQ(kept.timeOfYear, timeOfYear);
+    EXPECT_EQ(kept.timeOfYear(), timeOfYear);
     EXPECT_EQ(line.points[1].attributes[4], 42.5);
-    EXPECT_EQ(line.points[1].timeOfYear, second.timeOfYear);
+    EXPECT_EQ(line.points[1].timeOfYear(), second.timeOfYear());
     EXPECT_EQ(line.points[1].pointCode, second.pointCode);
     EXPECT_TRUE(line.saved);
     EXPECT_TRUE(demo.Sources().unsaved);
@@ -79,7 +79,7 @@ TEST(RecordTable, EditedTimesRefreshTheLineSummary) {
     table.SetCell(last, 5, "23:59:58");
     ASSERT_TRUE(table.StoreInto(line, {}));
     EXPECT_EQ(line.points.back().hour, 23);
-    EXPECT_EQ(line.points.back().timeOfYear, 359 * 86400.0 + 23 * 3600 + 59 * 60 + 58);
+    EXPECT_EQ(line.points.back().timeOfYear(), 359 * 86400.0 + 23 * 3600 + 59 * 60 + 58);
     EXPECT_EQ(line.lastDay, 360);
     EXPECT_EQ(line.LastTimeText(), "360 - 23:59:58");
     EXPECT_EQ(demo.Sources().lastDay, 360);

@@ -745,7 +745,7 @@ struct TestPoint {
     std::int32_t index;
     double E;
     double N;
-    Domain::SPS::RareReals compare;
+    Domain::SPS::CompareReals compare;
 };
 
 class FakeLine : public DB::CompareValueLine {
@@ -758,7 +758,8 @@ public:
     std::int32_t PointIndex(std::size_t i) const override { return points[i].index; }
     double Easting(std::size_t i) const override { return points[i].E; }
     double Northing(std::size_t i) const override { return points[i].N; }
-    Domain::SPS::RareReals& CompareValues(std::size_t i) override { return points[i].compare; }
+    Domain::SPS::CompareReals& CompareValues(std::size_t i) override { return points[i].compare; }
+    void ClearCompareValues(std::size_t i) override { points[i].compare.clear(); }
 
     char type = 'S';
     std::string name;
@@ -864,11 +865,11 @@ TEST_F(QCManager, AnSPSLineGetsItsStoredCompareValues) {
     }
     QCDBManager manager(Project());
     manager.LoadLineCompareValues(line, 0, 16);
-    EXPECT_EQ(line.points[0].compareValues, (std::vector<double>{5, 15, 25}));
+    EXPECT_EQ(line.points[0].compareValues(), (std::vector<double>{5, 15, 25}));
     // Point 1, which no result reaches, holds nothing; point 2's stored values are no-values. Both
     // read as no value, as the map and the QC window read them.
-    EXPECT_TRUE(line.points[1].compareValues.empty());
-    EXPECT_EQ(line.points[2].compareValues, (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
+    EXPECT_TRUE(line.points[1].compareValues().empty());
+    EXPECT_EQ(line.points[2].compareValues(), (std::vector<double>{NO_VALUE, NO_VALUE, NO_VALUE}));
     for (std::size_t i : {1u, 2u})
         for (int type = 11; type <= 13; ++type)
             EXPECT_EQ(line.GetCompareValue(i, type), NO_VALUE) << i << " " << type;

@@ -1,5 +1,6 @@
 #include "app/Definitions.h"
 #include "domain/SPSLineData.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ point_struct P(double e, double n, const char* code = "E1", int index = 1, int d
     p.northing = n;
     p.pointCode = code;
     p.pointIndex = index;
-    p.dayOfYear = day;
-    p.timeOfYear = (day - 1) * 86400.0 + secondsOfDay;
+    TestSupport::SetTimeOfYear(p, (day - 1) * 86400.0 + secondsOfDay);
     p.attributes.resize(6);
     for (std::size_t i = 0; i < 6; ++i)
         p.attributes[i] = 10.0 * static_cast<double>(i + 1);
@@ -53,7 +53,7 @@ TEST(SPSLineQC, StepOfThreeFourFive) {
     EXPECT_EQ(line.GetAttribute(0, 6), NoValue);
     EXPECT_EQ(line.GetAttribute(0, 3), 40.0);
     EXPECT_EQ(line.GetAttribute(1, 14), NoValue);
-    line.points[1].timeOfYear = line.points[0].timeOfYear;
+    TestSupport::SetTimeOfYear(line.points[1], line.points[0].timeOfYear());
     EXPECT_EQ(line.GetAttribute(1, 9), 0.0);
     EXPECT_EQ(line.GetAttribute(1, 10), NoValue);
 }
@@ -101,8 +101,8 @@ TEST(SPSLineQC, PreviousPointByFilterAndCode) {
     for (const Case& c : cases)
         EXPECT_EQ(line.GetAttributeValue(2, c.type, c.codes, c.indexes, c.byCode), c.expected) << c.what;
     // Speed is computed from a filtered-out previous point when times differ.
-    line.points[1].timeOfYear += 10;
-    line.points[2].timeOfYear += 20;
+    TestSupport::SetTimeOfYear(line.points[1], line.points[1].timeOfYear() + 10);
+    TestSupport::SetTimeOfYear(line.points[2], line.points[2].timeOfYear() + 20);
     EXPECT_NE(line.GetAttributeValue(2, 10, "E1,E2", {2}, false), NoValue);
 }
 
@@ -120,9 +120,9 @@ TEST(SPSLineQC, BearingsAndCompareValues) {
     line.StoreCodeValues({{'1', 0.5}});
     EXPECT_DOUBLE_EQ(line.GetCodeBearing('1'), 0.5);
 
-    line.points[1].compareValues = {1.0, 2.0};
+    line.points[1].EditCompareValues() = {1.0, 2.0};
     EXPECT_EQ(line.GetAttribute(1, 11), NoValue);
-    line.points[1].compareValues = {1.0, 2.0, 3.0};
+    line.points[1].EditCompareValues() = {1.0, 2.0, 3.0};
     EXPECT_EQ(line.GetAttribute(1, 13), 3.0);
 
     std::vector<App::bathy_struct> bathy;

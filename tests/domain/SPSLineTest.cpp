@@ -15,11 +15,11 @@ using namespace Domain::SPS;
 point_struct ShotPoint(int day, double secondsOfDay, double number = 0) {
     point_struct p;
     p.dayOfYear = day;
-    p.timeOfYear = (day - 1) * 86400.0 + secondsOfDay;
     p.pointNumber = number;
     p.hour = static_cast<int>(secondsOfDay) / 3600;
     p.minute = static_cast<int>(secondsOfDay) / 60 % 60;
     p.seconds = secondsOfDay - p.hour * 3600 - p.minute * 60;
+    p.SettleTime();
     return p;
 }
 
@@ -196,64 +196,75 @@ TEST(SPSRecords, ValuesAndCopies) {
 
     point_struct a;
     EXPECT_TRUE(a.attributes.empty());
-    EXPECT_FALSE(a.current.IsSet());
-    EXPECT_EQ(a.current->a_spd, 0.0);
+    EXPECT_FALSE(a.current().IsSet());
+    EXPECT_EQ(a.current()->a_spd, 0.0);
     a.attributes.resize(6);
     a.attributes[2] = 4.5;
-    a.compareValues = {1, 2, 3};
-    a.current.Edit().a_spd = 1.5;
+    a.EditCompareValues() = {1, 2, 3};
+    a.EditCurrent().a_spd = 1.5;
     a.pointCode = "G12";  // cut to two characters
     point_struct b = a;
     b.attributes[2] = 0;
-    b.compareValues[0] = 0;
-    b.current.Edit().a_spd = 0;
+    b.EditCompareValues()[0] = 0;
+    b.EditCurrent().a_spd = 0;
     EXPECT_DOUBLE_EQ(a.attributes[2], 4.5);
-    EXPECT_DOUBLE_EQ(a.compareValues[0], 1);
-    EXPECT_DOUBLE_EQ(a.current->a_spd, 1.5);
+    EXPECT_DOUBLE_EQ(a.compareValues()[0], 1);
+    EXPECT_DOUBLE_EQ(a.current()->a_spd, 1.5);
     EXPECT_EQ(a.pointCode.view(), "G1");
 }
 
-// The list ops a point's compare values take, including growing past its block and shrinking to
-// nothing; copies stay apart and a moved-from list is empty.
-TEST(SPSRecords, RareRealsActLikeAVector) {
-    RareReals values;
+// The list ops a point's compare values take, up to their three values (more are ignored); copies
+// stay apart.
+TEST(SPSRecords, CompareRealsActLikeAVector) {
+    CompareReals values;
     EXPECT_TRUE(values.empty());
     EXPECT_EQ(values.begin(), values.end());
     for (int i = 0; i < 5; ++i)
         values.push_back(i + 0.5);
-    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5}));
-    values.resize(7);
-    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 0, 0}));
+    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 2.5}));
     values.resize(2);
     EXPECT_EQ(values.vector(), (std::vector<double>{0.5, 1.5}));
-    values.assign(3, -1.0);
+    values.resize(3);
+    EXPECT_EQ(values, (std::vector<double>{0.5, 1.5, 0}));
+    values.assign(4, -1.0);
     EXPECT_EQ(values, (std::vector<double>{-1, -1, -1}));
-    values = std::vector<double>{9, 8};
+    values = {9, 8};
     EXPECT_EQ(values, (std::vector<double>{9, 8}));
 
-    RareReals copy = values;
+    CompareReals copy = values;
     copy[1] = 0;
-    RareReals other;
-    other = copy;
-    other = other;  // NOLINT: self-assignment keeps the values
     EXPECT_EQ(values, (std::vector<double>{9, 8}));
-    EXPECT_EQ(other, copy);
-    EXPECT_FALSE(other == values);
+    EXPECT_FALSE(copy == values);
 
-    RareReals moved = std::move(other);
-    EXPECT_TRUE(other.empty());  // NOLINT: moved-from is empty by contract
-    EXPECT_EQ(moved, (std::vector<double>{9, 0}));
-    moved = std::move(values);
-    EXPECT_EQ(moved, (std::vector<double>{9, 8}));
+    values.clear();
+    EXPECT_TRUE(values.empty());
+    values = {};
+    EXPECT_EQ(values, std::vector<double>{});
+}
 
-    moved.clear();
-    EXPECT_TRUE(moved.empty());
-    moved.resize(0);
-    moved.assign(0, 1.0);
-    moved = {};
-    EXPECT_EQ(moved, std::vector<double>{});
-    moved.push_back(3);
-    EXPECT_EQ(moved, std::vector<double>{3});
+// A point's extras come with its first value and go with its last: a point that holds none has no
+// block of its own, whichever was set and cleared last, and a copy takes the values with it.
+TEST(SPSRecords, PointExtrasGoWithTheirLastValue) {
+    point_struct p;
+    EXPECT_FALSE(p.extras.IsSet());
+    EXPECT_TRUE(p.compareValues().empty());
+    EXPECT_FALSE(p.current().IsSet() || p.crossing().IsSet());
+    p.EditCompareValues() = {1, 2, 3};
+    p.EditCurrent().a_spd = 2.5;
+    p.EditCrossing().otherType = 'R';
+    const point_struct copy = p;
+    p.ClearCompareValues();
+    p.ResetCurrent();
+    EXPECT_TRUE(p.extras.IsSet());
+    EXPECT_EQ(p.crossing()->otherType, 'R');
+    p.ResetCrossing();
+    EXPECT_FALSE(p.extras.IsSet());
+    p.EditCurrent().has_data = true;
+    p.ResetCurrent();
+    EXPECT_FALSE(p.extras.IsSet());
+    EXPECT_EQ(copy.compareValues(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(copy.current()->a_spd, 2.5);
+    EXPECT_EQ(copy.crossing()->otherType, 'R');
 }
 
 // Relation texts kept once in the pool read back as written, cut to their width, equal exactly when

@@ -103,7 +103,7 @@ TEST(SPSParsing, PointRecordsOfBothRevisions) {
         EXPECT_EQ(point.dayOfYear, c.day);
         EXPECT_NEAR(point.seconds, c.seconds, 1e-9);
         EXPECT_EQ(point.timeText().view(), c.timeText);
-        EXPECT_NEAR(point.timeOfYear, c.timeOfYear, 1e-6);
+        EXPECT_NEAR(point.timeOfYear(), c.timeOfYear, 1e-6);
         EXPECT_DOUBLE_EQ(timeOfDay, c.timeOfDay);
         EXPECT_EQ(point.hasTime, c.day != 0 || c.seconds != 0 || c.timeOfYear != 0);
     }

@@ -38,7 +38,7 @@ std::string ShiftedSources(const std::string& text) {
 
 std::vector<std::vector<double>> Values(const Domain::SPS::TLineData& line) {
     std::vector<std::vector<double>> values;
-    for (const auto& point : line.points) values.push_back(point.compareValues.vector());
+    for (const auto& point : line.points) values.push_back(point.compareValues().vector());
     return values;
 }
 
@@ -87,7 +87,7 @@ TEST(MainCompareValues, TheOpenGivesEveryLineTheStoredValuesItsOwnReadGives) {
                 manager.LoadLineCompareValues(own, 0, 14);
                 EXPECT_EQ(Values(line), Values(own));
                 for (const auto& point : line.points)
-                    if (point.compareValues.size() == 3 && point.compareValues[0] != NO_VALUE) ++found;
+                    if (point.compareValues().size() == 3 && point.compareValues()[0] != NO_VALUE) ++found;
             }
         }
     }

@@ -67,7 +67,7 @@ std::map<std::string, const Domain::SPS::TLineData*> SourceLines() {
     return lines;
 }
 
-bool HasCurrent(const Domain::SPS::point_struct& p) { return p.current.IsSet() && p.current->has_data; }
+bool HasCurrent(const Domain::SPS::point_struct& p) { return p.current().IsSet() && p.current()->has_data; }
 
 // What the QC database keeps of a shot's current.
 std::vector<double> Kept(const Domain::current_data_point_struct& c) {
@@ -109,7 +109,7 @@ TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgai
         ASSERT_EQ(line->currentStatus, 2) << number;
         for (const auto& p : line->points) {
             ASSERT_TRUE(HasCurrent(p)) << number;
-            matched[number].push_back(Kept(p.current.Get()));
+            matched[number].push_back(Kept(p.current().Get()));
         }
     }
     ASSERT_EQ(matched.size(), 3u);
@@ -145,7 +145,7 @@ TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgai
     ASSERT_EQ(l5001.points.size(), matched["5001"].size() - 3);
     for (std::size_t i = 0; i < l5001.points.size(); ++i) {
         ASSERT_TRUE(HasCurrent(l5001.points[i])) << i;
-        EXPECT_EQ(Kept(l5001.points[i].current.Get()), matched["5001"][i]) << i;
+        EXPECT_EQ(Kept(l5001.points[i].current().Get()), matched["5001"][i]) << i;
     }
     // 5002: whole, with the status of its first stored row.
     const Domain::SPS::TLineData& l5002 = *lines["5002"];
@@ -153,7 +153,7 @@ TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgai
     ASSERT_EQ(l5002.points.size(), matched["5002"].size());
     for (std::size_t i = 0; i < l5002.points.size(); ++i) {
         ASSERT_TRUE(HasCurrent(l5002.points[i])) << i;
-        EXPECT_EQ(Kept(l5002.points[i].current.Get()), matched["5002"][i]) << i;
+        EXPECT_EQ(Kept(l5002.points[i].current().Get()), matched["5002"][i]) << i;
     }
     // 5005: the earlier version's shots by their positions.
     const Domain::SPS::TLineData& l5005 = *lines["5005"];
@@ -161,7 +161,7 @@ TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgai
     for (std::size_t i = 0; i < l5005.points.size(); ++i) {
         EXPECT_EQ(HasCurrent(l5005.points[i]), i >= 2 && i <= 6) << i;
         if (HasCurrent(l5005.points[i])) {
-            EXPECT_DOUBLE_EQ(l5005.points[i].current->a_spd, 0.25 * static_cast<double>(i));
+            EXPECT_DOUBLE_EQ(l5005.points[i].current()->a_spd, 0.25 * static_cast<double>(i));
         }
     }
     // 5004 and 5009: nothing stored.

@@ -527,11 +527,11 @@ TEST(MainWiring, TheMapsIntersectionPointsCarryTheSeventhDifference) {
     ASSERT_FALSE(points.empty());
     int nonZero = 0;
     for (const auto& p : points) {
-        ASSERT_TRUE(p.crossing.IsSet());
+        ASSERT_TRUE(p.crossing().IsSet());
         ASSERT_EQ(p.attributes.size(), 6u);
         // Reduced water depth is water depth less surface elevation, on each line.
-        EXPECT_NEAR(p.crossing->reducedWaterDepth, p.attributes[4] - p.attributes[5], 1e-6);
-        nonZero += p.crossing->reducedWaterDepth != 0.0 ? 1 : 0;
+        EXPECT_NEAR(p.crossing()->reducedWaterDepth, p.attributes[4] - p.attributes[5], 1e-6);
+        nonZero += p.crossing()->reducedWaterDepth != 0.0 ? 1 : 0;
     }
     EXPECT_GT(nonZero, 0);
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {

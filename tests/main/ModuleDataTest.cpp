@@ -105,7 +105,7 @@ TEST(ModuleData, TheMainWindowOpensItWithTheProjectAndSavesNoCRSItDoesNotHave) {
     // The load attached the stored comparison values: none stored yet, so the points hold none and
     // read as no value.
     Domain::SPS::TLineData& first = App::ProjectState().SFileData[0].lines[0];
-    EXPECT_TRUE(first.points[0].compareValues.empty());
+    EXPECT_TRUE(first.points[0].compareValues().empty());
     EXPECT_EQ(first.GetCompareValue(0, 11), Domain::SPS::NoValue);
     ASSERT_TRUE(f.main->SaveProject());
     EXPECT_EQ(Settings().GetProjectCRSCode(), 0);

@@ -130,7 +130,7 @@ TEST(UtilIntersection, TheStoreHoldsOneLineOfCrossingsAndIsReplacedByEachRun) {
     ASSERT_EQ(store.lines.size(), 1u);
     ASSERT_EQ(store.lines[0].points.size(), 1u);
     EXPECT_EQ(store.lines[0].points[0].recordType, 'I');
-    EXPECT_EQ(store.lines[0].points[0].crossing->otherType, 'S');
+    EXPECT_EQ(store.lines[0].points[0].crossing()->otherType, 'S');
     EXPECT_EQ(store.kind, App::KIND_INTERSECTION);
 }
 

@@ -335,7 +335,7 @@ TEST_F(MapControllerTest, KeyCountsAreClampedToTheTable) {
     // An arrow interval of 0 draws without dividing by it.
     parms.Current.ArrowInterval = 0;
     SetButton(&Map::MapButtons::absCurrent);
-    Source(0).current.Edit().has_data = true;
+    Source(0).EditCurrent().has_data = true;
     map.Redraw();
 }
 

@@ -68,8 +68,8 @@ TEST(DemoProject, HoldsItsDeliberateFaults) {
     EXPECT_EQ(line(sources, "5002.00").points.size(), 21u) << "shot 110 is there twice";
     double t114 = 0, t115 = 0;
     for (const auto& p : line(sources, "5003.00").points) {
-        if (p.pointNumber == 114) t114 = p.timeOfYear;
-        if (p.pointNumber == 115) t115 = p.timeOfYear;
+        if (p.pointNumber == 114) t114 = p.timeOfYear();
+        if (p.pointNumber == 115) t115 = p.timeOfYear();
     }
     EXPECT_LT(t115, t114) << "shot 115 is timed before shot 114";
     std::size_t records = 0;

@@ -3,6 +3,7 @@
 #include "qc/CompareProcess.h"
 
 #include "domain/SPSLineData.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -163,9 +164,10 @@ TEST(CompareProcess, SourceLinesMatchByTime) {
             p.dayOfYear = 100;
             p.hasTime = true;
         }
-    project.points[0].timeOfYear = compare.points[1].timeOfYear = 500.0;
-    project.points[1].timeOfYear = 900.0;  // equal number, different time
-    compare.points[0].timeOfYear = 700.0;
+    TestSupport::SetTimeOfYear(project.points[0], 500.0);
+    TestSupport::SetTimeOfYear(compare.points[1], 500.0);
+    TestSupport::SetTimeOfYear(project.points[1], 900.0);  // equal number, different time
+    TestSupport::SetTimeOfYear(compare.points[0], 700.0);
     QC::CompareResults results;
     results.seriesFlags = Flags({0});
     QC::CompareProcess process("", "", results, 0, false);

@@ -5,6 +5,7 @@
 #include "qc/QCItems.h"
 #include "qc/QCSpecFailures.h"
 #include "tests/support/TestSupport.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TLineData TwoSources(const std::vector<std::string>& codes) {
         Domain::SPS::point_struct p;
         p.pointNumber = 1000.0 + static_cast<double>(i);
         p.pointCode = codes[i];
-        p.timeOfYear = 5000.0 + static_cast<double>(i);
+        TestSupport::SetTimeOfYear(p, 5000.0 + static_cast<double>(i));
         p.easting = codes[i] == "B1" ? 10.0 : 0.0;
         p.northing = 10.0 * static_cast<double>(i);
         p.compareMark = true;

@@ -4,6 +4,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "support/PointTime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TLineData Line(char type, const std::string& name, double lineNumber, const std:
         p.pointNumber = points[i].number;
         p.pointIndex = points[i].index;
         p.pointCode = points[i].code;
-        p.timeOfYear = points[i].time;
-        p.hasTime = points[i].time != 0.0;
+        if (points[i].time != 0.0)
+            TestSupport::SetTimeOfYear(p, points[i].time);
         p.posInLine = static_cast<int>(i);
         p.fileLineNumber = static_cast<int>(i) + 10;
         line.points.push_back(p);
@@ -292,10 +293,8 @@ TLineData XLine(const std::string& name, Domain::SPS::RelationList records, int 
     line.name = name;
     line.revision = 2;
     line.shotCount = shots;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        records[i].posInLine = static_cast<int>(i);
+    for (std::size_t i = 0; i < records.size(); ++i)
         records[i].fileLineNumber = static_cast<int>(i) + 1;
-    }
     line.relations = records;
     return line;
 }

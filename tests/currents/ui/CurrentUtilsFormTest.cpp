@@ -178,8 +178,8 @@ TEST(CurrentPlot, NoLinesNoWindowAndOneShotLines) {
     const double dirs[] = {350, 10, 20};
     for (int k = 0; k < 3; ++k) {
         line.points[static_cast<std::size_t>(k)].pointNumber = 101 + k;
-        line.points[static_cast<std::size_t>(k)].current.Edit().a_dir = dirs[k] * deg;
-        line.points[static_cast<std::size_t>(k)].current.Edit().has_data = k != 1;
+        line.points[static_cast<std::size_t>(k)].EditCurrent().a_dir = dirs[k] * deg;
+        line.points[static_cast<std::size_t>(k)].EditCurrent().has_data = k != 1;
     }
     Domain::SPS::TLineData& single = file.lines.emplace_back();
     single.name = "L2";
