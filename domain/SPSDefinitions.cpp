@@ -52,35 +52,13 @@ void point_struct::SetTimeText(std::string_view text, bool precise) {
     SettleTime();
 }
 
-namespace {
-
-// Drops a point's extras once none of them holds anything.
-void DropEmptyExtras(RareValue<point_extras_struct>& extras) {
-    if (extras.IsSet() && extras->compareValues.empty() && !extras->current.IsSet() && !extras->crossing.IsSet())
-        extras.Reset();
-}
-
-}  // namespace
-
 void point_struct::ClearCompareValues() {
     if (!extras.IsSet())
         return;
-    extras.Edit().compareValues.clear();
-    DropEmptyExtras(extras);
-}
-
-void point_struct::ResetCurrent() {
-    if (!extras.IsSet())
-        return;
-    extras.Edit().current.Reset();
-    DropEmptyExtras(extras);
-}
-
-void point_struct::ResetCrossing() {
-    if (!extras.IsSet())
-        return;
-    extras.Edit().crossing.Reset();
-    DropEmptyExtras(extras);
+    if (extras->current.IsSet() || extras->crossing.IsSet())
+        extras.Edit().compareValues.clear();
+    else
+        extras.Reset();
 }
 
 void point_struct::SettleTime() {

@@ -223,10 +223,8 @@ struct point_struct {
     // Intersection points only.
     const RareValue<crossing_struct>& crossing() const { return extras->crossing; }
     crossing_struct& EditCrossing() { return extras.Edit().crossing.Edit(); }
-    // Each drops its value, and the extras once nothing is left in them.
+    // Drops the compare values, and the extras once nothing is left in them.
     void ClearCompareValues();
-    void ResetCurrent();
-    void ResetCrossing();
 
     double pointNumber = 0.0;
     double easting = 0.0;

@@ -58,7 +58,7 @@ TEST(CurrentMatching, TimeWindowMidwayAndTheTurnOfTheYear) {
         data.points.clear();
         for (std::size_t i = 0; i < c.offsets.size(); ++i)
             data.points.push_back(At(Dec20(c.offsets[i]), 0, 0, static_cast<double>(i + 1)));
-        shot.ResetCurrent();
+        shot.EditCurrent() = {};
         EXPECT_EQ(data.MatchShotByTime(shot, seconds, valid), c.matched);
         EXPECT_TRUE(valid);
         EXPECT_EQ(shot.current()->has_data, c.matched);
@@ -103,7 +103,7 @@ TEST(CurrentMatching, PositionTolerance) {
         SCOPED_TRACE(c.what);
         data.points = c.points;
         data.SortCurrentPoints();
-        shot.ResetCurrent();
+        shot.EditCurrent() = {};
         EXPECT_EQ(data.MatchShotByPosition(shot, distance), c.matched);
         EXPECT_EQ(distance, c.distance);
         if (c.matched) { EXPECT_EQ(shot.current()->a_spd, c.chosenSpeed); }

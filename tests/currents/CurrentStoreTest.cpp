@@ -169,7 +169,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
     for (Domain::SPS::TFileData* f : {&reloaded, &other})
         for (Domain::SPS::TLineData& l : f->lines) {
             l.currentStatus = 2;
-            for (auto& p : l.points) p.ResetCurrent();
+            for (auto& p : l.points) p.EditCurrent() = {};
         }
     EXPECT_EQ(store.ReadCurrentLinesData({&reloaded, &other}), 1u);
     EXPECT_EQ(line.points[1].current()->a_spd, 10.0);
@@ -201,7 +201,7 @@ TEST(CurrentStore, LineDataAreKeptPerFileAndFollowTheShots) {
         0, true, 0, 0, 0, 0, 0, 0, 1.0 + static_cast<double>(i), 0, 0, 0};
     dup.currentStatus = 2;
     ASSERT_TRUE(store.WriteCurrentLinesData(twice));
-    for (auto& p : dup.points) p.ResetCurrent();
+    for (auto& p : dup.points) p.EditCurrent() = {};
     EXPECT_EQ(store.ReadCurrentLinesData({&twice}), 0u);
     EXPECT_EQ(dup.points[1].current()->a_spd, 2.0);
     EXPECT_EQ(dup.points[2].current()->a_spd, 3.0);

@@ -150,6 +150,12 @@ TEST(RecordTable, TypedTextsConvertWithoutFailing) {
     ApplyRelationCell(r, 14, "-300");
     EXPECT_EQ(r.recordIncrement, 127);
     EXPECT_EQ(r.rcvIndex, -128);
+    // Channels keep 24 bits: 2^24 + 100 would wrap round to channel 100.
+    ApplyRelationCell(r, 7, "16777316");
+    ApplyRelationCell(r, 8, "-16777316");
+    EXPECT_EQ(r.fromChannel, 8388607);
+    EXPECT_EQ(r.toChannel, -8388608);
+    EXPECT_EQ(r.recordIncrement, 127);
 }
 
 // A store into another line, or into a line whose records changed after the table was filled,

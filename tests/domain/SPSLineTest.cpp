@@ -242,26 +242,24 @@ TEST(SPSRecords, CompareRealsActLikeAVector) {
     EXPECT_EQ(values, std::vector<double>{});
 }
 
-// A point's extras come with its first value and go with its last: a point that holds none has no
-// block of its own, whichever was set and cleared last, and a copy takes the values with it.
-TEST(SPSRecords, PointExtrasGoWithTheirLastValue) {
+// A point's extras come with its first value; clearing its compare values, all that most points
+// ever get, gives the block back unless a current or a crossing is in it; a copy takes the values.
+TEST(SPSRecords, PointExtrasComeAndGoWithTheirValues) {
     point_struct p;
     EXPECT_FALSE(p.extras.IsSet());
     EXPECT_TRUE(p.compareValues().empty());
     EXPECT_FALSE(p.current().IsSet() || p.crossing().IsSet());
     p.EditCompareValues() = {1, 2, 3};
+    p.ClearCompareValues();
+    EXPECT_FALSE(p.extras.IsSet());
+    p.EditCompareValues() = {1, 2, 3};
     p.EditCurrent().a_spd = 2.5;
     p.EditCrossing().otherType = 'R';
     const point_struct copy = p;
     p.ClearCompareValues();
-    p.ResetCurrent();
     EXPECT_TRUE(p.extras.IsSet());
-    EXPECT_EQ(p.crossing()->otherType, 'R');
-    p.ResetCrossing();
-    EXPECT_FALSE(p.extras.IsSet());
-    p.EditCurrent().has_data = true;
-    p.ResetCurrent();
-    EXPECT_FALSE(p.extras.IsSet());
+    EXPECT_TRUE(p.compareValues().empty());
+    EXPECT_EQ(p.current()->a_spd, 2.5);
     EXPECT_EQ(copy.compareValues(), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(copy.current()->a_spd, 2.5);
     EXPECT_EQ(copy.crossing()->otherType, 'R');

@@ -74,7 +74,7 @@ TEST(MainCompareValues, TheOpenGivesEveryLineTheStoredValuesItsOwnReadGives) {
     // File > Open of the same project reads the survey and its stored values anew.
     ASSERT_TRUE(f.main->OpenProjectFile(f.prj));
     DB::QCDBManager manager(f.demo.string());
-    std::size_t lines = 0, found = 0;
+    std::size_t lines = 0, found = 0, bare = 0;
     for (int kind : {App::KIND_SOURCE, App::KIND_RECEIVER}) {
         App::OpenProjectState::FileSlots& files = state.Files(kind);
         for (std::size_t i = 0; i < files.Size(); ++i) {
@@ -86,14 +86,21 @@ TEST(MainCompareValues, TheOpenGivesEveryLineTheStoredValuesItsOwnReadGives) {
                 Domain::SPS::TLineData own = line;
                 manager.LoadLineCompareValues(own, 0, 14);
                 EXPECT_EQ(Values(line), Values(own));
-                for (const auto& point : line.points)
+                for (const auto& point : line.points) {
                     if (point.compareValues().size() == 3 && point.compareValues()[0] != NO_VALUE) ++found;
+                    // A point that no stored result reaches holds no block of extras.
+                    if (point.compareValues().empty()) {
+                        EXPECT_FALSE(point.extras.IsSet());
+                        ++bare;
+                    }
+                }
             }
         }
     }
     EXPECT_GT(lines, 3u);
     // Not a test of no values: most source points got theirs.
     EXPECT_GT(found, 20u);
+    EXPECT_GT(bare, 20u);
 
     delete QCForm;
     QCForm = nullptr;
