@@ -51,6 +51,10 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     };
     IgnoredLines ignored;
     CodeSpanNotes codeSpans;
+    // The time of year of the last source record whose order was looked at: its line and place.
+    int timeLine = -1;
+    std::size_t timeCount = 0;
+    double timeBefore = 0.0;
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0])) {
@@ -139,11 +143,18 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
             const point_struct& last = *before;
-            if (recType == 'S')
-                target.sorted = !(point.timeOfYear() < last.timeOfYear());
-            else
+            if (recType == 'S') {
+                // The record before's time, as worked out when it was kept, if it was looked at then.
+                const double time = point.timeOfYear();
+                const bool held = timeLine == current && timeCount + 1 == count;
+                target.sorted = !(time < (held ? timeBefore : last.timeOfYear()));
+                timeLine = current;
+                timeCount = count;
+                timeBefore = time;
+            } else {
                 target.sorted = !(point.pointNumber < last.pointNumber ||
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
+            }
         }
     });
     stage.Finish(lines, source->GetPosition());
