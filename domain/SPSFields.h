@@ -50,14 +50,17 @@ double ReadReal(std::string_view field);
 // Leading white space and a sign; the position after them.
 VELMOR_FIELD_INLINE std::size_t SkipBlanksAndSign(const char* p, std::size_t n, bool& negative) {
     std::size_t i = 0;
-    // Blanks first, the white space fields hold; any other white space after them.
+    // Blanks first, the white space fields hold. What follows them is mostly a digit or a decimal
+    // point, which come after white space and the signs in the character set: no more to look at.
     while (i < n && p[i] == ' ')
         ++i;
-    while (i < n && IsSpace(p[i]))
-        ++i;
     negative = false;
-    if (i < n && (p[i] == '-' || p[i] == '+'))
-        negative = p[i++] == '-';
+    if (i < n && static_cast<unsigned char>(p[i]) <= static_cast<unsigned char>('-')) {
+        while (i < n && IsSpace(p[i]))
+            ++i;
+        if (i < n && (p[i] == '-' || p[i] == '+'))
+            negative = p[i++] == '-';
+    }
     return i;
 }
 
