@@ -51,9 +51,10 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     };
     IgnoredLines ignored;
     CodeSpanNotes codeSpans;
-    // The time of year of the last source record whose order was looked at: its line and place.
+    // The time of year of the last source record whose order was looked at, and its line. That is
+    // the record before the next one of the line, whose order is looked at while the line is in
+    // order: a record that is not kept is not looked at, and a line's first record has none before.
     int timeLine = -1;
-    std::size_t timeCount = 0;
     double timeBefore = 0.0;
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
@@ -144,12 +145,9 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
             const point_struct& last = *before;
             if (recType == 'S') {
-                // The record before's time, as worked out when it was kept, if it was looked at then.
                 const double time = point.timeOfYear();
-                const bool held = timeLine == current && timeCount + 1 == count;
-                target.sorted = !(time < (held ? timeBefore : last.timeOfYear()));
+                target.sorted = !(time < (timeLine == current ? timeBefore : last.timeOfYear()));
                 timeLine = current;
-                timeCount = count;
                 timeBefore = time;
             } else {
                 target.sorted = !(point.pointNumber < last.pointNumber ||
