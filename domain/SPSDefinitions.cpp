@@ -61,8 +61,4 @@ void point_struct::ClearCompareValues() {
         extras.Reset();
 }
 
-void point_struct::SettleTime() {
-    hasTime = dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0;
-}
-
 }  // namespace Domain::SPS

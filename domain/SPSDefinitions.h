@@ -94,6 +94,11 @@ public:
             values_[i] = 0.0;
         size_ = static_cast<std::uint8_t>(n);
     }
+    // All N values, none zeroed first.
+    void assignAll(const std::array<double, N>& values) {
+        values_ = values;
+        size_ = static_cast<std::uint8_t>(N);
+    }
     void assign(std::size_t n, double value) {
         size_ = static_cast<std::uint8_t>(std::min(n, N));
         std::fill_n(values_.begin(), size_, value);
@@ -267,7 +272,7 @@ struct point_struct {
     // ':', the seconds), then hasTime with the day.
     void SetTimeText(std::string_view text, bool precise);
     // hasTime from the day, hour, minute and seconds.
-    void SettleTime();
+    void SettleTime() { hasTime = dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0; }
     // Seconds since the start of the year, from the same fields; 0 when they hold no time.
     double timeOfYear() const {
         return dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0

@@ -50,11 +50,17 @@ double ReadReal(std::string_view field);
 // Leading white space and a sign; the position after them.
 VELMOR_FIELD_INLINE std::size_t SkipBlanksAndSign(const char* p, std::size_t n, bool& negative) {
     std::size_t i = 0;
-    while (i < n && IsSpace(p[i]))
+    // Blanks first, the white space fields hold. What follows them is mostly a digit or a decimal
+    // point, which come after white space and the signs in the character set: no more to look at.
+    while (i < n && p[i] == ' ')
         ++i;
     negative = false;
-    if (i < n && (p[i] == '-' || p[i] == '+'))
-        negative = p[i++] == '-';
+    if (i < n && static_cast<unsigned char>(p[i]) <= static_cast<unsigned char>('-')) {
+        while (i < n && IsSpace(p[i]))
+            ++i;
+        if (i < n && (p[i] == '-' || p[i] == '+'))
+            negative = p[i++] == '-';
+    }
     return i;
 }
 
@@ -194,11 +200,37 @@ VELMOR_FIELD_INLINE bool ReadNarrow(std::string_view record, int column, int wid
     return true;
 }
 
+// A field of three columns inside the record that holds digits only, the usual day of the year:
+// combined without the scan, which any other field takes.
+VELMOR_FIELD_INLINE bool ReadThreeDigits(std::string_view record, int column, std::int32_t& value) {
+    if (column < 1 || static_cast<std::size_t>(column + 2) > record.size())
+        return false;
+    const char* p = record.data() + (column - 1);
+    const unsigned a = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+    const unsigned b = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+    const unsigned c = static_cast<unsigned char>(p[2]) - static_cast<unsigned>('0');
+    if ((a > 9) | (b > 9) | (c > 9))
+        return false;
+    value = static_cast<std::int32_t>(100 * a + 10 * b + c);
+    return true;
+}
+
+// The field as Cut gives it. A field inside the record is as wide as its columns, which for the
+// constant columns of a record's fields is known when compiling: its bounds are tested once.
+template <bool Check>
+VELMOR_FIELD_INLINE double ReadRealColumns(std::string_view record, int column, int width, bool& whole) {
+    if (column >= 1 && width > 0 && static_cast<std::size_t>(column - 1 + width) <= record.size())
+        return ReadRealField<Check>({record.data() + (column - 1), static_cast<std::size_t>(width)}, whole);
+    return ReadRealField<Check>(Cut(record, column, width), whole);
+}
+
 }  // namespace Detail
 
 VELMOR_FIELD_INLINE std::int32_t Integer(std::string_view record, int column, int width) {
     std::int32_t value;
     if (Detail::ReadNarrow(record, column, width, value))
+        return value;
+    if (width == 3 && Detail::ReadThreeDigits(record, column, value))
         return value;
     return ToInteger(Cut(record, column, width));
 }
@@ -206,11 +238,12 @@ VELMOR_FIELD_INLINE double Real(std::string_view record, int column, int width) 
     std::int32_t value;
     if (Detail::ReadNarrow(record, column, width, value))
         return static_cast<double>(value);
-    return ToReal(Cut(record, column, width));
+    bool unused = true;
+    return Detail::ReadRealColumns<false>(record, column, width, unused);
 }
 // Real, clearing `whole` when the field is not a number alone (see HoldsNumber).
 VELMOR_FIELD_INLINE double CheckedReal(std::string_view record, int column, int width, bool& whole) {
-    return Detail::ReadRealField<true>(Cut(record, column, width), whole);
+    return Detail::ReadRealColumns<true>(record, column, width, whole);
 }
 
 // The fields of the previous record a reader read, each in a slot of its own: a field whose columns

@@ -96,26 +96,21 @@ bool TFileData::ParsePointRecord(point_struct& point, std::string_view record, d
     minEasting = std::min(minEasting, point.easting);
     maxNorthing = std::max(maxNorthing, point.northing);
     minNorthing = std::min(minNorthing, point.northing);
-    point.attributes.resize(StoredAttributeCount);
+    // All six attributes written at once, with no zeroing first.
     if (revision == Revision10) {
         point.pointIndex = std::max(IndexOfChar(At(record, 26)), 1);
         point.pointCode = Cut(record, 27, 2);
-        point.attributes[0] = Real(record, 29, 4);
-        point.attributes[1] = Real(record, 33, 4) * sourceDepthFactor;
-        point.attributes[2] = Real(record, 37, 4);
-        point.attributes[3] = Real(record, 41, 2);
-        point.attributes[4] = Real(record, 43, 4) * depthTideFactor;
+        point.attributes.assignAll({Real(record, 29, 4), Real(record, 33, 4) * sourceDepthFactor, Real(record, 37, 4),
+                                    Real(record, 41, 2), Real(record, 43, 4) * depthTideFactor,
+                                    Real(record, 66, 6) * depthTideFactor});
     } else {
         point.indexText = Cut(record, 23, 2);
         point.pointIndex = parms.twoDigitPointIndex ? Integer(record, 23, 2) : IndexOfChar(At(record, 24));
         point.pointCode = Cut(record, 25, 2);
-        point.attributes[0] = Real(record, 27, 4);
-        point.attributes[1] = Real(record, 31, 4) * sourceDepthFactor;
-        point.attributes[2] = Real(record, 35, 4);
-        point.attributes[3] = Real(record, 39, 2);
-        point.attributes[4] = Real(record, 41, 6) * depthTideFactor;
+        point.attributes.assignAll({Real(record, 27, 4), Real(record, 31, 4) * sourceDepthFactor, Real(record, 35, 4),
+                                    Real(record, 39, 2), Real(record, 41, 6) * depthTideFactor,
+                                    Real(record, 66, 6) * depthTideFactor});
     }
-    point.attributes[5] = Real(record, 66, 6) * depthTideFactor;
     // Three and two digits: the narrow fields hold every value the columns can.
     point.dayOfYear = static_cast<std::int16_t>(Integer(record, 72, 3));
     point.hour = static_cast<std::int8_t>(Integer(record, 75, 2));

@@ -525,6 +525,30 @@ TEST(SPSParsing, NarrowFieldsReadAsTheScanReadsThem) {
     }
 }
 
+TEST(SPSParsing, ThreeColumnFieldsReadAsTheScanReadsThem) {
+    // A field of three digits, the day of a point record, is combined without the scan; any other
+    // three bytes, and a field the record's end cuts, must read as the scan of the cut field does.
+    using namespace Domain::SPS::Fields;
+    const std::string_view bytes(" \t+-./059:e\0\x80\xff", 14);
+    std::string record = "X   ";
+    for (const char a : bytes)
+        for (const char b : bytes)
+            for (const char c : bytes) {
+                record[1] = a;
+                record[2] = b;
+                record[3] = c;
+                for (const std::size_t length : {4, 3, 2}) {
+                    const std::string_view cut(record.data(), length);
+                    for (const int column : {1, 2}) {
+                        const std::string_view field = Cut(cut, column, 3);
+                        ASSERT_EQ(Integer(cut, column, 3), ToInteger(field))
+                            << int{a} << " " << int{b} << " " << int{c} << " @" << column << " of " << length;
+                        ExpectSameReal(Real(cut, column, 3), ToReal(field), field);
+                    }
+                }
+            }
+}
+
 TEST(SPSParsing, RelationRecordsReadInARowAsAlone) {
     // A reader's relation records keep the fields that repeat from one record to the next; each
     // record, changed from the one before in a few columns or cut short, must read as it does alone.

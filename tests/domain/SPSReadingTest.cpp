@@ -370,6 +370,27 @@ TEST_F(SPSReading, LinesTakenUpAgainAreSortedAndSummarised) {
 // which may leave it an eighth more: also when the look ahead falls short (records that get shorter
 // in the run, by less and by more than the stage holds) or takes in another line (a short run of
 // another line that the looks step over).
+// Source lines in turn are in order while each record is no earlier than the one before in its own
+// line, whatever the other line's records between them say.
+TEST_F(SPSReading, SourceLinesInTurnAreOrderedByTheirOwnTimes) {
+    const std::string path =
+        Write("turns.sps", Lines({H00v21, Source21(10, 101, 5, 10000), Source21(20, 201, 5, 3000),
+                                  Source21(10, 102, 5, 40000), Source21(20, 202, 5, 13000),
+                                  Source21(10, 103, 5, 20000), Source21(20, 203, 5, 50000)}));
+    TFileData file;
+    ASSERT_TRUE(OpenFile(file, path));
+    ASSERT_EQ(file.lines.size(), 2u);
+    const auto numbers = [](const auto& line) {
+        std::vector<double> points;
+        for (const auto& p : line.points)
+            points.push_back(p.pointNumber);
+        return points;
+    };
+    // Source lines by their first time: line 20 first.
+    EXPECT_EQ(numbers(file.lines[0]), (std::vector<double>{201, 202, 203}));
+    EXPECT_EQ(numbers(file.lines[1]), (std::vector<double>{101, 103, 102}));
+}
+
 TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
     using Layout = std::vector<std::pair<int, int>>;  // (line, records) runs; line 0: lines 20-22 in turn
     const struct {
