@@ -272,13 +272,13 @@ struct point_struct {
     // ':', the seconds), then hasTime with the day.
     void SetTimeText(std::string_view text, bool precise);
     // hasTime from the day, hour, minute and seconds.
-    void SettleTime() { hasTime = dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0; }
+    void SettleTime() { hasTime = TimeFieldsSet(); }
     // Seconds since the start of the year, from the same fields; 0 when they hold no time.
     double timeOfYear() const {
-        return dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0
-                   ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds
-                   : 0.0;
+        return TimeFieldsSet() ? (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds : 0.0;
     }
+    // Whether the day and time fields hold a time at all.
+    bool TimeFieldsSet() const { return dayOfYear != 0 || hour != 0 || minute != 0 || seconds != 0.0; }
 };
 // 109 bytes of fields; a change that adds padding or a field shows here.
 static_assert(sizeof(point_struct) == 112);

@@ -51,11 +51,6 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     };
     IgnoredLines ignored;
     CodeSpanNotes codeSpans;
-    // The time of year of the last source record whose order was looked at, and its line. That is
-    // the record before the next one of the line, whose order is looked at while the line is in
-    // order: a record that is not kept is not looked at, and a line's first record has none before.
-    int timeLine = -1;
-    double timeBefore = 0.0;
 
     const bool cancelled = !ReadRecords(*source, progress, true, [&](std::string_view line, std::int32_t lineCount) {
         if (!IsPointType(line[0])) {
@@ -144,15 +139,11 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
             const point_struct& last = *before;
-            if (recType == 'S') {
-                const double time = point.timeOfYear();
-                target.sorted = !(time < (timeLine == current ? timeBefore : last.timeOfYear()));
-                timeLine = current;
-                timeBefore = time;
-            } else {
+            if (recType == 'S')
+                target.sorted = !(point.timeOfYear() < last.timeOfYear());
+            else
                 target.sorted = !(point.pointNumber < last.pointNumber ||
                                   (point.pointNumber == last.pointNumber && point.pointIndex < last.pointIndex));
-            }
         }
     });
     stage.Finish(lines, source->GetPosition());
