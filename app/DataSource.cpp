@@ -2,16 +2,13 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/FileAccessError.h"
+#include "app/LineStops.h"
 #include "app/ZipArchive.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,35 +19,6 @@ namespace {
 
 // Large enough that refills are rare next to the line scanning, small enough to stay in cache.
 constexpr std::size_t kReadBufferSize = 256 * 1024;
-
-// The first line end (LF or CR) or zero byte in [from, to), or `to`: one pass over the line.
-const char* FindLineStop(const char* from, const char* to) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
-    for (; to - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
-                                          _mm_cmpeq_epi8(bytes, zero));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return from + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    for (; from < to; ++from)
-        if (*from == '\n' || *from == '\r' || *from == '\0')
-            break;
-    return from;
-}
-
-// The first line end (LF or CR) in [from, to), or `to`.
-const char* FindLineEnd(const char* from, const char* to) {
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
-    const char* stop = lf ? lf : to;
-    if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
-        stop = static_cast<const char*>(cr);
-    return stop;
-}
 
 }  // namespace
 
@@ -210,10 +178,6 @@ bool TDataSource::Refill() {
     return true;
 }
 
-std::int64_t TDataSource::ReadLine(std::string_view& line) {
-    return NextLine(line, std::string_view::npos);
-}
-
 std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit) {
     line = {};
     truncated_ = false;
@@ -240,11 +204,11 @@ std::int64_t TDataSource::NextLine(std::string_view& line, std::size_t keepLimit
         if (cur_ == end_ && !Refill())
             break;
         const char* from = cur_;
-        const char* stop = FindLineStop(from, end_);
+        const char* stop = LineStops::FindLineStop(from, end_);
         // A zero byte ends what the line holds, not the line.
         if (stop != end_ && *stop == '\0') {
             zero = true;
-            stop = FindLineEnd(stop, end_);
+            stop = LineStops::FindLineEnd(stop, end_);
         }
         if (spanning) {
             append(from, stop);

@@ -2,6 +2,8 @@
 // The line reader under the survey file readers: an 8-bit text file, plain or one member of a ZIP
 // archive (read in place), delivered line by line as the bytes stand. A line ends at CR LF, LF or
 // CR; a last line without a line end is a line too; a blank line is an empty line.
+#include "app/LineStops.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +44,10 @@ public:
     std::int64_t GetLine(char* buffer);
     // The next line whole, whatever its length, without copying where it can. The view stays valid
     // until the next read or Rewind. Same result as above.
-    std::int64_t ReadLine(std::string_view& line);
+    std::int64_t ReadLine(std::string_view& line) {
+        const std::int64_t consumed = TakeBufferedLine(line);
+        return consumed > 0 ? consumed : NextLine(line, std::string_view::npos);
+    }
 
     // True when the last ReadLine into a buffer had to cut a line longer than MaxLineLength.
     bool LineTruncated() const { return truncated_; }
@@ -73,6 +78,31 @@ private:
     TDataSource(const std::string& path, const char* member, int maxLineLength);
 
     std::int64_t NextLine(std::string_view& line, std::size_t keepLimit);
+    // A line that lies whole in the read buffer, its end (and the LF after a CR) in it and no zero
+    // byte before it: the usual line, taken without a call. 0 for any other, which NextLine reads.
+    std::int64_t TakeBufferedLine(std::string_view& line) {
+        if (EndOfFile || cur_ == end_)
+            return 0;
+        const char* stop = LineStops::FindLineStop(cur_, end_);
+        if (stop == end_ || *stop == '\0')
+            return 0;
+        const char* next = stop + 1;
+        if (*stop == '\r') {
+            if (next == end_)
+                return 0;
+            if (*next == '\n')
+                ++next;
+        }
+        line = std::string_view(cur_, static_cast<std::size_t>(stop - cur_));
+        const std::int64_t consumed = next - cur_;
+        cur_ = next;
+        truncated_ = false;
+        cutAtZero_ = false;
+        position_ += consumed;
+        if (position_ >= End())
+            EndOfFile = true;
+        return consumed;
+    }
     // Where reading stops: the file's end or the limit set by LimitTo.
     std::int64_t End() const { return limit_ >= 0 ? limit_ : FileSize; }
     bool Refill();

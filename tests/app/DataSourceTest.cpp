@@ -92,8 +92,8 @@ TEST(DataSource, SameLinesFromPlainFileAndArchiveMember) {
     }
 }
 
-// Lines of every length with line ends and zero bytes anywhere, also across the reader's refills,
-// against a plain byte-by-byte split.
+// Lines of every length with line ends, zero bytes and other control characters anywhere, also
+// across the reader's refills, against a plain byte-by-byte split.
 TEST(DataSource, WholeLinesMatchAPlainSplit) {
     std::uint64_t state = 2024;
     const auto next = [&state] {
@@ -104,8 +104,14 @@ TEST(DataSource, WholeLinesMatchAPlainSplit) {
     while (bytes.size() < 1500000) {
         const std::uint32_t length = next() % 64 == 0 ? next() % 300000 : next() % 120;
         for (std::uint32_t i = 0; i < length; ++i) {
+            // Besides the line ends and zero bytes, other control characters (which end no line) and
+            // bytes above 127.
             const std::uint32_t r = next() % 400;
-            bytes += r == 0 ? '\0' : (r == 1 ? '\r' : (r == 2 ? '\n' : static_cast<char>('A' + r % 26)));
+            static constexpr char others[] = {'\t', '\x01', '\x0b', '\x0c', '\x0e', '\xe9', '\xff'};
+            bytes += r == 0 ? '\0'
+                            : (r == 1 ? '\r'
+                                      : (r == 2 ? '\n'
+                                                : (r < 10 ? others[r % 7] : static_cast<char>('A' + r % 26))));
         }
         bytes += std::string_view("\r\n\r\n\0", 5).substr(next() % 4, 1 + next() % 2);
     }
