@@ -97,14 +97,14 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        point_struct& point = stage.Add(lines);
-        const std::size_t count = stage.Count(lines);
+        point_struct& point = stage.Add();
+        const std::size_t count = stage.Count();
         point.posInLine = static_cast<std::int32_t>(count - 1);
         point.fileLineNumber = lineCount;
         double timeOfDay = 0.0;
         bool numbers = true;
         if (!ParsePointRecord(point, line, timeOfDay, micro == 1, &numbers)) {
-            stage.RemoveLast(lines);
+            stage.RemoveLast();
             if (!numbers) {
                 refuse(malformed, line, lineCount);
                 ForgetMadeLine(made, lines, finder, stage);
@@ -137,7 +137,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
             if (day == target.lastDay)
                 target.lastTime = std::max(target.lastTime, timeOfDay);
         }
-        if (const point_struct* before = target.sorted ? stage.BeforeLast(lines) : nullptr) {
+        if (const point_struct* before = target.sorted ? stage.BeforeLast() : nullptr) {
             const point_struct& last = *before;
             if (recType == 'S')
                 target.sorted = !(point.timeOfYear() < last.timeOfYear());

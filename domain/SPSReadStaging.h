@@ -232,6 +232,7 @@ public:
         const std::int64_t before = before_;
         before_ = position;
         if (line == line_) {
+            // The same line: no line was made since the last record, so list_ still stands.
             if (staged_.size() < StageRecords)
                 return;
             if (!counted_ && !RoomAhead(lines, position))
@@ -243,10 +244,12 @@ public:
         line_ = line;
         runFrom_ = before;
         List& list = lines[static_cast<std::size_t>(line)].*member_;
+        list_ = &list;
         if (!counted_ && !list.empty())
             CountRest(lines, line);
         else if (counted_ && list.capacity() == 0)
             Reserve(list, Remaining(lines[static_cast<std::size_t>(line)].name));
+        count_ = list.size();
     }
     // Start(lines, line) will count the rest of the file, which moves the source on: a record read
     // from it must be kept first.
@@ -257,48 +260,48 @@ public:
             return staged_.size() >= StageRecords;
         return !(lines[static_cast<std::size_t>(line)].*member_).empty();
     }
-    // The line's records read before those staged.
-    const List& Moved(const std::vector<TLineData>& lines) const {
-        return lines[static_cast<std::size_t>(line_)].*member_;
-    }
     // A new empty record of the current line, the last of its records. Once the line's list has the
     // room of the records to come (the rest of the file counted, or its run looked at ahead), the
     // record is made there: it then needs no move.
-    Record& Add(std::vector<TLineData>& lines) {
-        List& list = lines[static_cast<std::size_t>(line_)].*member_;
-        if (staged_.empty() && list.size() < list.capacity())
-            return list.emplace_back();
-        return staged_.emplace_back();
+    Record& Add() {
+        List& list = *list_;
+        ++count_;
+        if (staged_.empty() && list.size() < list.capacity()) {
+            Record& made = list.emplace_back();
+            previous_ = &made != list.data() ? &made - 1 : nullptr;
+            return made;
+        }
+        Record& made = staged_.emplace_back();
+        previous_ = &made != staged_.data() ? &made - 1 : (list.empty() ? nullptr : &list.back());
+        return made;
     }
     // The record Add made last is not kept. Add makes a record in the line's list only while nothing
     // is staged, so the record is the last staged one, if any, else the list's last.
-    void RemoveLast(std::vector<TLineData>& lines) {
+    void RemoveLast() {
+        --count_;
         if (staged_.empty())
-            (lines[static_cast<std::size_t>(line_)].*member_).pop_back();
+            list_->pop_back();
         else
             staged_.pop_back();
     }
     // The records of the current line so far.
-    std::size_t Count(const std::vector<TLineData>& lines) const { return Moved(lines).size() + staged_.size(); }
-    // The record before the last one, or null.
-    const Record* BeforeLast(const std::vector<TLineData>& lines) const {
-        const List& moved = Moved(lines);
-        const std::size_t count = moved.size() + staged_.size();
-        if (count < 2)
-            return nullptr;
-        const std::size_t i = count - 2;
-        return i < moved.size() ? &moved[i] : &staged_[i - moved.size()];
-    }
+    std::size_t Count() const { return count_; }
+    // The record of the current line before the one Add made last, or null.
+    const Record* BeforeLast() const { return previous_; }
     // The current line, which holds no record, goes.
     void Drop() {
         staged_.clear();
         line_ = -1;
+        list_ = nullptr;
+        count_ = 0;
     }
     // The staged records into their line's list, the block's spare room back to the system. A line
     // whose look ahead took in another line's records as well gives back the room it did not fill.
     void Finish(std::vector<TLineData>& lines, std::int64_t position) {
         Flush(lines, position);
         line_ = -1;
+        list_ = nullptr;
+        count_ = 0;
         for (const int line : lookedAhead_) {
             List& list = lines[static_cast<std::size_t>(line)].*member_;
             if (list.capacity() > list.size() + list.size() / 8 + 16)
@@ -403,6 +406,9 @@ private:
     Prober probe_;
     std::vector<Record> staged_;
     int line_ = -1;
+    List* list_ = nullptr;        // the list of lines[line_]
+    std::size_t count_ = 0;       // records of the current line, moved and staged
+    const Record* previous_ = nullptr;  // see BeforeLast
     std::int64_t before_ = 0;   // the position Start was last given
     std::int64_t runFrom_ = 0;  // where the current run's first record starts
     std::vector<int> lookedAhead_;  // lines whose room came from a look ahead

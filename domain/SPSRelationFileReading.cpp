@@ -84,12 +84,12 @@ bool TFileData::ReadRelationFile(IReadProgress* progress) {
         }
         stage.Start(lines, current, source->GetPosition());
         TLineData& target = lines[static_cast<std::size_t>(current)];
-        relation_struct& relation = stage.Add(lines);
+        relation_struct& relation = stage.Add();
         relation.fileLineNumber = lineCount;
         bool numbers = true;
         ParseRelationRecord(relation, line, &numbers, &lastTexts);
         if (!numbers) {
-            stage.RemoveLast(lines);
+            stage.RemoveLast();
             refuse(line, lineCount);
             ForgetMadeLine(made, lines, finder, stage);
             return;

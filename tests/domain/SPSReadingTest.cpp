@@ -532,6 +532,53 @@ TEST_F(SPSReading, ReceiverOrderChecksIndexes) {
     EXPECT_EQ(file.lines[0].lastTime, 0.0);
 }
 
+// One record out of order is found wherever it lies in its line: among the first records, where a
+// long run outgrows the reader's staging and moves on into its line's own room, and at the first
+// record of a line taken up again. Sources are in order by time, receivers by point number.
+TEST_F(SPSReading, ARecordOutOfOrderIsFoundWhereverItLies) {
+    constexpr int stage = static_cast<int>(
+        Domain::SPS::Reading::RunStage<Domain::SPS::point_struct, Domain::SPS::PointList>::StageRecords);
+    const int records = stage + 40;
+    const auto hhmmss = [](int second) {
+        const int clock = 36000 + second;
+        return clock / 3600 * 10000 + clock / 60 % 60 * 100 + clock % 60;
+    };
+    for (const char type : {'S', 'R'})
+        for (const int swapped : {-1, 0, stage - 2, stage - 1, stage, stage + 5}) {
+            SCOPED_TRACE(std::string(1, type) + " records " + std::to_string(swapped) + " and after swapped");
+            std::vector<int> order(static_cast<std::size_t>(records));
+            for (int i = 0; i < records; ++i)
+                order[static_cast<std::size_t>(i)] = i;
+            if (swapped >= 0)
+                std::swap(order[static_cast<std::size_t>(swapped)], order[static_cast<std::size_t>(swapped) + 1]);
+            std::vector<std::string> text{H00v21};
+            for (const int i : order)
+                text.push_back(Source21(7, 1000 + i, 20, hhmmss(i)));
+            TFileData file;
+            ASSERT_TRUE(OpenFile(file, Write("order.sps", Lines(text)), type));
+            ASSERT_EQ(file.lines.size(), 1u);
+            const auto& points = file.lines[0].points;
+            ASSERT_EQ(points.size(), order.size());
+            for (int i = 0; i < records; ++i)
+                ASSERT_EQ(points[static_cast<std::size_t>(i)].pointNumber, 1000 + i) << "#" << i;
+        }
+    // Line 10 taken up again after line 20 with a record before the last one it had.
+    for (const char type : {'S', 'R'}) {
+        SCOPED_TRACE(type);
+        TFileData file;
+        ASSERT_TRUE(OpenFile(file,
+                             Write("again.sps", Lines({H00v21, Source21(10, 1, 20, 100000), Source21(10, 3, 20, 100300),
+                                                       Source21(20, 1, 20, 100400), Source21(10, 2, 20, 100200),
+                                                       Source21(10, 4, 20, 100500)})),
+                             type));
+        ASSERT_EQ(file.lines.size(), 2u);
+        const auto& line = file.lines[0].lineNumber == 10 ? file.lines[0] : file.lines[1];
+        ASSERT_EQ(line.points.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(line.points[i].pointNumber, static_cast<double>(i + 1)) << "#" << i;
+    }
+}
+
 TEST_F(SPSReading, ImpossibleTimesAreCountedAndReported) {
     const std::string path = Write("times.sps", Lines({H00v21, Source21(3, 1, 10, 100000), Source21(3, 2, 10, 250000),
                                                       Source21(3, 3, 10, 106000), Source21(3, 4, 10, 100100)}));
