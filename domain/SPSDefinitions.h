@@ -209,28 +209,10 @@ struct point_extras_struct {
 // what its own record columns say: what the line gives (line number, grid unit factor) is read from
 // the line, what few points carry lies in one block of extras that the others do not have, the time
 // text is made from the time fields, and the small fields are as narrow as their columns (a day of 3
-// digits, an hour of 2). The members are ordered to leave no padding: the pointer first (destroying a
-// record reads only it), then the reals, then the small fields, the first of which sit in the tail
-// padding of attributes.
-struct point_struct {
-    // Every member has its initializer. Provided, so that a record made empty (a read makes one for
-    // every record) gets those alone, not a zeroing of all its bytes before them as well.
-    point_struct() noexcept {}
-
-    // Read through the accessors below, which give empty values where a point has no extras.
-    RareValue<point_extras_struct> extras;
-
-    // Empty until loaded from the QC database.
-    const CompareReals& compareValues() const { return extras->compareValues; }
-    CompareReals& EditCompareValues() { return extras.Edit().compareValues; }
-    const RareValue<Domain::current_data_point_struct>& current() const { return extras->current; }
-    Domain::current_data_point_struct& EditCurrent() { return extras.Edit().current.Edit(); }
-    // Intersection points only.
-    const RareValue<crossing_struct>& crossing() const { return extras->crossing; }
-    crossing_struct& EditCrossing() { return extras.Edit().crossing.Edit(); }
-    // Drops the compare values, and the extras once nothing is left in them.
-    void ClearCompareValues();
-
+// digits, an hour of 2). The fields are ordered to leave no padding: the reals, then the small
+// fields, the first of which sit in the tail padding of attributes; the pointer to the extras last.
+// They are plain values, so that a record is copied or moved as one block and its pointer.
+struct point_fields {
     double pointNumber = 0.0;
     double easting = 0.0;
     double northing = 0.0;
@@ -264,6 +246,26 @@ struct point_struct {
     std::int32_t posInLine = 0;
     // 1-based text line of the file.
     std::int32_t fileLineNumber = 0;
+};
+
+struct point_struct : point_fields {
+    // Every field has its initializer. Provided, so that a record made empty (a read makes one for
+    // every record) gets those alone, not a zeroing of all its bytes before them as well.
+    point_struct() noexcept {}
+
+    // Read through the accessors below, which give empty values where a point has no extras.
+    RareValue<point_extras_struct> extras;
+
+    // Empty until loaded from the QC database.
+    const CompareReals& compareValues() const { return extras->compareValues; }
+    CompareReals& EditCompareValues() { return extras.Edit().compareValues; }
+    const RareValue<Domain::current_data_point_struct>& current() const { return extras->current; }
+    Domain::current_data_point_struct& EditCurrent() { return extras.Edit().current.Edit(); }
+    // Intersection points only.
+    const RareValue<crossing_struct>& crossing() const { return extras->crossing; }
+    crossing_struct& EditCrossing() { return extras.Edit().crossing.Edit(); }
+    // Drops the compare values, and the extras once nothing is left in them.
+    void ClearCompareValues();
 
     // "hh:mm:ss", or "hh:mm:ss.ffffff" with precise seconds, from hour, minute and seconds; empty
     // until the time is set.
@@ -283,6 +285,7 @@ struct point_struct {
 // 109 bytes of fields; a change that adds padding or a field shows here.
 static_assert(sizeof(point_struct) == 112);
 static_assert(std::is_nothrow_move_constructible_v<point_struct> && std::is_nothrow_move_assignable_v<point_struct>);
+static_assert(std::is_trivially_copyable_v<point_fields>);
 
 // A channel number, held in 24 bits at their limits (a record's 5 columns need 17).
 constexpr long long ChannelLimit = (1LL << 23) - 1;
