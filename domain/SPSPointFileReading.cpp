@@ -25,7 +25,7 @@ bool TFileData::ReadPointFile(IReadProgress* progress) {
     const int nameWidth = rev1 ? 16 : 10;
     const auto isRecord = [](std::string_view line) { return IsPointType(line[0]) && line.size() >= CoordinatesEnd; };
     RunEnds runEnds([this] { return OpenSource(false); }, isRecord, 2, nameWidth);
-    RunStage<point_struct, PointList> stage(
+    RunStage<point_struct, PointList, true> stage(
         &TLineData::points, source->FileSize, [&] { return CountRestByLine(*source, isRecord, 2, nameWidth); },
         [&](std::string_view name, std::int64_t from, std::int64_t bytes, std::size_t records) {
             return runEnds.RecordsAhead(name, from, bytes, records);

@@ -210,7 +210,11 @@ private:
 // file is counted once, as a quick pass over its names, and every line gets its whole room from
 // there on: records are made in their line's list from then on, and nothing grows. A long run staged
 // whole would cost a second list of its size in fresh memory, and moving it out of the cache.
-template <class Record, class List>
+//
+// With Ordered, the stage also keeps the current line's record count and the record before the last
+// one made, for a reader that checks the order of its records; a reader that does not pays nothing
+// for them.
+template <class Record, class List, bool Ordered = false>
 class RunStage {
 public:
     using Counter = std::function<std::unordered_map<std::string, std::size_t>()>;
@@ -249,7 +253,8 @@ public:
             CountRest(lines, line);
         else if (counted_ && list.capacity() == 0)
             Reserve(list, Remaining(lines[static_cast<std::size_t>(line)].name));
-        count_ = list.size();
+        if constexpr (Ordered)
+            count_ = list.size();
     }
     // Start(lines, line) will count the rest of the file, which moves the source on: a record read
     // from it must be kept first.
@@ -265,29 +270,43 @@ public:
     // record is made there: it then needs no move.
     Record& Add() {
         List& list = *list_;
-        ++count_;
         if (staged_.empty() && list.size() < list.capacity()) {
             Record& made = list.emplace_back();
-            previous_ = &made != list.data() ? &made - 1 : nullptr;
+            if constexpr (Ordered) {
+                ++count_;
+                previous_ = &made != list.data() ? &made - 1 : nullptr;
+            }
             return made;
         }
         Record& made = staged_.emplace_back();
-        previous_ = &made != staged_.data() ? &made - 1 : (list.empty() ? nullptr : &list.back());
+        if constexpr (Ordered) {
+            ++count_;
+            previous_ = &made != staged_.data() ? &made - 1 : (list.empty() ? nullptr : &list.back());
+        }
         return made;
     }
     // The record Add made last is not kept. Add makes a record in the line's list only while nothing
     // is staged, so the record is the last staged one, if any, else the list's last.
     void RemoveLast() {
-        --count_;
+        if constexpr (Ordered)
+            --count_;
         if (staged_.empty())
             list_->pop_back();
         else
             staged_.pop_back();
     }
     // The records of the current line so far.
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const
+        requires Ordered
+    {
+        return count_;
+    }
     // The record of the current line before the one Add made last, or null.
-    const Record* BeforeLast() const { return previous_; }
+    const Record* BeforeLast() const
+        requires Ordered
+    {
+        return previous_;
+    }
     // The current line, which holds no record, goes.
     void Drop() {
         staged_.clear();
