@@ -211,6 +211,12 @@ private:
 // there on: records are made in their line's list from then on, and nothing grows. A long run staged
 // whole would cost a second list of its size in fresh memory, and moving it out of the cache.
 //
+// While every run of a line new to the read has had one length, no more than the staging holds (a
+// survey of equal lines), a new line gets the room of that length at its start and its records are
+// made in its list instead of being staged and moved. The first run of another length, or a new line
+// that is not kept, ends that for the rest of the read: at most one line keeps more room than its
+// records take.
+//
 // With Ordered, the stage also keeps the current line's record count and the record before the last
 // one made, for a reader that checks the order of its records; a reader that does not pays nothing
 // for them.
@@ -245,14 +251,21 @@ public:
             return;
         }
         Flush(lines, position);
+        EndRun(lines);
         line_ = line;
         runFrom_ = before;
         List& list = lines[static_cast<std::size_t>(line)].*member_;
         list_ = &list;
-        if (!counted_ && !list.empty())
+        newRun_ = list.empty();
+        if (!counted_ && !list.empty()) {
             CountRest(lines, line);
-        else if (counted_ && list.capacity() == 0)
+        } else if (counted_ && list.capacity() == 0) {
             Reserve(list, Remaining(lines[static_cast<std::size_t>(line)].name));
+        } else if (!counted_ && runLength_ > 0) {
+            // Every run of a new line so far has had this length.
+            Make(lines, runLength_ * sizeof(Record), position);
+            Reserve(list, runLength_);
+        }
         if constexpr (Ordered)
             count_ = list.size();
     }
@@ -307,8 +320,11 @@ public:
     {
         return previous_;
     }
-    // The current line, which holds no record, goes.
+    // The current line, which holds no record, goes. The room it may have had is not given to lines
+    // to come.
     void Drop() {
+        runLength_ = 0;
+        guessing_ = false;
         staged_.clear();
         line_ = -1;
         list_ = nullptr;
@@ -374,10 +390,10 @@ private:
     bool RoomAhead(std::vector<TLineData>& lines, std::int64_t position) {
         TLineData& target = lines[static_cast<std::size_t>(line_)];
         List& list = target.*member_;
-        if (!probe_ || !list.empty())
+        if (!probe_ || !newRun_)
             return false;
-        // The staged records and the one just read.
-        const std::size_t held = staged_.size() + 1;
+        // The run's records, in the line's list and staged, and the one just read.
+        const std::size_t held = list.size() + staged_.size() + 1;
         const std::optional<std::size_t> more = probe_(target.name, position, position - runFrom_, held);
         if (!more)
             return false;
@@ -386,6 +402,23 @@ private:
         Reserve(list, room);
         lookedAhead_.push_back(line_);
         return true;
+    }
+    // The run of lines[line_] has ended: the length that new lines get their room for at their start.
+    void EndRun(const std::vector<TLineData>& lines) {
+        if (line_ < 0 || !newRun_ || !guessing_)
+            return;
+        const std::size_t records = (lines[static_cast<std::size_t>(line_)].*member_).size();
+        if (!runEnded_) {
+            runEnded_ = true;
+            if (records > 0 && records <= StageRecords) {
+                runLength_ = records;
+                return;
+            }
+        }
+        if (records != runLength_) {
+            runLength_ = 0;
+            guessing_ = false;
+        }
     }
     std::size_t Remaining(const std::string& name) const {
         const auto it = remaining_.find(name);
@@ -431,6 +464,10 @@ private:
     std::int64_t before_ = 0;   // the position Start was last given
     std::int64_t runFrom_ = 0;  // where the current run's first record starts
     std::vector<int> lookedAhead_;  // lines whose room came from a look ahead
+    bool newRun_ = false;           // the current run's line had no records before it
+    std::size_t runLength_ = 0;     // the length of every run of a new line so far; 0 for none
+    bool runEnded_ = false;         // a run of a new line has ended
+    bool guessing_ = true;          // no run has had another length yet
     bool counted_ = false;
     std::unordered_map<std::string, std::size_t> remaining_;
     std::optional<Utils::Memory::Carving> carving_;

@@ -398,6 +398,9 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
         Layout runs;
         int padded = 0;  // the first records of the file written 200 bytes long
         bool zippedToo = true;
+        // A line whose run is shorter than the runs of one length before it, which gave it their room.
+        int roomier = 0;
+        std::size_t roomOfRunsBefore = 0;
     } layouts[] = {
         {"runs after a long header", {{10, 5}, {40, 4000}, {99, -1}, {50, 3000}}},
         {"a line taken up again at the end", {{10, 5}, {20, 3000}, {30, 3000}, {99, -1}, {10, 50}}},
@@ -406,6 +409,8 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
         {"a long run taken up again", {{40, 16000}, {10, 5}, {40, 9000}, {99, -1}, {50, 20}}},
         {"a long run whose records get shorter", {{40, 30000}, {50, 5}}, 8000, false},
         {"a long run with a short one of another line inside", {{40, 27000}, {45, 10000}, {40, 3500}}, 0, false},
+        {"runs of one length, then of others", {{10, 300}, {20, 300}, {30, 200}, {40, 250}, {50, 300}}, 0, true, 30, 300},
+        {"runs of one length and a line that is not one", {{10, 300}, {20, 300}, {99, -1}, {40, 250}, {50, 300}}},
     };
     const auto stageOf = [](char type) {
         return type == 'R' ? Domain::SPS::Reading::RunStage<Domain::SPS::point_struct, Domain::SPS::PointList>::StageRecords
@@ -457,8 +462,11 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
                     ASSERT_EQ(line.RecordCount(), want.size()) << line.lineNumber;
                     const std::size_t room = type == 'R' ? line.points.capacity() : line.relations.capacity();
                     const bool lookedAhead = !zipped && longestRun[static_cast<int>(line.lineNumber)] > stageOf(type);
+                    const bool roomier = static_cast<int>(line.lineNumber) == layout.roomier;
                     EXPECT_GE(room, want.size()) << line.lineNumber;
-                    EXPECT_LE(room, want.size() + (lookedAhead ? want.size() / 8 + 16 : 0)) << line.lineNumber;
+                    EXPECT_LE(room, roomier ? layout.roomOfRunsBefore
+                                            : want.size() + (lookedAhead ? want.size() / 8 + 16 : 0))
+                        << line.lineNumber;
                     for (std::size_t i = 0; i < want.size(); ++i) {
                         const double point = type == 'R' ? line.points[i].pointNumber : line.relations[i].srcPointNumber;
                         const int fileLine = type == 'R' ? line.points[i].fileLineNumber : line.relations[i].fileLineNumber;
