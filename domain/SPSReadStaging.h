@@ -279,8 +279,8 @@ public:
         return !(lines[static_cast<std::size_t>(line)].*member_).empty();
     }
     // A new empty record of the current line, the last of its records. Once the line's list has the
-    // room of the records to come (the rest of the file counted, or its run looked at ahead), the
-    // record is made there: it then needs no move.
+    // room of the records to come (the rest of the file counted, its run looked at ahead, or the
+    // length of the runs before it), the record is made there: it then needs no move.
     Record& Add() {
         List& list = *list_;
         if (staged_.empty() && list.size() < list.capacity()) {
