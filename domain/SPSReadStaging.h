@@ -323,8 +323,8 @@ public:
     // The current line, which holds no record, goes. The room it may have had is not given to lines
     // to come.
     void Drop() {
+        runEnded_ = true;
         runLength_ = 0;
-        guessing_ = false;
         staged_.clear();
         line_ = -1;
         list_ = nullptr;
@@ -405,19 +405,14 @@ private:
     }
     // The run of lines[line_] has ended: the length that new lines get their room for at their start.
     void EndRun(const std::vector<TLineData>& lines) {
-        if (line_ < 0 || !newRun_ || !guessing_)
+        if (line_ < 0 || !newRun_ || (runEnded_ && runLength_ == 0))
             return;
         const std::size_t records = (lines[static_cast<std::size_t>(line_)].*member_).size();
         if (!runEnded_) {
             runEnded_ = true;
-            if (records > 0 && records <= StageRecords) {
-                runLength_ = records;
-                return;
-            }
-        }
-        if (records != runLength_) {
+            runLength_ = records <= StageRecords ? records : 0;
+        } else if (records != runLength_) {
             runLength_ = 0;
-            guessing_ = false;
         }
     }
     std::size_t Remaining(const std::string& name) const {
@@ -465,9 +460,10 @@ private:
     std::int64_t runFrom_ = 0;  // where the current run's first record starts
     std::vector<int> lookedAhead_;  // lines whose room came from a look ahead
     bool newRun_ = false;           // the current run's line had no records before it
-    std::size_t runLength_ = 0;     // the length of every run of a new line so far; 0 for none
-    bool runEnded_ = false;         // a run of a new line has ended
-    bool guessing_ = true;          // no run has had another length yet
+    // The length of every run of a new line so far, once one has ended; 0 when runs of other lengths
+    // (or a new line not kept) have ended that.
+    std::size_t runLength_ = 0;
+    bool runEnded_ = false;  // a run of a new line has ended, or a new line was not kept
     bool counted_ = false;
     std::unordered_map<std::string, std::size_t> remaining_;
     std::optional<Utils::Memory::Carving> carving_;
