@@ -45,7 +45,7 @@ void PlotLineAggregator::ChangeColour(const QPoint& p, Colour colour) {
 void DrawCollectedLines(const PlotLineAggregator& aggregator, Canvas& canvas) {
     for (const auto& line : aggregator.Lines()) {
         if (line.points.empty()) continue;
-        canvas.SetPenColour(line.colour);
+        if (canvas.PenColour() != line.colour) canvas.SetPenColour(line.colour);
         canvas.MoveTo(line.start.x(), line.start.y());
         canvas.LineTo(line.points.front().x(), line.points.front().y());
         if (line.points.size() > 1) canvas.Painter().drawPolyline(line.points.data(), static_cast<int>(line.points.size()));
