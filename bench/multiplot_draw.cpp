@@ -1,12 +1,15 @@
 // One plot of 1,000,000 points drawn onto a 1920 × 200 image, as the viewer redraws a row: the whole
 // redraw (statistics, scale, axes, series) and, apart, the aggregation of the points into polylines,
-// so that its share of the redraw shows. Every 1000th point is not used, so the line breaks.
+// so that its share of the redraw shows. Two shapes: every 1000th point is not used, so the line
+// breaks a thousand times; or every 10th, a hundred thousand short runs.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -30,14 +33,14 @@ struct BigPlot {
     std::unique_ptr<SinglePlot> plot;
     QImage image{1920, 200, QImage::Format_RGB32};
 
-    BigPlot() {
+    explicit BigPlot(int breakEvery) {
         x.resize(POINTS);
         y.resize(POINTS);
         status.assign(POINTS, 3);
         for (int i = 0; i < POINTS; ++i) {
             x[static_cast<std::size_t>(i)] = i;
             y[static_cast<std::size_t>(i)] = std::sin(i * 0.001) * 10.0 + (i % 7) * 0.1;
-            if (i % 1000 == 999) status[static_cast<std::size_t>(i)] = 2;
+            if (i % breakEvery == breakEvery - 1) status[static_cast<std::size_t>(i)] = 2;
         }
         ys[0] = y.data();
         data.PlotNames = {"1 Big plot"};
@@ -60,13 +63,13 @@ struct BigPlot {
     }
 };
 
-BigPlot& Plot() {
-    static BigPlot big;
-    return big;
+BigPlot& Plot(int breakEvery) {
+    static BigPlot longRuns(1000), shortRuns(10);
+    return breakEvery == 10 ? shortRuns : longRuns;
 }
 
 void BM_RedrawMillionPointPlot(benchmark::State& state) {
-    BigPlot& big = Plot();
+    BigPlot& big = Plot(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         big.image.fill(Qt::black);
         QPainter painter(&big.image);
@@ -77,11 +80,20 @@ void BM_RedrawMillionPointPlot(benchmark::State& state) {
         big.plot->SetCanvas(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * POINTS);
+    // What was drawn, to be the same before and after a change.
+    std::uint64_t h = 1469598103934665603ULL;
+    for (int row = 0; row < big.image.height(); ++row) {
+        const uchar* b = big.image.constScanLine(row);
+        for (qsizetype i = 0; i < big.image.bytesPerLine(); ++i) h = (h ^ b[i]) * 1099511628211ULL;
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "image %016llx", static_cast<unsigned long long>(h));
+    state.SetLabel(label);
 }
-BENCHMARK(BM_RedrawMillionPointPlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawMillionPointPlot)->ArgName("break_every")->Arg(1000)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_AggregateMillionPoints(benchmark::State& state) {
-    BigPlot& big = Plot();
+    BigPlot& big = Plot(static_cast<int>(state.range(0)));
     big.plot->ComputeScale();
     for (auto _ : state) {
         Gui::PlotLineAggregator aggregator(big.plot->scale);
@@ -99,7 +111,7 @@ void BM_AggregateMillionPoints(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * POINTS);
 }
-BENCHMARK(BM_AggregateMillionPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AggregateMillionPoints)->ArgName("break_every")->Arg(1000)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

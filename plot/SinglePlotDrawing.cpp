@@ -1,9 +1,11 @@
 // SinglePlot's drawing: axes, labels, grid, nominal and spec lines, markers, frames, cursor, series
 // and the legend lines of a printed plot.
 #include <QPainter>
+#include <QPoint>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/MathUtils.h"
 #include "domain/ShotEvents.h"
@@ -19,11 +21,13 @@ const std::string EMPTY;
 
 int TickCount(double pixels, double per) { return std::max(1, static_cast<int>(Utils::RoundTo(pixels / per, 0))); }
 
-void SetPixel(Gui::Canvas& canvas, int px, int py, Gui::Colour colour) {
+// One call for all the pixels, in a pen of the colour alone.
+void SetPixels(Gui::Canvas& canvas, const std::vector<QPoint>& pixels, Gui::Colour colour) {
+    if (pixels.empty()) return;
     QPainter& painter = canvas.Painter();
     painter.save();
     painter.setPen(Gui::ToQColor(colour));
-    painter.drawPoint(px, py);
+    painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
     painter.restore();
 }
 
@@ -380,16 +384,20 @@ void SinglePlot::DrawLineSeries(int series) {
         aggregator.StartLine(x[0], v[0], colour);
         marker();
     }
+    // The first pixel of each run after a gap; set together before the lines, in the series' colour
+    // as the markers are, so the order among them does not show.
+    std::vector<QPoint> runStarts;
     for (int i = 1; i < pointCount; ++i) {
         if (s[i] != POINT_STATUS_USED) continue;
         if (s[i - 1] == POINT_STATUS_USED) {
             aggregator.AddPoint(x[i], v[i], colour);
         } else {
             aggregator.StartLine(x[i], v[i], colour);
-            SetPixel(canvas, static_cast<int>(aggregator.CurrentX()), static_cast<int>(aggregator.CurrentY()), colour);
+            runStarts.emplace_back(static_cast<int>(aggregator.CurrentX()), static_cast<int>(aggregator.CurrentY()));
         }
         marker();
     }
+    SetPixels(canvas, runStarts, colour);
     canvas.SetPenColour(colour);
     Gui::DrawCollectedLines(aggregator, canvas);
 }
