@@ -497,10 +497,13 @@ std::shared_ptr<const PdfFontSubset> PdfFontProgram::Subset(const std::vector<st
 
 const PdfFontProgram* PdfFontProgram::ForRawFont(const QRawFont& font) {
     if (!font.isValid()) return nullptr;
+    // Qt draws a character no font has with a font of its own that has no tables and no family:
+    // asking it for its family fails. A font is known by its head table, which holds the checksum of
+    // its file, and its style.
     const QByteArray head = font.fontTable("head");
-    std::string key = font.familyName().toStdString() + '\n' + font.styleName().toStdString() + '\n' +
-                      std::to_string(font.weight()) + '\n' + std::to_string(static_cast<int>(font.style())) + '\n' +
-                      head.toStdString();
+    if (head.isEmpty()) return nullptr;
+    std::string key = font.styleName().toStdString() + '\n' + std::to_string(font.weight()) + '\n' +
+                      std::to_string(static_cast<int>(font.style())) + '\n' + head.toStdString();
     static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<PdfFontProgram>> programs;
     const std::lock_guard<std::mutex> lock(mutex);
