@@ -1,10 +1,10 @@
 #pragma once
 // TrueType fonts as a PDF embeds them, read once for the whole process: the report writer's PDF pages
 // name glyphs by their numbers in the font, and each document carries a subset of the font with only
-// the glyphs it shows (the others kept as empty glyphs, so that the numbers stay), their widths, and
-// the characters they stand for. A font is read from its tables when first drawn in; the subsets of
-// the glyph sets documents use are kept, compressed, so that the reports of a run, which mostly show
-// the same glyphs, share them.
+// the glyphs it shows (made by HarfBuzz's subsetter, the numbers kept), their widths, and the
+// characters they stand for. A font is read from its tables when first drawn in; the subsets of the
+// glyph sets documents use are kept, compressed, so that the reports of a run, which mostly show the
+// same glyphs, share them.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 class QRawFont;
+struct hb_face_t;
 
 namespace App {
 
@@ -31,6 +32,11 @@ struct PdfFontSubset {
 
 class PdfFontProgram {
 public:
+    PdfFontProgram();
+    ~PdfFontProgram();
+    PdfFontProgram(const PdfFontProgram&) = delete;
+    PdfFontProgram& operator=(const PdfFontProgram&) = delete;
+
     // The font Qt drew with, read from its tables when it is a TrueType font that may be embedded;
     // null for any other (a CFF font, one whose licence forbids embedding, tables that do not read).
     // The same font gives the same program for the life of the process.
@@ -58,17 +64,18 @@ public:
     // The subset for these glyphs (sorted, without repeats; glyph 0 is always added), from the kept
     // ones when a document before used the same set.
     std::shared_ptr<const PdfFontSubset> Subset(const std::vector<std::uint16_t>& glyphs) const;
-    // The font program of a subset, uncompressed: the glyphs asked for and those their composites
-    // use keep their outlines, without instructions; every other glyph is empty.
+    // The font program of a subset, uncompressed, with the glyphs' numbers of the font: glyph 0, the
+    // glyphs asked for and those their composites use keep their outlines, without instructions;
+    // every other glyph is empty. Empty when HarfBuzz cannot subset the font.
     std::string SubsetProgram(const std::vector<std::uint16_t>& glyphs) const;
 
 private:
-    std::string GlyphData(std::uint32_t glyph) const;
+    struct FaceDeleter {
+        void operator()(hb_face_t* face) const;
+    };
 
+    std::unique_ptr<hb_face_t, FaceDeleter> face_;
     std::uint16_t units_per_em_ = 0;
-    std::string head_, hhea_, maxp_, hmtx_, os2_, post_;
-    std::string glyf_;
-    std::vector<std::uint32_t> offsets_;   // each glyph's data in glyf, and the end
     std::vector<std::uint16_t> advances_;  // in font units
     std::vector<std::uint32_t> characters_;
     std::string postscript_name_;

@@ -87,14 +87,15 @@ void AddRuns(ShapedText& shaped, const QList<QGlyphRun>& runs, const QFont& font
         const QRawFont raw = run.rawFont();
         const PdfFontProgram* program = PdfFontProgram::ForRawFont(raw);
         if (!program) {
-            shaped.unsupported = "the font " + raw.familyName().toStdString() + " cannot be embedded";
+            shaped.unsupported = raw.fontTable("head").isEmpty() ? "a character no font has"
+                                                                 : "a font that cannot be embedded";
             return;
         }
         // A face drawn bolder, slanted or wider than it is, as Qt may synthesise it, is left to Qt.
         if ((font.weight() >= QFont::DemiBold && !program->Bold()) ||
             (font.style() != QFont::StyleNormal && !program->Italic()) ||
             (font.stretch() != 0 && font.stretch() != QFont::Unstretched)) {
-            shaped.unsupported = "the font " + raw.familyName().toStdString() + " is synthesised";
+            shaped.unsupported = "the font " + program->PostScriptName() + " is synthesised";
             return;
         }
         const QList<quint32> indexes = run.glyphIndexes();

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config mold
   qt6-base-dev libgl-dev libsqlite3-dev libshp-dev libminizip-dev zlib1g-dev libqpdf-dev
+  libharfbuzz-dev libharfbuzz-subset0
   fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev locales-all
   sqlite3 unzip python3 qpdf poppler-utils gdal-bin proj-bin proj-data geographiclib-tools unrtf
   cups printer-driver-cups-pdf

@@ -11,12 +11,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -257,7 +267,7 @@ TEST(PdfFontProgram, ASubsetKeepsTheGlyphsAskedForAndWhatTheirCompositesUse) {
     const std::string bytes = program->SubsetProgram({static_cast<std::uint16_t>(glyphs[0]), static_cast<std::uint16_t>(glyphs[1])});
     const QRawFont subset(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), 100);
     ASSERT_TRUE(subset.isValid());
-    EXPECT_EQ(subset.fontTable("maxp"), raw.fontTable("maxp")) << "the same glyph numbers";
+    EXPECT_LT(bytes.size(), raw.fontTable("glyf").size()) << "a subset";
     const QList<quint32> parts = raw.glyphIndexesForString(QStringLiteral("e"));
     for (const quint32 g : {glyphs[0], glyphs[1], parts[0]}) {
         const QPainterPath a = raw.pathForGlyph(g), b = subset.pathForGlyph(g);
@@ -296,4 +306,88 @@ TEST(PdfFontProgram, NumbersAsThePagesWriteThem) {
         App::AppendPdfNumber(out, value);
         EXPECT_EQ(out, text) << value;
     }
+}
+
+namespace {
+
+std::string StreamBytes(QPDFObjectHandle stream) {
+    const auto buffer = stream.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// The font a report embedded a subset of, whole: a report font from reports/fonts, else the file
+// fontconfig has under its PostScript name.
+std::string WholeFont(const std::string& postscriptName) {
+    const fs::path own = TestSupport::FixturesDir().parent_path().parent_path() / "reports/fonts" / (postscriptName + ".ttf");
+    if (fs::exists(own)) return TestSupport::ReadFileBytes(own);
+    std::string file = TestSupport::CommandOutput("fc-list ':postscriptname=" + postscriptName + "' file");
+    file = file.substr(0, file.find(':'));
+    return file.empty() ? std::string() : TestSupport::ReadFileBytes(file);
+}
+
+}  // namespace
+
+// Every glyph a report shows is in the subset its document embeds, with the whole font's outline
+// under the whole font's number, and the pages drawn from the subsets are the pages drawn from the
+// whole fonts, to the pixel.
+TEST(PdfFontProgram, AReportsSubsetsHoldEveryGlyphItShowsAsTheWholeFontDrawsIt) {
+    if (!HavePopplerAndQpdf()) GTEST_SKIP() << "poppler or qpdf missing";
+    TestSupport::TempDir dir;
+    // Accents the report fonts make of composites, and characters that only the fonts they were
+    // cut from have.
+    ReportRun run;
+    run.results[0].item_name = "Profondeur \u00e9\u00e8\u0151 \u0175 \u2116";
+    std::vector<std::vector<std::string>> blocks;
+    std::vector<std::string> messages;
+    const std::string folder = dir.Path().string(), prefix = "P";
+    Domain::QCReportManager manager(run.results, run.line, blocks, folder, prefix, 3, messages,
+                                    {"\u00c5sgard \u0106\u0177", false, false});
+    const std::string own = dir.File("own.pdf");
+    ASSERT_TRUE(manager.Draw(*App::CreateReportWriter(own, App::PdfWriting::Own))) << messages.front();
+
+    QPDF pdf;
+    pdf.processFile(own.c_str());
+    std::map<std::string, std::set<unsigned>> used;  // by the font's object
+    std::map<std::string, QPDFObjectHandle> fonts;
+    static const std::regex show(R"(/F(\d+) [0-9.]+ Tf|<([0-9A-F]{4})> Tj)");
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources").getKey("/Font");
+        const std::string content = StreamBytes(page.getObjectHandle().getKey("/Contents"));
+        std::string font;
+        for (auto at = std::sregex_iterator(content.begin(), content.end(), show); at != std::sregex_iterator(); ++at) {
+            if ((*at)[1].matched) {
+                font = "/F" + (*at)[1].str();
+                fonts[font] = resources.getKey(font);
+            } else {
+                used[font].insert(static_cast<unsigned>(std::stoul((*at)[2].str(), nullptr, 16)));
+            }
+        }
+    }
+    ASSERT_GE(fonts.size(), 3u) << "the report fonts and a font they were cut from";
+    bool cutFrom = false;
+    for (auto& [resource, type0] : fonts) {
+        QPDFObjectHandle file = type0.getKey("/DescendantFonts").getArrayItem(0).getKey("/FontDescriptor").getKey("/FontFile2");
+        const std::string baseFont = type0.getKey("/BaseFont").getName();
+        ASSERT_EQ(baseFont[7], '+') << baseFont << " is named as a subset";
+        const std::string name = baseFont.substr(8);
+        cutFrom = cutFrom || name.rfind("Liberation", 0) == 0;
+        const std::string subsetBytes = StreamBytes(file), wholeBytes = WholeFont(name);
+        ASSERT_FALSE(wholeBytes.empty()) << name;
+        const QRawFont subset(QByteArray::fromStdString(subsetBytes), 100), whole(QByteArray::fromStdString(wholeBytes), 100);
+        ASSERT_TRUE(subset.isValid() && whole.isValid()) << name;
+        EXPECT_LT(subsetBytes.size(), wholeBytes.size()) << name;
+        for (const unsigned g : used[resource])
+            EXPECT_EQ(subset.pathForGlyph(g), whole.pathForGlyph(g)) << name << " glyph " << g;
+        // The whole font in the subset's place, for the pages drawn from it.
+        file.replaceStreamData(wholeBytes, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(wholeBytes.size())));
+    }
+    EXPECT_TRUE(cutFrom) << "a character only the whole font has";
+    const std::string whole = dir.File("whole.pdf");
+    QPDFWriter writer(pdf, whole.c_str());
+    writer.write();
+    const std::vector<GrayPage> a = Render(own, dir.Path() / "subsets"), b = Render(whole, dir.Path() / "whole");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 1u);
+    for (std::size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p].pixels == b[p].pixels) << "page " << p + 1;
 }

@@ -222,6 +222,12 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
+std::string QpdfFaults(const std::filesystem::path& folder) {
+    return CommandOutput("cd '" + folder.string() +
+                         "' && for f in *.pdf; do qpdf --check \"$f\" >/dev/null 2>&1 || "
+                         "echo \"$f: $(qpdf --check \"$f\" 2>&1 | grep -v '^checking' | head -1)\"; done");
+}
+
 std::optional<CsvRows> ReadCsvWithPython(const std::filesystem::path& file) {
     if (CommandOutput("command -v python3").empty()) return std::nullopt;
     // Each row as its number of fields and the fields in hexadecimal, so that any byte comes back.

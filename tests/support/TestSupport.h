@@ -111,6 +111,8 @@ struct PdfPageWords {
     std::vector<PdfWord> words;
 };
 PdfPageWords PdfWords(const std::string& pdf, int page);
+// The PDF files of a folder that `qpdf --check` finds fault with, a line each with the first fault.
+std::string QpdfFaults(const std::filesystem::path& folder);
 
 // Whole file as bytes, and writing bytes to a file.
 std::string ReadFileBytes(const std::filesystem::path& file);
