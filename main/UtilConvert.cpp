@@ -1,5 +1,6 @@
 #include "main/UtilConvert.h"
 
+#include "app/DataSource.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -143,6 +144,13 @@ bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker&
         file.Path = path;
         int sequence = 0;
         file.Revision = Domain::SPS::DetectFileRevision(path, sequence, file.FirstType);
+        if (auto source = App::OpenDataSourceFromText(path, Domain::SPS::SPSLineWidth)) {
+            std::string_view line;
+            while (file.Types.size() < 3 && source->ReadLine(line) > 0)
+                if (!line.empty() && (line[0] == 'S' || line[0] == 'R' || line[0] == 'X') &&
+                    file.Types.find(line[0]) == std::string::npos)
+                    file.Types += line[0];
+        }
         out.push_back(file);
     }
     int remembered = -1;
@@ -156,8 +164,9 @@ bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker&
 void NeededPositions(const std::vector<Rev2File>& files, bool& source, bool& receiver) {
     source = receiver = false;
     for (const Rev2File& file : files) {
-        if (file.FirstType == 'S' || file.FirstType == 'X') source = true;
-        if (file.FirstType == 'R' || file.FirstType == 'X') receiver = true;
+        const std::string types = file.Types + file.FirstType;
+        if (types.find_first_of("SX") != std::string::npos) source = true;
+        if (types.find_first_of("RX") != std::string::npos) receiver = true;
     }
 }
 

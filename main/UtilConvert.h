@@ -45,13 +45,15 @@ struct Rev2File {
     std::string Path;
     int Revision = -1;    // settled: 1 or 2
     char FirstType = 0;   // 'S', 'R', 'X' or 0
+    std::string Types;    // the data record types the file holds, of "SRX", in the order met
 };
 
 // The revisions and first record types of the files, the unknown ones asked in order; false when
 // the user cancelled a question (nothing is to be converted then).
 bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker& ask, std::vector<Rev2File>& out);
-// Which positions the batch needs: the source one for source or relation files, the receiver one
-// for receiver or relation files.
+// Which positions the batch needs: the source one for files that start with or hold source or
+// relation records, the receiver one for receiver or relation records; a file of several kinds
+// needs both, or its other lines could get no number.
 void NeededPositions(const std::vector<Rev2File>& files, bool& source, bool& receiver);
 
 struct Rev2Positions {

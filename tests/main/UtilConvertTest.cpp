@@ -112,12 +112,15 @@ TEST(UtilConvert, Sps10BatchConvertsRevision10AndReportsEveryFile) {
     ASSERT_TRUE(SettleRev2Files({rev10, rev21}, nullptr, files));
     bool source = false, receiver = false;
     NeededPositions(files, source, receiver);
-    EXPECT_TRUE(source);  // its first data record is a source record
-    EXPECT_FALSE(receiver);
-    files.push_back({"x", 2, 'X'});
-    NeededPositions(files, source, receiver);
+    // Its first data record is a source record, but it holds receivers too.
+    EXPECT_TRUE(source && receiver);
+    EXPECT_EQ(files[0].Types, "SRX");
+    NeededPositions({{"s", 1, 'S', "S"}, {"r", 2, 'R', "R"}}, source, receiver);
+    EXPECT_TRUE(source && receiver);
+    NeededPositions({{"s", 1, 'S', "S"}}, source, receiver);
+    EXPECT_TRUE(source && !receiver);
+    NeededPositions({{"x", 2, 'X', ""}}, source, receiver);
     EXPECT_TRUE(source && receiver);  // a relation file needs both
-    files.pop_back();
     std::vector<std::string> report;
     const RunResult result = ConvertSPS10Batch(files, {2, 4, 3, 3}, report, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 1);
