@@ -312,6 +312,18 @@ TEST(UtilReplace, ADatabaseExportOfABareNameGoesBesideTheProject) {
     exportAs({Gui::IDYES, Gui::IDNO});
     EXPECT_EQ(Bytes(expected), written);
     EXPECT_FALSE(fs::exists(stray));
+
+    // Extract Bathymetry asks the same before it writes over the table.
+    QAction* extract = nullptr;
+    for (QAction* action : f.database->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Extract Bathymetry")) extract = action;
+    ASSERT_NE(extract, nullptr);
+    f.recorder.QueueResult(Gui::IDOK);
+    f.recorder.Queue({1, expected, {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    extract->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + expected + " already exists\n\nReplace it?");
+    EXPECT_EQ(Bytes(expected), written);
 }
 
 }  // namespace
