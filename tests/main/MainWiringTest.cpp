@@ -456,11 +456,6 @@ TEST(MainWiring, ASaveInTheDatabaseEditViewerReloadsTheStore) {
     clock.start();
     while (App::ProjectState().SFileData[0].lines[0].points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
     EXPECT_EQ(App::ProjectState().SFileData[0].lines[0].points.size(), shots - 1);
-    // The main window shows the first record the file has now.
-    const std::string saved = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.s01");
-    const std::size_t record = saved.find("\nS   5001.00");
-    ASSERT_NE(record, std::string::npos);
-    EXPECT_EQ(MainTest::Label(f.main->SRecord1), saved.substr(record + 1, saved.find_first_of("\r\n", record + 1) - record - 1));
     view->close();
 }
 

@@ -10,7 +10,9 @@
 #include "main/WiredFixture.h"
 #include "project/OpenProjectState.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,24 @@ TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFile) {
     EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(replaced, 'S'));
     EXPECT_NE(FirstRecord(replaced, 'S'), FirstRecord(original, 'S'));
     EXPECT_EQ(MainTest::Label(f.main->NoSLines), std::to_string(onDisk.lines.size()) + " lines in 1 file ");
+}
+
+// A loaded file that another program changes: once the watch has read it again, the main window
+// shows the record the file starts with now.
+TEST(UtilReplace, AFileChangedOnDiskIsShownAsItIsAfterTheReload) {
+    Fixture f;
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    std::string bytes = Bytes(s01);
+    const std::string first = FirstRecord(bytes, 'S');
+    ASSERT_EQ(MainTest::Label(f.main->SRecord1), first);
+    bytes.erase(bytes.find(first), first.size() + 2);
+    TestSupport::WriteFileBytes(s01, bytes);
+    const std::size_t shots = App::ProjectState().SFileData[0].lines.at(0).points.size();
+    QElapsedTimer clock;
+    clock.start();
+    while (App::ProjectState().SFileData[0].lines.at(0).points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
+    ASSERT_EQ(App::ProjectState().SFileData[0].lines.at(0).points.size(), shots - 1);
+    EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(bytes, 'S'));
 }
 
 // Every Utility that writes a file asks before it replaces one, naming it: No keeps it byte for
