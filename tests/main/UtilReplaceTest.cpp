@@ -311,8 +311,15 @@ TEST(UtilReplace, ADatabaseExportOfABareNameGoesBesideTheProject) {
     ASSERT_TRUE(f.database->isVisible());
     f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5001.00"));
     const std::string expected = (f.demo / "lineexport.csv").string();
-    const fs::path stray = fs::current_path() / "lineexport.csv";
-    ASSERT_FALSE(fs::exists(stray));
+    // The program was started from a folder of its own, which the export must leave alone.
+    const fs::path started = f.dir.Path() / "started here";
+    fs::create_directories(started);
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        explicit WorkingFolder(const fs::path& to) { fs::current_path(to); }
+        ~WorkingFolder() { fs::current_path(before); }
+    } working(started);
+    const fs::path stray = started / "lineexport.csv";
     const auto exportAs = [&](std::vector<int> answers) {
         f.recorder.Queue({1, "lineexport.csv", {1, 1}});
         for (int a : answers) f.recorder.QueueResult(a);
