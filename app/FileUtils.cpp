@@ -264,6 +264,16 @@ FileAttr GetFileAttr(const std::string& path) {
     return attr;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    const auto na = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const auto nb = std::filesystem::weakly_canonical(b, error);
+    if (error) return a == b;
+    return na == nb;
+}
+
 bool CanWriteFile(const std::string& path) {
     if (path.empty()) return false;
     // Without O_TRUNC: probing must not cost the file its content.

@@ -61,6 +61,9 @@ std::vector<std::string> ListFileNames(const std::string& folder, const std::str
 std::vector<FileAttr> ListFolder(const std::string& folder, const std::string& pattern);
 FileAttr GetFileAttr(const std::string& path);
 
+// True when both paths name the same file, the one that is there or the one that would be made.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Whether the file can be opened for writing; creates a missing file, leaves an existing one as it is.
 bool CanWriteFile(const std::string& path);
 

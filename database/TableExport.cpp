@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 namespace Database {
 
@@ -19,8 +20,10 @@ std::vector<std::string> ExportFieldNames(const RecordTable& table) {
     return names;
 }
 
-std::string ExportPath(const std::string& path, bool csv) {
+std::string ExportPath(const std::string& path, bool csv, const std::string& folder) {
     std::string base = path;
+    if (!folder.empty() && !base.empty() && !std::filesystem::path(base).is_absolute())
+        base = (std::filesystem::path(folder) / base).lexically_normal().string();
     if (base.size() >= 4) {
         const std::string ending = Utils::LowerAscii(base.substr(base.size() - 4));
         if (ending == ".txt" || ending == ".csv")

@@ -17,8 +17,9 @@ namespace Database {
 // "Line Name", then the grid's titles, "No." for the untitled row-number column.
 std::vector<std::string> ExportFieldNames(const RecordTable& table);
 
-// The path with a ".txt" or ".csv" extension (any letter case) dropped and the type's one added.
-std::string ExportPath(const std::string& path, bool csv);
+// The path with a ".txt" or ".csv" extension (any letter case) dropped and the type's one added; a
+// bare or relative name is taken in `folder` when one is given, never in the working folder.
+std::string ExportPath(const std::string& path, bool csv, const std::string& folder = {});
 inline char ExportDelimiter(bool csv) { return csv ? ',' : ' '; }
 
 class TableExportWriter {

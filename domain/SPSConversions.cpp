@@ -12,8 +12,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string_view>
 
 namespace Domain::SPS {
@@ -26,10 +29,11 @@ using Fields::Cut;
 constexpr std::string_view H00Record = "H00 SPS format version num.     SPS 2.1;";
 
 // One output text file, lines ended by CR LF. A new file is written under a temporary name and
-// renamed over the target on Close; an appended one is written in place.
+// renamed over the target on Close; an appended one is written in place. A failure is told in the
+// caller's error, naming the file and the reason.
 class OutputFile {
 public:
-    OutputFile() = default;
+    explicit OutputFile(ConversionIO& io) : io_(io) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() {
@@ -37,22 +41,33 @@ public:
             std::fclose(plain_);
     }
     bool Open(const std::string& path, bool append) {
+        path_ = path;
         if (append) {
             plain_ = std::fopen(path.c_str(), "ab");
             stream_ = plain_;
             empty_ = plain_ && std::ftell(plain_) == 0;
         } else {
+            std::error_code error;
+            if (io_.MayReplace && std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+                !io_.MayReplace(path)) {
+                io_.Kept = path;
+                return false;
+            }
             atomic_ = std::make_unique<App::AtomicFileWriter>(path);
             stream_ = atomic_->Create() ? atomic_->Stream() : nullptr;
             empty_ = true;
         }
+        if (!stream_)
+            Fail("Cannot create ", errno);
         return stream_ != nullptr;
     }
     bool IsOpen() const { return stream_ != nullptr; }
     bool IsEmpty() const { return empty_; }
     void Line(std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stream_);
-        std::fwrite("\r\n", 1, 2, stream_);
+        if ((std::fwrite(text.data(), 1, text.size(), stream_) != text.size() ||
+             std::fwrite("\r\n", 1, 2, stream_) != 2) &&
+            !writeErrno_)
+            writeErrno_ = errno;
         empty_ = false;
     }
     // True when every line reached the file.
@@ -60,25 +75,41 @@ public:
         if (!stream_)
             return true;
         bool ok = std::ferror(stream_) == 0;
+        int reason = writeErrno_;
         if (plain_) {
             ok = std::fclose(plain_) == 0 && ok;
             plain_ = nullptr;
         } else {
             ok = ok && atomic_->Commit();
         }
+        if (!ok && !reason)
+            reason = errno;
         stream_ = nullptr;
+        if (!ok)
+            Fail("Cannot write ", reason);
         return ok;
     }
 
 private:
+    void Fail(const char* what, int reason) {
+        if (io_.Error.empty())
+            io_.Error = what + path_ + ": " + (reason ? std::strerror(reason) : "unknown error");
+    }
+
+    ConversionIO& io_;
+    std::string path_;
     std::unique_ptr<App::AtomicFileWriter> atomic_;
     std::FILE* plain_ = nullptr;
     std::FILE* stream_ = nullptr;
     bool empty_ = true;
+    int writeErrno_ = 0;
 };
 
 struct InputFile {
-    explicit InputFile(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {}
+    InputFile(const std::string& path, ConversionIO& io) : file(std::fopen(path.c_str(), "rb")) {
+        if (!file)
+            io.Error = "Cannot open " + path + ": " + std::strerror(errno);
+    }
     ~InputFile() {
         if (file)
             std::fclose(file);
@@ -110,12 +141,19 @@ void WarnUnrepresentable(const std::string& output, const std::vector<std::strin
     GetMessageSink().ShowWarning(message);
 }
 
-bool ConvertSPSToP190(const std::string& input, const std::string& output, bool append, bool rev1,
-                      std::vector<std::string>* unrepresentable) {
-    InputFile in(input);
+// The input's read failure, naming it; true when there was none.
+bool InputRead(std::FILE* file, const std::string& input, ConversionIO& io) {
+    if (!std::ferror(file))
+        return true;
+    io.Error = "Cannot read " + input + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+}
+
+bool ConvertSPSToP190(const std::string& input, const std::string& output, bool append, bool rev1, ConversionIO& io) {
+    InputFile in(input, io);
     if (!in.file)
         return false;
-    OutputFile out;
+    OutputFile out(io);
     if (!out.Open(output, append))
         return false;
     std::vector<std::string> lost;
@@ -161,11 +199,10 @@ bool ConvertSPSToP190(const std::string& input, const std::string& output, bool 
         Put(p, 71, record, 72, 9);
         out.Line(p);
     }
-    if (!out.Close())
+    if (!InputRead(in.file, input, io) || !out.Close())
         return false;
     WarnUnrepresentable(output, lost);
-    if (unrepresentable)
-        *unrepresentable = std::move(lost);
+    io.Unrepresentable = std::move(lost);
     return true;
 }
 
@@ -217,26 +254,73 @@ std::string Padded80(std::string_view text) {
 
 }  // namespace
 
-bool ConvertSPS1ToP190(const std::string& input, const std::string& output, bool append,
-                       std::vector<std::string>* unrepresentable) {
-    return ConvertSPSToP190(input, output, append, true, unrepresentable);
+bool ConvertSPS1ToP190(const std::string& input, const std::string& output, bool append, ConversionIO* io) {
+    ConversionIO local;
+    return ConvertSPSToP190(input, output, append, true, io ? *io : local);
 }
 
-bool ConvertSPS21ToP190(const std::string& input, const std::string& output, bool append,
-                        std::vector<std::string>* unrepresentable) {
-    return ConvertSPSToP190(input, output, append, false, unrepresentable);
+bool ConvertSPS21ToP190(const std::string& input, const std::string& output, bool append, ConversionIO* io) {
+    ConversionIO local;
+    return ConvertSPSToP190(input, output, append, false, io ? *io : local);
 }
+
+namespace {
+
+// The lines a line-number position was applied to, and those in which it found no number.
+class LineNumberTally {
+public:
+    LineNumberTally(int start, int length, std::vector<std::string>& unread, int& lines)
+        : start_(start), length_(length), unread_(unread), lines_(lines) {}
+    // The 16-character name at nameColumn; the number is read where the conversion reads it.
+    void See(std::string_view record, int nameColumn) {
+        std::string name = Utils::Trim(Cut(record, nameColumn, 16));
+        if (!seen_.insert(name).second)
+            return;
+        ++lines_;
+        if (!StartsWithNumber(Cut(record, nameColumn + start_ - 1, length_)))
+            unread_.push_back(std::move(name));
+    }
+
+private:
+    // Blanks, a sign, then a digit (or a point and a digit): what the number reading takes.
+    static bool StartsWithNumber(std::string_view field) {
+        std::size_t i = 0;
+        while (i < field.size() && field[i] == ' ')
+            ++i;
+        if (i < field.size() && (field[i] == '-' || field[i] == '+'))
+            ++i;
+        if (i < field.size() && field[i] == '.')
+            ++i;
+        return i < field.size() && Fields::IsDigit(field[i]);
+    }
+
+    int start_, length_;
+    std::vector<std::string>& unread_;
+    int& lines_;
+    std::set<std::string> seen_;
+};
+
+}  // namespace
 
 bool ConvertSPS1ToSPS21(const std::string& input, const std::string& output, bool append, int sourceStart,
-                        int sourceLength, int receiverStart, int receiverLength) {
+                        int sourceLength, int receiverStart, int receiverLength, ConversionIO* given) {
+    ConversionIO local;
+    ConversionIO& io = given ? *given : local;
     std::unique_ptr<App::TDataSource> source = App::OpenDataSourceFromText(input, SPSLineWidth);
-    if (!source)
+    if (!source) {
+        io.Error = "Cannot open " + input + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
-    OutputFile out;
+    }
+    OutputFile out(io);
     if (!out.Open(output, append))
         return false;
     if (!append)
         out.Line(Padded80(H00Record));
+    io.UnreadSourceLines.clear();
+    io.UnreadReceiverLines.clear();
+    io.SourceLines = io.ReceiverLines = 0;
+    LineNumberTally sources(sourceStart, sourceLength, io.UnreadSourceLines, io.SourceLines);
+    LineNumberTally receivers(receiverStart, receiverLength, io.UnreadReceiverLines, io.ReceiverLines);
     std::string_view line;  // whole, so that columns past the reader's width are kept
     while (!source->EndOfFile) {
         const std::int64_t taken = source->ReadLine(line);
@@ -247,28 +331,46 @@ bool ConvertSPS1ToSPS21(const std::string& input, const std::string& output, boo
             if (!append && !line.starts_with("H00") && !line.starts_with("H031"))
                 out.Line(line);
         } else if (type == 'S') {
+            sources.See(line, 2);
             out.Line(ConvertPoint1(line, sourceStart, sourceLength));
         } else if (type == 'R') {
+            receivers.See(line, 2);
             out.Line(ConvertPoint1(line, receiverStart, receiverLength));
         } else if (type == 'X') {
+            sources.See(line, 14);
+            receivers.See(line, 48);
             out.Line(ConvertRelation1(line, sourceStart, sourceLength, receiverStart, receiverLength));
         }
     }
     if (source->HasError()) {
-        GetMessageSink().ShowError(source->GetErrorText());
+        io.Error = source->GetErrorText();
         return false;
     }
+    // Every line numbered 0.00 is no conversion: the old file, if any, stays.
+    const auto none = [&](const std::vector<std::string>& unread, int lines, const char* kind, int start, int length) {
+        if (lines == 0 || static_cast<int>(unread.size()) < lines)
+            return false;
+        io.Error = input + ": no line number at characters " + std::to_string(start) + "-" +
+                   std::to_string(start + length - 1) + " of any " + kind + " line name";
+        return true;
+    };
+    if (none(io.UnreadSourceLines, io.SourceLines, "source", sourceStart, sourceLength) ||
+        none(io.UnreadReceiverLines, io.ReceiverLines, "receiver", receiverStart, receiverLength))
+        return false;
     return out.Close();
 }
 
-bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::string& recordTypes, bool append) {
-    InputFile in(input);
+bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::string& recordTypes, bool append,
+                      ConversionIO* given) {
+    ConversionIO local;
+    ConversionIO& io = given ? *given : local;
+    InputFile in(input, io);
     if (!in.file)
         return false;
     for (char& c : recordTypes)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string base = outputBase;
-    OutputFile positions, receivers;
+    OutputFile positions(io), receivers(io);
     std::string positionPath;
     auto open = [&](OutputFile& file, const std::string& extension) {
         const std::string path = Utils::ChangeFileExtension(base, extension);
@@ -352,6 +454,8 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
             receivers.Line(out);
         }
     }
+    if (!InputRead(in.file, input, io))
+        return false;
     const bool positionsOk = positions.Close();
     return receivers.Close() && positionsOk;
 }

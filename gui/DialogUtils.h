@@ -14,6 +14,8 @@ struct FileDialogParms {
     // "Description|patterns|" pairs, patterns separated by ";".
     std::string Filter;
     bool ProposeFileName = false;
+    // False when the caller asks about replacing the file itself, for the path it will write.
+    bool ConfirmOverwrite = true;
 };
 
 struct DialogFolderAndFile {

@@ -87,6 +87,9 @@ public:
     void ShownProject(App::OpenProjectState& shown) const;
     // The format page's records from those lists.
     void ReadShownFileHeaders();
+    // After project files changed on disk: the store (when loaded), its counts and the records
+    // shown read again (UtilMenu.cpp).
+    void ReadChangedProjectFiles();
 
     // File menu.
     void MainMenuFileNewProjectClick();

@@ -236,7 +236,7 @@ BathyParms BathyParmsFrom(const Domain::ExprocParms& p) {
 
 BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const BathyParms& parms,
                                const std::vector<TideRecord>& tides, const RevisionAsker& ask,
-                               Domain::SPS::IReadProgress* progress) {
+                               const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress) {
     BathyRunResult result;
     const std::string problem = CheckBathyParms(parms);
     if (!problem.empty()) {
@@ -265,7 +265,7 @@ BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const Bath
             return false;
         }
         const std::string output = CorrectedOutputName(input, display);
-        if (RefuseOwnInput(input, output, result) || !rewrite.Create(output)) return true;
+        if (RefuseOwnInput(input, output, result) || !rewrite.Create(output, mayReplace)) return true;
         std::FILE* out = rewrite.Out();
         std::string_view line;
         while (source.ReadLine(line) > 0) {

@@ -56,10 +56,11 @@ BathyParms BathyParmsFrom(const Domain::ExprocParms& parms);
 
 // Corrects each file in order. The revision is the remembered answer when set, else detected, else
 // asked (a cancelled question ends the run). A value that does not fit its field rejects the file
-// with an error naming the file and line; nothing is written for it.
+// with an error naming the file and line; nothing is written for it. An output that is there is
+// replaced only when mayReplace allows.
 BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const BathyParms& parms,
                                const std::vector<TideRecord>& tides, const RevisionAsker& ask,
-                               Domain::SPS::IReadProgress* progress);
+                               const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress);
 
 // The closing message; `warning` tells whether records went without a tide value.
 std::string BathyRunMessage(const BathyRunResult& result, bool& warning);

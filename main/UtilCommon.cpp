@@ -2,6 +2,7 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/DataSource.h"
+#include "app/FileUtils.h"
 #include "domain/SPSReadHooks.h"
 #include "domain/SPSUtils.h"
 
@@ -26,6 +27,15 @@ int SettleRevisionRememberedFirst(const std::string& path, const std::string& na
     return SettleRevision(Domain::SPS::GetFileRevision(path), name, remembered, ask);
 }
 
+bool MayWriteOutput(const std::string& output, const ReplaceAsker& mayReplace, RunResult& result) {
+    std::error_code error;
+    if (!mayReplace || !std::filesystem::exists(std::filesystem::symlink_status(output, error)) || mayReplace(output))
+        return true;
+    result.Kept.push_back(output);
+    ++result.NotProcessed;
+    return false;
+}
+
 bool ReportProgress(Domain::SPS::IReadProgress* progress, std::int64_t done, std::int64_t total) {
     return !progress || progress->Progress(done, total);
 }
@@ -47,18 +57,8 @@ bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& error
     return false;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) return true;
-    const auto na = std::filesystem::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto nb = std::filesystem::weakly_canonical(b, error);
-    if (error) return a == b;
-    return na == nb;
-}
-
 bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result) {
-    if (!IsSameFile(input, output)) return false;
+    if (!Utils::IsSameFile(input, output)) return false;
     result.Errors.push_back("Not processed: " + input + " would be written over by its own output");
     ++result.NotProcessed;
     return true;
@@ -81,8 +81,8 @@ FileRewrite::FileRewrite(const std::string& input, int lineWidth, RunResult& res
     ++result_.NotProcessed;
 }
 
-bool FileRewrite::Create(const std::string& output) {
-    if (!source_) return false;
+bool FileRewrite::Create(const std::string& output, const ReplaceAsker& mayReplace) {
+    if (!source_ || !MayWriteOutput(output, mayReplace, result_)) return false;
     writer_ = std::make_unique<App::AtomicFileWriter>(output);
     if (!CreateOutput(*writer_, result_.Errors)) {
         ++result_.NotProcessed;

@@ -28,12 +28,21 @@ struct RunResult {
     std::vector<std::string> Warnings;
     // The outputs written whole, in order.
     std::vector<std::string> Written;
+    // The files that were there and kept at the question, in order.
+    std::vector<std::string> Kept;
     bool Cancelled = false;
 };
 
 // Asks the SPS revision of a file whose revision cannot be detected: 1 or 2, or -1 when the user
 // cancelled. `remembered` becomes the answer when the user asked not to be asked again.
 using RevisionAsker = std::function<int(const std::string& name, int& remembered)>;
+
+// Asked before an output replaces a file that exists: true to replace it. None: replace.
+using ReplaceAsker = std::function<bool(const std::string& path)>;
+
+// True when the output may be written: nothing is there, or the asker allowed it. Otherwise the
+// file is listed as kept and counted as not processed.
+bool MayWriteOutput(const std::string& output, const ReplaceAsker& mayReplace, RunResult& result);
 
 // The detected revision, else the remembered answer, else the asker's (-1: cancelled, or no asker).
 int SettleRevision(int detected, const std::string& name, int& remembered, const RevisionAsker& ask);
@@ -53,8 +62,6 @@ bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& error
 // Creates the writer's temporary file; on failure an error naming the target.
 bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
 
-// True when both paths name the same file (an output that would replace its own input).
-bool IsSameFile(const std::string& a, const std::string& b);
 // True (with an error naming the input, counted as not processed) when the output is the input.
 bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result);
 
@@ -69,8 +76,9 @@ class FileRewrite {
 public:
     // Opens the input; HasSource() tells whether it could be.
     FileRewrite(const std::string& input, int lineWidth, RunResult& result);
-    // Starts the output; false when there is no input or the output cannot be created.
-    bool Create(const std::string& output);
+    // Starts the output; false when there is no input, the file there is kept, or the output
+    // cannot be created.
+    bool Create(const std::string& output, const ReplaceAsker& mayReplace);
     bool HasSource() const { return source_ != nullptr; }
     ~FileRewrite();
     FileRewrite(const FileRewrite&) = delete;

@@ -1,5 +1,7 @@
 #include "main/UtilConvert.h"
 
+#include "app/DataSource.h"
+#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSConversions.h"
@@ -7,6 +9,7 @@
 #include "domain/SPSUtils.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace MainUtil {
 
@@ -40,17 +43,19 @@ const char* ConversionWarning(int kind) {
 }
 
 RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const std::string& recordCodes,
-                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress,
+                       const RevisionAsker& ask, const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress,
                        const Domain::ProjectionSummary* projection) {
     RunResult result;
     int remembered = -1;
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const std::string& input = files[i];
         bool ok = false;
+        Domain::SPS::ConversionIO io;
+        io.MayReplace = mayReplace;
         if (kind == CONVERT_P190_TO_SPS) {
             bool clash = false;
             for (const std::string& output : P190ToSPSOutputs(input))
-                if (IsSameFile(output, input)) {
+                if (Utils::IsSameFile(output, input)) {
                     result.Errors.push_back("Not converted: " + input + " would be written over by its own output " +
                                             output);
                     clash = true;
@@ -61,7 +66,7 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
             }
             std::string base = P190ToSPSOutputBase(input);
             std::string codes = recordCodes;
-            ok = Domain::SPS::ConvertP190ToSPS(input, base, codes, false);
+            ok = Domain::SPS::ConvertP190ToSPS(input, base, codes, false, &io);
         } else {
             int sequence = 0;
             char firstType = 0;
@@ -73,22 +78,36 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
                 return false;
             }
             if (kind == CONVERT_TO_SHAPEFILE) {
+                // The set is asked about by the first of its files that is there.
+                const std::string shp = ShapefileOutputName(input);
+                std::string there = shp;
+                for (const char* extension : {"shp", "shx", "dbf"}) {
+                    std::error_code error;
+                    if (std::filesystem::exists(Utils::ChangeFileExtension(shp, extension), error)) {
+                        there = Utils::ChangeFileExtension(shp, extension);
+                        break;
+                    }
+                }
+                if (!MayWriteOutput(there, mayReplace, result)) return true;
                 Domain::SPS::SPSConverter converter;
                 if (projection) converter.Projection = *projection;
-                ok = converter.ExportShapefile(revision, input, ShapefileOutputName(input), 0, 0);
-                if (ok) result.Written.push_back(ShapefileOutputName(input));
+                ok = converter.ExportShapefile(revision, input, shp, 0, 0);
+                if (ok) result.Written.push_back(shp);
                 for (const std::string& e : converter.GetErrors()) result.Errors.push_back(input + ": " + e);
             } else if (revision == Domain::SPS::Revision10) {
-                ok = Domain::SPS::ConvertSPS1ToP190(input, P190OutputName(input), false);
+                ok = Domain::SPS::ConvertSPS1ToP190(input, P190OutputName(input), false, &io);
             } else {
-                ok = Domain::SPS::ConvertSPS21ToP190(input, P190OutputName(input), false);
+                ok = Domain::SPS::ConvertSPS21ToP190(input, P190OutputName(input), false, &io);
             }
         }
         if (ok) {
             ++result.Processed;
+        } else if (!io.Kept.empty()) {
+            result.Kept.push_back(io.Kept);
+            ++result.NotProcessed;
         } else {
             ++result.NotProcessed;
-            result.Errors.push_back("Conversion failed: " + input);
+            result.Errors.push_back(io.Error.empty() ? "Conversion failed: " + input : io.Error);
         }
         return true;
     });
@@ -125,6 +144,13 @@ bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker&
         file.Path = path;
         int sequence = 0;
         file.Revision = Domain::SPS::DetectFileRevision(path, sequence, file.FirstType);
+        if (auto source = App::OpenDataSourceFromText(path, Domain::SPS::SPSLineWidth)) {
+            std::string_view line;
+            while (file.Types.size() < 3 && source->ReadLine(line) > 0)
+                if (!line.empty() && (line[0] == 'S' || line[0] == 'R' || line[0] == 'X') &&
+                    file.Types.find(line[0]) == std::string::npos)
+                    file.Types += line[0];
+        }
         out.push_back(file);
     }
     int remembered = -1;
@@ -138,31 +164,66 @@ bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker&
 void NeededPositions(const std::vector<Rev2File>& files, bool& source, bool& receiver) {
     source = receiver = false;
     for (const Rev2File& file : files) {
-        if (file.FirstType == 'S' || file.FirstType == 'X') source = true;
-        if (file.FirstType == 'R' || file.FirstType == 'X') receiver = true;
+        const std::string types = file.Types + file.FirstType;
+        if (types.find_first_of("SX") != std::string::npos) source = true;
+        if (types.find_first_of("RX") != std::string::npos) receiver = true;
     }
 }
 
+namespace {
+
+// "A12, B7": the names, at most ten of them.
+std::string NameList(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > 10) text += " and " + std::to_string(names.size() - 10) + " more";
+    return text;
+}
+
+// What the report says of lines of one position that got no number.
+std::string Unread(const std::vector<std::string>& names, const char* kind, int start, int length) {
+    if (names.empty()) return {};
+    return std::string("no line number at characters ") + std::to_string(start) + "-" +
+           std::to_string(start + length - 1) + " of the " + kind + " line names " + NameList(names);
+}
+
+}  // namespace
+
 RunResult ConvertSPS10Batch(const std::vector<Rev2File>& files, const Rev2Positions& positions,
-                            std::vector<std::string>& report, Domain::SPS::IReadProgress* progress) {
+                            std::vector<std::string>& report, const ReplaceAsker& mayReplace,
+                            Domain::SPS::IReadProgress* progress) {
     RunResult result;
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const Rev2File& file = files[i];
-        const char* outcome = "NOT PROCESSED (format rev. 2.1)";
+        std::string outcome = "NOT PROCESSED (format rev. 2.1)";
         if (file.Revision == Domain::SPS::Revision10) {
+            Domain::SPS::ConversionIO io;
+            io.MayReplace = mayReplace;
             const bool ok = Domain::SPS::ConvertSPS1ToSPS21(file.Path, Rev2OutputName(file.Path), false,
                                                              positions.SourceStart, positions.SourceLength,
-                                                             positions.ReceiverStart, positions.ReceiverLength);
-            outcome = ok ? "OK" : "ERROR";
-            if (ok) {
+                                                             positions.ReceiverStart, positions.ReceiverLength, &io);
+            std::string unread = Unread(io.UnreadSourceLines, "source", positions.SourceStart, positions.SourceLength);
+            const std::string receivers =
+                Unread(io.UnreadReceiverLines, "receiver", positions.ReceiverStart, positions.ReceiverLength);
+            unread += (unread.empty() || receivers.empty() ? "" : "; ") + receivers;
+            if (ok && unread.empty()) {
+                outcome = "OK";
                 ++result.Processed;
-            } else {
+            } else if (ok) {
+                outcome = "INCOMPLETE: " + unread + " (written as 0.00)";
+                ++result.Processed;
+            } else if (!io.Kept.empty()) {
+                outcome = "NOT PROCESSED (" + io.Kept + " kept)";
+                result.Kept.push_back(io.Kept);
                 ++result.NotProcessed;
-                result.Errors.push_back("Conversion failed: " + file.Path);
+            } else {
+                outcome = "ERROR: " + (io.Error.empty() ? "conversion failed" : io.Error);
+                ++result.NotProcessed;
+                result.Errors.push_back(io.Error.empty() ? "Conversion failed: " + file.Path : io.Error);
             }
         }
         char line[1024];
-        std::snprintf(line, sizeof line, "%-48s %s", Utils::ExtractFileBaseName(file.Path).c_str(), outcome);
+        std::snprintf(line, sizeof line, "%-48s %s", Utils::ExtractFileBaseName(file.Path).c_str(), outcome.c_str());
         report.emplace_back(line);
         return true;
     });

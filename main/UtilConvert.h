@@ -21,11 +21,12 @@ std::string P190ToSPSOutputBase(const std::string& input);
 std::vector<std::string> P190ToSPSOutputs(const std::string& input);
 
 // Converts each file in order. SPS inputs settle their revision first (a cancelled question stops the
-// run); a P1/90 input whose output would be written over it is refused. `recordCodes`: the P1/90
-// record types to convert; `projection`: the CRS of the points, whose ".prj" goes beside each
-// shapefile (none when null or naming no system).
+// run); a P1/90 input whose output would be written over it is refused, and an output that is there
+// is replaced only when mayReplace allows. `recordCodes`: the P1/90 record types to convert;
+// `projection`: the CRS of the points, whose ".prj" goes beside each shapefile (none when null or
+// naming no system). A failure names the file that could not be read or written, and why.
 RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const std::string& recordCodes,
-                       const RevisionAsker& ask, Domain::SPS::IReadProgress* progress,
+                       const RevisionAsker& ask, const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress,
                        const Domain::ProjectionSummary* projection = nullptr);
 // Where an export to shapefiles put its files: each shapefile, and what goes with it.
 std::string ShapefilesWrittenText(const std::vector<std::string>& written, bool withPrj);
@@ -44,13 +45,15 @@ struct Rev2File {
     std::string Path;
     int Revision = -1;    // settled: 1 or 2
     char FirstType = 0;   // 'S', 'R', 'X' or 0
+    std::string Types;    // the data record types the file holds, of "SRX", in the order met
 };
 
 // The revisions and first record types of the files, the unknown ones asked in order; false when
 // the user cancelled a question (nothing is to be converted then).
 bool SettleRev2Files(const std::vector<std::string>& files, const RevisionAsker& ask, std::vector<Rev2File>& out);
-// Which positions the batch needs: the source one for source or relation files, the receiver one
-// for receiver or relation files.
+// Which positions the batch needs: the source one for files that start with or hold source or
+// relation records, the receiver one for receiver or relation records; a file of several kinds
+// needs both, or its other lines could get no number.
 void NeededPositions(const std::vector<Rev2File>& files, bool& source, bool& receiver);
 
 struct Rev2Positions {
@@ -58,8 +61,11 @@ struct Rev2Positions {
     int ReceiverStart = 0, ReceiverLength = 0;
 };
 
-// Converts the revision 1.0 files; one report line per file ("%-48s %s": name, outcome).
+// Converts the revision 1.0 files; one report line per file ("%-48s %s": name, outcome). "OK" only
+// when every line got its number; lines in which the position holds none are named, and a file in
+// which no line has one is an error and not written.
 RunResult ConvertSPS10Batch(const std::vector<Rev2File>& files, const Rev2Positions& positions,
-                            std::vector<std::string>& report, Domain::SPS::IReadProgress* progress);
+                            std::vector<std::string>& report, const ReplaceAsker& mayReplace,
+                            Domain::SPS::IReadProgress* progress);
 
 }  // namespace MainUtil

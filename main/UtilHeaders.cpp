@@ -37,7 +37,8 @@ HeaderRunResult ProcessDatabaseFiles(int operation, const std::vector<std::strin
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const ProjectDataFile& file = files[i];
         FileRewrite rewrite(file.Path, Domain::SPS::SPSLineWidth, result);
-        if (!rewrite.Create(file.Path)) return true;
+        // The in-place operations asked their own question first.
+        if (!rewrite.Create(file.Path, nullptr)) return true;
         if (operation == ATTACH_HEADER)
             for (const std::string& line : header) WriteLine(rewrite.Out(), line);
         std::string_view line;

@@ -14,6 +14,7 @@
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/ReplaceQuestion.h"
 #include "gui/SPSFormatDialog.h"
 #include "main/UtilBathymetry.h"
 #include "main/UtilConvert.h"
@@ -124,6 +125,27 @@ private:
     bool refused_;
 };
 
+// The question before an output replaces a file; remembers whether a file of the open project was
+// replaced, which the program must then read again.
+class ReplaceQuestions {
+public:
+    MainUtil::ReplaceAsker Asker() {
+        return [this](const std::string& path) {
+            const bool project = App::ProjectState().HoldsFile(path);
+            const bool yes = Gui::MayReplaceFile(path);
+            projectFileReplaced_ = projectFileReplaced_ || (yes && project);
+            return yes;
+        };
+    }
+    // After the run: the store, counts and records shown follow the new files.
+    void Settle(TMain& main) const {
+        if (projectFileReplaced_) main.ReadChangedProjectFiles();
+    }
+
+private:
+    bool projectFileReplaced_ = false;
+};
+
 bool SplitRunning[3] = {false, false, false};
 bool BathymetryRunning = false;
 
@@ -164,12 +186,17 @@ void TMain::BuildUtilitiesMenu() {
 
 
     FileWatcher = new TFileChangeWatcher(this);
-    FileWatcher->SetReloadHandler([this] { LoadDatabase(); });
+    FileWatcher->SetReloadHandler([this] { ReadChangedProjectFiles(); });
     // Only the pages' folder lists: the project lists keep what the user chose.
     FileWatcher->SetRefreshHandler([] {
         if (!SetupForm) return;
         for (int kind : {App::KIND_SOURCE, App::KIND_RECEIVER, App::KIND_RELATION}) SetupForm->FillFolderFileList(kind, true);
     });
+}
+
+void TMain::ReadChangedProjectFiles() {
+    if (App::ProjectState().DataLoaded) LoadDatabase();
+    ReadShownFileHeaders();
 }
 
 void TMain::UtilitiesClick(int tag) {
@@ -235,10 +262,13 @@ void RunConversion(TMain& main, int kind) {
     Domain::ProjectionSummary projection;
     const bool hasCRS = kind == MainUtil::CONVERT_TO_SHAPEFILE && main.Session().GetModuleData().ProjectPrjSummary(projection);
     MainUtil::RunResult result;
+    ReplaceQuestions replace;
     {
         UtilRun run(main, "Stop the conversion?");
-        result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, &run, hasCRS ? &projection : nullptr);
+        result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, replace.Asker(), &run,
+                                        hasCRS ? &projection : nullptr);
     }
+    replace.Settle(main);
     const bool failed = !result.Errors.empty() || result.Cancelled;
     if (failed) {
         ShowRunMessages(result);
@@ -277,10 +307,12 @@ void TMain::SPS10toSPS211Click() {
         return;
     std::vector<std::string> report;
     MainUtil::RunResult result;
+    ReplaceQuestions replace;
     {
         UtilRun run(*this, "Stop the conversion?");
-        result = MainUtil::ConvertSPS10Batch(files, positions, report, &run);
+        result = MainUtil::ConvertSPS10Batch(files, positions, report, replace.Asker(), &run);
     }
+    replace.Settle(*this);
     auto* view = new TLogView(this);
     view->setWindowTitle(QStringLiteral("File format conversion report"));
     view->AddLines(report);
@@ -296,10 +328,12 @@ void RunSplit(TMain& main, int mode) {
     std::vector<std::string> files;
     if (!PickFiles(&main, "Open SPS File", SPS_FILTER, files)) return;
     MainUtil::SplitRunResult result;
+    ReplaceQuestions replace;
     {
         UtilRun run(main, "Stop splitting?");
-        result = MainUtil::SplitSPSFiles(mode, files, AskRevision, &run);
+        result = MainUtil::SplitSPSFiles(mode, files, AskRevision, replace.Asker(), &run);
     }
+    replace.Settle(main);
     ShowRunMessages(result);
     // The folder of the first input, where the piece folders are.
     const std::string folder = Utils::ExtractDirectory(files.front());
@@ -339,10 +373,12 @@ void TMain::BathymetricCorrectionsClick() {
         if (!read) return;
     }
     MainUtil::BathyRunResult result;
+    ReplaceQuestions replace;
     {
         UtilRun run(*this, "Stop the corrections?");
-        result = MainUtil::CorrectSPSFiles(files, parms, tides, AskRevision, &run);
+        result = MainUtil::CorrectSPSFiles(files, parms, tides, AskRevision, replace.Asker(), &run);
     }
+    replace.Settle(*this);
     ShowRunMessages(result);
     bool warning = false;
     const std::string message = MainUtil::BathyRunMessage(result, warning);
@@ -356,10 +392,12 @@ void TMain::ExtractPointRangeClick() {
     if (!dialog.Execute()) return;
     const MainUtil::PointRange range = dialog.GetRange();
     MainUtil::PointRangeRunResult result;
+    ReplaceQuestions replace;
     {
         UtilRun run(*this, "Stop the extraction?");
-        result = MainUtil::ExtractPointRange(files, range, AskRevision, &run);
+        result = MainUtil::ExtractPointRange(files, range, AskRevision, replace.Asker(), &run);
     }
+    replace.Settle(*this);
     ShowRunMessages(result);
     Gui::ShowInformationMessage("Files processed: " + std::to_string(result.Processed) +
                                 "\n\nFiles not processed: " + std::to_string(result.NotProcessed));

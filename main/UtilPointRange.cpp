@@ -27,7 +27,8 @@ double RecordPointNumber(std::string_view record, int revision) {
 }
 
 PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, const PointRange& range,
-                                      const RevisionAsker& ask, Domain::SPS::IReadProgress* progress) {
+                                      const RevisionAsker& ask, const ReplaceAsker& mayReplace,
+                                      Domain::SPS::IReadProgress* progress) {
     PointRangeRunResult result;
     const double low = std::min(range.First, range.Second);
     const double high = std::max(range.First, range.Second);
@@ -41,8 +42,10 @@ PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, con
             return false;
         }
         if (RefuseOwnInput(input, output, result)) return true;
+        // Packed, the unpacked output is removed again: both are asked about.
+        if (range.Zip && !MayWriteOutput(output + ".zip", mayReplace, result)) return true;
         FileRewrite rewrite(input, Domain::SPS::SPSLineWidth, result);
-        if (!rewrite.Create(output)) return true;
+        if (!rewrite.Create(output, mayReplace)) return true;
         std::string_view line;
         while (rewrite.Source().ReadLine(line) > 0) {
             if (!line.empty() && (line.front() == 'S' || line.front() == 'R')) {

@@ -26,8 +26,10 @@ struct PointRangeRunResult : RunResult {
 
 // Extracts from each file in order; the revision is settled per file (a cancelled question counts the
 // file as not processed and ends the run). A failed archive step keeps the unpacked output and
-// reports the failure; the file then still counts as processed.
+// reports the failure; the file then still counts as processed. Files that are there (the archive,
+// and the unpacked output it is made from) are replaced only when mayReplace allows.
 PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, const PointRange& range,
-                                      const RevisionAsker& ask, Domain::SPS::IReadProgress* progress);
+                                      const RevisionAsker& ask, const ReplaceAsker& mayReplace,
+                                      Domain::SPS::IReadProgress* progress);
 
 }  // namespace MainUtil

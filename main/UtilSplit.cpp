@@ -29,11 +29,13 @@ std::string_view ColumnsOfWidth(std::string_view record, std::size_t first, std:
 struct Piece {
     std::unique_ptr<App::AtomicFileWriter> Writer;
     bool Failed = false;
+    bool Kept = false;  // the file there was kept at the question
 };
 
 class Splitter {
 public:
-    Splitter(int mode, SplitRunResult& result) : mode_(mode), result_(result) {}
+    Splitter(int mode, SplitRunResult& result, const ReplaceAsker& mayReplace)
+        : mode_(mode), result_(result), mayReplace_(mayReplace) {}
 
     // False when the run was cancelled.
     bool SplitFile(const std::string& input, int revision, Domain::SPS::IReadProgress* progress,
@@ -98,6 +100,7 @@ public:
 
 private:
     void Finish(Piece& piece, const std::string& path) {
+        if (piece.Kept) return;
         if (piece.Failed || !CommitOutput(*piece.Writer, result_.Errors))
             fileFailed_ = true;
         else
@@ -134,6 +137,14 @@ private:
         Piece& piece = pieces_[path];
         current_ = &piece;
         if (mode_ == SPLIT_BY_LINE_NAME) taken_.insert(path);
+        // A piece of an earlier run (this run's own pieces are not asked about again).
+        std::error_code error;
+        if (kept_.count(path) ||
+            (mayReplace_ && !written_.count(path) && fs::exists(fs::symlink_status(path, error)) && !mayReplace_(path))) {
+            if (kept_.insert(path).second) result_.Kept.push_back(path);
+            piece.Failed = piece.Kept = true;
+            return;
+        }
         piece.Writer = std::make_unique<App::AtomicFileWriter>(path);
         if (!CreateOutput(*piece.Writer, result_.Errors)) {
             piece.Failed = true;
@@ -152,6 +163,7 @@ private:
 
     int mode_;
     SplitRunResult& result_;
+    const ReplaceAsker& mayReplace_;
     std::string folder_, base_, extension_;
     std::vector<std::string> header_;
     std::map<std::string, Piece> pieces_;
@@ -161,6 +173,7 @@ private:
     bool fileFailed_ = false;
     std::set<std::string> taken_;    // line-name pieces named in this run
     std::set<std::string> written_;  // index and code pieces written in this run
+    std::set<std::string> kept_;     // pieces kept at the question
 };
 
 }  // namespace
@@ -189,9 +202,9 @@ std::string SafeNamePart(const std::string& value) {
 std::string PieceFolder(const std::string& input) { return Utils::StripFileExtension(input) + "_lines"; }
 
 SplitRunResult SplitSPSFiles(int mode, const std::vector<std::string>& files, const RevisionAsker& ask,
-                             Domain::SPS::IReadProgress* progress) {
+                             const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress) {
     SplitRunResult result;
-    Splitter splitter(mode, result);
+    Splitter splitter(mode, result, mayReplace);
     int remembered = -1;
     const auto total = static_cast<std::int64_t>(files.size());
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {

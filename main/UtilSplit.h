@@ -26,9 +26,10 @@ struct SplitRunResult : RunResult {
 
 // Splits the files in order, each on its own. By line name, a piece is made new at every change
 // of the line (NAME.n.ext, n the first number not yet taken in the folder). By index or code, all
-// records of a value go to one piece (BASE.value.ext), which a rerun replaces. The revision is
-// settled per file; a cancelled question ends the run. Pieces are written atomically.
+// records of a value go to one piece (BASE.value.ext), which a rerun replaces when mayReplace
+// allows; a piece kept drops its records. The revision is settled per file; a cancelled question
+// ends the run. Pieces are written atomically.
 SplitRunResult SplitSPSFiles(int mode, const std::vector<std::string>& files, const RevisionAsker& ask,
-                             Domain::SPS::IReadProgress* progress);
+                             const ReplaceAsker& mayReplace, Domain::SPS::IReadProgress* progress);
 
 }  // namespace MainUtil

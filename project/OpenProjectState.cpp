@@ -1,6 +1,9 @@
 #include "project/OpenProjectState.h"
 
+#include "app/FileUtils.h"
+#include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/SPSFileData.h"
 
 #include <filesystem>
 
@@ -118,6 +121,20 @@ void OpenProjectState::TakeDrawingColours() {
 OpenProjectState& ProjectState() {
     static OpenProjectState state;
     return state;
+}
+
+bool OpenProjectState::HoldsFile(const std::string& path) const {
+    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
+        for (const file_data_struct& f : KindFiles(kind))
+            if (Utils::IsSameFile(path, Utils::CombinePath(ResolvedFolder(kind), f.FileName))) return true;
+        const FileSlots& slots = Files(kind);
+        if (!slots.IsAllocated()) continue;
+        for (std::int32_t i = 0; i < LoadedFileCount[static_cast<std::size_t>(kind)]; ++i)
+            if (const Domain::SPS::TFileData* file = slots.Find(static_cast<std::size_t>(i));
+                file && file->loaded && Utils::IsSameFile(path, file->fullPath))
+                return true;
+    }
+    return false;
 }
 
 }  // namespace App

@@ -152,6 +152,9 @@ public:
     // The main window's drawing copies of the project's colours, in DrawingColours order.
     void TakeDrawingColours();
 
+    // Whether the path is one of the files the project lists or has loaded (any spelling of it).
+    bool HoldsFile(const std::string& path) const;
+
     proj_parms_struct ProjParms;
     // The project file ProjParms was read from or last written to; relative folders hang off it.
     std::string ProjectFilePath;

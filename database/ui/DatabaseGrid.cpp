@@ -4,6 +4,7 @@
 
 #include "app/DateUtils.h"
 #include "app/FileUtils.h"
+#include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "database/RecordTable.h"
 #include "database/TableExport.h"
@@ -16,6 +17,7 @@
 #include "gui/DialogForm.h"
 #include "gui/GridSearchDialogForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -245,8 +247,16 @@ void TDatabase::ExportDataClick() {
     if (!ExportTableParms->Execute())
         return;
     const bool csv = ExportTableParms->CSVFile->isChecked();
-    const std::string path = Database::ExportPath(ExportTableParms->FileName->text().toStdString(), csv);
+    // A bare name goes where the dialog last was, else beside the project, never in the working folder.
+    std::string folder = ExportTableParms->Folder;
+    if (folder.empty())
+        folder = State().ResolvedProjectFolder();
+    if (folder.empty())
+        folder = Utils::ExtractDirectory(State().ProjectFilePath);
+    const std::string path = Database::ExportPath(ExportTableParms->FileName->text().toStdString(), csv, folder);
     ExportTableParms->FileName->setText(QString::fromStdString(path));
+    if (!Gui::MayReplaceFile(path))
+        return;
     Database::TableExportWriter writer(path, csv);
     if (!writer.Open()) {
         Gui::ShowErrorMessage(writer.Problem());
@@ -266,8 +276,10 @@ void TDatabase::ExportDataClick() {
         Gui::ShowErrorMessage(writer.Problem());
         return;
     }
+    ExportTableParms->Folder = Utils::ExtractDirectory(path);
     ShowSelection(true);
-    if (Gui::ShowInformationMessage("Open file?", Gui::MB_YESNO) == Gui::IDYES && !Gui::OpenWithDesktop(path))
+    if (Gui::ShowInformationMessage("Table written to " + path + "\n\nOpen file?", Gui::MB_YESNO) == Gui::IDYES &&
+        !Gui::OpenWithDesktop(path))
         Gui::ShowErrorMessage(Utils::FileAccessErrorText(path));
 }
 

@@ -17,6 +17,7 @@
 #include "gui/DialogForm.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 
 #include <QAction>
 #include <cmath>
@@ -281,12 +282,15 @@ void TDatabase::ExtractBathymetryClick() {
     Gui::FileDialogParms parms;
     parms.Title = "Open bathy file";
     parms.Filter = "CSV files|*.csv|Text files|*.txt|";
+    parms.ConfirmOverwrite = false;
     std::string path;
     if (!Gui::ExecuteSaveDialog(parms, path))
         return;
     const bool text = Utils::EqualsNoCase(std::filesystem::path(path).extension().string(), ".txt");
     if (std::filesystem::path(path).extension().empty())
         path += ".csv";
+    if (!Gui::MayReplaceFile(path))
+        return;
     std::vector<const TLineData*> lines;
     for (TLineData* line : ChosenLines(true))
         lines.push_back(line);

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 TExportTableParms::TExportTableParms(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Export Table"));
     auto* layout = new QVBoxLayout(this);
@@ -97,9 +99,13 @@ void TExportTableParms::BrowseBtnClick() {
     parms.Title = "Export Table";
     parms.Filter = CSVFile->isChecked() ? "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|"
                                         : "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+    parms.DefaultFolder = Folder;
+    parms.ConfirmOverwrite = false;  // asked for the path the export writes
     std::string path = FileName->text().toStdString();
-    if (Gui::ExecuteSaveDialog(parms, path))
+    if (Gui::ExecuteSaveDialog(parms, path)) {
         FileName->setText(QString::fromStdString(path));
+        Folder = std::filesystem::path(path).parent_path().string();
+    }
 }
 
 bool TExportTableParms::Execute() {

@@ -33,6 +33,8 @@ public:
     QPushButton* BrowseBtn;
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
+    // The folder of the last file chosen or written, where a bare file name goes; empty until then.
+    std::string Folder;
 
 private:
     void BrowseBtnClick();

@@ -5,6 +5,7 @@
 #include "gui/DialogForm.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -216,6 +217,7 @@ bool TMergeLines::SaveBtnClick() {
     parms.Title = "Save";
     parms.Filter = "All Files (*.*)|*.*|Source Files (*.S*)|*.S*|Receiver Files (*.R*)|*.R*|";
     parms.ProposeFileName = true;
+    parms.ConfirmOverwrite = false;  // asked below, naming a file of the project as such
     std::string chosen =
         (std::filesystem::path(firstLine.filePath).parent_path() / Database::MergedFileName(firstLine.number, firstLine.type))
             .string();
@@ -225,7 +227,7 @@ bool TMergeLines::SaveBtnClick() {
     std::error_code error;
     bool overwrite = false;
     if (std::filesystem::exists(path, error)) {
-        if (Gui::ShowWarningMessage("File " + chosen + " already exists\n\nReplace it?", Gui::MB_YESNO) != Gui::IDYES)
+        if (!Gui::MayReplaceFile(chosen))
             return false;
         overwrite = true;
     }

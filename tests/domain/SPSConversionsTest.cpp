@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,10 @@ protected:
 
 TEST_F(SPSConversions, SPS21ToP190ReportsPointsItCannotHold) {
     const std::string out = dir.File("out.p190");
-    std::vector<std::string> lost;
-    ASSERT_TRUE(Domain::SPS::ConvertSPS21ToP190(Fixture("sps21.s01"), out, false, &lost));
+    Domain::SPS::ConversionIO io;
+    ASSERT_TRUE(Domain::SPS::ConvertSPS21ToP190(Fixture("sps21.s01"), out, false, &io));
     EXPECT_EQ(Bytes(out), Bytes(Fixture("sps21.p190")));
-    EXPECT_EQ(lost, (std::vector<std::string>{"line 1001.00 point 1234567.00", "line 1001.00 point 101.50"}));
+    EXPECT_EQ(io.Unrepresentable, (std::vector<std::string>{"line 1001.00 point 1234567.00", "line 1001.00 point 101.50"}));
     ASSERT_EQ(sink.warnings.size(), 1u);
 
     // Appending adds the same records after the first run's.
@@ -37,10 +40,11 @@ TEST_F(SPSConversions, SPS21ToP190ReportsPointsItCannotHold) {
 
 TEST_F(SPSConversions, SPS1ToP190SkipsRelations) {
     const std::string out = dir.File("out.p190");
-    std::vector<std::string> lost{"stale"};
-    ASSERT_TRUE(Domain::SPS::ConvertSPS1ToP190(Fixture("sps1.x01"), out, false, &lost));
+    Domain::SPS::ConversionIO io;
+    io.Unrepresentable = {"stale"};
+    ASSERT_TRUE(Domain::SPS::ConvertSPS1ToP190(Fixture("sps1.x01"), out, false, &io));
     EXPECT_EQ(Bytes(out), Bytes(Fixture("sps1.p190")));
-    EXPECT_TRUE(lost.empty());
+    EXPECT_TRUE(io.Unrepresentable.empty());
     EXPECT_TRUE(sink.warnings.empty());
 }
 
@@ -90,15 +94,121 @@ TEST_F(SPSConversions, P190WithReceiverPositionsFirst) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("only.r01")));
 }
 
-TEST_F(SPSConversions, FilesThatCannotBeOpened) {
-    std::string base = dir.File("x.p190");
-    std::string types = "S";
+// Each failure names the file it could not read or write and why.
+TEST_F(SPSConversions, FailuresNameTheFileAndTheReason) {
     const std::string missing = dir.File("missing");
-    const std::string unwritable = Fixture("sps21.s01") + "/out";
-    EXPECT_FALSE(Domain::SPS::ConvertSPS21ToP190(missing, dir.File("a"), false));
-    EXPECT_FALSE(Domain::SPS::ConvertSPS1ToP190(Fixture("sps21.s01"), unwritable, false));
-    EXPECT_FALSE(Domain::SPS::ConvertSPS1ToSPS21(missing, dir.File("b"), false, 1, 4, 1, 4));
-    EXPECT_FALSE(Domain::SPS::ConvertP190ToSPS(missing, base, types, false));
+    const std::string underFile = Fixture("sps21.s01") + "/out";
+    const std::string notFound = std::strerror(ENOENT);
+    const std::string notFolder = std::strerror(ENOTDIR);
+    struct Case {
+        const char* what;
+        std::function<bool(Domain::SPS::ConversionIO&)> convert;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing SPS input", [&](auto& io) { return Domain::SPS::ConvertSPS21ToP190(missing, dir.File("a"), false, &io); },
+         "Cannot open " + missing + ": " + notFound},
+        {"P1/90 output under a file",
+         [&](auto& io) { return Domain::SPS::ConvertSPS1ToP190(Fixture("sps21.s01"), underFile, false, &io); },
+         "Cannot create " + underFile + ": " + notFolder},
+        {"missing 1.0 input",
+         [&](auto& io) { return Domain::SPS::ConvertSPS1ToSPS21(missing, dir.File("b"), false, 1, 4, 1, 4, &io); },
+         "Cannot open " + missing + ": " + notFound},
+        {"2.1 output under a file",
+         [&](auto& io) { return Domain::SPS::ConvertSPS1ToSPS21(Fixture("sps1.x01"), underFile, false, 2, 4, 3, 3, &io); },
+         "Cannot create " + underFile + ": " + notFolder},
+        {"missing P1/90 input",
+         [&](auto& io) {
+             std::string base = dir.File("x.p190"), types = "S";
+             return Domain::SPS::ConvertP190ToSPS(missing, base, types, false, &io);
+         },
+         "Cannot open " + missing + ": " + notFound},
+        {"SPS output under a file",
+         [&](auto& io) {
+             std::string base = underFile, types = "VSCETZGR";
+             return Domain::SPS::ConvertP190ToSPS(Fixture("g-first.p190"), base, types, false, &io);
+         },
+         "Cannot create " + Fixture("sps21.s01") + "/out.r01: " + notFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Domain::SPS::ConversionIO io;
+        EXPECT_FALSE(c.convert(io));
+        EXPECT_EQ(io.Error, c.expected);
+    }
+}
+
+// A full disk is told with the output's name, not the input's.
+TEST_F(SPSConversions, AFullDiskIsToldWithTheOutput) {
+    const std::filesystem::path disk = dir.Path() / "disk";
+    std::filesystem::create_directories(disk);
+    const std::string output = (disk / "t.P190").string();
+    const auto message = TestSupport::InSmallFileSystem(disk, TestSupport::SmallFileSystem::Full, [] {}, [&] {
+        Domain::SPS::ConversionIO io;
+        return Domain::SPS::ConvertSPS21ToP190(Fixture("sps21.s01"), output, false, &io) ? std::string("written")
+                                                                                          : io.Error;
+    });
+    if (!message)
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    EXPECT_EQ(*message, "Cannot write " + output + ": " + std::strerror(ENOSPC));
+}
+
+// No at the question keeps the file as it is; without an asker, or with Yes, it is replaced.
+TEST_F(SPSConversions, AnExistingOutputIsReplacedOnlyAfterYes) {
+    const std::string out = dir.File("out.s01");
+    TestSupport::WriteFileBytes(out, "mine\r\n");
+    std::vector<std::string> asked;
+    for (const bool yes : {false, true}) {
+        Domain::SPS::ConversionIO io;
+        io.MayReplace = [&](const std::string& path) {
+            asked.push_back(path);
+            return yes;
+        };
+        std::string base = dir.File("out.p190"), types = "S";
+        EXPECT_EQ(Domain::SPS::ConvertP190ToSPS(Fixture("g-first.p190"), base, types, false, &io), yes);
+        EXPECT_EQ(io.Kept, yes ? "" : out);
+        EXPECT_TRUE(io.Error.empty());
+        EXPECT_EQ(Bytes(out) == "mine\r\n", !yes);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{out, out}));
+    // A file that is not there is not asked about.
+    Domain::SPS::ConversionIO io;
+    io.MayReplace = [&](const std::string& path) {
+        asked.push_back(path);
+        return false;
+    };
+    EXPECT_TRUE(Domain::SPS::ConvertSPS21ToP190(Fixture("sps21.s01"), dir.File("new.p190"), false, &io));
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+// The line number's position is checked against every line: none read fails and writes nothing,
+// some read names the others.
+TEST_F(SPSConversions, SPS1ToSPS21ListsLinesWithoutANumberAtThePosition) {
+    const std::string input = dir.File("names.s01");
+    const std::string tail = "1011E1   5 2.5  10 712.5 600000.0 6500000.0   5.0010123456";
+    const auto record = [&](const std::string& name) {
+        std::string r = "S" + name;
+        r.resize(17, ' ');
+        return r + "     " + tail;
+    };
+    TestSupport::WriteFileBytes(input, record("LINE_001") + "\r\n" + record("LINE_001") + "\r\n" + record("L002") +
+                                           "\r\n" + record("LX03") + "\r\n");
+    const std::string out = dir.File("names.sps");
+    Domain::SPS::ConversionIO io;
+    EXPECT_FALSE(Domain::SPS::ConvertSPS1ToSPS21(input, out, false, 1, 10, 1, 10, &io));
+    EXPECT_EQ(io.Error, input + ": no line number at characters 1-10 of any source line name");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(io.UnreadSourceLines, (std::vector<std::string>{"LINE_001", "L002", "LX03"}));
+
+    io = {};
+    ASSERT_TRUE(Domain::SPS::ConvertSPS1ToSPS21(input, out, false, 2, 3, 1, 10, &io)) << io.Error;
+    EXPECT_EQ(io.SourceLines, 3);
+    EXPECT_EQ(io.UnreadSourceLines, (std::vector<std::string>{"LINE_001", "LX03"}));
+    EXPECT_EQ(Bytes(out).substr(82 * 3, 11), "S      2.00");
+
+    io = {};
+    ASSERT_TRUE(Domain::SPS::ConvertSPS1ToSPS21(input, out, false, 6, 3, 1, 10, &io)) << io.Error;
+    EXPECT_EQ(io.UnreadSourceLines, (std::vector<std::string>{"L002", "LX03"}));
 }
 
 }  // namespace

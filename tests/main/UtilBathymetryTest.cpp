@@ -46,7 +46,7 @@ TEST(UtilBathymetry, TideDatumAndVelocityOnAFixture) {
     ASSERT_EQ(tides.size(), 2u);
     // The second record lies exactly 60 s, the limit, from a tide and takes it. The third lies 120 s
     // from the nearest tide: it keeps its elevation, and the empty line before it does not end the pass.
-    const BathyRunResult result = CorrectSPSFiles({input}, AllCorrections(), tides, nullptr, nullptr);
+    const BathyRunResult result = CorrectSPSFiles({input}, AllCorrections(), tides, nullptr, nullptr, nullptr);
     EXPECT_TRUE(result.Errors.empty());
     EXPECT_EQ(result.Processed, 1);
     EXPECT_EQ(Bytes(dir.Path() / "bathy_corrected.s01"), Bytes(UtilTest::Fixture("bathy_corrected.s01")));
@@ -97,7 +97,7 @@ TEST(UtilBathymetry, DepthsAreWrittenInTheirFieldOrTheFileIsRefused) {
         parms.ApplyDatum = parms.ApplyVelocity = true;
         parms.ExistingDatum = c.existingDatum;
         parms.NewVelocity = c.written && std::string(c.written) == "-9.9" ? 1500.0 : 1530.0;
-        const BathyRunResult result = CorrectSPSFiles({input}, parms, {}, nullptr, nullptr);
+        const BathyRunResult result = CorrectSPSFiles({input}, parms, {}, nullptr, nullptr, nullptr);
         const fs::path output = dir.Path() / "d_corrected.s01";
         if (!c.written) {
             EXPECT_EQ(result.Processed, 0);
@@ -122,14 +122,14 @@ TEST(UtilBathymetry, AVelocityOfZeroOrAnElevationTooWideIsRefused) {
     EXPECT_FALSE(CheckBathyParms(zero).empty());
     TestSupport::TempDir dir;
     const std::string input = UtilTest::CopyFixture(dir, "bathy.s01");
-    BathyRunResult result = CorrectSPSFiles({input}, zero, {}, nullptr, nullptr);
+    BathyRunResult result = CorrectSPSFiles({input}, zero, {}, nullptr, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 0);
     EXPECT_FALSE(fs::exists(dir.Path() / "bathy_corrected.s01"));
 
     BathyParms tide;
     tide.ApplyTide = true;
     tide.CurrentYear = 2014;
-    result = CorrectSPSFiles({input}, tide, {{Utils::EncodeDate(2014, 12, 15) + 8 / 24.0, 12345.0}}, nullptr, nullptr);
+    result = CorrectSPSFiles({input}, tide, {{Utils::EncodeDate(2014, 12, 15) + 8 / 24.0, 12345.0}}, nullptr, nullptr, nullptr);
     ASSERT_EQ(result.Errors.size(), 1u);
     EXPECT_NE(result.Errors[0].find("columns 66-71"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.Path() / "bathy_corrected.s01"));

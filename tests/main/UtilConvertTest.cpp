@@ -32,7 +32,7 @@ TEST(UtilConvert, SpsToP190TakesEachFilesRevision) {
     TestSupport::TempDir dir;
     const std::string rev21 = CopyConversion(dir, "sps21.s01", "a.s01");
     const std::string rev10 = CopyConversion(dir, "sps1.x01", "b.s01");
-    const RunResult result = ConvertFiles(CONVERT_SPS_TO_P190, {rev21, rev10}, "", nullptr, nullptr);
+    const RunResult result = ConvertFiles(CONVERT_SPS_TO_P190, {rev21, rev10}, "", nullptr, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 2);
     EXPECT_TRUE(result.Errors.empty());
     EXPECT_EQ(Bytes(dir.Path() / "a.P190"), Bytes(Conversions("sps21.p190")));
@@ -55,7 +55,7 @@ TEST(UtilConvert, RevisionQuestionIsAskedOnceWhenRememberedAndACancelStopsTheRun
         remembered = 1;
         return 1;
     };
-    RunResult result = ConvertFiles(CONVERT_SPS_TO_P190, files, "", remember, nullptr);
+    RunResult result = ConvertFiles(CONVERT_SPS_TO_P190, files, "", remember, nullptr, nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{files[0]});
     EXPECT_EQ(result.Processed, 3);
 
@@ -65,7 +65,7 @@ TEST(UtilConvert, RevisionQuestionIsAskedOnceWhenRememberedAndACancelStopsTheRun
         return asked.size() < 3 ? 1 : -1;
     };
     for (const auto& f : files) fs::remove(P190OutputName(f));
-    result = ConvertFiles(CONVERT_SPS_TO_P190, files, "", cancelThird, nullptr);
+    result = ConvertFiles(CONVERT_SPS_TO_P190, files, "", cancelThird, nullptr, nullptr);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_EQ(result.Processed, 2);
     EXPECT_TRUE(fs::exists(P190OutputName(files[1])));
@@ -77,7 +77,7 @@ TEST(UtilConvert, P190ToSpsNeverWritesOverItsOwnInput) {
     const std::string plain = CopyConversion(dir, "g-first.p190", "g-first.p190");
     // A P1/90 file named like the receiver file its conversion makes.
     const std::string clash = CopyConversion(dir, "g-first.p190", "clash.r01");
-    const RunResult result = ConvertFiles(CONVERT_P190_TO_SPS, {clash, plain}, "VSCETZGR", nullptr, nullptr);
+    const RunResult result = ConvertFiles(CONVERT_P190_TO_SPS, {clash, plain}, "VSCETZGR", nullptr, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 1);
     EXPECT_EQ(result.NotProcessed, 1);
     ASSERT_EQ(result.Errors.size(), 1u);
@@ -112,14 +112,17 @@ TEST(UtilConvert, Sps10BatchConvertsRevision10AndReportsEveryFile) {
     ASSERT_TRUE(SettleRev2Files({rev10, rev21}, nullptr, files));
     bool source = false, receiver = false;
     NeededPositions(files, source, receiver);
-    EXPECT_TRUE(source);  // its first data record is a source record
-    EXPECT_FALSE(receiver);
-    files.push_back({"x", 2, 'X'});
-    NeededPositions(files, source, receiver);
+    // Its first data record is a source record, but it holds receivers too.
+    EXPECT_TRUE(source && receiver);
+    EXPECT_EQ(files[0].Types, "SRX");
+    NeededPositions({{"s", 1, 'S', "S"}, {"r", 2, 'R', "R"}}, source, receiver);
+    EXPECT_TRUE(source && receiver);
+    NeededPositions({{"s", 1, 'S', "S"}}, source, receiver);
+    EXPECT_TRUE(source && !receiver);
+    NeededPositions({{"x", 2, 'X', ""}}, source, receiver);
     EXPECT_TRUE(source && receiver);  // a relation file needs both
-    files.pop_back();
     std::vector<std::string> report;
-    const RunResult result = ConvertSPS10Batch(files, {2, 4, 3, 3}, report, nullptr);
+    const RunResult result = ConvertSPS10Batch(files, {2, 4, 3, 3}, report, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 1);
     EXPECT_EQ(Bytes(dir.Path() / "D_Rev2..x01"), Bytes(Conversions("sps1.sps21")));
     EXPECT_FALSE(fs::exists(Rev2OutputName(rev21)));

@@ -17,7 +17,7 @@ TEST(UtilPointRange, EitherOrderSelectsTheSameRecordsAndTheNameKeepsTheOrderType
     for (const PointRange& range : {PointRange{1000, 1200, false}, PointRange{1200, 1000, false}}) {
         TestSupport::TempDir dir;
         const std::string input = UtilTest::CopyFixture(dir, "range.s01");
-        const PointRangeRunResult result = ExtractPointRange({input}, range, nullptr, nullptr);
+        const PointRangeRunResult result = ExtractPointRange({input}, range, nullptr, nullptr, nullptr);
         EXPECT_EQ(result.Processed, 1);
         EXPECT_TRUE(result.Errors.empty());
         const std::string name = range.First == 1000 ? "range_1000.00-1200.00.S01" : "range_1200.00-1000.00.S01";
@@ -31,7 +31,7 @@ TEST(UtilPointRange, ZipLeavesOnlyTheArchiveAndAFailedArchiveKeepsTheOutput) {
     const fs::path workingFolder = fs::current_path();
     TestSupport::TempDir dir;
     const std::string input = UtilTest::CopyFixture(dir, "range.s01");
-    PointRangeRunResult result = ExtractPointRange({input}, {1000, 1200, true}, nullptr, nullptr);
+    PointRangeRunResult result = ExtractPointRange({input}, {1000, 1200, true}, nullptr, nullptr, nullptr);
     EXPECT_TRUE(result.Errors.empty());
     EXPECT_EQ(UtilTest::FileNames(dir.Path()), (std::vector<std::string>{"range.s01", "range_1000.00-1200.00.S01.zip"}));
     std::vector<std::string> members;
@@ -41,7 +41,7 @@ TEST(UtilPointRange, ZipLeavesOnlyTheArchiveAndAFailedArchiveKeepsTheOutput) {
 
     // A folder in the archive's place: the archive cannot be written.
     fs::create_directories(dir.Path() / "range_1.00-2.00.S01.zip" / "x");
-    result = ExtractPointRange({input}, {1, 2, true}, nullptr, nullptr);
+    result = ExtractPointRange({input}, {1, 2, true}, nullptr, nullptr, nullptr);
     EXPECT_EQ(result.Processed, 1);
     ASSERT_EQ(result.Errors.size(), 1u);
     EXPECT_NE(result.Errors[0].find("range_1.00-2.00.S01.zip"), std::string::npos);
@@ -54,7 +54,7 @@ TEST(UtilPointRange, AnOutputThatIsItsInputIsRefused) {
     const std::string input = UtilTest::CopyFixture(dir, "range.s01");
     // The writer writes through a link: the output would replace the input.
     fs::create_symlink(input, dir.Path() / "range_1000.00-1200.00.S01");
-    const PointRangeRunResult result = ExtractPointRange({input}, {1000, 1200, false}, nullptr, nullptr);
+    const PointRangeRunResult result = ExtractPointRange({input}, {1000, 1200, false}, nullptr, nullptr, nullptr);
     EXPECT_EQ(result.NotProcessed, 1);
     ASSERT_EQ(result.Errors.size(), 1u);
     EXPECT_EQ(Bytes(input), Bytes(UtilTest::Fixture("range.s01")));

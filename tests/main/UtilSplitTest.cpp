@@ -58,7 +58,7 @@ TEST(UtilSplit, EachModeWritesItsPiecesWithTheHeaderFirst) {
         SCOPED_TRACE(c.mode);
         TestSupport::TempDir dir;
         const std::string input = UtilTest::CopyFixture(dir, "split.s01");
-        const SplitRunResult result = SplitSPSFiles(c.mode, {input}, nullptr, nullptr);
+        const SplitRunResult result = SplitSPSFiles(c.mode, {input}, nullptr, nullptr, nullptr);
         EXPECT_TRUE(result.Errors.empty());
         EXPECT_EQ(result.Processed, 1);
         const fs::path folder = dir.Path() / "split_lines";
@@ -76,11 +76,11 @@ TEST(UtilSplit, ARerunByIndexOrCodeReplacesItsPieces) {
     for (int mode : {SPLIT_BY_POINT_INDEX, SPLIT_BY_POINT_CODE}) {
         TestSupport::TempDir dir;
         const std::string input = UtilTest::CopyFixture(dir, "split.s01");
-        SplitSPSFiles(mode, {input}, nullptr, nullptr);
+        SplitSPSFiles(mode, {input}, nullptr, nullptr, nullptr);
         std::map<std::string, std::string> first;
         for (const std::string& name : UtilTest::FileNames(dir.Path() / "split_lines"))
             first[name] = Bytes(dir.Path() / "split_lines" / name);
-        SplitSPSFiles(mode, {input}, nullptr, nullptr);
+        SplitSPSFiles(mode, {input}, nullptr, nullptr, nullptr);
         std::map<std::string, std::string> second;
         for (const std::string& name : UtilTest::FileNames(dir.Path() / "split_lines"))
             second[name] = Bytes(dir.Path() / "split_lines" / name);
@@ -94,7 +94,7 @@ TEST(UtilSplit, HostileLineNamesStayInsideThePieceFolder) {
     fs::create_directories(survey);
     const std::string input = (survey / "hostile.s01").string();
     fs::copy_file(UtilTest::Fixture("hostile.s01"), input);
-    const SplitRunResult result = SplitSPSFiles(SPLIT_BY_LINE_NAME, {input}, nullptr, nullptr);
+    const SplitRunResult result = SplitSPSFiles(SPLIT_BY_LINE_NAME, {input}, nullptr, nullptr, nullptr);
     EXPECT_TRUE(result.Errors.empty());
     EXPECT_EQ(UtilTest::FileNames(survey / "hostile_lines"),
               (std::vector<std::string>{"__.0.s01", "___evil.0.s01", "a_b.0.s01", "c_d.0.s01", "x_______y.0.s01"}));
@@ -110,7 +110,7 @@ TEST(UtilSplit, APieceThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
     fs::create_directories(dir.Path() / "split_lines");
     // A folder where the piece of index 2 would go.
     fs::create_directories(dir.Path() / "split_lines" / "split.2.s01" / "x");
-    const SplitRunResult result = SplitSPSFiles(SPLIT_BY_POINT_INDEX, {input}, nullptr, nullptr);
+    const SplitRunResult result = SplitSPSFiles(SPLIT_BY_POINT_INDEX, {input}, nullptr, nullptr, nullptr);
     ASSERT_FALSE(result.Errors.empty());
     EXPECT_NE(result.Errors[0].find("split.2.s01"), std::string::npos);
     EXPECT_EQ(result.NotProcessed, 1);
@@ -120,7 +120,7 @@ TEST(UtilSplit, APieceThatCannotBeMadeIsNamedAndTheOthersAreWritten) {
     TestSupport::TempDir other;
     const std::string again = UtilTest::CopyFixture(other, "split.s01");
     TestSupport::WriteFileBytes(other.Path() / "split_lines", "x");
-    const SplitRunResult blocked = SplitSPSFiles(SPLIT_BY_POINT_INDEX, {again}, nullptr, nullptr);
+    const SplitRunResult blocked = SplitSPSFiles(SPLIT_BY_POINT_INDEX, {again}, nullptr, nullptr, nullptr);
     ASSERT_FALSE(blocked.Errors.empty());
     EXPECT_EQ(blocked.Errors[0], "Cannot create folder " + (other.Path() / "split_lines").string() + ": " +
                                      std::strerror(ENOTDIR));

@@ -1,0 +1,11 @@
+#pragma once
+// The one question asked before a file that exists is replaced by a file the program writes. A
+// file of the open project is named as the project's, so that the user knows what is at stake.
+#include <string>
+
+namespace Gui {
+
+// True when nothing is at the path, or the user answered Yes; No leaves the file as it is.
+bool MayReplaceFile(const std::string& path);
+
+}  // namespace Gui

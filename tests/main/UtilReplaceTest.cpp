@@ -1,0 +1,356 @@
+// The Utilities that write files, reached through the main window's menu on a scratch project: an
+// existing file is replaced only after a question that names it, a file of the project is named as
+// the project's and the program follows it when replaced, and a failure names the file and why.
+#include "UtilTestSupport.h"
+#include "database/ExternalProcess.h"
+#include "domain/SPSFileData.h"
+#include "gui/DesktopOpen.h"
+#include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
+#include "main/WiredFixture.h"
+#include "project/OpenProjectState.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTest>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using UtilTest::Bytes;
+
+fs::path Conversion(const std::string& name) { return TestSupport::FixturesDir() / "domain" / "conversions" / name; }
+
+// Answers the Utilities' questions as a user would: the file to work on, the texts the prompts
+// need, and Yes or No to a replace question, which it records.
+struct Script {
+    std::string Input;
+    bool Replace = false;
+    std::string Position = "2,4";
+    std::string ReceiverPosition = "3,3";
+    std::string Tide;
+    std::vector<std::string> ReplaceQuestions;
+    std::vector<std::string> Errors;
+    Gui::ModalResponder previous;
+
+    Script() {
+        previous = Gui::SetModalResponder([this](const Gui::ModalQuestion& q) {
+            Gui::ModalAnswer answer;
+            switch (q.Kind) {
+                case Gui::ModalKind::OpenFile: answer.Path = Input; break;
+                case Gui::ModalKind::SpsRevision: answer.Values = {1, 0}; break;
+                case Gui::ModalKind::Range:
+                    answer.Values = {0};
+                    answer.Texts = {"1000", "1200"};
+                    break;
+                case Gui::ModalKind::Prompt:
+                    answer.Texts = {q.Title == "P1 Records"                              ? std::string("VSCETZG")
+                                    : q.Title == "Receiver line number position in name" ? ReceiverPosition
+                                                                                          : Position};
+                    break;
+                case Gui::ModalKind::Options:
+                    answer.Values = {1, 2, 1, 1, 1};
+                    answer.Texts = {Tide, "ydhmsx", ",", "1500", "1530", "2", "0"};
+                    break;
+                case Gui::ModalKind::MessageBox:
+                    if (q.Text.ends_with("Replace it?")) {
+                        ReplaceQuestions.push_back(q.Text);
+                        answer.Result = Replace ? Gui::IDYES : Gui::IDNO;
+                    } else if (q.Icon == "Error") {
+                        Errors.push_back(q.Text);
+                    }
+                    break;
+                default: break;
+            }
+            return answer;
+        });
+    }
+    ~Script() { Gui::SetModalResponder(std::move(previous)); }
+};
+
+struct Fixture : MainTest::MainFixture {
+    Script script;
+    std::vector<std::string> opened;
+    Fixture() {
+        DropDemoCRS();
+        Gui::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        StartDemo();
+    }
+    ~Fixture() { Gui::SetDesktopOpener({}); }
+    std::string Report() const {
+        const auto views = main->findChildren<TLogView*>();
+        for (auto it = views.rbegin(); it != views.rend(); ++it)
+            if ((*it)->windowTitle() == QStringLiteral("File format conversion report"))
+                return (*it)->MainLog->toPlainText().toStdString();
+        return {};
+    }
+};
+
+std::string FirstRecord(const std::string& bytes, char type) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find_first_of("\r\n", at);
+        const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line[0] == type) return line;
+        if (end == std::string::npos) break;
+        at = bytes.find_first_not_of("\r\n", end);
+    }
+    return {};
+}
+
+// SPS to P1/90 of the project's own source file, then back: the way back would always land on the
+// loaded file, so it asks every time; No leaves it as it is, Yes replaces it and the store, the
+// counts and the record the main window shows follow the new file.
+TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFile) {
+    Fixture f;
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const fs::path p190 = f.demo / "SPS" / "Demo.P190";
+    const std::string original = Bytes(s01);
+    ASSERT_TRUE(App::ProjectState().DataLoaded);
+    const double depthBefore = App::ProjectState().SFileData[0].lines.at(0).points.at(0).attributes[1];
+
+    f.script.Input = s01.string();
+    f.main->MainMenuUtilitiesSPStoP190->trigger();
+    EXPECT_TRUE(fs::exists(p190));
+    EXPECT_TRUE(f.script.ReplaceQuestions.empty());
+
+    f.script.Input = p190.string();
+    for (int run = 0; run < 2; ++run) {
+        f.main->MainMenuUtilitiesP190toSPS->trigger();
+        ASSERT_EQ(f.script.ReplaceQuestions.size(), static_cast<std::size_t>(run + 1));
+        EXPECT_EQ(f.script.ReplaceQuestions.back(),
+                  "File " + s01.string() + " is a file of the open project Demo\n\nReplacing it changes the project's "
+                  "data; the project reads it again\n\nReplace it?");
+        EXPECT_EQ(Bytes(s01), original);
+    }
+    EXPECT_EQ(App::ProjectState().SFileData[0].lines.at(0).points.at(0).attributes[1], depthBefore);
+
+    f.script.Replace = true;
+    f.main->MainMenuUtilitiesP190toSPS->trigger();
+    EXPECT_EQ(f.script.ReplaceQuestions.size(), 3u);
+    EXPECT_TRUE(f.script.Errors.empty());
+    const std::string replaced = Bytes(s01);
+    ASSERT_NE(replaced, original);
+    // The program reads the new file at once: its records, its counts and its first record.
+    const Domain::SPS::TFileData onDisk = MainTest::ReadBack('S', s01);
+    const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
+    ASSERT_EQ(stored.lines.size(), onDisk.lines.size());
+    EXPECT_EQ(stored.lines.at(0).points.size(), onDisk.lines.at(0).points.size());
+    EXPECT_EQ(stored.lines.at(0).points.at(0).attributes[1], onDisk.lines.at(0).points.at(0).attributes[1]);
+    EXPECT_NE(stored.lines.at(0).points.at(0).attributes[1], depthBefore);
+    EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(replaced, 'S'));
+    EXPECT_NE(FirstRecord(replaced, 'S'), FirstRecord(original, 'S'));
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), std::to_string(onDisk.lines.size()) + " lines in 1 file ");
+}
+
+// A loaded file that another program changes: once the watch has read it again, the main window
+// shows the record the file starts with now.
+TEST(UtilReplace, AFileChangedOnDiskIsShownAsItIsAfterTheReload) {
+    Fixture f;
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    std::string bytes = Bytes(s01);
+    const std::string first = FirstRecord(bytes, 'S');
+    ASSERT_EQ(MainTest::Label(f.main->SRecord1), first);
+    bytes.erase(bytes.find(first), first.size() + 2);
+    TestSupport::WriteFileBytes(s01, bytes);
+    const std::size_t shots = App::ProjectState().SFileData[0].lines.at(0).points.size();
+    QElapsedTimer clock;
+    clock.start();
+    while (App::ProjectState().SFileData[0].lines.at(0).points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
+    ASSERT_EQ(App::ProjectState().SFileData[0].lines.at(0).points.size(), shots - 1);
+    EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(bytes, 'S'));
+}
+
+// Every Utility that writes a file asks before it replaces one, naming it: No keeps it byte for
+// byte, Yes replaces it.
+TEST(UtilReplace, EveryWritingUtilityAsksBeforeItReplacesAFile) {
+    Fixture f;
+    const fs::path work = f.dir.Path() / "work";
+    fs::create_directories(work / "split_lines");
+    const auto copy = [&](const fs::path& from, const std::string& as) {
+        fs::copy_file(from, work / as, fs::copy_options::overwrite_existing);
+        return (work / as).string();
+    };
+    f.script.Tide = (work / "tide.csv").string();
+    TestSupport::WriteFileBytes(f.script.Tide, "year,day,hh:mm:ss,height\n2014,349,08:00:30,1.26\n");
+    Domain::ExprocParms stored;
+    stored.TideInterpLimit = 60;
+    stored.ColonAsDelimiter = true;
+    ASSERT_TRUE(Domain::ExternalProcessParmsFile(Domain::TideCorrectionMode, f.prj).Write(stored));
+    struct Case {
+        const char* what;
+        QAction* action;
+        std::string input;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"SPS to P1/90", f.main->MainMenuUtilitiesSPStoP190, copy(Conversion("sps21.s01"), "a.s01"),
+         (work / "a.P190").string()},
+        {"P1/90 to SPS", f.main->MainMenuUtilitiesP190toSPS, copy(Conversion("g-first.p190"), "g.p190"),
+         (work / "g.r01").string()},
+        {"SPS 1.0 to SPS 2.1", f.main->SPS10toSPS211, copy(Conversion("sps1.x01"), "r.x01"),
+         (work / "r_Rev2..x01").string()},
+        {"Export to Shape File", f.main->MainMenuUtilitiesExporttoShapeFile, copy(Conversion("sps21.s01"), "e.s01"),
+         (work / "e.s01.shp").string()},
+        {"Split by Point Index", f.main->SplitbyPointIndex, copy(UtilTest::Fixture("split.s01"), "split.s01"),
+         (work / "split_lines" / "split.1.s01").string()},
+        {"Split by Point Code", f.main->SplitbyPointCode, copy(UtilTest::Fixture("split.s01"), "split.s01"),
+         (work / "split_lines" / "split.E1.s01").string()},
+        {"Extract Point Range", f.main->ExtractPointRange, copy(UtilTest::Fixture("range.s01"), "range.s01"),
+         (work / "range_1000.00-1200.00.S01").string()},
+        {"Bathymetric Corrections", f.main->BathymetricCorrections, copy(UtilTest::Fixture("bathy.s01"), "bathy.s01"),
+         (work / "bathy_corrected.s01").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::WriteFileBytes(c.output, "the user's own file\r\n");
+        f.script.Input = c.input;
+        for (const bool yes : {false, true}) {
+            f.script.Replace = yes;
+            f.script.ReplaceQuestions.clear();
+            c.action->trigger();
+            const std::string question = "File " + c.output + " already exists\n\nReplace it?";
+            EXPECT_EQ(std::count(f.script.ReplaceQuestions.begin(), f.script.ReplaceQuestions.end(), question), 1);
+            EXPECT_EQ(Bytes(c.output) == "the user's own file\r\n", !yes);
+            // The conversion report tells the file that was kept.
+            if (c.action == f.main->SPS10toSPS211 && !yes) {
+                EXPECT_EQ(f.Report(), "r" + std::string(48, ' ') + "NOT PROCESSED (" + c.output + " kept)");
+            }
+        }
+        EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+    }
+}
+
+// With the disk full both ways of the P1/90 conversion name the file they could not write and why.
+TEST(UtilReplace, AFullDiskIsToldWithTheFileThatCouldNotBeWritten) {
+    Fixture f;
+    const fs::path disk = f.dir.Path() / "disk";
+    fs::create_directories(disk);
+    struct Case {
+        const char* what;
+        QAction* action;
+        fs::path fixture;
+        std::string input, output;
+    };
+    const std::vector<Case> cases = {
+        {"SPS to P1/90", f.main->MainMenuUtilitiesSPStoP190, Conversion("sps21.s01"), "t.s01", "t.P190"},
+        {"P1/90 to SPS", f.main->MainMenuUtilitiesP190toSPS, Conversion("g-first.p190"), "t.p190", "t.r01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto told = TestSupport::InSmallFileSystem(
+            disk, TestSupport::SmallFileSystem::Full, [&] { fs::copy_file(c.fixture, disk / c.input); },
+            [&] {
+                f.script.Input = (disk / c.input).string();
+                f.script.Errors.clear();
+                c.action->trigger();
+                return f.script.Errors.empty() ? std::string() : f.script.Errors.front();
+            });
+        if (!told) GTEST_SKIP() << "this process may not mount a file system of its own";
+        EXPECT_NE(told->find((disk / c.output).string() + ": " + std::strerror(ENOSPC)), std::string::npos) << *told;
+    }
+}
+
+// SPS 1.0 to 2.1 of a real revision 1.0 file: "OK" only when every line got its number.
+TEST(UtilReplace, Sps10To21ReportsLinesWithoutANumberAtThePosition) {
+    const fs::path sample = TestSupport::SharedDir() / "data/public/sps/poland_2d_line001_rev1/Line_001.SPS";
+    std::error_code error;
+    if (!fs::exists(sample, error)) GTEST_SKIP() << "no public sample " << sample;
+    Fixture f;
+    const fs::path input = f.dir.Path() / "Line_001.SPS";
+    fs::copy_file(sample, input);
+    const fs::path output = f.dir.Path() / "Line_001_Rev2..SPS";
+    f.script.Input = input.string();
+    const std::string name = "Line_001" + std::string(40, ' ') + " ";
+
+    // "LINE_001": no digit at characters 1 to 10.
+    f.script.Position = "1,10";
+    f.main->SPS10toSPS211->trigger();
+    EXPECT_EQ(f.Report(), name + "ERROR: " + input.string() +
+                              ": no line number at characters 1-10 of any source line name");
+    EXPECT_FALSE(fs::exists(output));
+
+    f.script.Position = "6,3";
+    f.main->SPS10toSPS211->trigger();
+    EXPECT_EQ(f.Report(), name + "OK");
+    EXPECT_EQ(FirstRecord(Bytes(output), 'S').substr(0, 11), "S      1.00");
+
+    // A second line whose name holds no digit there is named; the others are converted.
+    std::string bytes = Bytes(input);
+    const std::size_t last = bytes.rfind("\nSLINE_001");
+    ASSERT_NE(last, std::string::npos);
+    bytes.replace(last + 1, 9, "SLINE_ABC");
+    TestSupport::WriteFileBytes(input, bytes);
+    f.script.Replace = true;
+    f.main->SPS10toSPS211->trigger();
+    EXPECT_EQ(f.Report(), name + "INCOMPLETE: no line number at characters 6-8 of the source line names LINE_ABC "
+                                 "(written as 0.00)");
+}
+
+}  // namespace
+
+namespace {
+
+// The database window's export of a bare file name writes beside the project, never in the
+// working folder, says where, and asks before it replaces what is there.
+TEST(UtilReplace, ADatabaseExportOfABareNameGoesBesideTheProject) {
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) { w.DropDemoCRS(); });
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5001.00"));
+    const std::string expected = (f.demo / "lineexport.csv").string();
+    // The program was started from a folder of its own, which the export must leave alone.
+    const fs::path started = f.dir.Path() / "started here";
+    fs::create_directories(started);
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        explicit WorkingFolder(const fs::path& to) { fs::current_path(to); }
+        ~WorkingFolder() { fs::current_path(before); }
+    } working(started);
+    const fs::path stray = started / "lineexport.csv";
+    const auto exportAs = [&](std::vector<int> answers) {
+        f.recorder.Queue({1, "lineexport.csv", {1, 1}});
+        for (int a : answers) f.recorder.QueueResult(a);
+        f.database->ExportData->trigger();
+    };
+    exportAs({Gui::IDNO});
+    EXPECT_FALSE(fs::exists(stray));
+    const std::string written = Bytes(expected);
+    EXPECT_EQ(written.rfind("Line Name,No.,SP,Code", 0), 0u);
+    EXPECT_EQ(f.recorder.Last().Text, "Table written to " + expected + "\n\nOpen file?");
+
+    // No keeps the file; Yes writes it again.
+    TestSupport::WriteFileBytes(expected, "mine\r\n");
+    exportAs({Gui::IDNO});
+    EXPECT_EQ(f.recorder.Last().Text, "File " + expected + " already exists\n\nReplace it?");
+    EXPECT_EQ(Bytes(expected), "mine\r\n");
+    exportAs({Gui::IDYES, Gui::IDNO});
+    EXPECT_EQ(Bytes(expected), written);
+    EXPECT_FALSE(fs::exists(stray));
+
+    // Extract Bathymetry asks the same before it writes over the table.
+    QAction* extract = nullptr;
+    for (QAction* action : f.database->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Extract Bathymetry")) extract = action;
+    ASSERT_NE(extract, nullptr);
+    f.recorder.QueueResult(Gui::IDOK);
+    f.recorder.Queue({1, expected, {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    extract->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + expected + " already exists\n\nReplace it?");
+    EXPECT_EQ(Bytes(expected), written);
+}
+
+}  // namespace
