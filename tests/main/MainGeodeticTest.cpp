@@ -414,6 +414,19 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     EXPECT_NE(refusal.find("\nDatum: 6326 - World Geodetic System 1984 ensemble\n"), std::string::npos) << refusal;
     EXPECT_TRUE(working->GetEllipsoidDAO()->CodeExists(7030));
     delete ellipsoid.data();
+
+    // The CRS's own window there refuses too, naming the project.
+    ASSERT_EQ(click(Domain::EPSG::EntityType::CoordRefSys), 32631);
+    Gui::DBForm* crsWindow = inspector->GetCurrentForm();
+    ASSERT_NE(crsWindow, nullptr);
+    ASSERT_TRUE(crsWindow->DeleteBtn->isEnabled());
+    crsWindow->DeleteBtn->click();
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    EXPECT_NE(f.recorder.Last().Text.find("cannot be deleted because it is still used by the following:\n\nProject: Demo - " +
+                                          f.prj + "\n"),
+              std::string::npos)
+        << f.recorder.Last().Text;
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
     inspectorForm->close();
     setup.reset();
     SetupForm = nullptr;
@@ -453,12 +466,18 @@ TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReference) {
     click(manager->ProjectedCSDB, 0);
     manager->GetMediator(manager->ProjectedCS).SelectCode(4400);
     ASSERT_EQ(manager->GetMediator(manager->ProjectedCS).GetSelectedCode(), 4400);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        manager->grab().save(QString::fromStdString((fs::path(keep) / "create-crs-page0.png").string()));
     manager->CRSWizardNextButton->click();
     ASSERT_EQ(manager->GetCRSWizardPage(), 1);
 
-    // Page 1: the method list of the reference database; the parameters each need a value.
-    click(manager->CRSProjectionMethodDB, 0);
+
+    // Page 1: the user database holds no methods; the list starts with the working database's,
+    // and the reference database's are a click away. The parameters each need a value.
     Gui::ListControlMediator& methods = manager->GetMediator(manager->CRSProjectionMethod);
+    EXPECT_FALSE(user->GetDAO(Domain::EPSG::EntityType::CoordOpMethod)->CodeExists(9807));
+    EXPECT_GT(methods.GetCount(), 10);
+    click(manager->CRSProjectionMethodDB, 0);
     EXPECT_GT(methods.GetCount(), 10);
     manager->CRSProjectionName->setText(QStringLiteral("Survey TM"));
     methods.SelectCode(9807);
@@ -479,6 +498,8 @@ TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReference) {
         if (rows[r].parameter_code == 8801 || rows[r].parameter_code == 8802)
             manager->GetCRSParmGrid().SetRowUnit(static_cast<int>(r), 9102);
     }
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        manager->grab().save(QString::fromStdString((fs::path(keep) / "create-crs-page1.png").string()));
     manager->CRSWizardNextButton->click();
     ASSERT_EQ(manager->GetCRSWizardPage(), 2) << f.recorder.Last().Text;
     manager->CRSWizardNextButton->click();
