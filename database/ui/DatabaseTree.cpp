@@ -68,7 +68,9 @@ void TDatabase::RefreshContents() {
     int remembered = 0;
     QStringList selectedPath;
     QSet<QStringList> expanded;
-    const bool focused = Contents->hasFocus();
+    // A reload runs with the window disabled, which takes the keyboard from it: the tree takes it
+    // back then, as it does when it had it.
+    const bool focused = Contents->hasFocus() || focusWidget() == Contents || !focusWidget();
     QTreeWidgetItem* selected = SelectedNode();
     int index = 0;
     for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index) {

@@ -193,6 +193,48 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     KeepGrab(*f.map, "map-after-undo.png");
 }
 
+// A loaded file saved by another program: the watcher's reload brings the tree back open where it
+// was, on the same line, with the keyboard still on it.
+TEST(MainDatabase, AReloadOfAChangedFileKeepsTheTreeOpenOnTheSameLine) {
+    WiredFixture f;
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    QTreeWidgetItem* chosen = LineNode(*f.database, "Receiver", "2002.00");
+    ASSERT_NE(chosen, nullptr);
+    f.database->Contents->setCurrentItem(chosen);
+    f.database->Contents->expandItem(FileNode(*f.database, App::KIND_SOURCE, "Demo.s01"));
+    f.database->Contents->expandItem(chosen->parent());
+    f.database->Contents->setFocus();
+    std::vector<QString> expanded;
+    for (QTreeWidgetItemIterator it(f.database->Contents); *it; ++it)
+        if ((*it)->isExpanded()) expanded.push_back((*it)->text(0));
+
+    // Another program rewrites the receivers, one depth changed.
+    const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+    std::string bytes = TestSupport::ReadFileBytes(r01);
+    const std::size_t at = bytes.find("R   2002.00");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 30] = bytes[at + 30] == '9' ? '8' : '9';
+    TestSupport::WriteFileBytes(r01.string() + ".new", bytes);
+    fs::rename(r01.string() + ".new", r01);
+    QTest::qWait(2500);
+    ASSERT_EQ(TestSupport::ReadFileBytes(r01), bytes);
+
+    std::vector<QString> after;
+    for (QTreeWidgetItemIterator it(f.database->Contents); *it; ++it)
+        if ((*it)->isExpanded()) after.push_back((*it)->text(0));
+    EXPECT_EQ(after, expanded);
+    chosen = LineNode(*f.database, "Receiver", "2002.00");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem(), chosen);
+    EXPECT_TRUE(chosen->isSelected());
+    EXPECT_EQ(f.database->focusWidget(), f.database->Contents);
+    QTest::keyClick(f.database->Contents, Qt::Key_Down);
+    ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem()->text(0), QStringLiteral("2003.00"));
+}
+
 // Each edit of the store made through the database window's menus, grid and tree: a visible map
 // draws the store as it is afterwards, and the main window counts its lines and files.
 TEST(MainDatabase, EveryStoreEditIsDrawnByTheMapAndCountedByTheMainWindow) {
