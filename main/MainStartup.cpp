@@ -18,6 +18,7 @@
 #include "app/SystemUtils.h"
 #include "epsg/EPSGPaths.h"
 #include "epsg/db/ReferenceDBBuilder.h"
+#include "epsg/manager/CRSManager.h"
 #include "gui/BusyCursor.h"
 #include "gui/LogViewForm.h"
 #include "epsg/CoordRefSys.h"
@@ -152,6 +153,8 @@ void TMain::WireSetup() {
     if (!CRSSelection) {
         crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
         Gui::InstallCRSManagerWindow(*crsManager_);
+        // The open project's CRS is not deleted from under it.
+        if (Domain::EPSG::CRSManager* manager = crsManager_->GetCRSManager().GetManager()) manager->SetHolders(session_.get());
         crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
         crsChoice_->SetOnChosen([this](int code) { ShowProjectCRSStatus(code); });
         CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),

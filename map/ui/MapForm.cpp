@@ -114,6 +114,15 @@ void TMap::RedrawMap() {
     ReadButtons();
     // The store may have been reloaded since the last drawing: take its files as they are now.
     if (!map_.Files().Empty() || App::ProjectState().DataLoaded) map_.SetFiles(Map::SurveyFiles::FromProject(App::ProjectState()));
+    // The info panel describes no line the store has lost.
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string file = fixedLabels_[k][Map::PointInfo::File]->text().toStdString();
+        if (file.empty() || Map::PanelLineExists(map_.Files(), static_cast<int>(k), file,
+                                                 fixedLabels_[k][Map::PointInfo::Line]->text().toStdString()))
+            continue;
+        for (QLabel* label : fixedLabels_[k]) if (label) label->clear();
+        for (QLabel* label : valueLabels_[k]) if (label) label->clear();
+    }
     map_.Redraw(image_->width(), image_->height());
     image_->update();
 }
