@@ -10,6 +10,7 @@
 #include "project/ProjectPaths.h"
 #include "project/ProjectParms.h"
 #include "qc/FailCodeCopies.h"
+#include "qc/QCStoredResults.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,13 +147,14 @@ QCRunSettings QCRunSettings::FromOpenProject() {
 }
 
 void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool withPoints) {
-    out.name = Utils::Trim(line.name);
+    const qc_line_struct keys = StoredLineKeys(line);
+    out.name = keys.name;
     out.number = line.lineNumber;
-    out.file_name = Utils::ExtractFileName(Utils::Trim(line.filePath));
+    out.file_name = keys.file_name;
     out.seq = line.sequence;
     out.jd = line.firstDay;
     out.time = line.firstTime;
-    out.type = line.recordType;
+    out.type = keys.type;
     out.metric_conv = line.gridUnitFactor;
     out.fsp = line.qcFirstPoint;
     out.lsp = line.qcLastPoint;

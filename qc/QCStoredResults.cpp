@@ -13,7 +13,7 @@ namespace QC {
 qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line) {
     qc_line_struct keys;
     keys.type = line.recordType;
-    keys.name = Utils::Trim(line.name);
+    keys.name = Domain::SPS::QCLineName(line);
     keys.file_name = Utils::ExtractFileName(Utils::Trim(line.filePath));
     return keys;
 }
