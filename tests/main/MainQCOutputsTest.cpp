@@ -5,11 +5,14 @@
 #include "db/QCDB.h"
 #include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -238,6 +241,13 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
             std::sort(named.begin(), named.end());
             EXPECT_EQ(named, c.stored) << "one summary row a line";
         }
+        // A trend first cleans the database of the lines that its files no longer hold: these are all held.
+        QCForm->DataTrendBtn->click();
+        EXPECT_EQ(StoredLines(f.demo.string(), "Demo.s01"), c.stored);
+        std::vector<QPointer<QWidget>> plots;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (dynamic_cast<TMultiplot*>(window)) plots.emplace_back(window);
+        for (const QPointer<QWidget>& plot : plots) delete plot.data();
         delete QCForm;
         QCForm = nullptr;
     }
