@@ -156,9 +156,10 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extensi
 }
 
 // Two demo source lines renamed to names that look alike, three Process All runs. After each run the
-// QC database holds one line per line of the file under its own name, every line has its own PDF that
-// the window finds, the fail-code copy holds the file's records once, under the file's line texts, and
-// the summary holds one row a line.
+// QC database holds one line per line of the file under its own name, each row shows its own status,
+// every line has its own PDF that the window finds, the fail-code copy holds the file's records once,
+// under the file's line texts, and the summary holds one row a line; a trend's clean-up after the runs
+// keeps every line.
 TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
     struct Case {
         const char* what;
@@ -241,7 +242,7 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
             std::sort(named.begin(), named.end());
             EXPECT_EQ(named, c.stored) << "one summary row a line";
         }
-        // A trend first cleans the database of the lines that its files no longer hold: these are all held.
+        // A trend first cleans the database of the lines its files no longer hold: these are all held.
         QCForm->DataTrendBtn->click();
         EXPECT_EQ(StoredLines(f.demo.string(), "Demo.s01"), c.stored);
         std::vector<QPointer<QWidget>> plots;
