@@ -13,7 +13,8 @@
 // (compliance and integrity of each kind, each gather; the relation summary and TOTALS go with the
 // receiver gather's end). The map pick is timed as the click does it in the relational map: the last
 // receiver of the survey, then a shot in the middle, each a mouse-down and mouse-up on its pixel
-// (each a redraw over every point), with pick_rcv_s and pick_shot_s and the marks counted.
+// (each a redraw over every point), with pick_rcv_s and pick_shot_s and the marks counted, after a
+// first pick of the receiver (first_pick_s), which may make what the marks need.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -198,6 +199,11 @@ void BM_MapPickShape(benchmark::State& state) {
     Domain::SPS::TFileData& sources = loaded.project.SFileData[0];
     Domain::SPS::TFileData& receivers = loaded.project.RFileData[0];
     const QPoint receiver = map.PixelOf(receivers.lines.back().points.back());
+    // The first pick makes the indexes of the marks.
+    const auto first = Clock::now();
+    map.MouseDown(Map::MouseButton::Left, receiver.x(), receiver.y());
+    map.MouseUp(Map::MouseButton::Left, receiver.x(), receiver.y());
+    state.counters["first_pick_s"] = std::chrono::duration<double>(Clock::now() - first).count();
     double rcvSeconds = 0, shotSeconds = 0;
     long long marked = 0;
     for (auto _ : state) {

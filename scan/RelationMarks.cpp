@@ -6,6 +6,7 @@
 #include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace Scan {
@@ -98,7 +100,7 @@ public:
         if (shotsSorted_) return;
         shotsSorted_ = true;
         byShot_ = Sorted([](const relation_struct& r, keyed& key) {
-            key = {r.srcLineNumber, r.srcPointNumber, 0.0, r.srcPointIndex, {}};
+            key = {r.srcLineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
             return Usable(r.srcLineNumber) && Usable(r.srcPointNumber);
         });
     }
@@ -109,7 +111,7 @@ public:
         byReceiver_ = Sorted(
             [](const relation_struct& r, keyed& key) {
                 const span_struct span = Span(r);
-                key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex, {}};
+                key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex};
                 return Usable(r.rcvLineNumber) && Usable(span.low) && Usable(span.high);
             },
             &highs);
@@ -171,32 +173,100 @@ private:
     struct keyed {
         double first, second, third;
         std::int32_t index;
+    };
+    struct placed {
+        double second, third;
         record_ref ref;
     };
+    // Calls visit(record, ref) for every record.
+    template <typename Visit>
+    void EachRecord(Visit visit) const {
+        for (std::uint32_t l = 0; l < lines_.size(); ++l)
+            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i) visit(lines_[l]->relations[i], record_ref{l, i});
+    }
+
     // The records that `key` gives a key, by (first, index, second); the third key of each, in that
-    // order, into `thirds`.
+    // order, into `thirds`. The records of one (first, index) - a receiver line, a source line - are
+    // gathered first and each group sorted alone, in the cache, by `second`: one sort of every record
+    // misses the cache at nearly every step.
     template <typename Key>
     std::vector<record_ref> Sorted(Key key, std::vector<double>* thirds = nullptr) const {
-        std::vector<keyed> keys;
-        for (std::uint32_t l = 0; l < lines_.size(); ++l)
-            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i) {
-                keyed k;
-                if (!key(lines_[l]->relations[i], k)) continue;
-                k.ref = {l, i};
-                keys.push_back(k);
-            }
-        const auto less = [](const keyed& a, const keyed& b) {
-            if (a.first != b.first) return a.first < b.first;
-            if (a.index != b.index) return a.index < b.index;
-            return a.second < b.second;
+        constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+        struct group {
+            double first;
+            std::int32_t index;
+            std::size_t start = 0, count = 0;
         };
+        std::vector<group> groups;
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> ids;
+        // Records name few groups, mostly those of the records just before: those are looked up
+        // here first.
+        std::array<std::uint32_t, 256> recent;
+        recent.fill(NONE);
+        std::vector<std::uint32_t> of;
+        std::size_t records = 0;
+        for (const TLineData* line : lines_) records += line->relations.size();
+        of.reserve(records);
+        EachRecord([&](const relation_struct& r, const record_ref&) {
+            keyed k;
+            if (!key(r, k)) {
+                of.push_back(NONE);
+                return;
+            }
+            // -0 and 0 are one key.
+            const double first = k.first + 0.0;
+            const std::uint64_t hash = Mix(Mix(0, first), static_cast<std::uint64_t>(k.index));
+            std::uint32_t& slot = recent[hash % recent.size()];
+            if (slot == NONE || groups[slot].first != first || groups[slot].index != k.index) {
+                std::vector<std::uint32_t>& same = ids[hash];
+                const auto found = std::find_if(same.begin(), same.end(), [&](std::uint32_t g) {
+                    return groups[g].first == first && groups[g].index == k.index;
+                });
+                if (found != same.end()) {
+                    slot = *found;
+                } else {
+                    slot = static_cast<std::uint32_t>(groups.size());
+                    same.push_back(slot);
+                    groups.push_back({first, k.index});
+                }
+            }
+            ++groups[slot].count;
+            of.push_back(slot);
+        });
+        std::vector<std::uint32_t> order(groups.size());
+        for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return groups[a].first != groups[b].first ? groups[a].first < groups[b].first : groups[a].index < groups[b].index;
+        });
+        std::size_t start = 0;
+        for (std::uint32_t g : order) {
+            groups[g].start = start;
+            start += groups[g].count;
+        }
+        std::vector<placed> entries(start);
+        std::vector<std::size_t> next(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) next[g] = groups[g].start;
+        std::size_t n = 0;
+        EachRecord([&](const relation_struct& r, const record_ref& ref) {
+            const std::uint32_t g = of[n++];
+            if (g == NONE) return;
+            keyed k;
+            key(r, k);
+            entries[next[g]++] = {k.second, k.third, ref};
+        });
+        std::vector<std::uint32_t>().swap(of);
+        const auto less = [](const placed& a, const placed& b) { return a.second < b.second; };
         // Files list their records shot by shot: then the shot order needs no sort.
-        if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
-        std::vector<record_ref> refs(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) refs[i] = keys[i].ref;
+        for (const group& g : groups) {
+            const auto first = entries.begin() + static_cast<std::ptrdiff_t>(g.start);
+            const auto last = first + static_cast<std::ptrdiff_t>(g.count);
+            if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+        }
+        std::vector<record_ref> refs(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) refs[i] = entries[i].ref;
         if (thirds) {
-            thirds->resize(keys.size());
-            for (std::size_t i = 0; i < keys.size(); ++i) (*thirds)[i] = keys[i].third;
+            thirds->resize(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) (*thirds)[i] = entries[i].third;
         }
         return refs;
     }
