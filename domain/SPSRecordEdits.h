@@ -10,4 +10,9 @@ namespace Domain::SPS {
 std::uint64_t RecordEdits();
 void NoteRecordEdit();
 
+// Called after every edit counted, on the thread that made it, so that what holds an index of the
+// records lets it go at once instead of holding its memory through the read that follows.
+using RecordEditListener = void (*)();
+void SetRecordEditListener(RecordEditListener listener);
+
 }  // namespace Domain::SPS

@@ -349,9 +349,14 @@ private:
 // redraw asks for every file of its layers, and the scan's gathers once; both may hold the store.
 class MarkIndexes {
 public:
+    // Never destroyed: an edit of the store may come while statics are destroyed at exit.
     static MarkIndexes& Get() {
-        static MarkIndexes indexes;
-        return indexes;
+        static MarkIndexes* const indexes = [] {
+            auto* made = new MarkIndexes;
+            Domain::SPS::SetRecordEditListener(&Release);
+            return made;
+        }();
+        return *indexes;
     }
     std::mutex mutex;
 
@@ -387,6 +392,14 @@ public:
     }
 
 private:
+    // An edit of the store: its indexes go at once. No mark or index making edits the store, so the
+    // mutex is never held here by the thread that edits.
+    static void Release() {
+        MarkIndexes& indexes = Get();
+        const std::lock_guard<std::mutex> hold(indexes.mutex);
+        indexes.Forget();
+    }
+
     struct point_entry {
         std::uint64_t print = 0;
         std::unique_ptr<PointKeys> keys;
