@@ -61,6 +61,20 @@ void ExpectSourcesOfPickedReceiver(WiredFixture& f, std::size_t count) {
     EXPECT_EQ(relation.relatedShotCount, static_cast<int>(walked.size()));
 }
 
+// The marks of the receivers equal the walk's for the picked shot, and the map counts them.
+void ExpectReceiversOfPickedShot(WiredFixture& f, std::size_t count) {
+    const Store store;
+    const Map::RelationState& relation = f.map->Controller().Relation();
+    ASSERT_TRUE(relation.shotPicked);
+    const Domain::SPS::TLineData* line = Map::LineAt(store.sources, relation.selectedShot);
+    const Domain::SPS::point_struct* shot = Map::PointAt(store.sources, relation.selectedShot);
+    ASSERT_TRUE(line && shot);
+    const RelationWalk::Places walked = RelationWalk::Receivers(*line, *shot, store.relations, *store.receivers[0]);
+    EXPECT_EQ(walked.size(), count);
+    EXPECT_EQ(RelationWalk::Marked(*store.receivers[0]), walked);
+    EXPECT_EQ(relation.relatedReceiverCount, static_cast<int>(walked.size()));
+}
+
 }  // namespace MarksTest
 
 using MarksTest::Store;
@@ -98,7 +112,7 @@ TEST(MainRelationMarks, APickMarksWhatTheStoreHoldsAfterEachEditOfTheDatabaseWin
     MarksTest::ExpectSourcesOfPickedReceiver(f, 56);
     // A shot as well, then the receiver again: both indexes are made.
     MarksTest::Click(f, Store().sources[0]->lines[1].points[3]);
-    ASSERT_TRUE(f.map->Controller().Relation().shotPicked);
+    MarksTest::ExpectReceiversOfPickedShot(f, 159);
     MarksTest::Click(f, Store().receivers[0]->lines[0].points[0]);
     MarksTest::ExpectSourcesOfPickedReceiver(f, 56);
 
