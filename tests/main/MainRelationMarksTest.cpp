@@ -100,8 +100,9 @@ TEST(MainRelationMarks, TheScanLeavesTheMarksOfItsLastShotAndLastReceiver) {
 }
 
 // A receiver picked on the relational map, then shots deleted in the database window (Delete
-// Records and Save Line) and a re-shot point given index 2 by its Auto-index tool: the map draws the
-// marks anew after each, as the walk finds them in the store as it is then.
+// Records and Save Line), a re-shot point given index 2 by its Auto-index tool, and the store read
+// again (Undo All Edits) after a shot took another index in its file: the map draws the marks anew
+// after each, as the walk finds them in the store as it is then.
 TEST(MainRelationMarks, APickMarksWhatTheStoreHoldsAfterEachEditOfTheDatabaseWindow) {
     WiredFixture f;
     f.main->show();
@@ -138,6 +139,22 @@ TEST(MainRelationMarks, APickMarksWhatTheStoreHoldsAfterEachEditOfTheDatabaseWin
         SCOPED_TRACE("after Auto-index Source Points");
         // The re-shot 110 of line 5002 has index 2 now, which no record names.
         MarksTest::ExpectSourcesOfPickedReceiver(f, 52);
+    }
+
+    // Shot 110 of line 5003 takes index 2 in the file, and the store is read again: every list as
+    // long as before, the lines' first and last shots as they were.
+    const fs::path sourceFile = f.demo / "SPS" / "Demo.s01";
+    std::string text = TestSupport::ReadFileBytes(sourceFile);
+    const std::size_t shot = text.find("S   5003.00    110.00  1E1");
+    ASSERT_NE(shot, std::string::npos);
+    text[shot + 23] = '2';
+    TestSupport::WriteFileBytes(sourceFile, text);
+    for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDYES);
+    f.database->UndoAllEdits->trigger();
+    {
+        SCOPED_TRACE("after Undo All Edits");
+        ASSERT_EQ(Store().sources[0]->lines[1].points.size(), 21u);
+        MarksTest::ExpectSourcesOfPickedReceiver(f, 55);
     }
     EXPECT_TRUE(f.Errors().empty());
 }

@@ -211,3 +211,44 @@ TEST(RelationMarks, MarkWhatTheWalkOverEveryRecordMarksOnEveryShape) {
         EXPECT_EQ(marked, static_cast<int>(walked.size()));
     }
 }
+
+// Edits that may leave a line's list where it was, as long as it was and with the same first and
+// last point: a sort in place, and a deletion followed by a code replacement that adds a point (the
+// line's list and its edit list swap memory, so the second may hand the list back its first place). The marks after each are those of the line as it is then.
+TEST(RelationMarks, FollowEditsThatKeepALineInPlace) {
+    const auto receiverLine = [](const std::vector<std::pair<double, const char*>>& stations) {
+        TLineData line = PointLine('R', 10, {});
+        for (const auto& [number, code] : stations) {
+            line.points.push_back(PointLine('R', 0, {{number, 1}}).points[0]);
+            line.points.back().pointCode.assign(std::string_view(code));
+        }
+        return line;
+    };
+    TFileData s, x, sorted, edited;
+    s.lines = {PointLine('S', 1, {{101, 1}})};
+    TLineData xl;
+    xl.lineNumber = 1;
+    xl.relations = {Relation(1, 101, 1, 10, 1, 3, 3)};
+    x.lines = {xl};
+    const FileList relations{&x};
+    const auto expectWalk = [&](TFileData& r, const char* after) {
+        SCOPED_TRACE(after);
+        ClearRelationMarks({&r});
+        const int marked = MarkRelatedReceivers(s.lines[0], s.lines[0].points[0], relations, r);
+        const RelationWalk::Places walked = RelationWalk::Receivers(s.lines[0], s.lines[0].points[0], relations, r);
+        EXPECT_EQ(RelationWalk::Marked(r), walked);
+        EXPECT_EQ(marked, static_cast<int>(walked.size()));
+    };
+
+    sorted.lines = {receiverLine({{1, "G1"}, {3, "G1"}, {2, "G1"}, {4, "G1"}})};
+    expectWalk(sorted, "as read");
+    sorted.lines[0].SortPointsAs('R');
+    expectWalk(sorted, "sorted in place");
+
+    edited.lines = {receiverLine({{1, "G1"}, {2, "G2"}, {3, "G4"}, {4, "G1"}})};
+    expectWalk(edited, "as read");
+    ASSERT_TRUE(edited.lines[0].DeleteByCode("G4"));
+    ASSERT_TRUE(edited.lines[0].ReplaceCode("G2", {{{'G', '2'}, {'G', '3'}}}));
+    ASSERT_EQ(edited.lines[0].points.size(), 4u);
+    expectWalk(edited, "a point taken and another added");
+}
