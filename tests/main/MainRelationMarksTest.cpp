@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace MarksTest {
@@ -143,7 +145,7 @@ TEST(MainRelationMarks, APickMarksWhatTheStoreHoldsAfterEachEditOfTheDatabaseWin
 
     // Shot 110 of line 5003 takes index 2 in the file, and the store is read again: every list as
     // long as before, the lines' first and last shots as they were.
-    const fs::path sourceFile = f.demo / "SPS" / "Demo.s01";
+    const std::filesystem::path sourceFile = f.demo / "SPS" / "Demo.s01";
     std::string text = TestSupport::ReadFileBytes(sourceFile);
     const std::size_t shot = text.find("S   5003.00    110.00  1E1");
     ASSERT_NE(shot, std::string::npos);
