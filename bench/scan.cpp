@@ -12,13 +12,13 @@
 // run one benchmark at a time (--benchmark_filter) for a figure that belongs to its survey.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
+#include "ScanBench.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,15 +51,7 @@ public:
 
 private:
     explicit Survey(long lines) {
-        if (const char* dir = std::getenv("VELMOR_BENCH_DIR")) {
-            folder_ = std::filesystem::path(dir) / ("lines-" + std::to_string(lines));
-            keep_ = true;
-            std::filesystem::create_directories(folder_);
-        } else {
-            std::string pattern = (std::filesystem::temp_directory_path() / "velmor-scan-bench-XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) std::abort();
-            folder_ = pattern;
-        }
+        folder_ = ScanBench::SurveyFolder("lines-" + std::to_string(lines), keep_);
         sources = (folder_ / "survey.sps").string();
         receivers = (folder_ / "survey.rps").string();
         relations = (folder_ / "survey.xps").string();
@@ -112,17 +104,6 @@ struct ScanFiles {
 
 ScanFiles FilesOf(const Survey& survey) { return {survey.sources, survey.receivers, survey.relations, survey.report}; }
 
-class Host : public Scan::IScanHost {
-public:
-    void SetStatus(const std::string&) override {}
-    void SetProgressRange(std::int64_t) override {}
-    void AdvanceProgress(int) override {}
-    bool Cancelled() override { return false; }
-    void ShowError(const std::string&) override { failed = true; }
-    void ShowWarning(const std::string&) override {}
-    bool failed = false;
-};
-
 // The best of three runs of `cat` over the three files, as a subprocess: wall clock and processor time.
 std::pair<double, double> BestCat(const ScanFiles& survey) {
     double wall = 1e300, cpu = 1e300;
@@ -152,38 +133,14 @@ void ScanSurvey(benchmark::State& state, const ScanFiles& survey, bool gathers) 
     double readSeconds = 0, checkSeconds = 0, readCpu = 0, checkCpu = 0;
     for (auto _ : state) {
         App::OpenProjectState project;
-        project.AllocateSlots();
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = ProcessSeconds();
-        const std::pair<App::OpenProjectState::FileSlots*, std::pair<const std::string*, char>> files[] = {
-            {&project.SFileData, {&survey.sources, 'S'}},
-            {&project.RFileData, {&survey.receivers, 'R'}},
-            {&project.XFileData, {&survey.relations, 'X'}}};
-        for (const auto& [slots, file] : files) {
-            Domain::SPS::SPSFileData_parms_struct parms;
-            parms.fileName = *file.first;
-            parms.recordType = file.second;
-            parms.openMode = 1;
-            parms.slineCol = parms.rlineCol = 2;
-            parms.slineLen = parms.rlineLen = 10;
-            if (!(*slots)[0].Open(parms, {}, nullptr)) state.SkipWithError("the survey could not be read");
-        }
-        project.NumSFiles = project.NumRFiles = project.NumXFiles = 1;
+        if (!ScanBench::ReadSurvey(project, survey.sources, survey.receivers, survey.relations))
+            state.SkipWithError("the survey could not be read");
         const auto read = std::chrono::steady_clock::now();
         const double readCpuAt = ProcessSeconds();
-        auto& p = project.ProjParms;
-        p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
-        p.Check_Header_Records = p.Check_Data_Records = true;
-        p.Scan_Attributes_Selected.fill(true);
-        p.Check_Time_Increment = p.Check_Point_Increment = p.Check_Index_Increment = p.Check_First_Index = true;
-        p.Check_Line_Increment = p.List_Missing_Points = p.List_Index_Ranges = p.Count_Valid_Killed_Points = true;
-        p.Check_Instrument_Codes = true;
-        p.Relational_Stats = true;
-        p.Count_Shot_Gathers = p.Count_Rcvr_Gathers = gathers;
-        p.Sp_Inc = p.Rx_Inc = p.Rline_Inc = 1.0;
-        p.Num_Components = 1;
-        p.Report_File = survey.report;
-        Host host;
+        ScanBench::CheckEverything(project.ProjParms, gathers, survey.report);
+        ScanBench::Host host;
         if (!Scan::RunScan(project, host).completed || host.failed) state.SkipWithError("the scan failed");
         const auto done = std::chrono::steady_clock::now();
         readCpu += readCpuAt - startCpu;

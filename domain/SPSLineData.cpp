@@ -3,6 +3,7 @@
 #include "app/MathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,7 @@ std::vector<double> UnwrappedTimeKeys(const PointList& points) {
 }
 
 void TLineData::SortPointsAs(char type) {
+    NoteRecordEdit();
     if (type == 'S') {
         const std::vector<double> keys = UnwrappedTimeKeys(points);
         std::vector<std::size_t> order(points.size());

@@ -742,12 +742,19 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
     std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations, spares);
     const FileScanner scanner(parms, settings, sources, receivers);
     JobRunner runner;
-    std::function<void()> summarize;
-    if (summary) summarize = [&state, summary] { *summary = RelationSummaryText(state); };
+    // Beside the checks, once the lines are in the order they are left in: the relation summary, and
+    // the indexes that the gathers' marks of their last point use.
+    const bool gathers = parms.Check_Relational && (parms.Count_Shot_Gathers || parms.Count_Rcvr_Gathers);
+    std::function<void()> beside;
+    if (summary || gathers)
+        beside = [&state, summary, gathers, &sources, &receivers, &relations] {
+            if (summary) *summary = RelationSummaryText(state);
+            if (gathers) PrepareRelationMarks(relations, sources, receivers);
+        };
     const std::vector<std::function<void()>> codes = {
         [&settings, &sources] { settings.SourceCodes = CollectCodes(sources); },
         [&settings, &receivers] { settings.ReceiverCodes = CollectCodes(receivers); }};
-    const std::size_t summaryJob = AddScanJobs(scans, scanner, parms, runner, codes, summarize);
+    const std::size_t besideJob = AddScanJobs(scans, scanner, parms, runner, codes, beside);
     runner.Start();
     if (!PrepareReport(parms, host)) return false;
     const std::string report = parms.Report_File;
@@ -800,7 +807,7 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
             totals.rKilled += scan.counts.killed;
         }
     }
-    if (summary) runner.Wait(summaryJob);
+    if (beside) runner.Wait(besideJob);
     return true;
 }
 
