@@ -181,21 +181,28 @@ bool GraphicsFile::ConvertCoordinates(std::string& why) {
     for (const auto& s : shapeReader->Polygons) total += s.points.size();
     for (const auto& s : shapeReader->Multipoints) total += s.points.size();
     std::string firstWhy;
-    LeftOutVertices = shapeReader->ConvertVertices([&](double& x, double& y) {
-        if (converter_->Convert(x, y)) return true;
-        if (firstWhy.empty()) firstWhy = converter_->LastError();
-        return false;
-    });
+    LeftOutVertices = shapeReader->ConvertVertices(
+        [&](double& x, double& y) {
+            if (converter_->Convert(x, y)) return true;
+            if (firstWhy.empty()) firstWhy = converter_->LastError();
+            return false;
+        },
+        [&](const Shapefiles::ConvertedEdge& edge) { return converter_->Joins(edge); });
+    LeftOutReason = firstWhy;
     if (LeftOutVertices == 0) return true;
-    const std::string count = std::to_string(LeftOutVertices) + (LeftOutVertices == 1 ? " vertex" : " vertices");
     if (LeftOutVertices == total) {
-        why = "none of its " + count + " could be converted" + (firstWhy.empty() ? "" : ": " + firstWhy);
+        why = "none of its " + std::to_string(total) + (total == 1 ? " vertex" : " vertices") + " could be converted" +
+              (firstWhy.empty() ? "" : ": " + firstWhy);
         return false;
     }
-    AddWarning(attributes.FileName + ": " + count + " could not be converted and " + (LeftOutVertices == 1 ? "was" : "were") +
-               " left out" +
-               (firstWhy.empty() ? "" : "; the first: " + firstWhy));
+    AddWarning(LeftOutText(attributes.FileName));
     return true;
+}
+
+std::string GraphicsFile::LeftOutText(const std::string& name) const {
+    if (LeftOutVertices == 0) return {};
+    return name + ": " + std::to_string(LeftOutVertices) + (LeftOutVertices == 1 ? " vertex" : " vertices") + " left out" +
+           (LeftOutReason.empty() ? "" : ", " + LeftOutReason);
 }
 
 bool GraphicsFile::CollectCoordinates(Utils::SeriesStats& xs, Utils::SeriesStats& ys) const {

@@ -62,8 +62,12 @@ public:
     std::vector<SelectedShapePolylinePart> selectedPolylineParts;
     SelectedShapePolygonPart selectedPolygonPart;
     bool loaded = false;
-    // Vertices of the last read that the project's CRS could not take, left out of the drawing.
+    // Vertices of the last read that the project's CRS could not take, left out of the drawing,
+    // and why the first of them was.
     std::size_t LeftOutVertices = 0;
+    std::string LeftOutReason;
+    // "name: 3 vertices left out, why"; empty when none was.
+    std::string LeftOutText(const std::string& name) const;
 
 private:
     // False, with why, when the converter is not ready or no vertex at all could be converted.

@@ -8,6 +8,8 @@ void GraphicsFileCoordConverter::Prepare() { ready = true; }
 
 bool GraphicsFileCoordConverter::Convert(double&, double&) { return true; }
 
+bool GraphicsFileCoordConverter::Joins(const Shapefiles::ConvertedEdge&) const { return true; }
+
 std::string GraphicsFileCoordConverter::LastError() const { return {}; }
 
 }  // namespace App

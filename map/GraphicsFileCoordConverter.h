@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shapefiles/GeodeticSummary.h"
+#include "shapefiles/ShapeRecords.h"
 
 namespace App {
 
@@ -19,6 +20,8 @@ public:
     virtual void Prepare();
     // In place; false when this vertex could not be converted.
     virtual bool Convert(double& x, double& y);
+    // Whether the straight edge between two converted vertices may be drawn.
+    virtual bool Joins(const Shapefiles::ConvertedEdge& edge) const;
     // Why Prepare left ready false or the last Convert failed; empty when there is nothing to say.
     virtual std::string LastError() const;
 
