@@ -189,7 +189,8 @@ std::vector<MapView::GridLabelText> MapView::GridLabels(const Gui::Canvas& canva
     v = std::floor(MinY / step) * step;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += step) {
         const std::int32_t py = PixelY(v) - th;
-        if (py <= H2) add(OriginX - 50, py, Format0(v));
+        // None on the row of the easting labels, which it would run into.
+        if (py <= H2 && (py + th <= row || py >= row + th)) add(OriginX - 50, py, Format0(v));
         if (py <= 0) break;
     }
     return labels;
