@@ -21,12 +21,10 @@
 
 namespace App {
 class IUpdateFetcher;
+struct ProjectCRS;
 struct update_check_result;
 }  // namespace App
 class IReplayView;
-namespace Map {
-struct ProjectCRS;
-}
 class QAction;
 class QTimer;
 class TReplay;
@@ -157,7 +155,7 @@ public:
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
     // The open project's CRS as the map converts background shapefiles into it.
-    Map::ProjectCRS ProjectCRS();
+    App::ProjectCRS ProjectCRS();
 
     // Utilities menu, Intersection button and file-change notices (UtilMenu.cpp).
     void BuildUtilitiesMenu();

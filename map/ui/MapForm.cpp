@@ -43,7 +43,8 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     for (int i = 0; i < 7; ++i) {
         status_[static_cast<std::size_t>(i)] = new QLabel(this);
         status_[static_cast<std::size_t>(i)]->setMinimumWidth(95);
-        statusBar()->addWidget(status_[static_cast<std::size_t>(i)]);
+        // The panel of the left-out vertices takes the room the others leave: its text is long.
+        statusBar()->addWidget(status_[static_cast<std::size_t>(i)], i == 3 ? 1 : 0);
     }
     map_.SetStatusHandler([this](int panel, const std::string& text) {
         if (panel >= 0 && panel < 7) {
@@ -94,9 +95,9 @@ void TMap::ShowSurvey() {
     // Graphics paths are stored as written, "\" and all; relative ones hang off the project file.
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
-    const Map::ProjectCRS crs = projectCRS_ ? projectCRS_() : Map::ProjectCRS{};
+    const App::ProjectCRS crs = projectCRS_ ? projectCRS_() : App::ProjectCRS{};
     const std::vector<std::string> failed = map_.ReconcileGraphics(
-        graphics, [crs] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -244,6 +245,17 @@ TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
         f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-world-europe.png").string()));
 }
 
+// A shapefile of one square from (x, y) with that ".prj" beside it.
+std::string WriteSquareWithPrj(const TestSupport::TempDir& dir, const char* name, double x, double y, double side,
+                               const fs::path& prj) {
+    const std::string shp = (dir.Path() / name).string();
+    MapTest::Shape square;
+    MapTest::AddSquare(square, x, y, side, true);
+    MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
+    fs::copy_file(prj, fs::path(shp).replace_extension(".prj"));
+    return shp;
+}
+
 // What a command of proj-bin answers for each line of input, its words; none when it cannot run.
 std::vector<std::vector<std::string>> RunProj(const TestSupport::TempDir& dir, const std::string& command,
                                               const std::string& input) {
@@ -424,20 +436,12 @@ TEST(MainMap, GraphicsWithAPrjAreDrawnWhereTheyAreOrNotAtAll) {
     ASSERT_TRUE(f.map->isVisible());
 
     const fs::path prj = TestSupport::FixturesDir() / "prj";
-    const auto write = [&](const char* name, double x, double y, double side, const fs::path& text) {
-        const std::string shp = (f.dir.Path() / name).string();
-        MapTest::Shape square;
-        MapTest::AddSquare(square, x, y, side, true);
-        MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
-        fs::copy_file(text, fs::path(shp).replace_extension(".prj"));
-        return shp;
-    };
     // 56.0 N 2.2 E and 0.002 degrees more, in the North Sea north of the survey; PROJ puts the
     // square's middle at E 450,170.007 N 6,206,478.940 in the zone. The other two stand beside the
     // survey in numbers that would draw them there if they were taken as the project's.
-    const std::string geographic = write("sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
-    const std::string zone32 = write("zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
-    const std::string polar = write("polar.shp", 448000, 6203000, 300, prj / "esri/32661.prj");
+    const std::string geographic = WriteSquareWithPrj(f.dir, "sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
+    const std::string zone32 = WriteSquareWithPrj(f.dir, "zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
+    const std::string polar = WriteSquareWithPrj(f.dir, "polar.shp", 448000, 6203000, 300, prj / "esri/32661.prj");
     f.recorder.Queue(Gui::ModalAnswer{1, geographic + "\n" + zone32 + "\n" + polar, {}});
     f.setup->AddGraphicsBtn->click();
     f.setup->ApplyBtn->click();
@@ -472,6 +476,45 @@ TEST(MainMap, GraphicsWithAPrjAreDrawnWhereTheyAreOrNotAtAll) {
     }
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
         f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-prj-graphics.png").string()));
+}
+
+// With the map closed, Setup's Apply checks each background file as the map would draw it: a
+// file of another zone is named with the reason at once, once, and its entry shows it is not drawn;
+// a geographic file, which the map converts, is neither.
+TEST(MainMap, SetupApplyWarnsOfAGraphicsFileTheMapWouldRefuse) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MapFixture f(reference);
+    ASSERT_FALSE(f.map->isVisible());
+    const fs::path prj = TestSupport::FixturesDir() / "prj";
+    const std::string geographic = WriteSquareWithPrj(f.dir, "sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
+    const std::string zone32 = WriteSquareWithPrj(f.dir, "zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
+    f.recorder.Queue(Gui::ModalAnswer{1, geographic + "\n" + zone32, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Warnings().size(), 1u);
+    const std::string why = "its coordinate system \"WGS 84 / UTM zone 32N\" (EPSG 32632) is not the project's "
+                            "\"WGS 84 / UTM zone 31N\" (EPSG 32631); projected coordinates are not converted";
+    EXPECT_NE(f.Warnings()[0].find(zone32 + "\n\n" + why), std::string::npos) << f.Warnings()[0];
+    EXPECT_EQ(f.Warnings()[0].find(geographic), std::string::npos) << f.Warnings()[0];
+    const QTreeWidget* list = f.setup->GDstList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        const bool refused = item->text(0).toStdString() == zone32;
+        EXPECT_EQ(item->toolTip(0).toStdString(), refused ? "Not drawn: " + why : std::string()) << row;
+        EXPECT_EQ(item->foreground(0) == list->palette().brush(QPalette::Disabled, QPalette::Text), refused) << row;
+    }
+    // Applied again, the file is no news; the open map draws the other one.
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Warnings().size(), 1u);
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Map().Graphics().Count(), 2u);
+    EXPECT_TRUE(f.Map().Graphics().File(0).loaded);
+    EXPECT_FALSE(f.Map().Graphics().File(1).loaded);
 }
 
 // A CUPS scheduler of its own, configured and spooling in a temporary folder, with one CUPS-PDF

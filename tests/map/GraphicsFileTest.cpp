@@ -11,7 +11,7 @@
 #include "MapTestUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 #include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
@@ -336,7 +336,7 @@ TEST(BackgroundGraphics, AClickInsideACountryPicksThatCountry) {
 
 TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOtherDatums) {
     // A stand-in projection: grid = degrees x 1000.
-    Map::ProjectCRS project;
+    App::ProjectCRS project;
     project.code = 32631;
     project.name = "WGS 84 / UTM zone 31N";
     project.geographicCode = 4326;
@@ -392,13 +392,13 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         MapTest::AddSquare(shape, 2, 1, 0.5, true);
         MapTest::WriteShapefile(dir.File("a.shp"), SHPT_POLYGON, {shape});
         if (!c.prj.empty()) TestSupport::WriteFileBytes(dir.File("a.prj"), c.prj);
-        Map::ProjectCRS crs = project;
-        if (!c.projectHasCRS) crs = Map::ProjectCRS{};
+        App::ProjectCRS crs = project;
+        if (!c.projectHasCRS) crs = App::ProjectCRS{};
         Map::BackgroundGraphics list;
         file_data_struct entry;
         entry.FileName = dir.File("a.shp");
         entry.Visible = true;
-        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
         ASSERT_EQ(list.Count(), 1u);
         if (std::isnan(c.x)) {
             ASSERT_EQ(messages.size(), 1u);

@@ -1,4 +1,4 @@
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 
 #include "app/Definitions.h"
 #include "epsg/db/EPSGModuleData.h"
@@ -6,7 +6,7 @@
 #include "epsg/projections/Projection.h"
 #include "project/ModuleData.h"
 
-namespace Map {
+namespace App {
 
 namespace {
 
@@ -159,7 +159,7 @@ bool ProjectCoordConverter::Convert(double& x, double& y) {
     return true;
 }
 
-bool ProjectCoordConverter::Joins(const App::Shapefiles::ConvertedEdge& edge) const {
+bool ProjectCoordConverter::Joins(const Shapefiles::ConvertedEdge& edge) const {
     if (!projects_ || !project_.joinsOnGrid) return true;
     Domain::EPSG::GridPlace from{0.0, 0.0, edge.from.x, edge.from.y}, to{0.0, 0.0, edge.to.x, edge.to.y};
     Geographic(edge.fromRead.x, edge.fromRead.y, from.lat, from.lon);
@@ -167,4 +167,4 @@ bool ProjectCoordConverter::Joins(const App::Shapefiles::ConvertedEdge& edge) co
     return project_.joinsOnGrid(from, to);
 }
 
-}  // namespace Map
+}  // namespace App

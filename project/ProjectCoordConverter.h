@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "map/GraphicsFileCoordConverter.h"
+#include "shapefiles/GraphicsFileCoordConverter.h"
 
 namespace Domain {
 class ModuleData;
@@ -19,7 +19,7 @@ struct GridPlace;
 }
 }  // namespace Domain
 
-namespace Map {
+namespace App {
 
 // What the converter needs of the project's CRS.
 struct ProjectCRS {
@@ -46,13 +46,13 @@ struct ProjectCRS {
 // must outlive them.
 ProjectCRS ProjectCRSOf(const Domain::ModuleData& module);
 
-class ProjectCoordConverter : public App::GraphicsFileCoordConverter {
+class ProjectCoordConverter : public GraphicsFileCoordConverter {
 public:
     explicit ProjectCoordConverter(ProjectCRS project) : project_(std::move(project)) {}
 
     void Prepare() override;
     bool Convert(double& x, double& y) override;
-    bool Joins(const App::Shapefiles::ConvertedEdge& edge) const override;
+    bool Joins(const Shapefiles::ConvertedEdge& edge) const override;
     std::string LastError() const override { return error_; }
 
     // True after Prepare when the vertices go through the projection.
@@ -69,4 +69,4 @@ private:
     std::string error_;
 };
 
-}  // namespace Map
+}  // namespace App
