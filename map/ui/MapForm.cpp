@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -20,6 +21,25 @@
 #include "project/ProjectPaths.h"
 
 TMap* MapForm = nullptr;
+
+namespace {
+
+// A status panel whose text, where it is longer than the panel, ends in an ellipsis instead of
+// being cut off unseen; the whole text is the panel's tooltip.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        painter.drawText(box, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+}  // namespace
 
 TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().ProjParms) {
     setObjectName("MapForm");
@@ -41,7 +61,7 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     for (int i = 0; i < 7; ++i) {
-        status_[static_cast<std::size_t>(i)] = new QLabel(this);
+        status_[static_cast<std::size_t>(i)] = new ElidingLabel(this);
         status_[static_cast<std::size_t>(i)]->setMinimumWidth(95);
         // The panel of the left-out vertices takes the room the others leave: its text is long.
         statusBar()->addWidget(status_[static_cast<std::size_t>(i)], i == 3 ? 1 : 0);
