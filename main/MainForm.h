@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     bool OpenProject(const std::string& path);
     // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
     void ShowProjectCRSStatus(int code);
+    // The listed background graphics the map would refuse (by their entries' names, with why),
+    // told from their ".prj"s; Setup shows them as not drawn.
+    std::map<std::string, std::string> ShowRefusedGraphics();
     // Loads the SPS store of the open project and shows the counts; false when a file failed.
     bool LoadDatabase();
     // The four count labels; blank when show is false.

@@ -51,6 +51,21 @@ bool TMain::OpenProject(const std::string& path) {
     return true;
 }
 
+std::map<std::string, std::string> TMain::ShowRefusedGraphics() {
+    std::map<std::string, std::string> refused;
+    const App::OpenProjectState& state = App::ProjectState();
+    const App::ProjectCRS crs = ProjectCRS();
+    for (const file_data_struct& g : state.ProjParms.Graphics_Files) {
+        const std::string path = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
+        if (!g.Visible || !std::filesystem::is_regular_file(path)) continue;
+        App::ProjectCoordConverter converter(crs);
+        std::string why = App::GraphicsFile::CoordinateSystemRefusal(path, converter);
+        if (!why.empty()) refused[g.FileName] = std::move(why);
+    }
+    if (SetupForm) SetupForm->ShowGraphicsNotDrawn(refused);
+    return refused;
+}
+
 void TMain::ShowProjectCRSStatus(int code) {
     if (code == 0)
         SetStatus("No project CRS is set");
@@ -98,20 +113,10 @@ void TMain::SetupOKBtnClick() {
     // The map's own check of the listed graphics, whether or not the map is open: the open map
     // warns as it draws, a closed one here, of the files just added.
     const bool mapShown = MapForm && MapForm->isVisible();
-    std::map<std::string, std::string> refused;
     std::string text;
-    const App::OpenProjectState& state = App::ProjectState();
-    const App::ProjectCRS crs = ProjectCRS();
-    for (const file_data_struct& g : state.ProjParms.Graphics_Files) {
-        const std::string path = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
-        if (!g.Visible || !std::filesystem::is_regular_file(path)) continue;
-        App::ProjectCoordConverter converter(crs);
-        const std::string why = App::GraphicsFile::CoordinateSystemRefusal(path, converter);
-        if (why.empty()) continue;
-        refused[g.FileName] = why;
-        if (!mapShown && !listedBefore.count(g.FileName)) text += path + "\n\n" + why + "\n\n";
-    }
-    if (SetupForm) SetupForm->ShowGraphicsNotDrawn(refused);
+    for (const auto& [name, why] : ShowRefusedGraphics())
+        if (!mapShown && !listedBefore.count(name))
+            text += App::ResolveProjectPath(App::ProjectState().ProjectFilePath, name) + "\n\n" + why + "\n\n";
     if (!text.empty()) ShowWarning("Some background graphics will not be drawn:\n\n" + text);
     if (mapShown) MapBtnClick();
     if (DatabaseForm && DatabaseForm->isVisible()) DatabaseBtnClick();

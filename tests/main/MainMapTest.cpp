@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -506,10 +507,24 @@ TEST(MainMap, SetupApplyWarnsOfAGraphicsFileTheMapWouldRefuse) {
         EXPECT_EQ(item->toolTip(0).toStdString(), refused ? "Not drawn: " + why : std::string()) << row;
         EXPECT_EQ(item->foreground(0) == list->palette().brush(QPalette::Disabled, QPalette::Text), refused) << row;
     }
-    // Applied again, the file is no news; the open map draws the other one.
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        if (auto* pages = f.setup->findChild<QTabWidget*>()) pages->setCurrentWidget(f.setup->Page("Graphics"));
+        f.setup->show();
+        QApplication::processEvents();
+        f.setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-graphics-refused.png").string()));
+    }
+    // Applied again, the file is no news, and the project opened anew shows it as not drawn from
+    // the start; the open map draws the other one.
     f.setup->ApplyBtn->click();
     QApplication::processEvents();
     EXPECT_EQ(f.Warnings().size(), 1u);
+    ASSERT_TRUE(f.main->OpenProjectFile(f.prj));
+    QApplication::processEvents();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        EXPECT_EQ(item->toolTip(0).startsWith("Not drawn: "), item->text(0).toStdString() == zone32) << row;
+    }
     f.main->MapBtn->click();
     QApplication::processEvents();
     ASSERT_EQ(f.Map().Graphics().Count(), 2u);
