@@ -165,19 +165,20 @@ std::vector<MapView::GridLabelText> MapView::GridLabels(const Gui::Canvas& canva
     };
     // The labels' step is the grid's, or a multiple of it (2, 5, 10, 20, ... times) where that is
     // too short for the widest label of the axis: wide numbers on a narrow window never run together.
+    // The widest labels of an axis are those at its ends, the first and last multiples of the step.
     const auto labelStep = [&](double scale, double first, double last, bool widths) {
         double step = g;
         for (int k = 0; k < 60; ++k) {
             const double room = step * scale;
-            const double need = widths ? std::max(canvas.TextWidth(Format0(first)), canvas.TextWidth(Format0(last))) + gap
+            const double need = widths ? std::max(canvas.TextWidth(Format0(std::floor(first / step) * step)),
+                                                  canvas.TextWidth(Format0(std::ceil(last / step) * step))) + gap
                                        : th + 2.0;
             if (room >= need) break;
             step = g * (k % 3 == 0 ? 2 : k % 3 == 1 ? 5 : 10) * std::pow(10.0, k / 3);
         }
         return step;
     };
-    const double lastX = PixelToWorldX(W2), lastY = PixelToWorldY(0);
-    double step = labelStep(ScaleX, std::floor(MinX / g) * g, lastX, true);
+    double step = labelStep(ScaleX, MinX, PixelToWorldX(W2), true);
     const std::int32_t row = TruncPixel(OriginY + 50 + DrawHeight - th);
     double v = std::floor(MinX / step) * step;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += step) {
@@ -185,7 +186,7 @@ std::vector<MapView::GridLabelText> MapView::GridLabels(const Gui::Canvas& canva
         if (px >= 0) add(px, row, Format0(v));
         if (px >= W2) break;
     }
-    step = labelStep(ScaleY, std::floor(MinY / g) * g, lastY, false);
+    step = labelStep(ScaleY, MinY, PixelToWorldY(0), false);
     v = std::floor(MinY / step) * step;
     for (int n = 0; n < MAX_GRID_LINES; ++n, v += step) {
         const std::int32_t py = PixelY(v) - th;
