@@ -247,6 +247,7 @@ void TMain::ShowProject(const proj_parms_struct& parms) {
         QCSetupPage->SetProject(&App::ProjectState().ProjParms);
         QCSetupPage->ShowQCParms(parms.Current_Category);
     }
+    ShowRefusedGraphics();
 }
 
 void TMain::CollectProject(proj_parms_struct& parms) {

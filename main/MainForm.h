@@ -15,18 +15,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace App {
 class IUpdateFetcher;
+struct ProjectCRS;
 struct update_check_result;
 }  // namespace App
 class IReplayView;
-namespace Map {
-struct ProjectCRS;
-}
 class QAction;
 class QTimer;
 class TReplay;
@@ -66,6 +65,9 @@ public:
     bool OpenProject(const std::string& path);
     // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
     void ShowProjectCRSStatus(int code);
+    // The listed background graphics the map would refuse (by their entries' names, with why),
+    // told from their ".prj"s; Setup shows them as not drawn.
+    std::map<std::string, std::string> ShowRefusedGraphics();
     // Loads the SPS store of the open project and shows the counts; false when a file failed.
     bool LoadDatabase();
     // The four count labels; blank when show is false.
@@ -160,7 +162,7 @@ public:
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
     // The open project's CRS as the map converts background shapefiles into it.
-    Map::ProjectCRS ProjectCRS();
+    App::ProjectCRS ProjectCRS();
 
     // Utilities menu, Intersection button and file-change notices (UtilMenu.cpp).
     void BuildUtilitiesMenu();

@@ -10,11 +10,14 @@
 #include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
 #include "main/UtilRun.h"
+#include "map/GraphicsFile.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectCoordConverter.h"
 #include "project/ProjectPaths.h"
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
+#include "project/ui/SetupForm.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -25,6 +28,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -44,6 +49,21 @@ bool TMain::OpenProject(const std::string& path) {
     // A project without a CRS keeps none rather than one picked for it.
     if (session_->GetModuleData().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
     return true;
+}
+
+std::map<std::string, std::string> TMain::ShowRefusedGraphics() {
+    std::map<std::string, std::string> refused;
+    const App::OpenProjectState& state = App::ProjectState();
+    const App::ProjectCRS crs = ProjectCRS();
+    for (const file_data_struct& g : state.ProjParms.Graphics_Files) {
+        const std::string path = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
+        if (!g.Visible || !std::filesystem::is_regular_file(path)) continue;
+        App::ProjectCoordConverter converter(crs);
+        std::string why = App::GraphicsFile::CoordinateSystemRefusal(path, converter);
+        if (!why.empty()) refused[g.FileName] = std::move(why);
+    }
+    if (SetupForm) SetupForm->ShowGraphicsNotDrawn(refused);
+    return refused;
 }
 
 void TMain::ShowProjectCRSStatus(int code) {
@@ -83,12 +103,22 @@ bool TMain::SaveProject() { return session_->SaveProject(); }
 void TMain::ApplyColumnParmsToLoadedFiles() { App::SPSStoreLoader(App::ProjectState(), *this).ApplyColumnParmsToLoadedFiles(); }
 
 void TMain::SetupOKBtnClick() {
+    std::set<std::string> listedBefore;
+    for (const file_data_struct& g : App::ProjectState().ProjParms.Graphics_Files) listedBefore.insert(g.FileName);
     SaveProject();
     if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
     // Apply goes on whatever the load answers: the user sees what did load.
     LoadDatabase();
     ApplyColumnParmsToLoadedFiles();
-    if (MapForm && MapForm->isVisible()) MapBtnClick();
+    // The map's own check of the listed graphics, whether or not the map is open: the open map
+    // warns as it draws, a closed one here, of the files just added.
+    const bool mapShown = MapForm && MapForm->isVisible();
+    std::string text;
+    for (const auto& [name, why] : ShowRefusedGraphics())
+        if (!mapShown && !listedBefore.count(name))
+            text += App::ResolveProjectPath(App::ProjectState().ProjectFilePath, name) + "\n\n" + why + "\n\n";
+    if (!text.empty()) ShowWarning("Some background graphics will not be drawn:\n\n" + text);
+    if (mapShown) MapBtnClick();
     if (DatabaseForm && DatabaseForm->isVisible()) DatabaseBtnClick();
 }
 

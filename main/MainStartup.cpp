@@ -113,6 +113,7 @@ void TMain::WireDatabase() {
         const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
         return Database::ProjectGrid{module.GetProjectCRSCode(), epsg ? epsg->GetProjection() : nullptr};
     };
+    DatabaseForm->ProjectCoordinateSystem = [this] { return ProjectCRS(); };
 }
 
 void TMain::WireReplayControl() {
@@ -222,7 +223,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     LoadDatabase();
 }
 
-Map::ProjectCRS TMain::ProjectCRS() { return Map::ProjectCRSOf(session_->GetModuleData()); }
+App::ProjectCRS TMain::ProjectCRS() { return App::ProjectCRSOf(session_->GetModuleData()); }
 
 namespace {
 
