@@ -278,6 +278,8 @@ void TMain::SetStatus(const std::string& text) {
 
 void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
 
+bool TMain::LoadStopped() const { return loadRun_ && (loadRun_->Stopped() || ClosePending()); }
+
 bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
     if (!loadRun_) {
         if (totalBytes > 0) ProgressBar->setValue(static_cast<int>(bytesRead * 1000 / totalBytes));

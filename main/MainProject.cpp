@@ -62,13 +62,17 @@ bool TMain::LoadDatabase() {
         UtilRun run(*this, std::string());
         loadRun_ = &run;
         loadPercent_ = -1;
-        ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+        App::SPSStoreLoader loader(App::ProjectState(), *this, &session_->GetModuleData());
+        ok = loader.LoadDatabase();
+        loadStopNote_ = loader.StopNote();
         loadRun_ = nullptr;
     };
     if (RunningWork().empty())
         RunLongWork("Loading the survey", load);
     else
         load();
+    // After the run, which puts back the status it found.
+    if (!loadStopNote_.empty()) SetStatus(loadStopNote_);
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a

@@ -239,11 +239,9 @@ void RunConversion(TMain& main, int kind) {
         UtilRun run(main, "Stop the conversion?");
         result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, &run, hasCRS ? &projection : nullptr);
     }
-    const bool failed = !result.Errors.empty() || result.Cancelled;
-    if (failed) {
-        ShowRunMessages(result);
-        Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
-    }
+    ShowRunMessages(result);
+    if (result.Cancelled) Gui::ShowInformationMessage(MainUtil::StoppedText("The conversion", result));
+    else if (!result.Errors.empty()) Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
     if (kind == MainUtil::CONVERT_TO_SHAPEFILE && !result.Written.empty())
         Gui::ShowInformationMessage(MainUtil::ShapefilesWrittenText(result.Written, hasCRS));
 }
@@ -281,6 +279,7 @@ void TMain::SPS10toSPS211Click() {
         UtilRun run(*this, "Stop the conversion?");
         result = MainUtil::ConvertSPS10Batch(files, positions, report, &run);
     }
+    if (result.Cancelled) report.push_back(MainUtil::StoppedText("The conversion", result));
     auto* view = new TLogView(this);
     view->setWindowTitle(QStringLiteral("File format conversion report"));
     view->AddLines(report);
@@ -301,6 +300,7 @@ void RunSplit(TMain& main, int mode) {
         result = MainUtil::SplitSPSFiles(mode, files, AskRevision, &run);
     }
     ShowRunMessages(result);
+    if (result.Cancelled) Gui::ShowInformationMessage(MainUtil::StoppedText("Splitting", result));
     // The folder of the first input, where the piece folders are.
     const std::string folder = Utils::ExtractDirectory(files.front());
     if (!folder.empty()) Gui::OpenWithDesktop(folder);
@@ -361,8 +361,9 @@ void TMain::ExtractPointRangeClick() {
         result = MainUtil::ExtractPointRange(files, range, AskRevision, &run);
     }
     ShowRunMessages(result);
-    Gui::ShowInformationMessage("Files processed: " + std::to_string(result.Processed) +
-                                "\n\nFiles not processed: " + std::to_string(result.NotProcessed));
+    Gui::ShowInformationMessage(result.Cancelled ? MainUtil::StoppedText("The extraction", result)
+                                                 : "Files processed: " + std::to_string(result.Processed) +
+                                                       "\n\nFiles not processed: " + std::to_string(result.NotProcessed));
 }
 
 void TMain::RunIntersection() {

@@ -1,24 +1,32 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey and the Scan.
+// Process All, the read of the survey and every phase of the Scan.
 #include "gui/LogViewForm.h"
 #include "main/MainTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "project/ui/SetupForm.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
+#include "scan/ScanStop.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -150,19 +158,91 @@ TEST(MainStop, EscInSetupWhileApplyReadsTheSurveyStopsTheReadAndTheNextToolReads
     SetupForm = nullptr;
 }
 
-TEST(MainStop, EscDuringTheScanStopsItBeforeTheNextFileAndShowsNoReport) {
-    MainTest::MainFixture f;
-    f.StartDemo();
-    f.main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
-    PressEscWhile(f.main.get(), [&f] { return f.main->RunningWork() == "Scan"; });
+// Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
+// a worker waits until the window has seen it, so that its phase cannot end first.
+void PressEscFromScan(QWidget* window, Scan::ScanStop& stop) {
+    const auto press = [window] {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window, Qt::Key_Escape);
+    };
+    if (QThread::currentThread() == qApp->thread()) return press();
+    QMetaObject::invokeMethod(qApp, press, Qt::QueuedConnection);
+    for (int waited = 0; waited < 20000 && !stop.Stopped(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+using PhaseWork = std::array<std::int64_t, Scan::ScanPhaseCount>;
+
+// Runs the Scan through its button; with a phase, Esc is pressed once the phase is entered. What
+// each phase did comes back.
+PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase> phase) {
+    PhaseWork work{};
+    Scan::ScanStop::watch& watch = Scan::ScanStop::Watch();
+    std::atomic<bool> pressed = false;
+    watch.entered = [&](Scan::scan_phase entered, Scan::ScanStop& stop) {
+        if (phase && entered == *phase && !pressed.exchange(true)) PressEscFromScan(f.main.get(), stop);
+    };
+    watch.ended = [&work](const PhaseWork& done) { work = done; };
     f.main->ScanBtn->click();
-    const std::string report = TestSupport::ReadFileBytes((f.demo / "Reports" / "DemoScan.txt").string());
-    EXPECT_EQ(report.find("SCANNING Demo.r01"), std::string::npos) << report.substr(0, 400);
-    EXPECT_EQ(report.find("TOTALS"), std::string::npos);
-    EXPECT_EQ(f.main->ScanReportView(), nullptr);
-    EXPECT_TRUE(f.recorder.Asked().empty()) << "no side file is offered";
-    EXPECT_TRUE(f.main->ScanBtn->isEnabled());
+    watch = {};
+    return work;
+}
+
+// Every phase of the Scan ends at Esc: what was left of it is not done, the report ends with where it
+// stopped and the status says so, no side file of an unfinished phase is written or offered, and no
+// half file stands under any name.
+TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
+    struct phase_case {
+        Scan::scan_phase phase;
+        // How the report's last line begins: the checks of the files run on several threads, and the
+        // line says how far the report got.
+        const char* stopLine;
+        const char* unwritten;  // a side file the stop leaves unwritten
+    };
+    const phase_case cases[] = {
+        {Scan::scan_phase::Format, "Scan stopped while ", ".ShotGather.csv"},
+        {Scan::scan_phase::Integrity, "Scan stopped while ", ".ShotGather.csv"},
+        {Scan::scan_phase::ShotGathers, "Scan stopped while calculating shot gathers", ".ShotGather.csv"},
+        {Scan::scan_phase::ReceiverGathers, "Scan stopped while calculating receiver gathers", ".RcvrGather.csv"},
+        {Scan::scan_phase::RelationSummary, "Scan stopped while ", ".RelSum.csv"},
+    };
+    for (const phase_case& c : cases) {
+        SCOPED_TRACE(Scan::ScanPhaseWords(c.phase));
+        MainTest::MainFixture f;
+        // Source lines enough that each phase has more than one piece of work, and a format check
+        // longer than the lines it reads between looks at the stop.
+        WriteSourceFile(f, "Demo.s01", 6001, 80, 60);
+        f.StartDemo();
+        f.main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
+        const fs::path reports = f.demo / "Reports";
+        const PhaseWork whole = ScanWithEscIn(f, std::nullopt);
+        const std::int64_t all = whole[static_cast<std::size_t>(c.phase)];
+        ASSERT_GT(all, 1);
+        delete f.main->ScanReportView();
+        for (const char* ending : {".ShotGather.csv", ".RcvrGather.csv", ".RelSum.csv"})
+            fs::remove(reports / (std::string("DemoScan") + ending));
+        const std::size_t askedBefore = f.recorder.Asked().size();
+
+        const PhaseWork done = ScanWithEscIn(f, c.phase);
+        EXPECT_LT(done[static_cast<std::size_t>(c.phase)], all) << "the phase went on after Esc";
+        const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
+        const std::size_t last = report.rfind("\r\n", report.size() - 3);
+        ASSERT_NE(last, std::string::npos);
+        const std::string lastLine = report.substr(last + 2);
+        EXPECT_EQ(lastLine.rfind(c.stopLine, 0), 0u) << lastLine;
+        EXPECT_EQ(report.find("TOTALS"), std::string::npos);
+        EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", lastLine);
+        EXPECT_NE(f.main->ScanReportView(), nullptr) << "the report shows what was checked";
+        EXPECT_FALSE(fs::exists(reports / (std::string("DemoScan") + c.unwritten)));
+        for (const auto& entry : fs::directory_iterator(reports))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        for (std::size_t q = askedBefore; q < f.recorder.Asked().size(); ++q) {
+            const std::string& text = f.recorder.Asked()[q].Text;
+            if (text.find("Open file?") == std::string::npos) continue;
+            EXPECT_EQ(text.find(c.unwritten), std::string::npos) << text;
+        }
+        EXPECT_TRUE(f.main->ScanBtn->isEnabled());
+    }
 }
 
 }  // namespace
