@@ -273,6 +273,8 @@ bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessa
 void TMain::SetStatus(const std::string& text) {
     loadStatus_ = QString::fromStdString(text);
     loadPercent_ = -1;
+    // The next file of a read: its first report shows its name and looks for Esc.
+    lastPumpMs_ = 0;
     statusBar()->showMessage(loadStatus_);
 }
 

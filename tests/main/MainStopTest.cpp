@@ -2,7 +2,9 @@
 // Process All, the read of the survey and every phase of the Scan.
 #include "gui/LogViewForm.h"
 #include "main/MainTestSupport.h"
+#include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
 #include "project/ui/SetupForm.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
@@ -74,7 +76,7 @@ void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& n
 // Once `running` holds, Esc is pressed on the widget that has the focus (the window itself when
 // nothing in it has), as a user would press it.
 void PressEscWhile(QWidget* window, std::function<bool()> running) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(window);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [timer, window, running] {
         if (!running()) return;
@@ -156,6 +158,41 @@ TEST(MainStop, EscInSetupWhileApplyReadsTheSurveyStopsTheReadAndTheNextToolReads
     EXPECT_EQ(LoadedSourceLines(), 120);
     setup.reset();
     SetupForm = nullptr;
+}
+
+// Esc while the map's read of the survey reads a source file: the files read whole before it stay
+// loaded and counted, no file after it is read, and the status says how far the read got and that
+// the map was not opened.
+TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
+    MainTest::MainFixture f;
+    f.main->WireOtherForms();
+    // The last file is too short to report progress: read, it would be read whole.
+    const std::vector<std::string> names = {"Big1.s01", "Big2.s01", "Small3.s01"};
+    WriteSourceFile(f, names[0], 6001, 40, 60);
+    WriteSourceFile(f, names[1], 6101, 40, 60);
+    WriteSourceFile(f, names[2], 6201, 5, 60);
+    ListSourceFiles(f, names);
+    const auto readingBig = [&f] { return f.main->statusBar()->currentMessage().startsWith("Reading Big"); };
+    // The project's own read is stopped first, so that the map has a read to make.
+    PressEscWhile(f.main.get(), readingBig);
+    f.StartDemo();
+    ASSERT_FALSE(App::ProjectState().DataLoaded);
+    PressEscWhile(f.main.get(), readingBig);
+    f.main->MapBtn->click();
+
+    App::OpenProjectState& state = App::ProjectState();
+    EXPECT_FALSE(state.DataLoaded);
+    EXPECT_FALSE(MapForm && MapForm->isVisible());
+    const std::int32_t files = state.NumSFiles;
+    EXPECT_LT(files, 2);
+    std::vector<std::string> loaded;
+    for (std::int32_t i = 0; i < files; ++i) loaded.push_back(state.SFileData[static_cast<std::size_t>(i)].name);
+    EXPECT_EQ(loaded, std::vector<std::string>(names.begin(), names.begin() + files)) << "a file after the stop was read";
+    EXPECT_EQ(LoadedSourceLines(), 40 * files) << "a file read in part is not kept";
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(40 * files, files));
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(),
+              "Reading stopped: " + std::to_string(files) + " of 3 source files read; the map was not opened");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
 }
 
 // Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <dirent.h>
@@ -144,33 +145,66 @@ ScopedCpuLimit::~ScopedCpuLimit() {
     if (ok_) sched_setaffinity(0, old_.size(), reinterpret_cast<const cpu_set_t*>(old_.data()));
 }
 
-unsigned ThreadsAlive() {
-    unsigned count = 0;
+namespace {
+
+constexpr const char* PooledName = "Thread (pooled)";
+
+// The threads alive now and their names.
+std::map<std::string, std::string> ThreadNames() {
+    std::map<std::string, std::string> names;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::getline(comm, names[entry->d_name]);
+        }
         closedir(tasks);
     }
+    return names;
+}
+
+}  // namespace
+
+unsigned ThreadsAlive(bool pooledOnly) {
+    unsigned count = 0;
+    for (const auto& [id, name] : ThreadNames()) count += !pooledOnly || name == PooledName;
     return count;
 }
 
-unsigned PeakThreadsAdded(const std::function<void()>& work) {
+thread_peaks PeakThreads(const std::function<void()>& work) {
     std::atomic<bool> done = false;
-    std::atomic<unsigned> peak = 0;
+    std::atomic<unsigned> peak = 0, pooled = 0;
     std::atomic<bool> counting = false;
     std::thread counter([&] {
+        // A pooled thread takes its name a moment after it starts: a thread counts among the others
+        // only when it was not pooled in the sample before either.
+        std::map<std::string, std::string> previous = ThreadNames();
         counting = true;
         while (!done) {
-            peak = std::max(peak.load(), ThreadsAlive());
+            const std::map<std::string, std::string> now = ThreadNames();
+            unsigned others = 0, pool = 0;
+            for (const auto& [id, name] : now) {
+                const auto before = previous.find(id);
+                if (name == PooledName) ++pool;
+                else if (before != previous.end() && before->second != PooledName) ++others;
+            }
+            peak = std::max(peak.load(), others);
+            pooled = std::max(pooled.load(), pool);
+            previous = now;
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     while (!counting) std::this_thread::yield();
-    const unsigned before = ThreadsAlive();
+    const unsigned before = ThreadsAlive() - ThreadsAlive(true);
     work();
     done = true;
     counter.join();
-    return peak > before ? peak - before : 0;
+    return {peak > before ? peak - before : 0, pooled};
+}
+
+unsigned PeakThreadsAdded(const std::function<void()>& work) {
+    const thread_peaks peaks = PeakThreads(work);
+    return peaks.added + peaks.pooled;
 }
 
 std::filesystem::path FixturesDir() { return VELMOR_FIXTURES_DIR; }
