@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,6 +56,10 @@ void TMain::ShowProjectCRSStatus(int code) {
 
 bool TMain::LoadDatabase() {
     StopReplay();
+    // What the last stopped read said is not put back once this read is over.
+    if (!loadStopNote_.empty() && statusBar()->currentMessage().startsWith(QString::fromStdString(loadStopNote_)))
+        statusBar()->clearMessage();
+    loadStopNote_.clear();
     bool ok = false;
     // The window stays painted and can be closed while a large survey loads; what could change the
     // store meanwhile is held off.

@@ -193,6 +193,12 @@ TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
     EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(),
               "Reading stopped: " + std::to_string(files) + " of 3 source files read; the map was not opened");
     EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+    // A read that goes to its end reads the rest, and what the stopped one said goes.
+    f.main->MapBtn->click();
+    EXPECT_TRUE(state.DataLoaded);
+    EXPECT_EQ(LoadedSourceLines(), 85);
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("stopped"), std::string::npos);
 }
 
 // Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
