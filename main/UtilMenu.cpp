@@ -239,7 +239,7 @@ void RunConversion(TMain& main, int kind) {
         UtilRun run(main, "Stop the conversion?");
         result = MainUtil::ConvertFiles(kind, files, codes, AskRevision, &run, hasCRS ? &projection : nullptr);
     }
-    ShowRunMessages(result);
+    if (!result.Errors.empty() || result.Cancelled) ShowRunMessages(result);
     if (result.Cancelled) Gui::ShowInformationMessage(MainUtil::StoppedText("The conversion", result));
     else if (!result.Errors.empty()) Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
     if (kind == MainUtil::CONVERT_TO_SHAPEFILE && !result.Written.empty())

@@ -895,9 +895,10 @@ bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, ISc
     for (const side_file& side : sides) {
         if (!side.on) continue;
         const std::string path = SideFilePath(report, side.ending);
-        const bool written = side.write(path);
-        if (stop.Stopped()) return NoteStop(report, side.phase, nullptr, host, result);
-        if (!written) {
+        if (stop.StoppedNow()) return NoteStop(report, side.phase, nullptr, host, result);
+        if (!side.write(path)) {
+            // A gather stopped while it was counted writes nothing.
+            if (stop.Stopped()) return NoteStop(report, side.phase, nullptr, host, result);
             host.ShowError(FileError(path));
             return false;
         }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <dirent.h>
@@ -173,33 +174,41 @@ unsigned ThreadsAlive(bool pooledOnly) {
 
 thread_peaks PeakThreads(const std::function<void()>& work) {
     std::atomic<bool> done = false;
-    std::atomic<unsigned> peak = 0, pooled = 0;
     std::atomic<bool> counting = false;
+    // The threads alive at each count, by id; which were pooled is settled at the end, since a pooled
+    // thread takes its name only once it first runs, which on a busy processor may be a while.
+    std::vector<std::vector<std::string>> counts;
+    std::set<std::string> pooled;
     std::thread counter([&] {
-        // A pooled thread takes its name a moment after it starts: a thread counts among the others
-        // only when it was not pooled in the sample before either.
-        std::map<std::string, std::string> previous = ThreadNames();
         counting = true;
         while (!done) {
-            const std::map<std::string, std::string> now = ThreadNames();
-            unsigned others = 0, pool = 0;
-            for (const auto& [id, name] : now) {
-                const auto before = previous.find(id);
-                if (name == PooledName) ++pool;
-                else if (before != previous.end() && before->second != PooledName) ++others;
+            std::vector<std::string>& alive = counts.emplace_back();
+            for (const auto& [id, name] : ThreadNames()) {
+                alive.push_back(id);
+                if (name == PooledName) pooled.insert(id);
             }
-            peak = std::max(peak.load(), others);
-            pooled = std::max(pooled.load(), pool);
-            previous = now;
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     while (!counting) std::this_thread::yield();
-    const unsigned before = ThreadsAlive() - ThreadsAlive(true);
+    const std::map<std::string, std::string> before = ThreadNames();
     work();
     done = true;
     counter.join();
-    return {peak > before ? peak - before : 0, pooled};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto& [id, name] : ThreadNames())
+        if (name == PooledName) pooled.insert(id);
+    thread_peaks peaks;
+    for (const std::vector<std::string>& alive : counts) {
+        unsigned added = 0, pool = 0;
+        for (const std::string& id : alive) {
+            if (pooled.count(id)) ++pool;
+            else if (!before.count(id)) ++added;
+        }
+        peaks.added = std::max(peaks.added, added);
+        peaks.pooled = std::max(peaks.pooled, pool);
+    }
+    return peaks;
 }
 
 unsigned PeakThreadsAdded(const std::function<void()>& work) {
