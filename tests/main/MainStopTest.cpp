@@ -160,6 +160,42 @@ TEST(MainStop, EscInSetupWhileApplyReadsTheSurveyStopsTheReadAndTheNextToolReads
     SetupForm = nullptr;
 }
 
+// Esc while Setup's Apply reads again the files changed on disk: the file read again whole has its new
+// records, the one being read is dropped, and the files after it keep what they held.
+TEST(MainStop, EscWhileChangedFilesAreReadAgainKeepsTheFilesNotReachedAsTheyWere) {
+    MainTest::MainFixture f;
+    auto setup = std::make_unique<TSetup>();
+    SetupForm = setup.get();
+    f.main->WireOtherForms();
+    const std::vector<std::string> names = {"Big1.s01", "Big2.s01", "Big3.s01"};
+    for (std::size_t i = 0; i < names.size(); ++i) WriteSourceFile(f, names[i], 6001 + 100 * static_cast<int>(i), 40, 60);
+    ListSourceFiles(f, names);
+    f.StartDemo();
+    ASSERT_TRUE(App::ProjectState().DataLoaded);
+    ASSERT_EQ(LoadedSourceLines(), 120);
+    f.main->SetupBtn->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setup.get()));
+    // A line more in each file, changed on disk.
+    const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        WriteSourceFile(f, names[i], 6001 + 100 * static_cast<int>(i), 41, 60);
+        fs::last_write_time(f.demo / "SPS" / names[i], later);
+    }
+    PressEscWhile(setup.get(), [&f] { return f.main->statusBar()->currentMessage().startsWith("Reading Big2"); });
+    setup->ApplyBtn->click();
+
+    App::OpenProjectState& state = App::ProjectState();
+    std::vector<std::pair<std::string, std::size_t>> held;
+    for (std::int32_t i = 0; i < state.NumSFiles; ++i)
+        held.emplace_back(state.SFileData[static_cast<std::size_t>(i)].name, state.SFileData[static_cast<std::size_t>(i)].lines.size());
+    EXPECT_EQ(held, (std::vector<std::pair<std::string, std::size_t>>{{"Big1.s01", 41}, {"Big3.s01", 40}}));
+    EXPECT_FALSE(state.DataLoaded);
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(81, 2));
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "Reading stopped: 2 of 3 source files read");
+    setup.reset();
+    SetupForm = nullptr;
+}
+
 // Esc while the map's read of the survey reads a source file: the files read whole before it stay
 // loaded and counted, no file after it is read, and the status says how far the read got and that
 // the map was not opened.
