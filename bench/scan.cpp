@@ -7,7 +7,8 @@
 // The files are written once to a temporary folder removed at exit; with VELMOR_BENCH_DIR they are
 // written to (or reused from) a folder per scale there and kept, with the reports, for comparison.
 // BM_ScanReadingSurvey scans the survey of the reading benchmark (bench/ReadingSurvey.h, 311.6 MB), which
-// has no faults. Reading the files and the scan's checks are timed apart so their shares can be compared, and the
+// has no faults. BM_ScanStop* time a stop set while a phase runs to the scan's return, on these surveys.
+// Reading the files and the scan's checks are timed apart so their shares can be compared, and the
 // whole beside `cat` of the three files in the same run; peak_rss_MB is the process's peak so far, so
 // run one benchmark at a time (--benchmark_filter) for a figure that belongs to its survey.
 #include "BenchClock.h"
@@ -16,18 +17,23 @@
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
+#include "scan/ScanStop.h"
 
 #include <benchmark/benchmark.h>
 
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -181,7 +187,87 @@ void BM_ScanReadingSurvey(benchmark::State& state) {
                false);
 }
 
+// A host whose stop is set from another thread.
+class StopHost : public ScanBench::Host {
+public:
+    bool Cancelled() override { return stop; }
+    std::atomic<bool> stop = false;
+};
+
+// The time from the stop being set to the scan's return, with the stop set once the phase has run
+// for VELMOR_BENCH_STOP_AFTER_MS (default 200) milliseconds. `stopped` is 0 when the scan ended
+// before the stop was set; `phase_s` is how long the phase had run then.
+void ScanStopLatency(benchmark::State& state, const ScanFiles& survey, bool gathers, Scan::scan_phase phase) {
+    const char* afterText = std::getenv("VELMOR_BENCH_STOP_AFTER_MS");
+    const auto after = std::chrono::milliseconds(afterText ? std::atoi(afterText) : 200);
+    double latency = 0, scanSeconds = 0;
+    bool stopped = true;
+    for (auto _ : state) {
+        App::OpenProjectState project;
+        if (!ScanBench::ReadSurvey(project, survey.sources, survey.receivers, survey.relations))
+            state.SkipWithError("the survey could not be read");
+        ScanBench::CheckEverything(project.ProjParms, gathers, survey.report);
+        StopHost host;
+        std::thread stopper;
+        std::atomic<bool> armed = false, ended = false;
+        std::chrono::steady_clock::time_point set;
+        std::mutex mutex;
+        std::condition_variable over;
+        Scan::ScanStop::Watch().entered = [&](Scan::scan_phase entered, Scan::ScanStop&) {
+            if (entered != phase || armed.exchange(true)) return;
+            stopper = std::thread([&] {
+                std::unique_lock lock(mutex);
+                if (over.wait_for(lock, after, [&] { return ended.load(); })) return;
+                set = std::chrono::steady_clock::now();
+                host.stop = true;
+            });
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const Scan::scan_result result = Scan::RunScan(project, host);
+        const auto done = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard lock(mutex);
+            ended = true;
+        }
+        over.notify_all();
+        if (stopper.joinable()) stopper.join();
+        Scan::ScanStop::Watch() = {};
+        stopped = stopped && result.stopped && host.stop;
+        scanSeconds += std::chrono::duration<double>(done - start).count();
+        if (host.stop) latency += std::chrono::duration<double>(done - set).count();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["stop_to_return_ms"] = latency / iterations * 1e3;
+    state.counters["stopped"] = stopped ? 1.0 : 0.0;
+    state.counters["scan_s"] = scanSeconds / iterations;
+}
+
+void BM_ScanStop(benchmark::State& state, Scan::scan_phase phase) {
+    ScanStopLatency(state, FilesOf(Survey::Get("VELMOR_BENCH_SCALE", 0.5)), false, phase);
+}
+
+void BM_ScanStopGathers(benchmark::State& state, Scan::scan_phase phase) {
+    ScanStopLatency(state, FilesOf(Survey::Get("VELMOR_BENCH_GATHER_SCALE", 0.01)), true, phase);
+}
+
+void BM_ScanStopReadingSurvey(benchmark::State& state, Scan::scan_phase phase) {
+    const ReadingSurvey::Survey& survey = ReadingSurvey::Survey::Get();
+    ScanStopLatency(state,
+                    {survey.sources.path, survey.receivers.path, survey.relations.path,
+                     (survey.Folder() / "scan.txt").string()},
+                    false, phase);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_ScanStop, format, Scan::scan_phase::Format)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStop, integrity, Scan::scan_phase::Integrity)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStop, relation_summary, Scan::scan_phase::RelationSummary)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopGathers, shot_gathers, Scan::scan_phase::ShotGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopGathers, receiver_gathers, Scan::scan_phase::ReceiverGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, format, Scan::scan_phase::Format)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, integrity, Scan::scan_phase::Integrity)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, relation_summary, Scan::scan_phase::RelationSummary)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ScanSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -274,10 +274,14 @@ bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessa
 void TMain::SetStatus(const std::string& text) {
     loadStatus_ = QString::fromStdString(text);
     loadPercent_ = -1;
+    // The next file of a read: its first report shows its name and looks for Esc.
+    lastPumpMs_ = 0;
     statusBar()->showMessage(loadStatus_);
 }
 
 void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
+
+bool TMain::LoadStopped() const { return loadRun_ && (loadRun_->Stopped() || ClosePending()); }
 
 bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
     if (!loadRun_) {

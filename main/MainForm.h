@@ -192,6 +192,7 @@ public:
     void SetStatus(const std::string& text) override;
     void SetProgressTotal(std::int64_t bytes) override;
     bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
+    bool LoadStopped() const override;
     // The Setup window shows and collects the project.
     void ShowProject(const proj_parms_struct& parms) override;
     void CollectProject(proj_parms_struct& parms) override;
@@ -277,8 +278,9 @@ private:
     void BuildMenus();
     void ShowProjectName(const std::string& name);
     void ShowHeaders();
-    // Loads the data when it is not loaded yet; false when the load failed.
-    bool EnsureDataLoaded();
+    // Loads the data when it is not loaded yet; false when the load failed. A stopped load that
+    // `window` asked for says in the status bar that the window was not opened.
+    bool EnsureDataLoaded(const char* window = nullptr);
     // What closing does once every other window agreed: the project saved, settings written.
     void FormClose();
     void ShowWindow(QWidget* window);
@@ -321,6 +323,8 @@ private:
     // While the survey loads: the run that holds the rest of the program off, the status line the
     // load set last with the share of its file read, and when events were last let through.
     UtilRun* loadRun_ = nullptr;
+    // What the last load said of its stop; empty when it was not stopped.
+    std::string loadStopNote_;
     QString loadStatus_;
     int loadPercent_ = -1;
     std::int64_t lastPumpMs_ = 0;

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -75,6 +76,10 @@ void TMain::ShowProjectCRSStatus(int code) {
 
 bool TMain::LoadDatabase() {
     StopReplay();
+    // What the last stopped read said is not put back once this read is over.
+    if (!loadStopNote_.empty() && statusBar()->currentMessage().startsWith(QString::fromStdString(loadStopNote_)))
+        statusBar()->clearMessage();
+    loadStopNote_.clear();
     bool ok = false;
     // The window stays painted and can be closed while a large survey loads; what could change the
     // store meanwhile is held off.
@@ -82,13 +87,17 @@ bool TMain::LoadDatabase() {
         UtilRun run(*this, std::string());
         loadRun_ = &run;
         loadPercent_ = -1;
-        ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+        App::SPSStoreLoader loader(App::ProjectState(), *this, &session_->GetModuleData());
+        ok = loader.LoadDatabase();
+        loadStopNote_ = loader.StopNote();
         loadRun_ = nullptr;
     };
     if (RunningWork().empty())
         RunLongWork("Loading the survey", load);
     else
         load();
+    // After the run, which puts back the status it found.
+    if (!loadStopNote_.empty()) SetStatus(loadStopNote_);
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a

@@ -72,6 +72,30 @@ TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
     QCForm = nullptr;
 }
 
+// Process All with reports keeps within the processors the process may use: the run's thread and
+// the report threads never outnumber them, and Qt's drawing pool adds at most the one thread that
+// runs only while a thread that handed it work waits.
+TEST(MainQCReports, ProcessAllWithReportsKeepsItsThreadsWithinTheProcessorsAllowed) {
+    for (unsigned cpus : {1u, 2u}) {
+        SCOPED_TRACE(cpus);
+        const TestSupport::ScopedCpuLimit limit(cpus);
+        ASSERT_TRUE(limit.Ok()) << "the test cannot run on " << cpus << " processors";
+        MainTest::MainFixture f;
+        StartWithSourceQC(f, 2);
+        QCForm->show();
+        const int lines = QCForm->line_list->RowCount();
+        ASSERT_GT(lines, 1);
+        const TestSupport::thread_peaks peaks = TestSupport::PeakThreads([] { QCForm->RunAllBtn->click(); });
+        EXPECT_LE(peaks.added + 1, cpus);
+        EXPECT_LE(peaks.pooled, 1u);
+        int pdfs = 0;
+        for (const auto& entry : directory_iterator(f.demo / "Reports")) pdfs += entry.path().extension() == ".pdf";
+        EXPECT_EQ(pdfs, lines);
+        delete QCForm;
+        QCForm = nullptr;
+    }
+}
+
 // The stored lines of the project's QC database, each with its number of stored results.
 std::map<std::string, std::size_t> StoredResults(const std::string& projectFolder) {
     DB::QCDBManager manager(projectFolder);
