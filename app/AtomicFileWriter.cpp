@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -142,7 +143,8 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::Release() {
-    if (tempPath_.empty() || inPlace_)
+    // A file handed to a batch stays live until the batch has renamed it.
+    if (tempPath_.empty() || inPlace_ || handedOver_)
         return;
     const std::lock_guard<std::mutex> lock(liveMutex);
     liveTempFiles.erase(tempPath_);
@@ -222,9 +224,9 @@ bool AtomicFileWriter::Commit() {
     if (batch_ && fd_ >= 0) {
         const int fd = fd_;
         fd_ = -1;
-        if (!batch_->Commit(fd, tempPath_, target_, !inPlace_))
-            return false;
+        batch_->Commit(fd, tempPath_, target_, !inPlace_);
         committed_ = true;
+        handedOver_ = true;
         return true;
     }
     if (stream_) {
@@ -248,39 +250,68 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
-// The files handed over and not yet under their names. One committer at a time takes all that are
-// waiting and syncs them in turn: on a journalling file system the first sync commits the others'
-// allocations too, which the write-back begun at their hand-over has made, so that the rest cost
-// little more than the wait for their data.
+// The files handed over and not yet under their names, and a thread of the batch that takes all
+// that are waiting and syncs them in turn: on a journalling file system the first sync commits the
+// others' allocations too, which the write-back begun at their hand-over has made, so that the rest
+// cost little more than the wait for their data; and the writers go on meanwhile.
 struct AtomicWriteBatch::Group {
     struct Entry {
         int fd;
-        const std::string* tempPath;
-        const std::string* target;
+        std::string tempPath, target;
         bool rename;
-        bool done = false;
-        bool ok = false;
-        int error = 0;
     };
     std::mutex mutex;
-    std::condition_variable synced;
-    std::vector<Entry*> pending;
+    std::condition_variable work, idle;
+    std::vector<Entry> pending;
+    std::vector<std::string> failures;
     bool syncing = false;
+    bool stopping = false;
+    std::thread committer;
 
-    static void Sync(const std::vector<Entry*>& entries) {
-        for (Entry* e : entries) {
-            e->ok = ::fsync(e->fd) == 0;
-            e->error = errno;
-            if (::close(e->fd) != 0 && e->ok) {
-                e->ok = false;
-                e->error = errno;
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [this] { return stopping || !pending.empty(); });
+            if (pending.empty())
+                return;
+            std::vector<Entry> taken;
+            taken.swap(pending);
+            syncing = true;
+            lock.unlock();
+            std::vector<std::string> failed = Sync(taken);
+            lock.lock();
+            failures.insert(failures.end(), failed.begin(), failed.end());
+            syncing = false;
+            idle.notify_all();
+        }
+    }
+
+    // Each file synced and closed, then renamed; a file that fails is removed and told.
+    static std::vector<std::string> Sync(std::vector<Entry>& entries) {
+        std::vector<int> errors(entries.size(), 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (::fsync(entries[i].fd) != 0)
+                errors[i] = errno;
+            if (::close(entries[i].fd) != 0 && errors[i] == 0)
+                errors[i] = errno;
+        }
+        std::vector<std::string> failed;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            if (errors[i] == 0 && e.rename && ::rename(e.tempPath.c_str(), e.target.c_str()) != 0)
+                errors[i] = errno;
+            if (errors[i] != 0) {
+                if (e.rename)
+                    ::unlink(e.tempPath.c_str());
+                failed.push_back(Utils::SystemReason("replace", e.target, errors[i]));
             }
         }
-        for (Entry* e : entries)
-            if (e->ok && e->rename && ::rename(e->tempPath->c_str(), e->target->c_str()) != 0) {
-                e->ok = false;
-                e->error = errno;
-            }
+        // Live until now, so that no writer of this process took them for stale.
+        const std::lock_guard<std::mutex> lock(liveMutex);
+        for (const Entry& e : entries)
+            if (e.rename)
+                liveTempFiles.erase(e.tempPath);
+        return failed;
     }
 };
 
@@ -290,36 +321,39 @@ AtomicWriteBatch::AtomicWriteBatch(const std::string& folder)
     RemoveStaleTempFiles(folder_, nullptr);
 }
 
-AtomicWriteBatch::~AtomicWriteBatch() = default;
+AtomicWriteBatch::~AtomicWriteBatch() {
+    Finish();
+    {
+        const std::lock_guard<std::mutex> lock(group_->mutex);
+        group_->stopping = true;
+    }
+    group_->work.notify_all();
+    if (group_->committer.joinable())
+        group_->committer.join();
+}
 
 AtomicWriteBatch::Scope::Scope(AtomicWriteBatch* batch) : previous_(currentBatch) { currentBatch = batch; }
 
 AtomicWriteBatch::Scope::~Scope() { currentBatch = previous_; }
 
-bool AtomicWriteBatch::Commit(int fd, const std::string& tempPath, const std::string& target, bool rename) {
+void AtomicWriteBatch::Commit(int fd, const std::string& tempPath, const std::string& target, bool rename) {
     // On its way to the disk while the group before it is synced.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    Group::Entry entry{fd, &tempPath, &target, rename};
-    std::unique_lock<std::mutex> lock(group_->mutex);
-    group_->pending.push_back(&entry);
-    while (!entry.done) {
-        if (group_->syncing) {
-            group_->synced.wait(lock);
-            continue;
-        }
-        group_->syncing = true;
-        std::vector<Group::Entry*> taken;
-        taken.swap(group_->pending);
-        lock.unlock();
-        Group::Sync(taken);
-        lock.lock();
-        for (Group::Entry* e : taken)
-            e->done = true;
-        group_->syncing = false;
-        group_->synced.notify_all();
+    {
+        const std::lock_guard<std::mutex> lock(group_->mutex);
+        group_->pending.push_back(Group::Entry{fd, tempPath, target, rename});
+        if (!group_->committer.joinable())
+            group_->committer = std::thread([group = group_.get()] { group->Run(); });
     }
-    errno = entry.error;
-    return entry.ok;
+    group_->work.notify_one();
+}
+
+std::vector<std::string> AtomicWriteBatch::Finish() {
+    std::unique_lock<std::mutex> lock(group_->mutex);
+    group_->idle.wait(lock, [this] { return group_->pending.empty() && !group_->syncing; });
+    std::vector<std::string> failures;
+    failures.swap(group_->failures);
+    return failures;
 }
 
 }  // namespace App

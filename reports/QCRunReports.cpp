@@ -22,7 +22,7 @@ AtomicWriteBatch* QCRunReports::BatchFor(const std::string& folder) {
 bool QCRunReports::WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                    const QC::QCReportSettings& settings, std::vector<std::string>& errors) {
     // The reports of a run are many files in one folder: cleared of stale temporary files once, and
-    // synced in groups.
+    // synced in groups beside the drawing of the next.
     const AtomicWriteBatch::Scope scope(BatchFor(settings.ReportFolder));
     const qc_report_parms_struct parms(results, line, settings.ReportFolder, settings.ReportPrefix,
                                        settings.PlotsPerPage, errors);
@@ -61,6 +61,9 @@ void QCRunReports::WriteSummaries(const std::vector<Domain::QCParmList>&, const 
     }
     errors.insert(errors.end(), summary_errors.begin(), summary_errors.end());
     summary_errors.clear();
+    // The run ends with every report under its name, or told.
+    if (reportBatch)
+        for (const std::string& failure : reportBatch->Finish()) errors.push_back("Failed to write report\n\n" + failure);
 }
 
 }  // namespace App

@@ -176,6 +176,7 @@ TEST(AtomicWriteBatch, ClearsItsFolderOnceForAllItsFiles) {
         });
     for (std::thread& thread : threads)
         thread.join();
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{});
     EXPECT_EQ(App::AtomicFileWriter::FolderListings(folder), before + 1);
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i) {
@@ -188,14 +189,19 @@ TEST(AtomicWriteBatch, ClearsItsFolderOnceForAllItsFiles) {
     {
         const App::AtomicWriteBatch::Scope scope(&batch);
         ASSERT_TRUE(Utils::WriteFileAtomically(other + "/c.pdf", "c"));
-        EXPECT_EQ(Entries(other), std::set<std::string>{"c.pdf"}) << "another folder is cleared as before";
+        EXPECT_EQ(Entries(other), std::set<std::string>{"c.pdf"}) << "another folder is cleared and written as before";
+        // A file of the batch appears while the writers go on, without waiting for the batch's end.
+        ASSERT_TRUE(Utils::WriteFileAtomically(dir.File("soon.pdf"), "soon"));
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir.File("soon.pdf")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ReadFileBytes(dir.File("soon.pdf")), "soon");
     }
     ASSERT_TRUE(Utils::WriteFileAtomically(dir.File("a.pdf"), "outside"));
     EXPECT_EQ(App::AtomicFileWriter::FolderListings(folder), before + 2);
 }
 
-// A run of a batch killed in the middle of a file: every file before it is new, it and those after
-// it are old, none is a mix, and the next batch clears the killed file's temporary file away.
+// A run of a batch killed in the middle of a file: no file is a mix, the one killed and those after
+// it are old, and the next batch clears the temporary files it left away.
 TEST(AtomicWriteBatch, AKilledRunLeavesEachFileOldOrNew) {
     TempDir dir;
     const auto name = [&](int i) { return dir.File("report" + std::to_string(i) + ".pdf"); };
@@ -211,27 +217,34 @@ TEST(AtomicWriteBatch, AKilledRunLeavesEachFileOldOrNew) {
                 Utils::WriteFileAtomically(name(i), fresh(i));
         },
         4096));
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(ReadFileBytes(name(i)), i < 5 ? fresh(i) : "old " + std::to_string(i)) << i;
-    EXPECT_EQ(Entries(dir.Path()).size(), 9u) << "the killed file's temporary file";
+    for (int i = 0; i < 8; ++i) {
+        const std::string now = ReadFileBytes(name(i));
+        if (i < 5)
+            EXPECT_TRUE(now == fresh(i) || now == "old " + std::to_string(i)) << i;
+        else
+            EXPECT_EQ(now, "old " + std::to_string(i)) << i;
+    }
+    EXPECT_GE(Entries(dir.Path()).size(), 9u) << "the killed file's temporary file";
     App::AtomicWriteBatch next(dir.Path().string());
     EXPECT_EQ(Entries(dir.Path()).size(), 8u);
 }
 
-// A file of the group that cannot be renamed fails alone, with the reason; the others are written.
+// A file of the group that cannot be renamed fails alone: the batch's end tells it with the reason,
+// removes its temporary file and leaves the file in its way as it was; the others are written.
 TEST(AtomicWriteBatch, AFailedFileFailsAloneAndLeavesNothing) {
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "taken.pdf" / "inside");
     App::AtomicWriteBatch batch(dir.Path().string());
-    const App::AtomicWriteBatch::Scope scope(&batch);
-    std::string error;
-    EXPECT_TRUE(Utils::WriteFileAtomically(dir.File("first.pdf"), "first", &error)) << error;
-    EXPECT_FALSE(Utils::WriteFileAtomically(dir.File("taken.pdf"), "second", &error));
-    EXPECT_NE(error.find(dir.File("taken.pdf")), std::string::npos) << error;
-    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
-    EXPECT_TRUE(Utils::WriteFileAtomically(dir.File("third.pdf"), "third", &error)) << error;
+    {
+        const App::AtomicWriteBatch::Scope scope(&batch);
+        for (const char* file : {"first.pdf", "taken.pdf", "third.pdf"})
+            EXPECT_TRUE(Utils::WriteFileAtomically(dir.File(file), file));
+    }
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{"cannot replace " + dir.File("taken.pdf") + ": " + std::strerror(EISDIR)});
     EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"first.pdf", "taken.pdf", "third.pdf"}));
-    EXPECT_EQ(ReadFileBytes(dir.File("third.pdf")), "third");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.pdf" / "inside"));
+    EXPECT_EQ(ReadFileBytes(dir.File("third.pdf")), "third.pdf");
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{}) << "told once";
 }
 
 }  // namespace
