@@ -1,5 +1,7 @@
 // The QC window as the program wires it: Process All over the demo's source lines writes a real PDF
 // report per line, named as the window looks for it, and the summaries.
+#include "app/AtomicFileWriter.h"
+#include "app/FileUtils.h"
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
@@ -94,6 +96,40 @@ TEST(MainQCReports, ProcessAllWithReportsKeepsItsThreadsWithinTheProcessorsAllow
         delete QCForm;
         QCForm = nullptr;
     }
+}
+
+// Report writers killed in an earlier run left their temporary files in the report folder: Process
+// All clears them, looking through the folder once for the whole run, and writes every line's report.
+TEST(MainQCReports, ProcessAllClearsWhatKilledReportWritersLeft) {
+    MainTest::MainFixture f;
+    qc_parms_struct& source = StartWithSourceQC(f, 1);
+    const MainTest::fs::path reports(source.Report_Folder);
+    MainTest::fs::create_directories(reports);
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : directory_iterator(reports))
+            if (entry.path().extension() == ".tmp") ++n;
+        return n;
+    };
+    for (const char* name : {"QC_5001.00.pdf", "QC_Earlier.pdf"})
+        ASSERT_TRUE(TestSupport::KilledMidWrite(
+            [&] { Utils::WriteFileAtomically((reports / name).string(), std::string(8192, 'x')); }, 1024));
+    ASSERT_EQ(temporaries(), 2);
+
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const std::size_t listed = App::AtomicFileWriter::FolderListings(reports.string());
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(App::AtomicFileWriter::FolderListings(reports.string()) - listed, 1u);
+    EXPECT_EQ(temporaries(), 0);
+    int pdfs = 0;
+    for (const auto& entry : directory_iterator(reports))
+        if (entry.path().extension() == ".pdf") ++pdfs;
+    EXPECT_EQ(pdfs, QCForm->line_list->RowCount());
+
+    delete QCForm;
+    QCForm = nullptr;
 }
 
 // The stored lines of the project's QC database, each with its number of stored results.

@@ -53,6 +53,8 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     std::vector<std::string> errors;
     App::QCRunReports reports("Demo");
     ASSERT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    // The run's end, by which its reports are under their names.
+    reports.WriteSummaries({}, {}, Settings(dir.Path().string(), true), errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
 
     const std::string pdf = dir.File("QC_P5_1001.pdf");
@@ -152,6 +154,7 @@ TEST(QCReportManager, PlotsShareThePageTheyHoldWithTheTestResultsBelow) {
         QC::QCReportSettings settings = Settings(dir.Path().string(), false);
         settings.PlotsPerPage = c.plotsPerPage;
         ASSERT_TRUE(reports.WriteLineReport(line, {result}, settings, errors)) << c.what;
+        reports.WriteSummaries({}, {}, settings, errors);
         const std::string pdf = dir.File("QC_P5_1001.pdf");
         EXPECT_GE(TallestLine(pdf, 2), c.tallest) << c.what;
         const auto onPage = [&](int page) {
