@@ -2,6 +2,7 @@
 
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
+#include "app/WorkerSlots.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -230,7 +231,9 @@ bool AtomicFileWriter::Commit() {
         return true;
     }
     if (stream_) {
-        ok = std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
+        // A write that failed earlier (a full disk) may have left nothing to flush: the stream's
+        // error flag is what tells a short file from a whole one.
+        ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
         ok = std::fclose(stream_) == 0 && ok;
         stream_ = nullptr;
     } else if (fd_ >= 0) {
@@ -266,6 +269,10 @@ struct AtomicWriteBatch::Group {
     std::vector<std::string> failures;
     bool syncing = false;
     bool stopping = false;
+    // The syncing thread runs on a slot of the program's shared threads; without one (a single
+    // processor, or other work holds them all) each file is synced by the thread that commits it.
+    Utils::WorkerSlots slot;
+    bool slotAsked = false;
     std::thread committer;
 
     void Run() {
@@ -339,12 +346,23 @@ AtomicWriteBatch::Scope::~Scope() { currentBatch = previous_; }
 void AtomicWriteBatch::Commit(int fd, const std::string& tempPath, const std::string& target, bool rename) {
     // On its way to the disk while the group before it is synced.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    {
-        const std::lock_guard<std::mutex> lock(group_->mutex);
-        group_->pending.push_back(Group::Entry{fd, tempPath, target, rename});
-        if (!group_->committer.joinable())
-            group_->committer = std::thread([group = group_.get()] { group->Run(); });
+    std::unique_lock<std::mutex> lock(group_->mutex);
+    if (!group_->slotAsked) {
+        group_->slotAsked = true;
+        group_->slot = Utils::WorkerSlots::Take(1);
     }
+    if (group_->slot.Count() == 0) {
+        lock.unlock();
+        std::vector<Group::Entry> alone{Group::Entry{fd, tempPath, target, rename}};
+        const std::vector<std::string> failed = Group::Sync(alone);
+        lock.lock();
+        group_->failures.insert(group_->failures.end(), failed.begin(), failed.end());
+        return;
+    }
+    group_->pending.push_back(Group::Entry{fd, tempPath, target, rename});
+    if (!group_->committer.joinable())
+        group_->committer = std::thread([group = group_.get()] { group->Run(); });
+    lock.unlock();
     group_->work.notify_one();
 }
 

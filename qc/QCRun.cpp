@@ -354,9 +354,11 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     std::deque<std::unique_ptr<LineInHand>> inHand;
     // The report writers run on slots of the program's shared threads, so that with the run's own
     // thread they use no more processors than the process may; without a slot (a single processor,
-    // or other work holds them all) the reports are written here.
+    // or other work holds them all) the reports are written here. From three processors on, one slot
+    // is left for the thread that syncs the written reports in groups.
+    const unsigned cores = Utils::UsableCores();
     const Utils::WorkerSlots slots = Utils::WorkerSlots::Take(
-        reports && BackgroundReports && reports->WritesInBackground() ? std::max(1u, Utils::UsableCores() - 1) : 0);
+        reports && BackgroundReports && reports->WritesInBackground() ? (cores > 2 ? cores - 2 : 1) : 0);
     const unsigned writerCount = slots.Count();
     // Twice as many lines as writers, so that a writer finds the next report waiting.
     const std::size_t mostInHand = 2 * static_cast<std::size_t>(writerCount);

@@ -102,6 +102,25 @@ TEST(AtomicFileWriter, NextWriteRemovesOnlyStaleTemporaryFiles) {
     EXPECT_EQ(Entries(dir.Path()).size(), 4u);
 }
 
+// A writer that does not look at what its stream's writes returned still never puts a short file
+// in place: the commit fails and the old file stays.
+TEST(AtomicFileWriter, AStreamWhoseWritesFailedIsNotCommitted) {
+    TempDir dir;
+    const std::string target = dir.File("kept.txt");
+    WriteFileBytes(target, "old");
+    App::AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.Create());
+    std::FILE* stream = writer.Stream();
+    ASSERT_NE(stream, nullptr);
+    const std::string block(64 * 1024, 'x');
+    {
+        const TestSupport::ScopedFileSizeLimit limit(16 * 1024);
+        for (int i = 0; i < 4; ++i) std::fwrite(block.data(), 1, block.size(), stream);
+    }
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadFileBytes(target), "old");
+}
+
 TEST(AtomicFileWriter, PermissionsWithoutTouchingTheUmask) {
     TempDir dir;
     const mode_t mask = static_cast<mode_t>(::syscall(SYS_umask, 0));
