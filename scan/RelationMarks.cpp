@@ -643,18 +643,36 @@ void MergeSpans(const std::vector<reach_struct>& reaches, std::size_t from, std:
     }
 }
 
+// Whether to give up: asked between passes and every so many steps of a pass.
+class StopCheck {
+public:
+    explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
+    bool Now() { return stopped_ && (stop_ = stop_ || stopped_()); }
+    bool Step() { return ++steps_ % 65536 == 0 && Now(); }
+
+private:
+    const std::function<bool()>& stopped_;
+    std::size_t steps_ = 0;
+    bool stop_ = false;
+};
+
 }  // namespace
 
 std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
-                                  const FileList& receiverFiles) {
+                                  const FileList& receiverFiles, const std::function<bool()>& stopped) {
+    StopCheck stop(stopped);
     std::size_t receiverCount = 0, shotCount = 0;
     const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
+    if (stop.Now()) return {};
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
+    if (stop.Now()) return {};
     const std::vector<reach_struct> reaches = Reaches(relationFiles, true);
+    if (stop.Now()) return {};
     LineStretches receiverLines(receivers);
     std::vector<int> counts(shotCount, 0);
     std::size_t s = 0;
     for (std::size_t i = 0; i < reaches.size();) {
+        if (stop.Step()) return {};
         std::size_t end = i + 1;
         while (end < reaches.size() && SameShot(reaches[i], reaches[end])) ++end;
         long long reached = 0;
@@ -672,11 +690,15 @@ std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& r
 }
 
 std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileList& relationFiles,
-                                      const FileList& sourceFiles) {
+                                      const FileList& sourceFiles, const std::function<bool()>& stopped) {
+    StopCheck stop(stopped);
     std::size_t receiverCount = 0, shotCount = 0;
     const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
+    if (stop.Now()) return {};
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
+    if (stop.Now()) return {};
     std::vector<reach_struct> reaches = Reaches(relationFiles, false);
+    if (stop.Now()) return {};
     LineStretches receiverLines(receivers);
     // Each record's weight, the source points of its shot, found in one walk along both lists in
     // shot order instead of a search per record.
@@ -692,10 +714,12 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
         if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
         return ReachLess(a, b);
     });
+    if (stop.Now()) return {};
     // Each source point a record names is one shot more for every station its merged spans reach:
     // added at the first such station and taken off after the last, then summed along the stations.
     std::vector<long long> steps(receivers.size() + 1, 0);
     for (std::size_t i = 0; i < reaches.size();) {
+        if (stop.Step()) return {};
         std::size_t end = i + 1;
         while (end < reaches.size() && SameShot(reaches[i], reaches[end]) && SameTarget(reaches[i], reaches[end])) ++end;
         const long long weight = reaches[i].weight;

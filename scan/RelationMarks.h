@@ -1,6 +1,7 @@
 #pragma once
 // Relation marks: which receiver points a shot's relation records reach, and which shots reach a
 // receiver point. Shared by the scan's gather files and the map's relational highlight.
+#include <functional>
 #include <vector>
 
 namespace Domain::SPS {
@@ -37,10 +38,12 @@ void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceF
 // For every point of `sourceFiles` (files, lines and points in order), what MarkRelatedReceivers
 // summed over `receiverFiles` gives for it, computed for all points at once by sorting instead of a
 // walk over every relation record per point.
+// Both look at `stopped` (when given) between their passes and as they go, and give nothing once it
+// says stop.
 std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
-                                  const FileList& receiverFiles);
+                                  const FileList& receiverFiles, const std::function<bool()>& stopped = {});
 // For every point of `receiverFiles`, what MarkRelatedSources summed over `sourceFiles` gives.
 std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileList& relationFiles,
-                                      const FileList& sourceFiles);
+                                      const FileList& sourceFiles, const std::function<bool()>& stopped = {});
 
 }  // namespace Scan
