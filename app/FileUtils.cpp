@@ -89,9 +89,6 @@ double ModifiedTimeOf(const struct stat& st) {
     return LocalDateTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
-std::string SystemReason(const std::string& what, const std::string& path, int error) {
-    return "cannot " + what + " " + path + ": " + std::strerror(error);
-}
 
 // The mask as the kernel reports it, so that reading it never changes it under other threads.
 mode_t ReadProcessUmask() {
@@ -113,6 +110,10 @@ mode_t ReadProcessUmask() {
 }
 
 }  // namespace
+
+std::string SystemReason(const std::string& what, const std::string& path, int error) {
+    return "cannot " + what + " " + path + ": " + std::strerror(error);
+}
 
 mode_t NewFileMode() {
     static const mode_t mode = static_cast<mode_t>(0666 & ~ReadProcessUmask());

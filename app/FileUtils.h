@@ -75,6 +75,9 @@ std::string Int64ToString(std::int64_t value);
 // when the program started.
 mode_t NewFileMode();
 
+// "cannot <what> <path>: <the system's reason for error>".
+std::string SystemReason(const std::string& what, const std::string& path, int error);
+
 // Replaces the file's content through a temporary file in the same folder renamed over it, so that a
 // failure leaves the old file whole. The file keeps its permissions. On failure errorText names the
 // file and the system's reason.

@@ -17,6 +17,7 @@ bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
+}  // namespace
 
 std::string_view TrimView(std::string_view text) {
     std::size_t b = 0, e = text.size();
@@ -24,6 +25,8 @@ std::string_view TrimView(std::string_view text) {
     while (e > b && IsControlOrBlank(text[e - 1])) --e;
     return text.substr(b, e - b);
 }
+
+namespace {
 
 // The number grammar of ToDouble without its NAN/INF fallback. The exponent's digits stop counting
 // at 500, so that a run of digits there cannot overflow the reader.

@@ -43,6 +43,7 @@ int CharToBase62Digit(char c);
 inline bool IsCWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Removes every character with a code from 0 to 32 at both ends.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);
 // ASCII-only case folding and comparison.
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);

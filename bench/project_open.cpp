@@ -66,7 +66,7 @@ bool StoreComparisons(const std::string& projectFolder, const ReadingSurvey::Sur
     if (!manager.OpenDatabase()) return false;
     for (const Domain::SPS::TLineData& line : read.lines) {
         qc_line_struct stored;
-        stored.name = Utils::Trim(line.name);
+        stored.name = Domain::SPS::QCLineName(line);
         stored.file_name = Utils::ExtractFileName(line.filePath);
         stored.type = type;
         qc_results_struct result;

@@ -6,7 +6,8 @@
 // spent storing, with reports the time they add to each second of processing and storing
 // (report_ratio: the time the run spends on them or waits for them; report_cpu_ratio counts the
 // processor time they take, on whichever thread, against the run's own, which other work on the
-// machine disturbs less, with both sides of it for each line in report_cpu_ms and run_cpu_ms), the
+// machine disturbs less, with both sides of it for each line in report_cpu_ms and run_cpu_ms, and
+// report_wall_ms the wall time of a line's report on its thread, which adds what it waited for), the
 // run's wall time against the same run without reports just before it (wall_vs_plain), the reports'
 // mean size, and the run's peak memory above what the survey takes (Linux: the high-water mark is
 // reset before the run). Figures before and after changes are kept in qc_run_figures.md.
@@ -52,14 +53,19 @@ public:
     // All the reports' processor time, and the part of it spent on the run's thread.
     double Seconds() const { return line_seconds_ + summary_seconds_; }
     double RunThreadSeconds() const { return summary_seconds_ + run_thread_line_seconds_; }
+    // The line reports' wall time, summed over the threads that wrote them.
+    double LineWallSeconds() const { return line_wall_seconds_; }
     bool WritesInBackground() const override { return reports_.WritesInBackground(); }
     bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                          const QC::QCReportSettings& settings, std::vector<std::string>& errors) override {
+        const auto wallStart = std::chrono::steady_clock::now();
         const double start = ThreadCpuSeconds();
         const bool written = reports_.WriteLineReport(line, results, settings, errors);
         const double seconds = ThreadCpuSeconds() - start;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const std::lock_guard<std::mutex> lock(mutex_);
         line_seconds_ += seconds;
+        line_wall_seconds_ += wall;
         if (std::this_thread::get_id() == run_thread_) run_thread_line_seconds_ += seconds;
         return written;
     }
@@ -83,6 +89,7 @@ private:
     // The line reports' times, from whichever thread writes them.
     std::mutex mutex_;
     double line_seconds_ = 0.0;
+    double line_wall_seconds_ = 0.0;
     double run_thread_line_seconds_ = 0.0;
     // Only the run's thread adds to the summaries.
     double summary_seconds_ = 0.0;
@@ -165,6 +172,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
     double totalSeconds = 0.0;
     double plainSeconds = 0.0;
     double reportCpuSeconds = 0.0;
+    double reportWallSeconds = 0.0;
     double runThreadReportCpuSeconds = 0.0;
     double totalCpuSeconds = 0.0;
     double reportBytes = 0.0;
@@ -213,6 +221,7 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
         totalCpuSeconds += ThreadCpuSeconds() - startCpu;
         totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         reportCpuSeconds += reports.Seconds();
+        reportWallSeconds += reports.LineWallSeconds();
         runThreadReportCpuSeconds += reports.RunThreadSeconds();
         peakMiB = std::max(peakMiB, (StatusKB("VmHWM") - before) / 1024.0);
         storeSeconds += outcome.StoringSeconds;
@@ -249,6 +258,8 @@ void RunSurvey(benchmark::State& state, bool withReports, int plotsPerPage, bool
     const double lineRuns = static_cast<double>(lines) * static_cast<double>(state.iterations());
     if (withReports) state.counters["report_cpu_ms"] = reportCpuSeconds * 1e3 / lineRuns;
     if (withReports) state.counters["run_cpu_ms"] = runCpuSeconds * 1e3 / lineRuns;
+    // Beside report_cpu_ms, what a line's report waits for on its thread: the disk, locks, processors.
+    if (withReports) state.counters["report_wall_ms"] = reportWallSeconds * 1e3 / lineRuns;
     if (withReports)
         state.counters["report_KB"] = reportBytes / 1024.0 / (static_cast<double>(lines) * static_cast<double>(state.iterations()));
 }

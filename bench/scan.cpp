@@ -7,27 +7,33 @@
 // The files are written once to a temporary folder removed at exit; with VELMOR_BENCH_DIR they are
 // written to (or reused from) a folder per scale there and kept, with the reports, for comparison.
 // BM_ScanReadingSurvey scans the survey of the reading benchmark (bench/ReadingSurvey.h, 311.6 MB), which
-// has no faults. Reading the files and the scan's checks are timed apart so their shares can be compared, and the
+// has no faults. BM_ScanStop* time a stop set while a phase runs to the scan's return, on these surveys.
+// Reading the files and the scan's checks are timed apart so their shares can be compared, and the
 // whole beside `cat` of the three files in the same run; peak_rss_MB is the process's peak so far, so
 // run one benchmark at a time (--benchmark_filter) for a figure that belongs to its survey.
 #include "BenchClock.h"
 #include "ReadingSurvey.h"
+#include "ScanBench.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/ScanRun.h"
+#include "scan/ScanStop.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -51,15 +57,7 @@ public:
 
 private:
     explicit Survey(long lines) {
-        if (const char* dir = std::getenv("VELMOR_BENCH_DIR")) {
-            folder_ = std::filesystem::path(dir) / ("lines-" + std::to_string(lines));
-            keep_ = true;
-            std::filesystem::create_directories(folder_);
-        } else {
-            std::string pattern = (std::filesystem::temp_directory_path() / "velmor-scan-bench-XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) std::abort();
-            folder_ = pattern;
-        }
+        folder_ = ScanBench::SurveyFolder("lines-" + std::to_string(lines), keep_);
         sources = (folder_ / "survey.sps").string();
         receivers = (folder_ / "survey.rps").string();
         relations = (folder_ / "survey.xps").string();
@@ -112,17 +110,6 @@ struct ScanFiles {
 
 ScanFiles FilesOf(const Survey& survey) { return {survey.sources, survey.receivers, survey.relations, survey.report}; }
 
-class Host : public Scan::IScanHost {
-public:
-    void SetStatus(const std::string&) override {}
-    void SetProgressRange(std::int64_t) override {}
-    void AdvanceProgress(int) override {}
-    bool Cancelled() override { return false; }
-    void ShowError(const std::string&) override { failed = true; }
-    void ShowWarning(const std::string&) override {}
-    bool failed = false;
-};
-
 // The best of three runs of `cat` over the three files, as a subprocess: wall clock and processor time.
 std::pair<double, double> BestCat(const ScanFiles& survey) {
     double wall = 1e300, cpu = 1e300;
@@ -152,38 +139,14 @@ void ScanSurvey(benchmark::State& state, const ScanFiles& survey, bool gathers) 
     double readSeconds = 0, checkSeconds = 0, readCpu = 0, checkCpu = 0;
     for (auto _ : state) {
         App::OpenProjectState project;
-        project.AllocateSlots();
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = ProcessSeconds();
-        const std::pair<App::OpenProjectState::FileSlots*, std::pair<const std::string*, char>> files[] = {
-            {&project.SFileData, {&survey.sources, 'S'}},
-            {&project.RFileData, {&survey.receivers, 'R'}},
-            {&project.XFileData, {&survey.relations, 'X'}}};
-        for (const auto& [slots, file] : files) {
-            Domain::SPS::SPSFileData_parms_struct parms;
-            parms.fileName = *file.first;
-            parms.recordType = file.second;
-            parms.openMode = 1;
-            parms.slineCol = parms.rlineCol = 2;
-            parms.slineLen = parms.rlineLen = 10;
-            if (!(*slots)[0].Open(parms, {}, nullptr)) state.SkipWithError("the survey could not be read");
-        }
-        project.NumSFiles = project.NumRFiles = project.NumXFiles = 1;
+        if (!ScanBench::ReadSurvey(project, survey.sources, survey.receivers, survey.relations))
+            state.SkipWithError("the survey could not be read");
         const auto read = std::chrono::steady_clock::now();
         const double readCpuAt = ProcessSeconds();
-        auto& p = project.ProjParms;
-        p.Check_Sources = p.Check_Receivers = p.Check_Relational = p.Check_Integrity = p.Check_Format = true;
-        p.Check_Header_Records = p.Check_Data_Records = true;
-        p.Scan_Attributes_Selected.fill(true);
-        p.Check_Time_Increment = p.Check_Point_Increment = p.Check_Index_Increment = p.Check_First_Index = true;
-        p.Check_Line_Increment = p.List_Missing_Points = p.List_Index_Ranges = p.Count_Valid_Killed_Points = true;
-        p.Check_Instrument_Codes = true;
-        p.Relational_Stats = true;
-        p.Count_Shot_Gathers = p.Count_Rcvr_Gathers = gathers;
-        p.Sp_Inc = p.Rx_Inc = p.Rline_Inc = 1.0;
-        p.Num_Components = 1;
-        p.Report_File = survey.report;
-        Host host;
+        ScanBench::CheckEverything(project.ProjParms, gathers, survey.report);
+        ScanBench::Host host;
         if (!Scan::RunScan(project, host).completed || host.failed) state.SkipWithError("the scan failed");
         const auto done = std::chrono::steady_clock::now();
         readCpu += readCpuAt - startCpu;
@@ -224,7 +187,87 @@ void BM_ScanReadingSurvey(benchmark::State& state) {
                false);
 }
 
+// A host whose stop is set from another thread.
+class StopHost : public ScanBench::Host {
+public:
+    bool Cancelled() override { return stop; }
+    std::atomic<bool> stop = false;
+};
+
+// The time from the stop being set to the scan's return, with the stop set once the phase has run
+// for VELMOR_BENCH_STOP_AFTER_MS (default 200) milliseconds. `stopped` is 0 when the scan ended
+// before the stop was set; `phase_s` is how long the phase had run then.
+void ScanStopLatency(benchmark::State& state, const ScanFiles& survey, bool gathers, Scan::scan_phase phase) {
+    const char* afterText = std::getenv("VELMOR_BENCH_STOP_AFTER_MS");
+    const auto after = std::chrono::milliseconds(afterText ? std::atoi(afterText) : 200);
+    double latency = 0, scanSeconds = 0;
+    bool stopped = true;
+    for (auto _ : state) {
+        App::OpenProjectState project;
+        if (!ScanBench::ReadSurvey(project, survey.sources, survey.receivers, survey.relations))
+            state.SkipWithError("the survey could not be read");
+        ScanBench::CheckEverything(project.ProjParms, gathers, survey.report);
+        StopHost host;
+        std::thread stopper;
+        std::atomic<bool> armed = false, ended = false;
+        std::chrono::steady_clock::time_point set;
+        std::mutex mutex;
+        std::condition_variable over;
+        Scan::ScanStop::Watch().entered = [&](Scan::scan_phase entered, Scan::ScanStop&) {
+            if (entered != phase || armed.exchange(true)) return;
+            stopper = std::thread([&] {
+                std::unique_lock lock(mutex);
+                if (over.wait_for(lock, after, [&] { return ended.load(); })) return;
+                set = std::chrono::steady_clock::now();
+                host.stop = true;
+            });
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const Scan::scan_result result = Scan::RunScan(project, host);
+        const auto done = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard lock(mutex);
+            ended = true;
+        }
+        over.notify_all();
+        if (stopper.joinable()) stopper.join();
+        Scan::ScanStop::Watch() = {};
+        stopped = stopped && result.stopped && host.stop;
+        scanSeconds += std::chrono::duration<double>(done - start).count();
+        if (host.stop) latency += std::chrono::duration<double>(done - set).count();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["stop_to_return_ms"] = latency / iterations * 1e3;
+    state.counters["stopped"] = stopped ? 1.0 : 0.0;
+    state.counters["scan_s"] = scanSeconds / iterations;
+}
+
+void BM_ScanStop(benchmark::State& state, Scan::scan_phase phase) {
+    ScanStopLatency(state, FilesOf(Survey::Get("VELMOR_BENCH_SCALE", 0.5)), false, phase);
+}
+
+void BM_ScanStopGathers(benchmark::State& state, Scan::scan_phase phase) {
+    ScanStopLatency(state, FilesOf(Survey::Get("VELMOR_BENCH_GATHER_SCALE", 0.01)), true, phase);
+}
+
+void BM_ScanStopReadingSurvey(benchmark::State& state, Scan::scan_phase phase) {
+    const ReadingSurvey::Survey& survey = ReadingSurvey::Survey::Get();
+    ScanStopLatency(state,
+                    {survey.sources.path, survey.receivers.path, survey.relations.path,
+                     (survey.Folder() / "scan.txt").string()},
+                    false, phase);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_ScanStop, format, Scan::scan_phase::Format)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStop, integrity, Scan::scan_phase::Integrity)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStop, relation_summary, Scan::scan_phase::RelationSummary)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopGathers, shot_gathers, Scan::scan_phase::ShotGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopGathers, receiver_gathers, Scan::scan_phase::ReceiverGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, format, Scan::scan_phase::Format)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, integrity, Scan::scan_phase::Integrity)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanStopReadingSurvey, relation_summary, Scan::scan_phase::RelationSummary)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ScanSurvey)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanGathers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -396,14 +396,21 @@ bool ExternalDataReader::OpenShapes(App::Shapefiles::ShapeFileReader& reader, st
             AddError(parms_.DataFilePath + ": unable to open file.");
         return false;
     }
+    if (converter_) {
+        std::string why;
+        if (!converter_->PrepareFor(reader)) {
+            AddError(parms_.DataFilePath + ": " + converter_->LastError());
+            return false;
+        }
+        if (!converter_->ConvertShapes(reader, why)) {
+            AddError(parms_.DataFilePath + ": " + why);
+            return false;
+        }
+        if (converter_->leftOut > 0)
+            AddWarning(App::GraphicsFileCoordConverter::LeftOutText(parms_.DataFilePath, converter_->leftOut, converter_->leftOutReason));
+    }
     if (reader.ReadDBFCounts())
         reader.GetFieldNames(names);
-    if (reader.Projection.has_geographic) {
-        shapefileCRS_ = EPSG::CRSIdentifier().IdentifyPrj(reader.Projection);
-        if (shapefileCRS_.crs_code == 0)
-            AddWarning(parms_.DataFilePath + ": the coordinate system of its .prj (\"" +
-                       reader.Projection.geographic_crs.name + "\") is not one the program knows; the coordinates are taken as they stand.");
-    }
     return true;
 }
 

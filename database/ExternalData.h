@@ -4,9 +4,10 @@
 // the description shown to the user, and the reader of text files into records.
 #include "app/Definitions.h"
 #include "app/ModuleErrorHandler.h"
-#include "epsg/manager/CRSIdentifier.h"
+#include "shapefiles/GraphicsFileCoordConverter.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,9 +147,10 @@ public:
     static void AddGraphicsRecord(std::vector<ExdatData>& records, const std::string& name, double x, double y,
                                   std::optional<double> sp);
     const ExdatParms& Parms() const { return parms_; }
-    // The geographic system that a shapefile's ".prj" names, once the shapes are read; crs_code 0
-    // without a ".prj" or when it names none the program knows (a warning says so).
-    const EPSG::CRS_Summary& ShapefileCRS() const { return shapefileCRS_; }
+    // Brings a shapefile's coordinates into the target system as the map does (its ".prj"
+    // checked, a file the converter refuses not read, vertices it cannot take left out); without
+    // one they are taken as they stand.
+    void SetConverter(std::unique_ptr<App::GraphicsFileCoordConverter> converter) { converter_ = std::move(converter); }
 
 private:
     bool ReadTextFile(std::vector<ExdatData>& records, const extents_struct& extents);
@@ -165,7 +167,7 @@ private:
 
     ExdatParms parms_;
     int referenceYear_ = 0;
-    EPSG::CRS_Summary shapefileCRS_;
+    std::unique_ptr<App::GraphicsFileCoordConverter> converter_;
 };
 
 }  // namespace Domain

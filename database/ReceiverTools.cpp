@@ -4,6 +4,7 @@
 #include "database/DatabaseContents.h"
 #include "database/RecordTable.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSRecordEdits.h"
 #include "domain/SPSUtils.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ std::vector<std::string> AutoIndexSourcePoints(const std::vector<TFileData*>& fi
                                                      " index changed from " + std::to_string(point.pointIndex) +
                                                      " to " + std::to_string(next));
             point.pointIndex = next;
+            Domain::SPS::NoteRecordEdit();
             MarkLineUnsaved(*shots[k].line);
         }
     }
@@ -211,6 +213,7 @@ bool RenumberLine(TLineData& line, double increment) {
         r.srcLineName = line.name;
         r.srcLineNumber = line.lineNumber;
     }
+    Domain::SPS::NoteRecordEdit();
     MarkLineUnsaved(line);
     return true;
 }

@@ -26,9 +26,8 @@ namespace DB {
 
 namespace {
 
-// Names and file names as the compare values compare them: blanks and control characters trimmed,
-// file names without their folder.
-std::string NormalName(const std::string& name) { return Utils::Trim(name); }
+// File names as the compare values compare them: blanks and control characters trimmed, without
+// their folder. Lines come with their QC names.
 std::string NormalFileName(const std::string& fileName) { return Utils::ExtractFileName(Utils::Trim(fileName)); }
 
 // The members a stored result row and a result share.
@@ -858,7 +857,7 @@ bool QCDBManager::LoadLineCompareValues(CompareValueLine& line, std::int32_t fir
         return false;
     qc_line_struct stored;
     stored.type = line.RecordType();
-    stored.name = NormalName(line.Name());
+    stored.name = line.Name();
     stored.file_name = NormalFileName(line.FilePath());
     std::vector<qc_results_struct> results;
     if (!ReadLineResults(stored, results, true, false))
@@ -886,7 +885,7 @@ bool QCDBManager::LoadCompareValues(const std::vector<CompareValueLine*>& lines,
             storedIds.try_emplace({row->ColumnText(1), row->ColumnText(2)}, row->ColumnInt(0));
         std::unordered_map<std::int32_t, std::vector<CompareValueLine*>> wanted;
         for (CompareValueLine* line : lines) {
-            const auto found = storedIds.find({NormalName(line->Name()), NormalFileName(line->FilePath())});
+            const auto found = storedIds.find({line->Name(), NormalFileName(line->FilePath())});
             if (found != storedIds.end())
                 wanted[found->second].push_back(line);
         }

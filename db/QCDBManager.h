@@ -12,12 +12,16 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Domain::SPS {
 template <std::size_t N>
 class FixedReals;
-}
+class TLineData;
+std::string QCLineName(const TLineData& line);
+std::vector<std::string> QCLineNames(const std::vector<const TLineData*>& lines);
+}  // namespace Domain::SPS
 
 namespace DB {
 
@@ -29,6 +33,7 @@ class CompareValueLine {
 public:
     virtual ~CompareValueLine() = default;
     virtual char RecordType() const = 0;
+    // The line's QC name (Domain::SPS::QCLineName), as the database stores it.
     virtual std::string Name() const = 0;
     virtual std::string FilePath() const = 0;
     virtual std::size_t PointCount() const = 0;
@@ -46,14 +51,14 @@ protected:
     CompareValueLine& operator=(const CompareValueLine&) = default;
 };
 
-// An SPS line in memory seen through its fields: recordType, name, filePath and points, each point
-// with pointNumber, pointIndex, easting, northing and compareValues.
+// An SPS line in memory seen through its fields: recordType, filePath and points, each point with
+// pointNumber, pointIndex, easting, northing and compareValues; and its QC name.
 template <class Line>
 class LineFieldsView final : public CompareValueLine {
 public:
-    explicit LineFieldsView(Line& line) : line_(line) {}
+    LineFieldsView(Line& line, std::string qcName) : line_(line), qcName_(std::move(qcName)) {}
     char RecordType() const override { return line_.recordType; }
-    std::string Name() const override { return line_.name; }
+    std::string Name() const override { return qcName_; }
     std::string FilePath() const override { return line_.filePath; }
     std::size_t PointCount() const override { return line_.points.size(); }
     double PointNumber(std::size_t i) const override { return line_.points[i].pointNumber; }
@@ -65,6 +70,7 @@ public:
 
 private:
     Line& line_;
+    std::string qcName_;
 };
 
 class QCDBManager : public App::ModuleErrorHandler {
@@ -140,22 +146,23 @@ public:
     // database was read.
     bool LoadCompareValues(const std::vector<CompareValueLine*>& lines, std::int32_t firstCode,
                            std::int32_t secondCode);
-    // The same for SPS lines (Domain::SPS::TLineData) or any lines with their fields.
+    // The same for SPS lines (Domain::SPS::TLineData).
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)
     bool LoadLineCompareValues(Line& line, std::int32_t firstCode, std::int32_t secondCode) {
-        LineFieldsView<Line> view(line);
+        LineFieldsView<Line> view(line, Domain::SPS::QCLineName(line));
         return LoadLineCompareValues(view, firstCode, secondCode);
     }
     template <class Line>
         requires(!std::is_base_of_v<CompareValueLine, Line>)
     bool LoadCompareValues(const std::vector<Line*>& lines, std::int32_t firstCode, std::int32_t secondCode) {
+        std::vector<std::string> names = Domain::SPS::QCLineNames(std::vector<const Line*>(lines.begin(), lines.end()));
         std::vector<LineFieldsView<Line>> views;
         views.reserve(lines.size());
         std::vector<CompareValueLine*> seen;
         seen.reserve(lines.size());
-        for (Line* line : lines)
-            seen.push_back(&views.emplace_back(*line));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            seen.push_back(&views.emplace_back(*lines[i], std::move(names[i])));
         return LoadCompareValues(seen, firstCode, secondCode);
     }
 

@@ -1,6 +1,7 @@
 // Editing a line's records in memory: code replacement and deletion, removal of marked records and
 // renumbering the line's name.
 #include "domain/SPSLineData.h"
+#include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,7 @@ bool TLineData::ReplaceCode(std::string_view pattern, const NewCodes& newCodes) 
     const bool keep1 = hasPattern && pattern[0] == '#';
     const bool keep2 = hasPattern && pattern[1] == '#';
     bool changed = false;
+    NoteRecordEdit();
     editPoints.clear();
     editPoints.reserve(points.size());
     for (const point_struct& point : points) {
@@ -79,6 +81,8 @@ bool TLineData::DeleteByCode(std::string_view code) {
 }
 
 void TLineData::RemoveMarkedRecords() {
+    // The lists swap memory with the edit lists: a later edit may give them back their old place and size.
+    NoteRecordEdit();
     editPoints.clear();
     for (point_struct& point : points)
         if (point.deleteMark == 0)

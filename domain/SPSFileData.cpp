@@ -5,6 +5,7 @@
 #include "app/PathUtils.h"
 #include "domain/SPSFileReading.h"
 #include "domain/SPSReadHooks.h"
+#include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,7 @@ void TFileData::ResetContent() {
 }
 
 void TFileData::Clear() {
+    NoteRecordEdit();
     headerLines.clear();
     lines.clear();
     name.clear();

@@ -206,7 +206,7 @@ public:
 
 private:
     bool keepNames_;
-    // The trimmed name of the first line of each number text.
+    // The name as written of the first line of each number text.
     std::map<std::string, std::string, std::less<>> firstNames_;
     std::set<std::string, std::less<>> shared_;
     // Number texts that are also the name of a line ("12.00").

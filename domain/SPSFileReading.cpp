@@ -1,5 +1,7 @@
 #include "domain/SPSFileReading.h"
 
+#include "domain/SPSRecordEdits.h"
+
 namespace Domain::SPS {
 
 void TFileData::SettleRevision(App::TDataSource& source, int& sequence) {
@@ -34,6 +36,8 @@ std::unique_ptr<App::TDataSource> TFileData::BeginRead(int& sequence) {
     if (!source)
         return nullptr;
     SettleRevision(*source, sequence);
+    // The new lines may take the memory of the old ones.
+    NoteRecordEdit();
     headerLines.clear();
     lines.clear();
     return source;

@@ -2,6 +2,8 @@
 
 #include "app/MathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/SPSFileData.h"
+#include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,9 @@
 #include <cstdio>
 #include <numeric>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Domain::SPS {
 
@@ -67,6 +72,7 @@ std::vector<double> UnwrappedTimeKeys(const PointList& points) {
 }
 
 void TLineData::SortPointsAs(char type) {
+    NoteRecordEdit();
     if (type == 'S') {
         const std::vector<double> keys = UnwrappedTimeKeys(points);
         std::vector<std::size_t> order(points.size());
@@ -229,6 +235,55 @@ int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool u
 }
 
 bool LineNumberLess(const TLineData& a, const TLineData& b) { return a.lineNumber < b.lineNumber; }
+
+namespace {
+
+// The QC name of a line whose name without blanks is `bare`, when another line of its file has that
+// bare name too (shared) or not.
+std::string QCNameOf(const TLineData& line, std::string_view bare, bool shared) {
+    return shared ? line.name : std::string(bare);
+}
+
+}  // namespace
+
+std::string QCLineName(const TLineData& line) {
+    const std::string_view bare = Utils::TrimView(line.name);
+    bool shared = false;
+    // A name without outer blanks is the same either way; a copy of a line is not another line.
+    if (bare.size() != line.name.size() && line.owner)
+        for (const TLineData& other : line.owner->lines)
+            if (other.name.size() >= bare.size() && other.name != line.name && Utils::TrimView(other.name) == bare) {
+                shared = true;
+                break;
+            }
+    return QCNameOf(line, bare, shared);
+}
+
+std::vector<std::string> QCLineNames(const std::vector<const TLineData*>& lines) {
+    // Per file, the bare names that lines of different names share.
+    std::unordered_map<const TFileData*, std::unordered_set<std::string_view>> sharedOf;
+    for (const TLineData* line : lines) {
+        if (!line || !line->owner || sharedOf.count(line->owner)) continue;
+        std::unordered_set<std::string_view>& shared = sharedOf[line->owner];
+        std::unordered_map<std::string_view, const std::string*> first;
+        for (const TLineData& other : line->owner->lines) {
+            const auto [at, fresh] = first.emplace(Utils::TrimView(other.name), &other.name);
+            if (!fresh && *at->second != other.name) shared.insert(at->first);
+        }
+    }
+    std::vector<std::string> names;
+    names.reserve(lines.size());
+    for (const TLineData* line : lines) {
+        if (!line) {
+            names.emplace_back();
+            continue;
+        }
+        const std::string_view bare = Utils::TrimView(line->name);
+        const auto shared = line->owner ? sharedOf.find(line->owner) : sharedOf.end();
+        names.push_back(QCNameOf(*line, bare, shared != sharedOf.end() && shared->second.count(bare) != 0));
+    }
+    return names;
+}
 
 bool FirstTimeLess(const TLineData& a, const TLineData& b) {
     if (a.firstDay != b.firstDay)

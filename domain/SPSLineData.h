@@ -170,6 +170,15 @@ bool ReadOrderLess(const point_struct& a, const point_struct& b);
 // mode 0 times rounded to the microsecond; -1, 0 or 1.
 int ComparePoints(const point_struct& a, const point_struct& b, int mode, bool useIndex);
 bool LineNumberLess(const TLineData& a, const TLineData& b);
+
+// The name by which the QC, its database, its reports, its fail-code copies and its summaries know a
+// line. A line is its name as written; these have always stored it without its outer blanks, so that
+// is its QC name, unless another line of its file has the same name without blanks ("        Q7" beside
+// "Q7        "): then it is the name as written, blanks and all, and the lines stay apart.
+std::string QCLineName(const TLineData& line);
+// The QC names of the lines, in their order, each line named among the lines of its file: for many
+// lines at once, each file looked at once.
+std::vector<std::string> QCLineNames(const std::vector<const TLineData*>& lines);
 // By the day, then the time of day, of the first shot.
 bool FirstTimeLess(const TLineData& a, const TLineData& b);
 

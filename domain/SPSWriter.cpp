@@ -277,13 +277,13 @@ void LineLabels::Add(const TLineData& line) {
         // Refused when the line is written.
         return;
     }
-    std::string name = Utils::Trim(line.name);
-    if (name == label)
+    if (Utils::TrimView(line.name) == label)
         named_.insert(label);
+    // Lines are told apart by their names as written: "        Q7" and "Q7        " are two lines.
     const auto first = firstNames_.find(label);
     if (first == firstNames_.end())
-        firstNames_.emplace(std::move(label), std::move(name));
-    else if (first->second != name)
+        firstNames_.emplace(std::move(label), line.name);
+    else if (first->second != line.name)
         shared_.insert(first->first);
 }
 

@@ -247,6 +247,7 @@ void TMain::ShowProject(const proj_parms_struct& parms) {
         QCSetupPage->SetProject(&App::ProjectState().ProjParms);
         QCSetupPage->ShowQCParms(parms.Current_Category);
     }
+    ShowRefusedGraphics();
 }
 
 void TMain::CollectProject(proj_parms_struct& parms) {
@@ -273,10 +274,14 @@ bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessa
 void TMain::SetStatus(const std::string& text) {
     loadStatus_ = QString::fromStdString(text);
     loadPercent_ = -1;
+    // The next file of a read: its first report shows its name and looks for Esc.
+    lastPumpMs_ = 0;
     statusBar()->showMessage(loadStatus_);
 }
 
 void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
+
+bool TMain::LoadStopped() const { return loadRun_ && (loadRun_->Stopped() || ClosePending()); }
 
 bool TMain::Progress(std::int64_t bytesRead, std::int64_t totalBytes) {
     if (!loadRun_) {

@@ -15,18 +15,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace App {
 class IUpdateFetcher;
+struct ProjectCRS;
 struct update_check_result;
 }  // namespace App
 class IReplayView;
-namespace Map {
-struct ProjectCRS;
-}
 class QAction;
 class QTimer;
 class TReplay;
@@ -66,6 +65,9 @@ public:
     bool OpenProject(const std::string& path);
     // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
     void ShowProjectCRSStatus(int code);
+    // The listed background graphics the map would refuse (by their entries' names, with why),
+    // told from their ".prj"s; Setup shows them as not drawn.
+    std::map<std::string, std::string> ShowRefusedGraphics();
     // Loads the SPS store of the open project and shows the counts; false when a file failed.
     bool LoadDatabase();
     // The four count labels; blank when show is false.
@@ -160,7 +162,7 @@ public:
     // Asks every other visible window to close; false when one refused.
     bool CloseOtherForms();
     // The open project's CRS as the map converts background shapefiles into it.
-    Map::ProjectCRS ProjectCRS();
+    App::ProjectCRS ProjectCRS();
 
     // Utilities menu, Intersection button and file-change notices (UtilMenu.cpp).
     void BuildUtilitiesMenu();
@@ -190,6 +192,7 @@ public:
     void SetStatus(const std::string& text) override;
     void SetProgressTotal(std::int64_t bytes) override;
     bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
+    bool LoadStopped() const override;
     // The Setup window shows and collects the project.
     void ShowProject(const proj_parms_struct& parms) override;
     void CollectProject(proj_parms_struct& parms) override;
@@ -275,8 +278,9 @@ private:
     void BuildMenus();
     void ShowProjectName(const std::string& name);
     void ShowHeaders();
-    // Loads the data when it is not loaded yet; false when the load failed.
-    bool EnsureDataLoaded();
+    // Loads the data when it is not loaded yet; false when the load failed. A stopped load that
+    // `window` asked for says in the status bar that the window was not opened.
+    bool EnsureDataLoaded(const char* window = nullptr);
     // What closing does once every other window agreed: the project saved, settings written.
     void FormClose();
     void ShowWindow(QWidget* window);
@@ -319,6 +323,8 @@ private:
     // While the survey loads: the run that holds the rest of the program off, the status line the
     // load set last with the share of its file read, and when events were last let through.
     UtilRun* loadRun_ = nullptr;
+    // What the last load said of its stop; empty when it was not stopped.
+    std::string loadStopNote_;
     QString loadStatus_;
     int loadPercent_ = -1;
     std::int64_t lastPumpMs_ = 0;

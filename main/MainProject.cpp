@@ -10,11 +10,14 @@
 #include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
 #include "main/UtilRun.h"
+#include "map/GraphicsFile.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectCoordConverter.h"
 #include "project/ProjectPaths.h"
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
+#include "project/ui/SetupForm.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -22,9 +25,12 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -46,6 +52,21 @@ bool TMain::OpenProject(const std::string& path) {
     return true;
 }
 
+std::map<std::string, std::string> TMain::ShowRefusedGraphics() {
+    std::map<std::string, std::string> refused;
+    const App::OpenProjectState& state = App::ProjectState();
+    const App::ProjectCRS crs = ProjectCRS();
+    for (const file_data_struct& g : state.ProjParms.Graphics_Files) {
+        const std::string path = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
+        if (!g.Visible || !std::filesystem::is_regular_file(path)) continue;
+        App::ProjectCoordConverter converter(crs);
+        std::string why = App::GraphicsFile::CoordinateSystemRefusal(path, converter);
+        if (!why.empty()) refused[g.FileName] = std::move(why);
+    }
+    if (SetupForm) SetupForm->ShowGraphicsNotDrawn(refused);
+    return refused;
+}
+
 void TMain::ShowProjectCRSStatus(int code) {
     if (code == 0)
         SetStatus("No project CRS is set");
@@ -55,6 +76,10 @@ void TMain::ShowProjectCRSStatus(int code) {
 
 bool TMain::LoadDatabase() {
     StopReplay();
+    // What the last stopped read said is not put back once this read is over.
+    if (!loadStopNote_.empty() && statusBar()->currentMessage().startsWith(QString::fromStdString(loadStopNote_)))
+        statusBar()->clearMessage();
+    loadStopNote_.clear();
     bool ok = false;
     // The window stays painted and can be closed while a large survey loads; what could change the
     // store meanwhile is held off.
@@ -62,13 +87,17 @@ bool TMain::LoadDatabase() {
         UtilRun run(*this, std::string());
         loadRun_ = &run;
         loadPercent_ = -1;
-        ok = App::SPSStoreLoader(App::ProjectState(), *this, &session_->GetModuleData()).LoadDatabase();
+        App::SPSStoreLoader loader(App::ProjectState(), *this, &session_->GetModuleData());
+        ok = loader.LoadDatabase();
+        loadStopNote_ = loader.StopNote();
         loadRun_ = nullptr;
     };
     if (RunningWork().empty())
         RunLongWork("Loading the survey", load);
     else
         load();
+    // After the run, which puts back the status it found.
+    if (!loadStopNote_.empty()) SetStatus(loadStopNote_);
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
@@ -83,12 +112,22 @@ bool TMain::SaveProject() { return session_->SaveProject(); }
 void TMain::ApplyColumnParmsToLoadedFiles() { App::SPSStoreLoader(App::ProjectState(), *this).ApplyColumnParmsToLoadedFiles(); }
 
 void TMain::SetupOKBtnClick() {
+    std::set<std::string> listedBefore;
+    for (const file_data_struct& g : App::ProjectState().ProjParms.Graphics_Files) listedBefore.insert(g.FileName);
     SaveProject();
     if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
     // Apply goes on whatever the load answers: the user sees what did load.
     LoadDatabase();
     ApplyColumnParmsToLoadedFiles();
-    if (MapForm && MapForm->isVisible()) MapBtnClick();
+    // The map's own check of the listed graphics, whether or not the map is open: the open map
+    // warns as it draws, a closed one here, of the files just added.
+    const bool mapShown = MapForm && MapForm->isVisible();
+    std::string text;
+    for (const auto& [name, why] : ShowRefusedGraphics())
+        if (!mapShown && !listedBefore.count(name))
+            text += App::ResolveProjectPath(App::ProjectState().ProjectFilePath, name) + "\n\n" + why + "\n\n";
+    if (!text.empty()) ShowWarning("Some background graphics will not be drawn:\n\n" + text);
+    if (mapShown) MapBtnClick();
     if (DatabaseForm && DatabaseForm->isVisible()) DatabaseBtnClick();
 }
 

@@ -18,6 +18,7 @@
 #include "app/SystemUtils.h"
 #include "epsg/EPSGPaths.h"
 #include "epsg/db/ReferenceDBBuilder.h"
+#include "epsg/manager/CRSManager.h"
 #include "gui/BusyCursor.h"
 #include "gui/LogViewForm.h"
 #include "epsg/CoordRefSys.h"
@@ -112,6 +113,7 @@ void TMain::WireDatabase() {
         const Domain::EPSG::EPSG_ModuleData* epsg = module.GetEPSGModuleData();
         return Database::ProjectGrid{module.GetProjectCRSCode(), epsg ? epsg->GetProjection() : nullptr};
     };
+    DatabaseForm->ProjectCoordinateSystem = [this] { return ProjectCRS(); };
 }
 
 void TMain::WireReplayControl() {
@@ -152,6 +154,8 @@ void TMain::WireSetup() {
     if (!CRSSelection) {
         crsManager_ = std::make_unique<Gui::CRSManagerMediator>(SetupForm);
         Gui::InstallCRSManagerWindow(*crsManager_);
+        // The open project's CRS is not deleted from under it.
+        if (Domain::EPSG::CRSManager* manager = crsManager_->GetCRSManager().GetManager()) manager->SetHolders(session_.get());
         crsChoice_ = std::make_unique<Gui::ProjectCRSChoice>();
         crsChoice_->SetOnChosen([this](int code) { ShowProjectCRSStatus(code); });
         CRSSelection = new Gui::TCRSSelectionFrame(nullptr, Settings().GetDatabasesFolder(), crsManager_.get(),
@@ -219,7 +223,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     LoadDatabase();
 }
 
-Map::ProjectCRS TMain::ProjectCRS() { return Map::ProjectCRSOf(session_->GetModuleData()); }
+App::ProjectCRS TMain::ProjectCRS() { return App::ProjectCRSOf(session_->GetModuleData()); }
 
 namespace {
 

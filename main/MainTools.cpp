@@ -39,7 +39,7 @@ namespace {
 
 constexpr const char* PRODUCT_CODE = "VELMOR";
 
-// The scan's messages and progress in the main window; between files the window repaints and a
+// The scan's messages and progress in the main window; while the scan runs the window repaints and a
 // stop asked for meanwhile (Esc, closing) ends the scan.
 class MainScanHost : public Scan::IScanHost {
 public:
@@ -80,7 +80,11 @@ void TMain::ShowWindow(QWidget* window) {
     window->activateWindow();
 }
 
-bool TMain::EnsureDataLoaded() { return App::ProjectState().DataLoaded || LoadDatabase(); }
+bool TMain::EnsureDataLoaded(const char* window) {
+    if (App::ProjectState().DataLoaded || LoadDatabase()) return true;
+    if (window && !loadStopNote_.empty()) SetStatus(loadStopNote_ + "; the " + window + " was not opened");
+    return false;
+}
 
 void TMain::SetupBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "SETUP");
@@ -89,7 +93,7 @@ void TMain::SetupBtnClick() {
 
 void TMain::MapBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "MAP");
-    if (!EnsureDataLoaded() || !MapForm) return;
+    if (!EnsureDataLoaded("map") || !MapForm) return;
     // The survey and the listed background graphics as they are now (a Setup apply or another
     // project may have changed them since the map was last shown).
     MapForm->ShowSurvey();
@@ -98,7 +102,7 @@ void TMain::MapBtnClick() {
 
 void TMain::DatabaseBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "DATABASE");
-    if (!EnsureDataLoaded()) return;
+    if (!EnsureDataLoaded("database window")) return;
     if (App::CreateWaitingForm("TDatabase")) WireDatabase();
     ShowWindow(DatabaseForm);
 }
@@ -110,7 +114,7 @@ void TMain::DatabaseStoreChanged() {
 
 void TMain::QCBtnClick() {
     App::WriteUseLog(PRODUCT_CODE, "QC");
-    if (!EnsureDataLoaded()) return;
+    if (!EnsureDataLoaded("QC window")) return;
     if (App::CreateWaitingForm("TQC")) WireQC();
     ShowWindow(QCForm);
 }
@@ -166,13 +170,14 @@ void TMain::ScanBtnClick() {
         if (!state.ProjParms.Report_File.empty() && !folder.empty()) Utils::ForceDirectory(folder);
         result = Scan::RunScan(state, host);
     });
-    if (!result.completed) return;
+    if (!result.completed && !result.stopped) return;
     SetStatus("Loading report file");
     auto* view = new TLogView(this, result.reportPath, true, false, true);
     view->setWindowTitle(QString::fromStdString("Format Compliance and Record Integrity: " + result.reportPath));
     view->show();
     scanReport_ = view;
-    SetStatus(std::string());
+    // A stopped scan's report holds what was checked and ends with where it stopped.
+    SetStatus(result.stopped ? result.stopNote : std::string());
     const char* const offers[] = {"Shot Gather file:\n\n", "Receiver Gather file:\n\n", "Relation Summary result file:\n\n"};
     for (const std::string& file : result.sideFiles) {
         std::error_code error;

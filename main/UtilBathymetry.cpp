@@ -304,7 +304,8 @@ BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const Bath
 }
 
 std::string BathyRunMessage(const BathyRunResult& result, bool& warning) {
-    std::string text = std::to_string(result.Processed) + " files processed.";
+    std::string text =
+        result.Cancelled ? StoppedText("The corrections", result) + "." : std::to_string(result.Processed) + " files processed.";
     warning = result.RecordsWithoutTide > 0;
     if (warning) {
         text += "\n\nA new tidal value was not found for " + Utils::CountText(result.RecordsWithoutTide, "record", "records") +

@@ -64,9 +64,15 @@ bool RefuseOwnInput(const std::string& input, const std::string& output, RunResu
     return true;
 }
 
+std::string StoppedText(const std::string& what, const RunResult& result) {
+    return what + " stopped: " + std::to_string(result.Processed) + " of " + std::to_string(result.Files) + " file" +
+           (result.Files == 1 ? "" : "s") + " finished";
+}
+
 void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunResult& result,
                  const std::function<bool(std::size_t)>& step) {
     const auto total = static_cast<std::int64_t>(count);
+    result.Files = static_cast<int>(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!ReportProgress(progress, static_cast<std::int64_t>(i), total)) result.Cancelled = true;
         if (result.Cancelled || !step(i)) return;

@@ -31,7 +31,12 @@ struct RunResult {
     // The files that were there and kept at the question, in order.
     std::vector<std::string> Kept;
     bool Cancelled = false;
+    // The files the run was given.
+    int Files = 0;
 };
+
+// A stopped run's summary: "<what> stopped: 2 of 5 files finished".
+std::string StoppedText(const std::string& what, const RunResult& result);
 
 // Asks the SPS revision of a file whose revision cannot be detected: 1 or 2, or -1 when the user
 // cancelled. `remembered` becomes the answer when the user asked not to be asked again.
@@ -66,7 +71,7 @@ bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& error
 bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result);
 
 // Runs step(i) for files 0 to count - 1, the progress told before each; stops when the progress
-// cancels (Cancelled set) or a step returns false.
+// cancels (Cancelled set) or a step returns false. The count becomes the result's Files.
 void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunResult& result,
                  const std::function<bool(std::size_t)>& step);
 

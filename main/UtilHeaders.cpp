@@ -80,11 +80,13 @@ std::string HeaderRunMessage(int operation, const HeaderRunResult& result) {
     const auto plural = [](int n) { return n == 1 ? ' ' : 's'; };
     char counts[256];
     std::snprintf(counts, sizeof counts,
-                  "%d S file%c\n%d R file%c\n%d X file%c\n\nProcessed",
+                  "%d S file%c\n%d R file%c\n%d X file%c\n\n",
                   result.Counts[0], plural(result.Counts[0]), result.Counts[1], plural(result.Counts[1]),
                   result.Counts[2], plural(result.Counts[2]));
-    // The blanks after "Processed" widen the box.
-    std::string text = std::string(HeaderOperationName(operation)) + "\n\n" + counts + std::string(40, ' ');
+    // "Processed" only for a run that went to its end. The blanks after it widen the box.
+    const std::string name = HeaderOperationName(operation);
+    std::string text = name + "\n\n" + counts + (result.Cancelled ? StoppedText(name, result) : "Processed") +
+                       std::string(40, ' ');
     if (!result.Errors.empty()) text += "\n\nErrors encountered";
     return text;
 }

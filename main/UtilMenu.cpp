@@ -269,11 +269,9 @@ void RunConversion(TMain& main, int kind) {
                                         hasCRS ? &projection : nullptr);
     }
     replace.Settle(main);
-    const bool failed = !result.Errors.empty() || result.Cancelled;
-    if (failed) {
-        ShowRunMessages(result);
-        Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
-    }
+    if (!result.Errors.empty() || result.Cancelled) ShowRunMessages(result);
+    if (result.Cancelled) Gui::ShowInformationMessage(MainUtil::StoppedText("The conversion", result));
+    else if (!result.Errors.empty()) Gui::ShowWarningMessage(MainUtil::ConversionWarning(kind));
     if (kind == MainUtil::CONVERT_TO_SHAPEFILE && !result.Written.empty())
         Gui::ShowInformationMessage(MainUtil::ShapefilesWrittenText(result.Written, hasCRS));
 }
@@ -313,6 +311,7 @@ void TMain::SPS10toSPS211Click() {
         result = MainUtil::ConvertSPS10Batch(files, positions, report, replace.Asker(), &run);
     }
     replace.Settle(*this);
+    if (result.Cancelled) report.push_back(MainUtil::StoppedText("The conversion", result));
     auto* view = new TLogView(this);
     view->setWindowTitle(QStringLiteral("File format conversion report"));
     view->AddLines(report);
@@ -335,6 +334,7 @@ void RunSplit(TMain& main, int mode) {
     }
     replace.Settle(main);
     ShowRunMessages(result);
+    if (result.Cancelled) Gui::ShowInformationMessage(MainUtil::StoppedText("Splitting", result));
     // The folder of the first input, where the piece folders are.
     const std::string folder = Utils::ExtractDirectory(files.front());
     if (!folder.empty()) Gui::OpenWithDesktop(folder);
@@ -399,8 +399,9 @@ void TMain::ExtractPointRangeClick() {
     }
     replace.Settle(*this);
     ShowRunMessages(result);
-    Gui::ShowInformationMessage("Files processed: " + std::to_string(result.Processed) +
-                                "\n\nFiles not processed: " + std::to_string(result.NotProcessed));
+    Gui::ShowInformationMessage(result.Cancelled ? MainUtil::StoppedText("The extraction", result)
+                                                 : "Files processed: " + std::to_string(result.Processed) +
+                                                       "\n\nFiles not processed: " + std::to_string(result.NotProcessed));
 }
 
 void TMain::RunIntersection() {

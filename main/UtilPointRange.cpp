@@ -33,6 +33,7 @@ PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, con
     const double low = std::min(range.First, range.Second);
     const double high = std::max(range.First, range.Second);
     int remembered = -1;
+    const auto total = static_cast<std::int64_t>(files.size());
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const std::string& input = files[i];
         const std::string output = PointRangeOutputName(input, range);
@@ -47,7 +48,12 @@ PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, con
         FileRewrite rewrite(input, Domain::SPS::SPSLineWidth, result);
         if (!rewrite.Create(output, mayReplace)) return true;
         std::string_view line;
+        std::int64_t number = 0;
         while (rewrite.Source().ReadLine(line) > 0) {
+            if ((++number & 4095) == 0 && !ReportProgress(progress, static_cast<std::int64_t>(i), total)) {
+                result.Cancelled = true;
+                return false;
+            }
             if (!line.empty() && (line.front() == 'S' || line.front() == 'R')) {
                 const double point = RecordPointNumber(line, revision);
                 if (point < low || point > high) continue;

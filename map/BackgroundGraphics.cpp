@@ -73,9 +73,7 @@ std::string BackgroundGraphics::LeftOutText() const {
     std::string text;
     for (const auto& f : files_) {
         if (!f->attributes.Visible || !f->loaded || f->LeftOutVertices == 0) continue;
-        const std::size_t n = f->LeftOutVertices;
-        text += (text.empty() ? "" : "; ") + std::filesystem::path(f->attributes.FileName).filename().string() + ": " +
-                std::to_string(n) + (n == 1 ? " vertex" : " vertices") + " left out";
+        text += (text.empty() ? "" : "; ") + f->LeftOutText(std::filesystem::path(f->attributes.FileName).filename().string());
     }
     return text;
 }

@@ -133,6 +133,12 @@ GraphicsFile::GraphicsFile(const std::string& fileName, std::uint32_t lineColour
 
 GraphicsFile::~GraphicsFile() = default;
 
+std::string GraphicsFile::CoordinateSystemRefusal(const std::string& fileName, GraphicsFileCoordConverter& converter) {
+    if (!GraphicsFileAttributes(fileName, true, 0, 0).IsSHP()) return {};
+    const Shapefiles::ShapeFileReader reader(fileName, extents_struct());
+    return converter.PrepareFor(reader) ? std::string() : converter.LastError();
+}
+
 bool GraphicsFile::Read() {
     Clear();
     bool result = false;
@@ -145,11 +151,6 @@ bool GraphicsFile::Read() {
         }
     } else if (attributes.IsSHP()) {
         shapeReader = std::make_unique<Shapefiles::ShapeFileReader>(attributes.FileName, extents_);
-        if (converter_) {
-            static_cast<Domain::ProjectionSummary&>(*converter_) = shapeReader->Projection;
-            converter_->angularUnitFactor = shapeReader->AngularUnitFactor;
-            converter_->prjError = shapeReader->Projection.has_geographic ? std::string() : shapeReader->PrjError;
-        }
         result = shapeReader->ReadShapes();
         if (!result) {
             AddError("Unable to read Shapefile: " + attributes.FileName);
@@ -166,36 +167,22 @@ bool GraphicsFile::Read() {
 }
 
 bool GraphicsFile::ConvertCoordinates(std::string& why) {
+    LeftOutVertices = 0;
+    LeftOutReason.clear();
     if (!converter_) return false;
-    converter_->Prepare();
-    if (!converter_->ready) {
+    if (!converter_->PrepareFor(*shapeReader)) {
         why = converter_->LastError();
         return false;
     }
-    LeftOutVertices = 0;
-    if (!shapeReader) return true;
-    // A vertex the project's projection cannot take (a pole, the far side of a zone) is left out and
-    // the line broken there: one such vertex must not cost the rest of the file.
-    std::size_t total = shapeReader->Points.size();
-    for (const auto& s : shapeReader->Polylines) total += s.points.size();
-    for (const auto& s : shapeReader->Polygons) total += s.points.size();
-    for (const auto& s : shapeReader->Multipoints) total += s.points.size();
-    std::string firstWhy;
-    LeftOutVertices = shapeReader->ConvertVertices([&](double& x, double& y) {
-        if (converter_->Convert(x, y)) return true;
-        if (firstWhy.empty()) firstWhy = converter_->LastError();
-        return false;
-    });
-    if (LeftOutVertices == 0) return true;
-    const std::string count = std::to_string(LeftOutVertices) + (LeftOutVertices == 1 ? " vertex" : " vertices");
-    if (LeftOutVertices == total) {
-        why = "none of its " + count + " could be converted" + (firstWhy.empty() ? "" : ": " + firstWhy);
-        return false;
-    }
-    AddWarning(attributes.FileName + ": " + count + " could not be converted and " + (LeftOutVertices == 1 ? "was" : "were") +
-               " left out" +
-               (firstWhy.empty() ? "" : "; the first: " + firstWhy));
-    return true;
+    const bool converted = converter_->ConvertShapes(*shapeReader, why);
+    LeftOutVertices = converter_->leftOut;
+    LeftOutReason = converter_->leftOutReason;
+    if (converted && LeftOutVertices > 0) AddWarning(LeftOutText(attributes.FileName));
+    return converted;
+}
+
+std::string GraphicsFile::LeftOutText(const std::string& name) const {
+    return GraphicsFileCoordConverter::LeftOutText(name, LeftOutVertices, LeftOutReason);
 }
 
 bool GraphicsFile::CollectCoordinates(Utils::SeriesStats& xs, Utils::SeriesStats& ys) const {

@@ -10,8 +10,8 @@
 #include "app/Definitions.h"
 #include "app/ModuleErrorHandler.h"
 #include "dxf/DXFFileReader.h"
-#include "map/GraphicsFileCoordConverter.h"
 #include "map/GraphicsFileDefinitions.h"
+#include "shapefiles/GraphicsFileCoordConverter.h"
 
 namespace App::Shapefiles {
 class ShapeFileReader;
@@ -32,6 +32,11 @@ public:
     ~GraphicsFile();
     GraphicsFile(const GraphicsFile&) = delete;
     GraphicsFile& operator=(const GraphicsFile&) = delete;
+
+    // Why a file would not be drawn in the converter's system, told from its ".prj" before any
+    // shape is read: the refusal Read would give. Empty for a file that would be drawn (a DXF
+    // drawing always: its coordinates are never converted).
+    static std::string CoordinateSystemRefusal(const std::string& fileName, GraphicsFileCoordConverter& converter);
 
     // Once per object: a DXF reader only appends, so a second read would hold every record twice.
     // False, with the errors saying why, when the file cannot be read or its coordinates could
@@ -62,8 +67,12 @@ public:
     std::vector<SelectedShapePolylinePart> selectedPolylineParts;
     SelectedShapePolygonPart selectedPolygonPart;
     bool loaded = false;
-    // Vertices of the last read that the project's CRS could not take, left out of the drawing.
+    // Vertices of the last read that the project's CRS could not take, left out of the drawing,
+    // and why the first of them was.
     std::size_t LeftOutVertices = 0;
+    std::string LeftOutReason;
+    // "name: 3 vertices left out, why"; empty when none was.
+    std::string LeftOutText(const std::string& name) const;
 
 private:
     // False, with why, when the converter is not ready or no vertex at all could be converted.

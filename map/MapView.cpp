@@ -19,11 +19,6 @@ namespace {
 // its data would otherwise loop for ever or draw lines that cannot be told apart.
 constexpr int MAX_GRID_LINES = 2000;
 
-void GridLabel(Gui::Canvas& canvas, std::int32_t x, std::int32_t y, const std::string& text, const QRect& box) {
-    if (!box.isNull() && !box.contains(QRect(x, y, canvas.TextWidth(text), canvas.TextHeight(text)))) return;
-    canvas.TextOut(x, y, text);
-}
-
 std::string Format0(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", v);
@@ -128,7 +123,6 @@ void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t
     canvas.SetPenColour(0x808080);
     canvas.SetPenWidth(1);
     canvas.SetPenStyle(Gui::PenStyle::Dot);
-    const int th = canvas.TextHeight("X");
     const std::int32_t W2 = 2 * clipWidth;
     const std::int32_t H2 = 2 * clipHeight;
     double v = std::floor((MinX - 2 * (MaxX - MinX)) / g) * g;
@@ -150,19 +144,57 @@ void MapView::DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t
         if (py <= 0) break;
     }
     canvas.SetPenStyle(Gui::PenStyle::Solid);
+    for (const GridLabelText& label : GridLabels(canvas, clipWidth, clipHeight, labelBox))
+        canvas.TextOut(label.box.left(), label.box.top(), label.text);
+}
+
+std::vector<MapView::GridLabelText> MapView::GridLabels(const Gui::Canvas& canvas, std::int32_t clipWidth,
+                                                        std::int32_t clipHeight, const QRect& labelBox) const {
+    std::vector<GridLabelText> labels;
+    const double g = GridSpacing();
+    if (g <= 0.0 || !(ScaleX > 0.0) || !(ScaleY > 0.0)) return labels;
+    const int th = canvas.TextHeight("X");
+    const int gap = canvas.TextWidth("0");
+    const std::int32_t W2 = 2 * clipWidth;
+    const std::int32_t H2 = 2 * clipHeight;
+    const auto add = [&](std::int32_t x, std::int32_t y, std::string text) {
+        const QRect box(x, y, canvas.TextWidth(text), canvas.TextHeight(text));
+        // In a page's map frame only the labels wholly inside it are written: none is cut.
+        if (!labelBox.isNull() && !labelBox.contains(box)) return;
+        labels.push_back({box, std::move(text)});
+    };
+    // The labels' step is the grid's, or a multiple of it (2, 5, 10, 20, ... times) where that is
+    // too short for the widest label of the axis: wide numbers on a narrow window never run together.
+    // The widest labels of an axis are those at its ends, the first and last multiples of the step.
+    const auto labelStep = [&](double scale, double first, double last, bool widths) {
+        double step = g;
+        for (int k = 0; k < 60; ++k) {
+            const double room = step * scale;
+            const double need = widths ? std::max(canvas.TextWidth(Format0(std::floor(first / step) * step)),
+                                                  canvas.TextWidth(Format0(std::ceil(last / step) * step))) + gap
+                                       : th + 2.0;
+            if (room >= need) break;
+            step = g * (k % 3 == 0 ? 2 : k % 3 == 1 ? 5 : 10) * std::pow(10.0, k / 3);
+        }
+        return step;
+    };
+    double step = labelStep(ScaleX, MinX, PixelToWorldX(W2), true);
     const std::int32_t row = TruncPixel(OriginY + 50 + DrawHeight - th);
-    v = std::floor(MinX / g) * g;
-    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+    double v = std::floor(MinX / step) * step;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += step) {
         const std::int32_t px = TruncPixel((v - MinX) * ScaleX + OriginX + 2);
-        if (px >= 0) GridLabel(canvas, px, row, Format0(v), labelBox);
+        if (px >= 0) add(px, row, Format0(v));
         if (px >= W2) break;
     }
-    v = std::floor(MinY / g) * g;
-    for (int n = 0; n < MAX_GRID_LINES; ++n, v += g) {
+    step = labelStep(ScaleY, MinY, PixelToWorldY(0), false);
+    v = std::floor(MinY / step) * step;
+    for (int n = 0; n < MAX_GRID_LINES; ++n, v += step) {
         const std::int32_t py = PixelY(v) - th;
-        if (py <= H2) GridLabel(canvas, OriginX - 50, py, Format0(v), labelBox);
+        // None on the row of the easting labels, which it would run into.
+        if (py <= H2 && (py + th <= row || py >= row + th)) add(OriginX - 50, py, Format0(v));
         if (py <= 0) break;
     }
+    return labels;
 }
 
 void MapView::ZoomStep(std::int32_t step) {

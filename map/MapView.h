@@ -6,6 +6,8 @@
 // frame. A value type: printing saves and restores it whole.
 #include <QRect>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/Definitions.h"
 #include "map/PixelMath.h"
@@ -45,6 +47,13 @@ public:
     // a label box (a page's map frame), only the labels wholly inside it are written: none is cut.
     void DrawGrid(Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight,
                   const QRect& labelBox = QRect()) const;
+    // The grid's labels as DrawGrid writes them, each with the box its text takes.
+    struct GridLabelText {
+        QRect box;
+        std::string text;
+    };
+    std::vector<GridLabelText> GridLabels(const Gui::Canvas& canvas, std::int32_t clipWidth, std::int32_t clipHeight,
+                                          const QRect& labelBox = QRect()) const;
     // The spacing the grid takes (0: no grid).
     double GridSpacing() const;
 

@@ -21,7 +21,22 @@ const char* const INFO_NAMES[INFO_ATTRIBUTE_COUNT] = {
 constexpr int INFO_CODES[INFO_ATTRIBUTE_COUNT] = {-1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
 const char* const CATEGORY_NAMES[CATEGORY_COUNT] = {"SOURCE", "RECEIVER", "AUXILIARY", "INTERSECTION"};
 
+// The File row of a panel: the name of the file the line came from.
+std::string PanelFileName(const Domain::SPS::TFileData& file, const Domain::SPS::TLineData& line) {
+    return Utils::ExtractFileName(line.filePath.empty() ? file.fullPath : line.filePath);
+}
+
 }  // namespace
+
+bool PanelLineExists(const SurveyFiles& files, int panel, const std::string& file, const std::string& line) {
+    if (panel < 0 || panel > 2)
+        return false;
+    for (const Domain::SPS::TFileData* f : files.Points(panel))
+        for (const Domain::SPS::TLineData& l : f->lines)
+            if (l.name == line && PanelFileName(*f, l) == file)
+                return true;
+    return false;
+}
 
 const char* InfoAttributeName(int i) { return i >= 0 && i < INFO_ATTRIBUTE_COUNT ? INFO_NAMES[i] : ""; }
 
@@ -41,7 +56,7 @@ PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y
         if (c < 3) {
             h += FormatNumber("\nLine: %.2f", line.lineNumber) + "\nID: " + FormatNumber("%.2f", p.pointNumber);
             auto& rows = info.panel[static_cast<std::size_t>(c)];
-            rows[PointInfo::File] = Utils::ExtractFileName(line.filePath.empty() ? hit.file->fullPath : line.filePath);
+            rows[PointInfo::File] = PanelFileName(*hit.file, line);
             rows[PointInfo::Line] = line.name;
             rows[PointInfo::Count] = std::to_string(line.RecordCount());
             rows[PointInfo::ActiveCount] = c < 2 ? std::to_string(map.ActiveCount(hit)) : std::string();

@@ -28,4 +28,8 @@ inline constexpr int INFO_ATTRIBUTE_COUNT = 17;
 
 PointInfo FindPointInfo(const MapController& map, std::int32_t x, std::int32_t y);
 
+// Whether the files of a point panel (source, receiver, auxiliary) still hold the line its File
+// and Line rows name: a panel whose line went (Delete Lines, a reload) is cleared.
+bool PanelLineExists(const SurveyFiles& files, int panel, const std::string& file, const std::string& line);
+
 }  // namespace Map

@@ -124,6 +124,11 @@ bool ModuleData::GeographicToGridInDomain(double latitude, double longitude, dou
     return projection && projection->GeographicToGridInDomain(latitude, longitude, easting, northing);
 }
 
+bool ModuleData::EdgeInDomain(const EPSG::GridPlace& from, const EPSG::GridPlace& to) const {
+    const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
+    return projection && projection->EdgeInDomain(from, to);
+}
+
 bool ModuleData::GridToGeographic(double easting, double northing, double& latitude, double& longitude) const {
     const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
     if (!projection) return false;

@@ -22,6 +22,7 @@ namespace Domain {
 struct ProjectionSummary;
 
 namespace EPSG {
+struct GridPlace;
 class EPSG_DB;
 class EPSG_ModuleData;
 }  // namespace EPSG
@@ -70,6 +71,9 @@ public:
     // As GeographicToGrid, for points the projection places faithfully only (see
     // EPSG::Projection::GeographicToGridInDomain).
     bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const;
+    // Whether the edge between two such points stands for the ground between them (see
+    // EPSG::Projection::EdgeInDomain); false when there is no projection.
+    bool EdgeInDomain(const EPSG::GridPlace& from, const EPSG::GridPlace& to) const;
 
     // Files of one kind: the slots and how many of them the project lists.
     using FileSet = std::pair<App::OpenProjectState::FileSlots*, std::int32_t>;

@@ -18,6 +18,9 @@ public:
     virtual void SetStatus(const std::string& text) = 0;
     // Bytes the reads of one kind will go through; the reads then report per file.
     virtual void SetProgressTotal(std::int64_t bytes) = 0;
+    // True once the user stopped the load (a read's progress answered false for it): no further
+    // file is read.
+    virtual bool LoadStopped() const { return false; }
 };
 
 }  // namespace App

@@ -6,6 +6,8 @@
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
+#include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGModuleData.h"
 #include "project/ProjectPaths.h"
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
@@ -86,6 +88,17 @@ void ProjectSession::OpenModuleData() {
         host_.ShowError(moduleData_.GetErrorText() + "\n\nThe project has no coordinate reference system.");
     else if (!stored && code != 0 && moduleData_.GetProjectCRSCode() == code)
         host_.SetStatus("No project CRS stored; using EPSG:" + std::to_string(code) + " from the last project");
+}
+
+std::vector<std::string> ProjectSession::HoldersOf(const Domain::EPSG::EPSG_DB& db, Domain::EPSG::EntityType type,
+                                                  int code) const {
+    const Domain::EPSG::EPSG_ModuleData* epsg = moduleData_.GetEPSGModuleData();
+    if (!epsg || &db != moduleData_.GetWorkingDB() || type != Domain::EPSG::EntityType::CoordRefSys || code == 0)
+        return {};
+    const bool held = code == epsg->GetProjectCRSCode() ||
+                      (epsg->GetBaseGeographicCRS() && epsg->GetBaseGeographicCRS()->GetCode() == code);
+    if (!held) return {};
+    return {"Project: " + state_.ProjParms.NAME + " - " + state_.ProjectFilePath};
 }
 
 bool ProjectSession::OpenProject(const std::string& givenPath) {

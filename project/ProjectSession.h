@@ -2,6 +2,7 @@
 // Opening, saving, creating and renaming the open project: the work behind the main window's File
 // menu and start-up, over the process-wide open-project state and the installation's settings. The
 // window adds only the dialogs, the recent-projects menu and the labels.
+#include "epsg/manager/EntityHolders.h"
 #include "project/FileHeaders.h"
 #include "project/ModuleData.h"
 #include "project/OpenProjectState.h"
@@ -13,7 +14,7 @@
 
 namespace App {
 
-class ProjectSession {
+class ProjectSession : public Domain::EPSG::EntityHolders {
 public:
     // dataFolder (the user's data folder) holds the "Project" folder of New and Edit.
     ProjectSession(OpenProjectState& state, IProjectHost& host, std::string dataFolder);
@@ -48,6 +49,11 @@ public:
 
     // The open project's geodetic working database and CRS, opened with each project.
     Domain::ModuleData& GetModuleData() { return moduleData_; }
+
+    // The open project holds its CRS and that CRS's base geographic CRS in its working database: the
+    // line names the project and its file.
+    std::vector<std::string> HoldersOf(const Domain::EPSG::EPSG_DB& db, Domain::EPSG::EntityType type,
+                                       int code) const override;
 
     // Empties every slot of the store and the intersection store; DataLoaded becomes false.
     void ClearStore();

@@ -333,7 +333,7 @@ bool SPSStoreLoader::ReadNewFiles(int kind, ConcurrentReads* reads) {
     bool ok = true;
     std::string caption;
     try {
-        for (std::size_t at = 0; at < listed.size(); ++at) {
+        for (std::size_t at = 0; at < listed.size() && !host_.LoadStopped(); ++at) {
             const file_data_struct& entry = listed[at];
             caption = entry.FileName;
             bool held = false;
@@ -414,7 +414,8 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
     const std::size_t k = static_cast<std::size_t>(kind);
     bool ok = true;
     std::vector<bool> decided(static_cast<std::size_t>(state_.LoadedFileCount[k]), false);
-    for (std::int32_t i = 0; i < state_.LoadedFileCount[k]; ++i) {
+    // Once stopped, the slots not re-read yet keep what they hold.
+    for (std::int32_t i = 0; i < state_.LoadedFileCount[k] && !host_.LoadStopped(); ++i) {
         TFileData& slot = slots[static_cast<std::size_t>(i)];
         if (!IsOnDisk(slot.fullPath)) continue;
         const Utils::FileAttr now = Utils::GetFileAttr(slot.fullPath);
@@ -429,7 +430,7 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
         ok = Reload(slot) && ok;
     }
     bool asked = false;
-    for (std::int32_t i = 0; i < state_.LoadedFileCount[k]; ++i) {
+    for (std::int32_t i = 0; i < state_.LoadedFileCount[k] && !host_.LoadStopped(); ++i) {
         TFileData* slot = slots.Find(static_cast<std::size_t>(i));
         if (!slot || !slot->loaded || (slot->readOk && !slot->HoldsUnsavedEdits()) || decided[static_cast<std::size_t>(i)]) continue;
         if (!asked) {
@@ -497,9 +498,16 @@ bool SPSStoreLoader::LoadDatabase() {
             total += Utils::GetFileAttr(InFolder(state_.ResolvedFolder(kind), entry.FileName)).Size;
         host_.SetProgressTotal(total);
         ok = ReadNewFiles(kind, reads.get()) && ok;
-        ok = ReloadChangedFiles(kind) && ok;
+        if (!host_.LoadStopped()) ok = ReloadChangedFiles(kind) && ok;
+        if (host_.LoadStopped()) {
+            std::string word = KIND_WORDS[static_cast<std::size_t>(kind)];
+            word[0] = static_cast<char>(word[0] - 'A' + 'a');
+            stopNote_ = "Reading stopped: " + std::to_string(state_.LoadedFileCount[static_cast<std::size_t>(kind)]) +
+                        " of " + std::to_string(ListedFilesOnDisk(state_, kind).size()) + " " + word + " files read";
+            break;
+        }
     }
-    ok = ApplyFileRevisions() && ok;
+    if (stopNote_.empty()) ok = ApplyFileRevisions() && ok;
     state_.SFileData.Sort(static_cast<std::size_t>(state_.NumSFiles), [](const TFileData& a, const TFileData& b) {
         return Domain::SPS::CompareFilesByFirstShot(a, b) < 0;
     });
@@ -523,8 +531,8 @@ bool SPSStoreLoader::LoadDatabase() {
         state_.PointCodeLists[static_cast<std::size_t>(kind)] = PointCodeList(state_, kind);
     }
     Utils::Memory::GiveBackFreedMemory();
-    state_.DataLoaded = ok;
-    return ok;
+    state_.DataLoaded = ok && stopNote_.empty();
+    return state_.DataLoaded;
 }
 
 namespace {

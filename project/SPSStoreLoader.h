@@ -45,8 +45,13 @@ public:
     // threads; every message, question and progress report still comes from the calling thread in
     // the order of a load on one thread, and a read that would need the user's answer is done again
     // on the calling thread. Off: everything is read on the calling thread.
+    // Stopped by the user, the files read whole stay loaded and counted, the one being read is
+    // dropped, no other is read, and DataLoaded stays clear, so that the next tool reads the rest.
     bool LoadDatabase();
     void SetConcurrentReads(bool on) { concurrentReads_ = on; }
+    // After a stopped load, "Reading stopped: 2 of 3 source files read" for the kind it stopped in;
+    // empty otherwise.
+    const std::string& StopNote() const { return stopNote_; }
 
     void DropUnlistedFiles(int kind);
     bool ReadNewFiles(int kind);
@@ -77,6 +82,7 @@ private:
     IProjectHost& host_;
     Domain::ModuleData* moduleData_;
     bool concurrentReads_ = true;
+    std::string stopNote_;
 };
 
 }  // namespace App

@@ -55,6 +55,15 @@ std::string StoredSource(const std::string& path) {
     return source;
 }
 
+// The text of a point record's line columns for a label, as the SPS writer pads it and the reader
+// reads it back: left-aligned in 16 columns in revision 1.0, right-aligned in 10 in the others.
+std::string InLineColumns(const std::string& label, bool numbered) {
+    const std::size_t width = numbered ? 10 : 16;
+    if (label.size() >= width) return label;
+    const std::string blanks(width - label.size(), ' ');
+    return numbered ? blanks + label : label + blanks;
+}
+
 // The SPS file of a line: its full path; the virtual crosslines of a category share one copy.
 std::string SourceOf(const Domain::SPS::TLineData& line) {
     if (line.fileCategory == 2 || line.fileCategory == 3) return FailCodeCopies::CopyName(line);
@@ -150,14 +159,16 @@ class FailCodeCopies::Feed final : public Domain::SPS::TFileData::LineFeed {
 public:
     explicit Feed(Copy& copy) : copy_(copy) {
         const bool numbered = copy.revision != Domain::SPS::Revision10;
-        // The reader gives each text one line: a stored line is the only one of its text.
+        // A line of the copy is known by its text in the line columns, blanks and all, as the reader
+        // tells lines apart: a stored line by the text it was read with, a line of the run by the text
+        // it is written with. The reader gives each text one line.
         std::unordered_map<std::string, std::size_t> storedSlots;
         for (std::size_t i = 0; i < copy.file->lines.size(); ++i) {
-            std::string key = Key(copy.file->lines[i].name);
+            const std::string& key = copy.file->lines[i].name;
             // A text that lines of different names share was given by an older writer to all of
             // them at once, and reading merged them into one line: it stands for none of them.
-            if (numbered && copy.labels.IsShared(key)) continue;
-            storedSlots.emplace(std::move(key), slots_.size());
+            if (numbered && copy.labels.IsShared(Utils::TrimView(key))) continue;
+            storedSlots.emplace(key, slots_.size());
             slots_.push_back({false, i});
         }
         labels_.reserve(copy.changed.size());
@@ -172,7 +183,7 @@ public:
                     label = line.name.substr(0, 10);
                 }
             }
-            const auto same = storedSlots.find(Key(label));
+            const auto same = storedSlots.find(InLineColumns(label, numbered));
             labels_.push_back(std::move(label));
             if (same != storedSlots.end() && !slots_[same->second].changed)
                 slots_[same->second] = {true, c};
@@ -206,10 +217,6 @@ private:
         bool changed;
         std::size_t index;
     };
-    // A line of the copy is known by its text in the line columns, blanks aside: a stored line by
-    // the text it was read with, a line of the run by the text it is written with.
-    static std::string Key(std::string_view text) { return Utils::Trim(text); }
-
     Copy& copy_;
     std::vector<std::string> labels_;
     std::vector<Slot> slots_;

@@ -28,7 +28,8 @@ class IQCRunReports {
 public:
     virtual ~IQCRunReports() = default;
     // The PDF (and, when asked for, text) report of one processed line; false when no PDF report was
-    // written (no results, or the writing failed).
+    // written (no results, or the writing failed). A report may reach its name only as the run goes
+    // on: all are there, or told in WriteSummaries' errors, when WriteSummaries returns.
     virtual bool WriteLineReport(const qc_line_struct& line, const std::vector<qc_results_struct>& results,
                                  const QCReportSettings& settings, std::vector<std::string>& errors) = 0;
     // True when WriteLineReport may run on threads of their own, several at once, beside the run's

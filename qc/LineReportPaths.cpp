@@ -4,6 +4,7 @@
 #include "app/StringUtils.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace QC {
@@ -61,11 +62,21 @@ std::string SafeFileNamePart(const std::string& text) {
     return part;
 }
 
+std::string LineFileNamePart(const std::string& qcName) {
+    std::string part = SafeFileNamePart(qcName);
+    const std::string_view bare = Utils::TrimView(qcName);
+    const std::size_t leading = static_cast<std::size_t>(bare.data() - qcName.data());
+    const std::size_t trailing = qcName.size() - leading - bare.size();
+    if (leading > 0) part = std::to_string(leading) + ".." + part;
+    if (trailing > 0) part += ".." + std::to_string(trailing);
+    return part;
+}
+
 std::string ReportFileName(const ReportFileParts& parts, const std::string& extension) {
     std::string name = "QC_";
     const std::string prefix = SafeFileNamePart(parts.ReportPrefix);
     if (!prefix.empty()) name += prefix + "_";
-    name += SafeFileNamePart(parts.LineName);
+    name += LineFileNamePart(parts.LineName);
     if (parts.IncludeSPSFileName) {
         const std::string path = Utils::ReplaceText(Utils::Trim(parts.SPSFilePath), "\\", "/", true);
         name += "_" + SafeFileNamePart(Utils::ExtractFileBaseName(path));

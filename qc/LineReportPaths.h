@@ -10,6 +10,7 @@ namespace QC {
 struct ReportFileParts {
     std::string ReportFolder;
     std::string ReportPrefix;
+    // The line's QC name (Domain::SPS::QCLineName).
     std::string LineName;
     // The line's SPS file path as the line holds it.
     std::string SPSFilePath;
@@ -19,6 +20,13 @@ struct ReportFileParts {
 // One part of a file name: trimmed, control characters, bytes that are not valid UTF-8 and
 // \ / : * ? " < > | replaced by "_", and no ".." left (a part made only of dots becomes underscores).
 std::string SafeFileNamePart(const std::string& text);
+
+// The part of a file name that names a line, from its QC name: the name as a safe part. A QC name
+// that keeps outer blanks, which a file name cannot show, has the number of its leading blanks and
+// ".." before the part and ".." and the number of its trailing blanks after it: "        Q7" gives
+// "8..Q7" and "Q7        " gives "Q7..8". No safe part holds "..", so these are apart from every
+// other line's.
+std::string LineFileNamePart(const std::string& qcName);
 
 // The file name without folder, e.g. "QC_P1_1001_survey.pdf".
 std::string ReportFileName(const ReportFileParts& parts, const std::string& extension);

@@ -83,10 +83,13 @@ CleanUpPlan PlanCleanUp(const std::string& projectFolder, std::int32_t category,
         if (!file) continue;
         const std::string fileName = NormalFileName(file->fullPath);
         if (!fileName.empty()) fileNames.insert(fileName);
-        for (const Domain::SPS::TLineData& line : file->lines) {
-            const std::string lineFile = NormalFileName(line.filePath);
+        std::vector<const Domain::SPS::TLineData*> lines;
+        for (const Domain::SPS::TLineData& line : file->lines) lines.push_back(&line);
+        const std::vector<std::string> names = Domain::SPS::QCLineNames(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string lineFile = NormalFileName(lines[i]->filePath);
             if (!lineFile.empty()) fileNames.insert(lineFile);
-            present.emplace(lineFile, Utils::Trim(line.name));
+            present.emplace(lineFile, names[i]);
         }
     }
     try {
@@ -102,7 +105,7 @@ CleanUpPlan PlanCleanUp(const std::string& projectFolder, std::int32_t category,
         for (const qc_line_struct& line : stored) {
             if (!StoredLineInCategory(line, category)) continue;
             const std::string file = NormalFileName(line.file_name);
-            if (fileNames.count(file) != 0 && present.count({file, Utils::Trim(line.name)}) == 0)
+            if (fileNames.count(file) != 0 && present.count({file, line.name}) == 0)
                 plan.Lines.push_back(line);
             else
                 kept.emplace(line.id, &line);

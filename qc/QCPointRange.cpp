@@ -62,7 +62,7 @@ bool ApplyPointRange(const std::string& projectFolder, Domain::SPS::TLineData& l
             error = "the project has no folder";
         } else {
             qc_line_struct record;
-            MakeQCLine(line, record, true);
+            MakeQCLine(line, Domain::SPS::QCLineName(line), record, true);
             DB::QCDBManager manager(projectFolder);
             qc_line_struct readBack = record;
             // A stored line keeps its stored record and points; a new one takes the built ones.

@@ -10,6 +10,7 @@
 #include "project/ProjectPaths.h"
 #include "project/ProjectParms.h"
 #include "qc/FailCodeCopies.h"
+#include "qc/QCStoredResults.h"
 
 #include <algorithm>
 #include <chrono>
@@ -145,14 +146,15 @@ QCRunSettings QCRunSettings::FromOpenProject() {
     return settings;
 }
 
-void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool withPoints) {
-    out.name = Utils::Trim(line.name);
+void MakeQCLine(const Domain::SPS::TLineData& line, std::string qcName, qc_line_struct& out, bool withPoints) {
+    const qc_line_struct keys = StoredLineKeys(line, std::move(qcName));
+    out.name = keys.name;
     out.number = line.lineNumber;
-    out.file_name = Utils::ExtractFileName(Utils::Trim(line.filePath));
+    out.file_name = keys.file_name;
     out.seq = line.sequence;
     out.jd = line.firstDay;
     out.time = line.firstTime;
-    out.type = line.recordType;
+    out.type = keys.type;
     out.metric_conv = line.gridUnitFactor;
     out.fsp = line.qcFirstPoint;
     out.lsp = line.qcLastPoint;
@@ -372,6 +374,9 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         return true;
     };
 
+    // Each file's lines looked at once, not once per line of the run.
+    std::vector<std::string> qcNames =
+        Domain::SPS::QCLineNames(std::vector<const Domain::SPS::TLineData*>(lines.begin(), lines.end()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (host_.StopRequested()) {
             outcome.Stopped = true;
@@ -385,7 +390,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         qc_line_struct& qcLine = current->qcLine;
         std::vector<qc_results_struct>& results = current->results;
         std::vector<std::string>& held = current->held;
-        MakeQCLine(*line, qcLine, false);
+        MakeQCLine(*line, std::move(qcNames[i]), qcLine, false);
         try {
             std::vector<std::string> errors;
             try {

@@ -158,8 +158,8 @@ private:
 // The store of a run in the project's QC database.
 std::unique_ptr<IQCLineStore> MakeDatabaseLineStore(const std::string& projectFolder);
 
-// The record of a line as processed, stored and reported: QC status 0, and with withPoints its QC
-// points (distances from its first point in grid units).
-void MakeQCLine(const Domain::SPS::TLineData& line, qc_line_struct& out, bool withPoints);
+// The record of a line as processed, stored and reported, under its QC name (Domain::SPS::QCLineName):
+// QC status 0, and with withPoints its QC points (distances from its first point in grid units).
+void MakeQCLine(const Domain::SPS::TLineData& line, std::string qcName, qc_line_struct& out, bool withPoints);
 
 }  // namespace QC

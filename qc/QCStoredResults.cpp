@@ -7,13 +7,20 @@
 
 #include <exception>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace QC {
 
 qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line) {
+    return StoredLineKeys(line, Domain::SPS::QCLineName(line));
+}
+
+qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line, std::string qcName) {
     qc_line_struct keys;
     keys.type = line.recordType;
-    keys.name = Utils::Trim(line.name);
+    keys.name = std::move(qcName);
     keys.file_name = Utils::ExtractFileName(Utils::Trim(line.filePath));
     return keys;
 }
@@ -24,9 +31,11 @@ GatherStatus GatherStoredResults(const std::string& projectFolder,
     out = GatheredResults{};
     std::optional<DB::QCDBManager> manager;
     if (!projectFolder.empty()) manager.emplace(projectFolder);
-    for (const Domain::SPS::TLineData* line : lines) {
+    std::vector<std::string> names = Domain::SPS::QCLineNames(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Domain::SPS::TLineData* line = lines[i];
         if (!line) continue;
-        qc_line_struct keys = StoredLineKeys(*line);
+        qc_line_struct keys = StoredLineKeys(*line, std::move(names[i]));
         qc_line_struct stored = keys;
         std::vector<qc_results_struct> results;
         bool found = false;

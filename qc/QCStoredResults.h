@@ -20,8 +20,11 @@ struct GatheredResults {
 
 enum class GatherStatus { Ok, NothingToPlot, Mismatch };
 
-// The lookup keys of a line as the QC run stores it: type, trimmed name and file name.
+// The lookup keys of a line as the QC run stores it: type, QC name (Domain::SPS::QCLineName) and
+// file name without folder.
 qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line);
+// The same with the line's QC name given, for many lines named at once (Domain::SPS::QCLineNames).
+qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line, std::string qcName);
 
 // Lines in the given order. A line the database does not know keeps its keys and has no results.
 GatherStatus GatherStoredResults(const std::string& projectFolder,

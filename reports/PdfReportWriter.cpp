@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -106,7 +107,14 @@ PdfReportWriter::~PdfReportWriter() {
 }
 
 QSizeF PdfReportWriter::PageInches() const {
-    const QSizeF size = QPageSize(PaperOf(paper_size)).size(QPageSize::Inch);
+    // Asked for at every line; a page size looks its paper up in Qt's tables.
+    static const std::array<QSizeF, 5> papers = [] {
+        std::array<QSizeF, 5> sizes;
+        for (std::int32_t code = 0; code < 5; ++code)
+            sizes[static_cast<std::size_t>(code)] = QPageSize(PaperOf(code)).size(QPageSize::Inch);
+        return sizes;
+    }();
+    const QSizeF size = papers[static_cast<std::size_t>(paper_size >= 0 && paper_size <= 3 ? paper_size : 4)];
     return orientation == 1 ? size.transposed() : size;
 }
 
@@ -229,8 +237,7 @@ void PdfReportWriter::StartPageBody() {
     TakeFurnitureSnapshot();
 }
 
-QFont PdfReportWriter::FontOf(const std::string& name) {
-    const Style style = GetStyle(name);
+QFont PdfReportWriter::FontOf(const Style& style) {
     QFont f = ReportFont(style.font_name);
     f.setPointSizeF(style.size);
     f.setBold(style.bold);
@@ -238,16 +245,15 @@ QFont PdfReportWriter::FontOf(const std::string& name) {
     return f;
 }
 
-QColor PdfReportWriter::ColourOf(const std::string& name) {
-    const std::uint32_t c = GetStyle(name).colour;
+QColor PdfReportWriter::ColourOf(const Style& style) {
+    const std::uint32_t c = style.colour;
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-const PdfReportWriter::FontMeasures& PdfReportWriter::MeasuresOf(const std::string& name, const QFont& f) {
+const PdfReportWriter::FontMeasures& PdfReportWriter::MeasuresOf(const Style& style, const QFont& f) {
     // For every writer of the thread: each metrics object looks its font up again, and a QC run's
     // reports ask for the same few styles over and over.
     thread_local std::map<std::string, FontMeasures> known;
-    const Style style = GetStyle(name);
     std::string id = style.font_name + '\0' + std::to_string(style.size) + (style.bold ? 'b' : '-') +
                      (style.italic ? 'i' : '-') + std::to_string(device->logicalDpiY());
     auto [at, added] = known.try_emplace(std::move(id));
@@ -258,14 +264,27 @@ const PdfReportWriter::FontMeasures& PdfReportWriter::MeasuresOf(const std::stri
     return at->second;
 }
 
+const PdfReportWriter::StyleFont& PdfReportWriter::StyleFontOf(const std::string& name) {
+    // A page selects its styles again for each of its texts.
+    const Style style = GetStyle(name);
+    auto [at, added] = style_fonts.try_emplace(name);
+    StyleFont& known = at->second;
+    if (added || !(known.style == style)) {
+        known.style = style;
+        known.font = FontOf(style);
+        known.measures = MeasuresOf(style, known.font);
+        known.colour = ColourOf(style);
+    }
+    return known;
+}
+
 void PdfReportWriter::ApplyStyleFont(const std::string& name) {
-    font = FontOf(name);
-    // Asked for at every line.
-    const FontMeasures& measures = MeasuresOf(name, font);
-    line_height = measures.height / SOURCE_DPI;
-    font_ascent = measures.ascent;
-    font_key = measures.key;
-    font_colour = ColourOf(name);
+    const StyleFont& chosen = StyleFontOf(name);
+    font = chosen.font;
+    line_height = chosen.measures.height / SOURCE_DPI;
+    font_ascent = chosen.measures.ascent;
+    font_key = chosen.measures.key;
+    font_colour = chosen.colour;
     if (painter && painter->isActive()) {
         painter->setFont(font);
         painter->setPen(font_colour);
@@ -277,7 +296,7 @@ double PdfReportWriter::AlignedX(const std::string& text, const std::string& sty
     const Style s = GetStyle(style);
     std::string key = s.font_name + '\0' + std::to_string(s.size) + (s.bold ? 'b' : '-') + (s.italic ? 'i' : '-') + text;
     auto [at, added] = aligned_widths.try_emplace(std::move(key), 0.0);
-    if (added) at->second = TextWidthIn(FontOf(style), text);
+    if (added) at->second = TextWidthIn(StyleFontOf(style).font, text);
     const double w = at->second;
     switch (alignment) {
     case 1: return (BodyWidth() - w) / 2;
@@ -480,7 +499,7 @@ std::int32_t PdfReportWriter::GetLinesLeft() {
 }
 
 double PdfReportWriter::StyleLineHeight(const std::string& style) {
-    return MeasuresOf(style, FontOf(style)).height / SOURCE_DPI;
+    return StyleFontOf(style).measures.height / SOURCE_DPI;
 }
 
 bool PdfReportWriter::WriteTextFile(const std::string& path) {
@@ -528,7 +547,7 @@ double PdfReportWriter::BodyTop() {
     // The header band as DrawFurniture lays it out: its image, or up to three lines of the centre style.
     const double headerTop = 0.25 * top_margin;
     const double lines = snapshot.header_line3.empty() ? (snapshot.header_line2.empty() ? 1 : 2) : 3;
-    double bottom = headerTop + lines * MeasuresOf(header_centre_style, FontOf(header_centre_style)).height / SOURCE_DPI;
+    double bottom = headerTop + lines * StyleFontOf(header_centre_style).measures.height / SOURCE_DPI;
     if (has_header_image && !header_image.isNull()) bottom = std::max(bottom, headerTop + 0.4);
     // A little air between the header and what is drawn below it.
     return std::max(top_margin, bottom + 0.05);

@@ -92,14 +92,22 @@ private:
     void EndLine();
     void AdvanceTo(double target);
     void PlaceBitmap(const QImage& bitmap, double scale, std::int32_t alignment, bool advance);
-    QFont FontOf(const std::string& style);
+    QFont FontOf(const Style& style);
     struct FontMeasures {
         double height = 0, ascent = 0;  // pixels
         std::string key;
     };
     // The measures of a style's font (f, made by FontOf).
-    const FontMeasures& MeasuresOf(const std::string& style, const QFont& f);
-    QColor ColourOf(const std::string& style);
+    const FontMeasures& MeasuresOf(const Style& style, const QFont& f);
+    QColor ColourOf(const Style& style);
+    // A style's font as the page draws it, with its measures and colour, as the style now stands.
+    struct StyleFont {
+        Style style;
+        QFont font;
+        FontMeasures measures;
+        QColor colour;
+    };
+    const StyleFont& StyleFontOf(const std::string& style);
     double TextWidthIn(const QFont& font, const std::string& text) const;
 
     // The program's own document, or Qt's writer into memory; the device either of them draws on.
@@ -132,6 +140,7 @@ private:
     // Widths of the texts AlignedX placed, by their style's font and the text: every page places the
     // same furniture.
     std::map<std::string, double> aligned_widths;
+    std::map<std::string, StyleFont> style_fonts;
     // The texts DrawTextAt drew, laid out, by font and text.
     std::map<std::string, std::unique_ptr<QTextLayout>> placed_texts;
     std::string doc_title, doc_author, doc_subject, doc_keywords;

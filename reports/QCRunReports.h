@@ -2,6 +2,7 @@
 // The reports a QC run writes, over the QC report manager and the summaries: the run knows only
 // QC::IQCRunReports, the QC window hands it this implementation.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/FreshMemory.h"
@@ -9,6 +10,7 @@
 
 namespace App {
 
+class AtomicWriteBatch;
 class QCSummaryReport;
 
 class QCRunReports : public QC::IQCRunReports {
@@ -29,6 +31,10 @@ public:
                         const QC::QCReportSettings& settings, std::vector<std::string>& errors) override;
 
 private:
+    // The run's batch of writes into the report folder, begun with its first report; null for a
+    // report into another folder.
+    AtomicWriteBatch* BatchFor(const std::string& folder);
+
     // Every line's PDF builds and drops its pages, fonts and file image of the same sizes: the
     // memory stays mapped from one line to the next for the run.
     Utils::Memory::KeepFreedMemory keep_memory;
@@ -36,6 +42,9 @@ private:
     // The summaries of the run, made with its first line: comparison, attribute, source separation.
     std::unique_ptr<QCSummaryReport> summaries[3];
     std::vector<std::string> summary_errors;
+    std::mutex batch_mutex;
+    std::string batch_folder;
+    std::unique_ptr<AtomicWriteBatch> batch;
 };
 
 }  // namespace App

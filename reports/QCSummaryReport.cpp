@@ -141,7 +141,7 @@ std::string QCSummaryReport::SummaryFileName(std::size_t k, const std::string& f
 
 std::string QCSummaryReport::LineCsvFileName(const qc_line_struct& line, const qc_results_struct* result,
                                              std::size_t k) const {
-    std::string name = QC::SafeFileNamePart(line.name);
+    std::string name = QC::LineFileNamePart(line.name);
     if (options.include_sps_file_name) name += "_" + QC::SafeFileNamePart(Utils::GetFileBaseName(line.file_name));
     if (result && !result->code.empty()) name += "_" + QC::SafeFileNamePart(result->code);
     if (result && !result->point_index.empty()) name += "_" + QC::SafeFileNamePart(result->point_index);

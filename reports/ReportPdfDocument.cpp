@@ -14,6 +14,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -78,6 +79,14 @@ struct ShapedText {
     double advance = -1;
     // Empty when every glyph is in a font that can be embedded as it was drawn.
     std::string unsupported;
+    // The glyphs in runs of one font and size, each with the page's operators for its glyphs after
+    // the first: their moves from one glyph to the next do not depend on where the text is drawn, so
+    // a text drawn again (a page header, an axis label) has them made once. Made at its first drawing.
+    struct Run {
+        std::size_t first = 0, end = 0;
+        std::string rest;
+    };
+    mutable std::vector<Run> runs;
 };
 
 // The glyphs of a layout's runs drawn in the font, their places from the base line at `baseline`
@@ -118,13 +127,20 @@ class ShapedTexts {
 public:
     // The text in the font with that key.
     ShapedText& Get(const std::string& fontKey, const QFont& font, const QString& text, QPaintDevice* device) {
+        // A text is measured and then drawn: the second asks for the text the first did.
+        if (last_ && text == lastText_ && fontKey == lastFontKey_) return *last_;
         std::string key = fontKey;
         key += '\n';
         key += text.toStdString();
         auto found = texts_.find(key);
-        if (found != texts_.end()) return found->second;
-        if (texts_.size() >= MostKept) texts_.clear();
-        return texts_.emplace(std::move(key), Shape(font, text, device)).first->second;
+        if (found == texts_.end()) {
+            if (texts_.size() >= MostKept) texts_.clear();
+            found = texts_.emplace(std::move(key), Shape(font, text, device)).first;
+        }
+        last_ = &found->second;
+        lastText_ = text;
+        lastFontKey_ = fontKey;
+        return *last_;
     }
 
 private:
@@ -145,6 +161,10 @@ private:
     }
 
     std::unordered_map<std::string, ShapedText> texts_;
+    // The text asked for last; its place in the map stays until the map is cleared, which asks anew.
+    ShapedText* last_ = nullptr;
+    QString lastText_;
+    std::string lastFontKey_;
 };
 
 ShapedTexts& ThreadShapedTexts() {
@@ -392,7 +412,13 @@ public:
     }
     bool TextAdvance(const QFont& font, const QString& text, double& advance) override {
         ShapedText& shaped = ThreadShapedTexts().Get(KeyOf(font), font, text, &document_);
-        if (shaped.advance < 0) shaped.advance = QFontMetricsF(font, &document_).horizontalAdvance(text);
+        if (shaped.advance < 0) {
+            // A line of plain text advances as far as the metrics measure it, from the same shaping;
+            // a tab or a line break they measure otherwise.
+            const bool plain = !text.contains(QLatin1Char('\t')) && !text.contains(QChar::LineSeparator) &&
+                               !text.contains(QLatin1Char('\n'));
+            shaped.advance = plain ? shaped.lineAdvance : QFontMetricsF(font, &document_).horizontalAdvance(text);
+        }
         advance = shaped.advance;
         return true;
     }
@@ -433,7 +459,8 @@ public:
 private:
     struct DocumentFont {
         int name = 0;
-        std::vector<std::uint16_t> glyphs;
+        // By glyph: whether a page shows it.
+        std::vector<bool> used;
     };
     struct Page {
         double width = 0, height = 0;
@@ -448,14 +475,19 @@ private:
         if (unsupported_.empty()) unsupported_ = what;
     }
     const std::string& KeyOf(const QFont& font) {
-        // Making a font's key costs more than looking a text up: the last font's is kept.
-        if (!(font == last_font_) || last_key_.empty()) {
-            last_font_ = font;
-            // The key names the first family only; the rest decide where missing characters come from.
-            last_key_ = std::to_string(resolution_) + '\n' + font.key().toStdString() + '\n' +
-                        font.families().join(QLatin1Char(',')).toStdString();
+        // Making a font's key costs more than looking a text up, and a page switches between a few
+        // fonts: the keys of the last ones are kept, the latest looked at first.
+        for (std::size_t i = 0; i < fontKeys_.size(); ++i) {
+            FontKey& known = fontKeys_[(nextFontKey_ + fontKeys_.size() - 1 - i) % fontKeys_.size()];
+            if (!known.key.empty() && known.font == font) return known.key;
         }
-        return last_key_;
+        FontKey& made = fontKeys_[nextFontKey_];
+        nextFontKey_ = (nextFontKey_ + 1) % fontKeys_.size();
+        made.font = font;
+        // The key names the first family only; the rest decide where missing characters come from.
+        made.key = std::to_string(resolution_) + '\n' + font.key().toStdString() + '\n' +
+                   font.families().join(QLatin1Char(',')).toStdString();
+        return made.key;
     }
     // The text shaped in the font; null, with the reason kept, when it cannot be drawn here.
     const ShapedText* Shaped(const QFont& font, const QString& text) {
@@ -472,36 +504,48 @@ private:
         if (pen.brush().style() != Qt::SolidPattern || !pen.brush().isOpaque() || opacity_ != 1.0)
             return Unsupported("text in a pen that is not solid and opaque");
         if (matrix.type() >= QTransform::TxProject) return Unsupported("text in perspective");
+        if (shaped.runs.empty()) MakeRuns(shaped);
         page_ += "q\n";
         if (!matrix.isIdentity()) AppendMatrix(page_, matrix);
         AppendColour(page_, pen.color());
         page_ += "rg\nBT\n";
-        const PdfFontProgram* font = nullptr;
-        double size = 0;
-        double lastX = 0, lastY = 0;
-        std::vector<std::uint16_t>* used = nullptr;
-        for (const ShapedText::Glyph& g : shaped.glyphs) {
-            if (g.font != font || g.pixelSize != size) {
-                if (font) page_ += "ET\nBT\n";
-                font = g.font;
-                size = g.pixelSize;
-                DocumentFont& entry = FontOf(font);
-                used = &entry.glyphs;
-                page_ += "/F" + std::to_string(entry.name) + ' ';
-                AppendPdfNumber(page_, size);
-                page_ += "Tf 1 0 0 -1 0 0 Tm\n";
-                lastX = lastY = 0;
-            }
-            used->push_back(g.glyph);
-            const double x = (x0 + g.x) / 64.0, y = (y0 + g.y) / 64.0;
-            AppendNumbers(page_, {x - lastX, lastY - y});
-            page_ += "Td <";
-            for (const int shift : {12, 8, 4, 0}) page_ += "0123456789ABCDEF"[(g.glyph >> shift) & 0xF];
-            page_ += "> Tj\n";
-            lastX = x;
-            lastY = y;
+        for (std::size_t r = 0; r < shaped.runs.size(); ++r) {
+            const ShapedText::Run& run = shaped.runs[r];
+            const ShapedText::Glyph& g = shaped.glyphs[run.first];
+            if (r > 0) page_ += "ET\nBT\n";
+            DocumentFont& entry = FontOf(g.font);
+            if (entry.used.empty()) entry.used.resize(g.font->GlyphCount());
+            for (std::size_t i = run.first; i < run.end; ++i) entry.used[shaped.glyphs[i].glyph] = true;
+            page_ += "/F" + std::to_string(entry.name) + ' ';
+            AppendPdfNumber(page_, g.pixelSize);
+            page_ += "Tf 1 0 0 -1 0 0 Tm\n";
+            // The run's first glyph from the text matrix's origin, the rest each from the one before.
+            AppendNumbers(page_, {(x0 + g.x) / 64.0, -((y0 + g.y) / 64.0)});
+            AppendGlyphShow(page_, g.glyph);
+            page_ += run.rest;
         }
         page_ += "ET\nQ\n";
+    }
+    static void AppendGlyphShow(std::string& out, std::uint16_t glyph) {
+        out += "Td <";
+        for (const int shift : {12, 8, 4, 0}) out += "0123456789ABCDEF"[(glyph >> shift) & 0xF];
+        out += "> Tj\n";
+    }
+    // Places in 64ths are whole, so that a move made from their difference is the one made from the
+    // two places drawn.
+    static void MakeRuns(const ShapedText& shaped) {
+        for (std::size_t i = 0; i < shaped.glyphs.size(); ++i) {
+            const ShapedText::Glyph& g = shaped.glyphs[i];
+            if (i == 0 || g.font != shaped.glyphs[i - 1].font || g.pixelSize != shaped.glyphs[i - 1].pixelSize) {
+                shaped.runs.push_back(ShapedText::Run{i, i + 1, {}});
+                continue;
+            }
+            const ShapedText::Glyph& before = shaped.glyphs[i - 1];
+            ShapedText::Run& run = shaped.runs.back();
+            AppendNumbers(run.rest, {(g.x - before.x) / 64.0, (before.y - g.y) / 64.0});
+            AppendGlyphShow(run.rest, g.glyph);
+            run.end = i + 1;
+        }
     }
 
     // Whether the drawing can go on as Qt's engine would draw it, with the pen and brush it uses.
@@ -519,6 +563,8 @@ private:
     static void AppendColour(std::string& out, const QColor& c) { AppendNumbers(out, {c.redF(), c.greenF(), c.blueF()}); }
 
     void EmitStroke() {
+        // The same pen gives the same operators: a plot's grid lines and ticks are drawn one by one.
+        if (!stroke_.empty() && pen_ == strokePen_) return;
         std::string s;
         AppendColour(s, pen_.color());
         s += "RG\n";
@@ -540,6 +586,7 @@ private:
         s += "] ";
         AppendPdfNumber(s, pen_.dashOffset() * w);
         s += "d\n";
+        strokePen_ = pen_;
         if (s == stroke_) return;
         page_ += s;
         stroke_ = std::move(s);
@@ -662,8 +709,12 @@ private:
     double opacity_ = 1.0;
     bool clipEnabled_ = false;
     std::string unsupported_;
-    QFont last_font_;
-    std::string last_key_;
+    struct FontKey {
+        QFont font;
+        std::string key;
+    };
+    std::array<FontKey, 8> fontKeys_;
+    std::size_t nextFontKey_ = 0;
 
     // The file so far; objects 1 to 5 are the catalog, the page tree, the document information, the
     // graphics state and the resources, written last.
@@ -672,8 +723,9 @@ private:
     long next_ = 6;
     std::vector<Page> pages_;
     std::string page_;
-    // The pen and fill last set on the page.
+    // The pen and fill last set on the page, and the pen the stroke was made from.
     std::string stroke_, fill_;
+    QPen strokePen_;
     std::map<const PdfFontProgram*, DocumentFont> fonts_;
     // The pictures' objects, by the pictures' cache keys.
     std::map<qint64, int> images_;
@@ -687,9 +739,9 @@ std::string ReportPdfEngine::Finish(const PdfExtras& extras) {
     for (auto& [program, entry] : fonts_) byName.emplace_back(program, &entry);
     std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.second->name < b.second->name; });
     for (auto& [program, entry] : byName) {
-        std::vector<std::uint16_t>& glyphs = entry->glyphs;
-        std::sort(glyphs.begin(), glyphs.end());
-        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        std::vector<std::uint16_t> glyphs;
+        for (std::size_t g = 0; g < entry->used.size(); ++g)
+            if (entry->used[g]) glyphs.push_back(static_cast<std::uint16_t>(g));
         const std::shared_ptr<const PdfFontSubset> subset = program->Subset(glyphs);
         const long type0 = next_++, cid = next_++, descriptor = next_++, file = next_++, unicode = next_++;
         const std::string name = "/" + subset->tag + "+" + program->PostScriptName();

@@ -9,6 +9,7 @@
 #include "project/OpenProjectState.h"
 #include "project/ProjectParms.h"
 #include "project/VelmorDefinitions.h"
+#include "scan/ScanStop.h"
 
 #include <atomic>
 #include <cstdio>
@@ -560,25 +561,34 @@ bool CheckHeaderLine(std::string_view line, int revision, UkooaFormatCheck& chec
 
 namespace {
 
+constexpr unsigned StopEvery = 4095;  // lines
+
 // The lines of a source fed to the checker, a physical line longer than the reader's width as pieces
-// of that width; false when checking stops.
-bool Feed(App::TDataSource& source, FileChecker& checker) {
+// of that width; false when checking stops, or the scan is stopped.
+bool Feed(App::TDataSource& source, FileChecker& checker, ScanStop* stop) {
     std::string_view line;
+    std::int64_t lines = 0;
+    const auto fed = [&](bool going) {
+        if (stop) stop->Did(scan_phase::Format, lines);
+        return going;
+    };
     while (source.ReadLine(line) > 0) {
+        if (stop && (++lines & StopEvery) == 0 && stop->Stopped()) return fed(false);
         if (line.size() <= static_cast<std::size_t>(FORMAT_LINE_WIDTH)) {
-            if (!checker.Line(line)) return false;
+            if (!checker.Line(line)) return fed(false);
             continue;
         }
         for (std::size_t at = 0; at < line.size(); at += FORMAT_LINE_WIDTH)
-            if (!checker.Line(line.substr(at, FORMAT_LINE_WIDTH))) return false;
+            if (!checker.Line(line.substr(at, FORMAT_LINE_WIDTH))) return fed(false);
     }
-    return true;
+    return fed(true);
 }
 
 // The records of [from, to) of a plain data file of records of one type, checked as the calling
 // thread would, up to the first line that is not such a record.
 piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int64_t to, int revision, char type,
-                            const format_check_options& options, const std::atomic<bool>& stop) {
+                            const format_check_options& options, const std::atomic<bool>& stop,
+                            ScanStop* scanStop) {
     piece_result result;
     // Read errors are left to the calling thread, which reads the piece again and reports them.
     App::ThreadFileAccessErrorScope quiet([&result](const std::string&, const std::string&) { result.failed = true; });
@@ -593,7 +603,7 @@ piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int
     int counted = 0;
     std::string_view line;
     for (;;) {
-        if ((result.pieces & 0xfff) == 0 && stop) break;
+        if ((result.pieces & StopEvery) == 0 && (stop || (scanStop && scanStop->Stopped()))) break;
         const std::int64_t at = source->GetPosition();
         if (source->ReadLine(line) <= 0) break;
         bool record = !line.empty();
@@ -620,6 +630,7 @@ piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int
         if (counted >= MAX_FORMAT_EXCEPTIONS) break;
     }
     if (source->HasError()) result.failed = true;
+    if (scanStop) scanStop->Did(scan_phase::Format, static_cast<std::int64_t>(result.pieces));
     return result;
 }
 
@@ -665,14 +676,15 @@ std::vector<std::int64_t> DataPieces(App::TDataSource& source, std::int64_t piec
 }  // namespace
 
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
-                    const format_check_options& options, std::vector<std::string>& lines, std::string* openError) {
+                    const format_check_options& options, std::vector<std::string>& lines, std::string* openError,
+                    ScanStop* stop) {
     return CheckSPSFormatInPieces(revision, fileName, checkHeader, checkData, options, lines, openError,
-                                  std::int64_t{8} << 20, Utils::UsableCores());
+                                  std::int64_t{8} << 20, Utils::UsableCores(), stop);
 }
 
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                             const format_check_options& options, std::vector<std::string>& lines,
-                            std::string* openError, std::int64_t pieceBytes, unsigned threads) {
+                            std::string* openError, std::int64_t pieceBytes, unsigned threads, ScanStop* stop) {
     auto source = App::OpenDataSourceFromText(fileName, FORMAT_LINE_WIDTH);
     if (!source) {
         if (openError) *openError = (revision == 1 ? "Canot open " : "Cannot open ") + fileName;
@@ -685,7 +697,7 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     const std::vector<std::int64_t> starts =
         checkData ? DataPieces(*source, pieceBytes, threads, type) : std::vector<std::int64_t>{};
     if (starts.empty()) {
-        Feed(*source, checker);
+        Feed(*source, checker, stop);
         checker.Finish();
         return true;
     }
@@ -693,10 +705,10 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
     // rest here when they are taken; their results are taken in file order, and what a piece left (a
     // line that is no relation record, a failed read) is read here. The slots go after the pieces.
     const Utils::WorkerSlots slots = Utils::WorkerSlots::Take(static_cast<unsigned>(starts.size() - 2));
-    std::atomic<bool> stop = false;
+    std::atomic<bool> ended = false;
     std::vector<std::future<piece_result>> pieces;
     const auto finish = [&] {
-        stop = true;
+        ended = true;
         for (auto& piece : pieces)
             if (piece.valid()) piece.wait();
         return true;
@@ -710,15 +722,15 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
         for (std::size_t i = 1; i + 1 < starts.size(); ++i)
             pieces.push_back(std::async(i <= slots.Count() ? std::launch::async : std::launch::deferred,
                                         CheckDataPiece, source->GetSpec(), starts[i], starts[i + 1], revision, type,
-                                        std::cref(options), std::cref(stop)));
+                                        std::cref(options), std::cref(ended), stop));
     } catch (const std::system_error&) {
         // No thread to be had: the whole file here.
         finish();
-        Feed(*source, checker);
+        Feed(*source, checker, stop);
         checker.Finish();
         return true;
     }
-    if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker) || source->HasError()) return done();
+    if (!source->LimitTo(starts[0], starts[1]) || !Feed(*source, checker, stop) || source->HasError()) return done();
     for (std::size_t i = 1; i + 1 < starts.size(); ++i) {
         piece_result piece;
         try {
@@ -728,7 +740,7 @@ bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool chec
         }
         std::int64_t rest = piece.failed ? starts[i] : piece.stoppedAt;
         if (!piece.failed && !checker.TakePiece(piece)) return done();
-        if (rest >= 0 && (!source->LimitTo(rest, starts[i + 1]) || !Feed(*source, checker) || source->HasError()))
+        if (rest >= 0 && (!source->LimitTo(rest, starts[i + 1]) || !Feed(*source, checker, stop) || source->HasError()))
             return done();
     }
     return done();

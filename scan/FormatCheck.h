@@ -16,6 +16,8 @@ struct proj_parms_struct;
 
 namespace Scan {
 
+class ScanStop;
+
 inline constexpr int FORMAT_LINE_WIDTH = 87;
 inline constexpr int MAX_FORMAT_EXCEPTIONS = 1000;
 
@@ -45,15 +47,17 @@ bool CheckHeaderLine(std::string_view line, int revision, Domain::UkooaFormatChe
                      mandatory_records& mandatory, const format_check_options& options);
 
 // The whole file. False when it cannot be opened (`lines` is then untouched, `openError` set).
+// Given a stop, a stopped check ends within a few thousand lines, its lines cut short.
 bool CheckSPSFormat(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                     const format_check_options& options, std::vector<std::string>& lines,
-                    std::string* openError = nullptr);
+                    std::string* openError = nullptr, ScanStop* stop = nullptr);
 
 // The same, a large data file (relation, source or receiver records) checked in pieces of about
 // `pieceBytes` on up to `threads` threads, with the same lines in the same order.
 bool CheckSPSFormatInPieces(int revision, const std::string& fileName, bool checkHeader, bool checkData,
                             const format_check_options& options, std::vector<std::string>& lines,
-                            std::string* openError, std::int64_t pieceBytes, unsigned threads);
+                            std::string* openError, std::int64_t pieceBytes, unsigned threads,
+                            ScanStop* stop = nullptr);
 
 // Entry points of the Scan command: options from the open project, open failures shown through
 // the SPS message sink.

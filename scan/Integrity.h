@@ -18,6 +18,7 @@ class TFileData;
 namespace Scan {
 
 class ReportText;
+class ScanStop;
 
 // Gaps longer than this are reported as one range instead of value by value.
 inline constexpr std::int64_t MISSING_LIST_LIMIT = 10000;
@@ -67,22 +68,25 @@ bool ReportMissingPoints(const Domain::SPS::TLineData& line, double increment, R
 using HeldOrder = std::vector<std::uint32_t>;
 // Puts every line of the file in record order at once, so that the relation check can search the
 // lines while their own checks run; per line, the order it held its points in, for those checks.
-std::vector<HeldOrder> PutInRecordOrder(Domain::SPS::TFileData& file);
+// Stopped, the lines after the one being put in order are left as they are.
+std::vector<HeldOrder> PutInRecordOrder(Domain::SPS::TFileData& file, ScanStop* stop = nullptr);
 
 // Each leaves the points of every line in the order the file held them. Given held orders, the lines
 // are in record order already (PutInRecordOrder) and are only read: the checks see the points in
 // the order the lines held them, as they would have without it. The messages sink gets
 // "Error scanning" when a source line's point loop fails, unless `scanFailed` is given to be set
-// instead (a check on another thread leaves the showing to the caller).
+// instead (a check on another thread leaves the showing to the caller). Given a stop, a stopped
+// check ends within a few thousand points, its text cut short.
 line_counts CheckSourceLine(Domain::SPS::TLineData& line, const integrity_settings& settings, ReportText& report,
                             IScanProgress* progress = nullptr, bool* scanFailed = nullptr,
-                            const HeldOrder* held = nullptr);
+                            const HeldOrder* held = nullptr, ScanStop* stop = nullptr);
 // Lines [from, to) of the file; the line increment and the repeated code carry on from the line
 // before `from`, so that runs checked one after the other give the text of the whole file. Runs
 // that do not start at the first line need the held orders, or lines the scan has not moved, so that
 // several runs can be checked at once.
 line_counts CheckReceiverFile(Domain::SPS::TFileData& file, const integrity_settings& settings, ReportText& report,
                               IScanProgress* progress = nullptr, const std::vector<HeldOrder>* held = nullptr,
-                              std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
+                              std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1),
+                              ScanStop* stop = nullptr);
 
 }  // namespace Scan

@@ -4,6 +4,7 @@
 // step of the point loops.
 #include "domain/SPSLineData.h"
 #include "scan/Integrity.h"
+#include "scan/ScanStop.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -88,18 +89,23 @@ bool Duplicates(const TLineData& line, const PointOrder& order, ReportText& repo
 
 class Progress {
 public:
-    Progress(IScanProgress* sink, int step) : sink_(sink), step_(step) {}
-    void Point() {
+    Progress(IScanProgress* sink, int step, ScanStop* stop = nullptr) : sink_(sink), step_(step), stop_(stop) {}
+    // False once the scan is stopped: the loop ends there.
+    bool Point() {
         if (sink_ && ++count_ == step_) {
             sink_->Advance(step_);
             count_ = 0;
         }
+        return !stop_ || (++points_ & StopEvery) != 0 || !stop_->Stopped();
     }
 
 private:
+    static constexpr unsigned StopEvery = 4095;
     IScanProgress* sink_;
     int step_;
     int count_ = 0;
+    ScanStop* stop_;
+    unsigned points_ = 0;
 };
 
 }  // namespace IntegrityParts

@@ -16,7 +16,7 @@ namespace Scan {
 using namespace IntegrityParts;
 
 line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, ReportText& report, IScanProgress* progress,
-                              const std::vector<HeldOrder>* held, std::size_t from, std::size_t to) {
+                              const std::vector<HeldOrder>* held, std::size_t from, std::size_t to, ScanStop* stop) {
     line_counts total;
     const double inc = s.StationIncrement;
     const int components = std::max(1, s.NumComponents);
@@ -33,6 +33,7 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, Repo
         }
     }
     for (std::size_t l = from; l < to; ++l) {
+        if (stop && stop->Stopped()) break;
         TLineData& line = file.lines[l];
         bool exception = false;
         line_counts counts;
@@ -56,11 +57,11 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, Repo
         double previousStation = first - inc;
         std::int32_t previousIndex = 0;
         int group = 0;
-        Progress step(progress, 10);
+        Progress step(progress, 10, stop);
         const char* name = line.name.c_str();
         for (const point_struct* point : order) {
             const point_struct& p = *point;
-            step.Point();
+            if (!step.Point()) break;
             const long long record = Record(p.posInLine);
             auto indexException = [&] {
                 report.Format(
@@ -111,6 +112,7 @@ line_counts CheckReceiverFile(TFileData& file, const integrity_settings& s, Repo
         }
         if (!exception) report.Append("No exceptions found\n");
         if (!held) LeaveInRecordOrder(line, std::move(order));
+        if (stop) stop->Did(scan_phase::Integrity, 1);
         total.records += counts.records;
         total.killed += counts.killed;
     }

@@ -62,10 +62,15 @@ PointOrder NumberOrder(const TLineData& line, const HeldOrder* held) {
 
 }  // namespace IntegrityParts
 
-std::vector<HeldOrder> PutInRecordOrder(TFileData& file) {
+std::vector<HeldOrder> PutInRecordOrder(TFileData& file, ScanStop* stop) {
     std::vector<HeldOrder> held;
     held.reserve(file.lines.size());
-    for (TLineData& line : file.lines) held.push_back(LeaveInRecordOrder(line, CurrentOrder(line)));
+    for (TLineData& line : file.lines) {
+        if (stop && stop->Stopped()) break;
+        held.push_back(LeaveInRecordOrder(line, CurrentOrder(line)));
+    }
+    // A line left as it is holds its points in the order the checks read.
+    held.resize(file.lines.size());
     return held;
 }
 

@@ -30,11 +30,11 @@ RelationCheck::~RelationCheck() = default;
 
 std::size_t RelationCheck::Parts() const { return plan_->starts.size(); }
 
-void RelationCheck::CheckPart(std::size_t part, ReportText& report, IScanProgress* progress) const {
-    plan_->Check(part, report, progress);
+void RelationCheck::CheckPart(std::size_t part, ReportText& report, IScanProgress* progress, ScanStop* stop) const {
+    plan_->Check(part, report, progress, stop);
 }
 
-void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgress* progress) const {
+void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgress* progress, ScanStop* stop) const {
     using relation_search::FindLine;
     using relation_search::hint_struct;
     hint_struct sourceHint = starts[part].sourceHint, receiverHint = starts[part].receiverHint;
@@ -46,6 +46,7 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
     for (std::size_t f = 0; f < receivers.size(); ++f)
         if (receivers[f]) stationHints[f].assign(receivers[f]->lines.size(), {0, 0});
     for (std::size_t l = starts[part].from; l < to; ++l) {
+        if (stop && stop->Stopped()) return;
         const TLineData& line = file.lines[l];
         bool exception = false;
         bool countsCompared = false;
@@ -55,10 +56,10 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
         report.Format(
             (std::string("\nRelation line %s SP ") + NumberFormat(line) + " to " + NumberFormat(line) + "\n").c_str(),
             name, firstShot, lastShot);
-        Progress step(progress, 20);
+        Progress step(progress, 20, stop);
         for (std::size_t i = 0; i < line.relations.size(); ++i) {
             const relation_struct& r = line.relations[i];
-            step.Point();
+            if (!step.Point()) return;
             const long long record = Record(static_cast<std::int32_t>(i));
             bool lineInSequence = true;
             bool shotInSequence = true;
@@ -148,6 +149,7 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
             }
         }
         if (!exception) report.Append("No exceptions found\n");
+        if (stop) stop->Did(scan_phase::Integrity, 1);
     }
 }
 

@@ -32,8 +32,10 @@ public:
     RelationCheck& operator=(const RelationCheck&) = delete;
 
     std::size_t Parts() const;
-    // Several parts may be checked at once, each into a report of its own.
-    void CheckPart(std::size_t part, ReportText& report, IScanProgress* progress = nullptr) const;
+    // Several parts may be checked at once, each into a report of its own. A stopped part ends
+    // within a few thousand records, its text cut short.
+    void CheckPart(std::size_t part, ReportText& report, IScanProgress* progress = nullptr,
+                   ScanStop* stop = nullptr) const;
 
 private:
     struct plan;

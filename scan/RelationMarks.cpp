@@ -3,10 +3,19 @@
 #include "app/FreshMemory.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSRecordEdits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace Scan {
 
@@ -16,8 +25,6 @@ using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
 
 namespace {
-
-bool Between(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 void ClearLineMarks(TLineData& line) {
     // Written only where set: most records then stay as they were, and are not written back.
@@ -32,6 +39,388 @@ void Reach(TLineData& line, std::size_t at, std::vector<char>* reached) {
     (*reached)[at] = 1;
 }
 
+// The receiver range of a relation record as the marks compare it: a station inside both ends.
+struct span_struct {
+    double low;
+    double high;
+};
+
+span_struct Span(const relation_struct& r) { return {std::min(r.fromReceiver, r.toReceiver), std::max(r.fromReceiver, r.toReceiver)}; }
+
+bool Usable(double value) { return !std::isnan(value); }
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t value) { return (h ^ value) * 0x100000001B3ULL + (h >> 29); }
+std::uint64_t Mix(std::uint64_t h, const void* p) { return Mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+std::uint64_t Mix(std::uint64_t h, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Mix(h, bits);
+}
+
+// What an index of the files was made from: the file (its serial tells a new one at the place of
+// one gone), where its lists lie, how long they are, the line numbers and the first and last record
+// of each line. An edit of the store that keeps all of that is counted in RecordEdits.
+std::uint64_t Fingerprint(const TFileData& file) {
+    std::uint64_t h = Mix(Mix(0xCBF29CE484222325ULL, &file), static_cast<std::uint64_t>(file.serial));
+    h = Mix(Mix(h, file.lines.data()), std::uint64_t{file.lines.size()});
+    for (const TLineData& line : file.lines) {
+        h = Mix(Mix(Mix(Mix(Mix(h, line.points.data()), std::uint64_t{line.points.size()}), line.relations.data()),
+                    std::uint64_t{line.relations.size()}),
+                line.lineNumber);
+        if (!line.points.empty())
+            for (const point_struct* p : {&line.points.front(), &line.points.back()})
+                h = Mix(Mix(h, p->pointNumber), static_cast<std::uint64_t>(p->pointIndex));
+        if (!line.relations.empty())
+            for (const relation_struct* r : {&line.relations.front(), &line.relations.back()})
+                h = Mix(Mix(Mix(Mix(h, r->srcPointNumber), r->rcvLineNumber), r->fromReceiver), r->toReceiver);
+    }
+    return h;
+}
+
+// A record or point by its line (within the index's own list of lines) and its place in that line.
+struct record_ref {
+    std::uint32_t line;
+    std::uint32_t at;
+};
+
+// The relation records of a list of files by the shot they belong to (the record's own source line,
+// point number and index) and by the receiver line and index they reach, in order of the lower end
+// of their range; beside the latter, the highest upper end of every block of records, as a tree, so
+// that the records whose range holds a station are found without a walk over those that begin below it.
+class RecordIndex {
+public:
+    explicit RecordIndex(const FileList& files) {
+        for (const TFileData* x : files)
+            if (x)
+                for (const TLineData& line : x->lines) lines_.push_back(&line);
+    }
+
+    // Each order is made when it is first needed: a pick of shots alone never sorts by receiver.
+    void NeedShots() {
+        if (shotsSorted_) return;
+        shotsSorted_ = true;
+        byShot_ = Sorted([](const relation_struct& r, keyed& key) {
+            key = {r.srcLineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
+            return Usable(r.srcLineNumber) && Usable(r.srcPointNumber);
+        });
+    }
+    void NeedReceivers() {
+        if (receiversSorted_) return;
+        receiversSorted_ = true;
+        std::vector<double> highs;
+        byReceiver_ = Sorted(
+            [](const relation_struct& r, keyed& key) {
+                const span_struct span = Span(r);
+                key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex};
+                return Usable(r.rcvLineNumber) && Usable(span.low) && Usable(span.high);
+            },
+            &highs);
+        leaves_ = 1;
+        while (leaves_ * BLOCK < byReceiver_.size()) leaves_ *= 2;
+        highest_.assign(2 * leaves_, -std::numeric_limits<double>::infinity());
+        for (std::size_t i = 0; i < highs.size(); ++i) {
+            double& leaf = highest_[leaves_ + i / BLOCK];
+            leaf = std::max(leaf, highs[i]);
+        }
+        for (std::size_t n = leaves_ - 1; n >= 1; --n) highest_[n] = std::max(highest_[2 * n], highest_[2 * n + 1]);
+    }
+
+    const TLineData& Line(const record_ref& ref) const { return *lines_[ref.line]; }
+    const relation_struct& At(const record_ref& ref) const { return lines_[ref.line]->relations[ref.at]; }
+
+    // Calls visit(ref) for every record of the shot.
+    template <typename Visit>
+    void OfShot(double line, double number, std::int32_t index, Visit visit) const {
+        if (!Usable(line) || !Usable(number)) return;
+        const auto less = [&](const record_ref& ref, bool upper) {
+            const relation_struct& r = At(ref);
+            if (r.srcLineNumber != line) return upper ? line < r.srcLineNumber : r.srcLineNumber < line;
+            if (r.srcPointIndex != index) return upper ? index < r.srcPointIndex : r.srcPointIndex < index;
+            return upper ? number < r.srcPointNumber : r.srcPointNumber < number;
+        };
+        auto first = std::partition_point(byShot_.begin(), byShot_.end(), [&](const record_ref& ref) { return less(ref, false); });
+        const auto last = std::partition_point(first, byShot_.end(), [&](const record_ref& ref) { return !less(ref, true); });
+        for (; first != last; ++first) visit(*first);
+    }
+
+    // Calls visit(ref) for every record that reaches the station.
+    template <typename Visit>
+    void Reaching(double line, std::int32_t index, double station, Visit visit) const {
+        if (!Usable(line) || !Usable(station)) return;
+        // The records of the receiver line and index whose range begins at or below the station.
+        const auto before = [&](const record_ref& ref) {
+            const relation_struct& r = At(ref);
+            return r.rcvLineNumber != line ? r.rcvLineNumber < line : r.rcvIndex < index;
+        };
+        const auto first = std::partition_point(byReceiver_.begin(), byReceiver_.end(), before);
+        const auto last = std::partition_point(first, byReceiver_.end(), [&](const record_ref& ref) {
+            const relation_struct& r = At(ref);
+            return r.rcvLineNumber == line && r.rcvIndex == index && Span(r).low <= station;
+        });
+        if (first == last) return;
+        const std::size_t from = static_cast<std::size_t>(first - byReceiver_.begin());
+        const std::size_t to = static_cast<std::size_t>(last - byReceiver_.begin());
+        const auto inBlock = [&](std::size_t block) {
+            for (std::size_t i = std::max(from, block * BLOCK); i < std::min(to, (block + 1) * BLOCK); ++i)
+                if (station <= Span(At(byReceiver_[i])).high) visit(byReceiver_[i]);
+        };
+        Blocks(1, 0, leaves_, from / BLOCK, (to - 1) / BLOCK + 1, station, inBlock);
+    }
+
+private:
+    static constexpr std::size_t BLOCK = 16;
+
+    struct keyed {
+        double first, second, third;
+        std::int32_t index;
+    };
+    struct placed {
+        double second, third;
+        record_ref ref;
+    };
+    // Calls visit(record, ref) for every record.
+    template <typename Visit>
+    void EachRecord(Visit visit) const {
+        for (std::uint32_t l = 0; l < lines_.size(); ++l)
+            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i) visit(lines_[l]->relations[i], record_ref{l, i});
+    }
+
+    // The records that `key` gives a key, by (first, index, second); the third key of each, in that
+    // order, into `thirds`. The records of one (first, index) - a receiver line, a source line - are
+    // gathered first and each group sorted alone, in the cache, by `second`: one sort of every record
+    // misses the cache at nearly every step.
+    template <typename Key>
+    std::vector<record_ref> Sorted(Key key, std::vector<double>* thirds = nullptr) const {
+        constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+        struct group {
+            double first;
+            std::int32_t index;
+            std::size_t start = 0, count = 0;
+        };
+        std::vector<group> groups;
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> ids;
+        // Records name few groups, mostly those of the records just before: those are looked up
+        // here first.
+        std::array<std::uint32_t, 256> recent;
+        recent.fill(NONE);
+        std::vector<std::uint32_t> of;
+        std::size_t records = 0;
+        for (const TLineData* line : lines_) records += line->relations.size();
+        of.reserve(records);
+        EachRecord([&](const relation_struct& r, const record_ref&) {
+            keyed k;
+            if (!key(r, k)) {
+                of.push_back(NONE);
+                return;
+            }
+            // -0 and 0 are one key.
+            const double first = k.first + 0.0;
+            const std::uint64_t hash = Mix(Mix(0, first), static_cast<std::uint64_t>(k.index));
+            std::uint32_t& slot = recent[hash % recent.size()];
+            if (slot == NONE || groups[slot].first != first || groups[slot].index != k.index) {
+                std::vector<std::uint32_t>& same = ids[hash];
+                const auto found = std::find_if(same.begin(), same.end(), [&](std::uint32_t g) {
+                    return groups[g].first == first && groups[g].index == k.index;
+                });
+                if (found != same.end()) {
+                    slot = *found;
+                } else {
+                    slot = static_cast<std::uint32_t>(groups.size());
+                    same.push_back(slot);
+                    groups.push_back({first, k.index});
+                }
+            }
+            ++groups[slot].count;
+            of.push_back(slot);
+        });
+        std::vector<std::uint32_t> order(groups.size());
+        for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return groups[a].first != groups[b].first ? groups[a].first < groups[b].first : groups[a].index < groups[b].index;
+        });
+        std::size_t start = 0;
+        for (std::uint32_t g : order) {
+            groups[g].start = start;
+            start += groups[g].count;
+        }
+        std::vector<placed> entries(start);
+        std::vector<std::size_t> next(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) next[g] = groups[g].start;
+        std::size_t n = 0;
+        EachRecord([&](const relation_struct& r, const record_ref& ref) {
+            const std::uint32_t g = of[n++];
+            if (g == NONE) return;
+            keyed k;
+            key(r, k);
+            entries[next[g]++] = {k.second, k.third, ref};
+        });
+        std::vector<std::uint32_t>().swap(of);
+        const auto less = [](const placed& a, const placed& b) { return a.second < b.second; };
+        // Files list their records shot by shot: then the shot order needs no sort.
+        for (const group& g : groups) {
+            const auto first = entries.begin() + static_cast<std::ptrdiff_t>(g.start);
+            const auto last = first + static_cast<std::ptrdiff_t>(g.count);
+            if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+        }
+        std::vector<record_ref> refs(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) refs[i] = entries[i].ref;
+        if (thirds) {
+            thirds->resize(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) (*thirds)[i] = entries[i].third;
+        }
+        return refs;
+    }
+
+    // The blocks in [from, to) under tree node `node` (which covers [low, high)) whose highest upper
+    // end reaches the station.
+    template <typename Visit>
+    void Blocks(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to, double station,
+                Visit& visit) const {
+        if (to <= low || high <= from || highest_[node] < station) return;
+        if (high - low == 1) {
+            visit(low);
+            return;
+        }
+        const std::size_t middle = (low + high) / 2;
+        Blocks(2 * node, low, middle, from, to, station, visit);
+        Blocks(2 * node + 1, middle, high, from, to, station, visit);
+    }
+
+    std::vector<const TLineData*> lines_;
+    bool shotsSorted_ = false, receiversSorted_ = false;
+    std::vector<record_ref> byShot_;
+    std::vector<record_ref> byReceiver_;
+    std::size_t leaves_ = 1;
+    std::vector<double> highest_;
+};
+
+// The points of a file by line number, point index and point number.
+class PointKeys {
+public:
+    void Build(const TFileData& file) {
+        struct keyed {
+            double line, number;
+            std::int32_t index;
+            record_ref ref;
+        };
+        std::vector<keyed> keys;
+        for (std::uint32_t l = 0; l < file.lines.size(); ++l) {
+            const TLineData& line = file.lines[l];
+            if (!Usable(line.lineNumber)) continue;
+            for (std::uint32_t i = 0; i < line.points.size(); ++i)
+                if (Usable(line.points[i].pointNumber))
+                    keys.push_back({line.lineNumber, line.points[i].pointNumber, line.points[i].pointIndex, {l, i}});
+        }
+        const auto less = [](const keyed& a, const keyed& b) {
+            if (a.line != b.line) return a.line < b.line;
+            if (a.index != b.index) return a.index < b.index;
+            return a.number < b.number;
+        };
+        if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+        refs_.resize(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) refs_[i] = keys[i].ref;
+    }
+
+    // Calls visit(ref) for the points of the line number and index whose numbers lie in [low, high].
+    template <typename Visit>
+    void Between(const TFileData& file, double line, std::int32_t index, double low, double high, Visit visit) const {
+        if (!Usable(line) || !Usable(low) || !Usable(high)) return;
+        const auto key = [&](const record_ref& ref) -> std::pair<double, const point_struct*> {
+            return {file.lines[ref.line].lineNumber, &file.lines[ref.line].points[ref.at]};
+        };
+        auto first = std::partition_point(refs_.begin(), refs_.end(), [&](const record_ref& ref) {
+            const auto [l, p] = key(ref);
+            if (l != line) return l < line;
+            if (p->pointIndex != index) return p->pointIndex < index;
+            return p->pointNumber < low;
+        });
+        const auto last = std::partition_point(first, refs_.end(), [&](const record_ref& ref) {
+            const auto [l, p] = key(ref);
+            return l == line && p->pointIndex == index && p->pointNumber <= high;
+        });
+        for (; first != last; ++first) visit(*first);
+    }
+
+private:
+    std::vector<record_ref> refs_;
+};
+
+// The indexes of the files the marks were last asked about, kept until the files change. A map
+// redraw asks for every file of its layers, and the scan's gathers once; both may hold the store.
+class MarkIndexes {
+public:
+    // Never destroyed: an edit of the store may come while statics are destroyed at exit.
+    static MarkIndexes& Get() {
+        static MarkIndexes* const indexes = [] {
+            auto* made = new MarkIndexes;
+            Domain::SPS::SetRecordEditListener(&Release);
+            return made;
+        }();
+        return *indexes;
+    }
+    std::mutex mutex;
+
+    // Before the indexes are asked for, with the mutex held: after an edit counted in RecordEdits
+    // every index goes, those of files that are gone too.
+    void Forget() {
+        const std::uint64_t edits = Domain::SPS::RecordEdits();
+        if (edits == edits_) return;
+        edits_ = edits;
+        records_.reset();
+        points_.clear();
+    }
+
+    RecordIndex& Records(const FileList& files) {
+        std::uint64_t print = 0xCBF29CE484222325ULL;
+        for (const TFileData* x : files) print = x ? Mix(print, Fingerprint(*x)) : Mix(print, std::uint64_t{0});
+        if (!records_ || recordsPrint_ != print) {
+            records_ = std::make_unique<RecordIndex>(files);
+            recordsPrint_ = print;
+        }
+        return *records_;
+    }
+
+    const PointKeys& Points(const TFileData& file) {
+        const std::uint64_t print = Fingerprint(file);
+        auto& entry = points_[&file];
+        if (!entry.keys || entry.print != print) {
+            entry.keys = std::make_unique<PointKeys>();
+            entry.keys->Build(file);
+            entry.print = print;
+        }
+        return *entry.keys;
+    }
+
+private:
+    // An edit of the store: its indexes go at once. No mark or index making edits the store, so the
+    // mutex is never held here by the thread that edits.
+    static void Release() {
+        MarkIndexes& indexes = Get();
+        const std::lock_guard<std::mutex> hold(indexes.mutex);
+        indexes.Forget();
+    }
+
+    struct point_entry {
+        std::uint64_t print = 0;
+        std::unique_ptr<PointKeys> keys;
+    };
+    std::uint64_t edits_ = ~std::uint64_t{0};
+    std::uint64_t recordsPrint_ = 0;
+    std::unique_ptr<RecordIndex> records_;
+    std::map<const TFileData*, point_entry> points_;
+};
+
+// The point a reference names, marked when it is not yet; true when it was marked here.
+bool Mark(TFileData& file, const record_ref& ref, std::vector<char>* reached) {
+    if (ref.line >= file.lines.size() || ref.at >= file.lines[ref.line].points.size()) return false;
+    TLineData& line = file.lines[ref.line];
+    Reach(line, ref.line, reached);
+    point_struct& p = line.points[ref.at];
+    if (p.relationMark) return false;
+    p.relationMark = true;
+    return true;
+}
+
 }  // namespace
 
 void ClearRelationMarks(const FileList& files) {
@@ -41,58 +430,53 @@ void ClearRelationMarks(const FileList& files) {
     }
 }
 
+void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles) {
+    MarkIndexes& indexes = MarkIndexes::Get();
+    const std::lock_guard<std::mutex> hold(indexes.mutex);
+    indexes.Forget();
+    RecordIndex& records = indexes.Records(relationFiles);
+    records.NeedShots();
+    records.NeedReceivers();
+    for (const FileList* files : {&sourceFiles, &receiverFiles})
+        for (const TFileData* file : *files)
+            if (file) indexes.Points(*file);
+}
+
 int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, const FileList& relationFiles,
                          TFileData& receiverFile, std::vector<char>* reached) {
+    MarkIndexes& indexes = MarkIndexes::Get();
+    const std::lock_guard<std::mutex> hold(indexes.mutex);
+    indexes.Forget();
+    RecordIndex& records = indexes.Records(relationFiles);
+    records.NeedShots();
+    const PointKeys& receivers = indexes.Points(receiverFile);
     int marked = 0;
-    for (const TFileData* x : relationFiles) {
-        if (!x) continue;
-        for (const TLineData& xLine : x->lines) {
-            for (const relation_struct& r : xLine.relations) {
-                if (r.srcLineNumber != shotLine.lineNumber || r.srcPointNumber != shot.pointNumber ||
-                    r.srcPointIndex != shot.pointIndex)
-                    continue;
-                for (std::size_t l = 0; l < receiverFile.lines.size(); ++l) {
-                    TLineData& line = receiverFile.lines[l];
-                    if (line.lineNumber != r.rcvLineNumber) continue;
-                    Reach(line, l, reached);
-                    for (point_struct& p : line.points) {
-                        if (p.relationMark || p.pointIndex != r.rcvIndex ||
-                            !Between(p.pointNumber, r.fromReceiver, r.toReceiver))
-                            continue;
-                        p.relationMark = true;
-                        ++marked;
-                    }
-                }
-            }
-        }
-    }
+    records.OfShot(shotLine.lineNumber, shot.pointNumber, shot.pointIndex, [&](const record_ref& ref) {
+        const relation_struct& r = records.At(ref);
+        const span_struct span = Span(r);
+        receivers.Between(receiverFile, r.rcvLineNumber, r.rcvIndex, span.low, span.high, [&](const record_ref& point) {
+            if (Mark(receiverFile, point, reached)) ++marked;
+        });
+    });
     return marked;
 }
 
 int MarkRelatedSources(const TLineData& receiverLine, const point_struct& receiver, const FileList& relationFiles,
                        TFileData& sourceFile, std::vector<char>* reached) {
+    MarkIndexes& indexes = MarkIndexes::Get();
+    const std::lock_guard<std::mutex> hold(indexes.mutex);
+    indexes.Forget();
+    RecordIndex& records = indexes.Records(relationFiles);
+    records.NeedReceivers();
+    const PointKeys& sources = indexes.Points(sourceFile);
     int marked = 0;
-    for (const TFileData* x : relationFiles) {
-        if (!x) continue;
-        for (const TLineData& xLine : x->lines) {
-            for (const relation_struct& r : xLine.relations) {
-                if (r.rcvLineNumber != receiverLine.lineNumber || r.rcvIndex != receiver.pointIndex ||
-                    !Between(receiver.pointNumber, r.fromReceiver, r.toReceiver))
-                    continue;
-                for (std::size_t l = 0; l < sourceFile.lines.size(); ++l) {
-                    TLineData& line = sourceFile.lines[l];
-                    if (line.lineNumber != xLine.lineNumber) continue;
-                    Reach(line, l, reached);
-                    for (point_struct& p : line.points) {
-                        if (p.relationMark || p.pointNumber != r.srcPointNumber || p.pointIndex != r.srcPointIndex)
-                            continue;
-                        p.relationMark = true;
-                        ++marked;
-                    }
-                }
-            }
-        }
-    }
+    records.Reaching(receiverLine.lineNumber, receiver.pointIndex, receiver.pointNumber, [&](const record_ref& ref) {
+        const relation_struct& r = records.At(ref);
+        sources.Between(sourceFile, records.Line(ref).lineNumber, r.srcPointIndex, r.srcPointNumber, r.srcPointNumber,
+                        [&](const record_ref& point) {
+                            if (Mark(sourceFile, point, reached)) ++marked;
+                        });
+    });
     return marked;
 }
 
@@ -112,8 +496,6 @@ bool PointKeyLess(const point_key& a, const point_key& b) {
     if (a.index != b.index) return a.index < b.index;
     return a.number < b.number;
 }
-
-bool Usable(double value) { return !std::isnan(value); }
 
 // Every point of the files, and their number.
 std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
@@ -136,14 +518,6 @@ std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
     std::sort(keys.begin(), keys.end(), PointKeyLess);
     return keys;
 }
-
-// The receiver range of a relation record as the marks compare it: a station inside both ends.
-struct span_struct {
-    double low;
-    double high;
-};
-
-span_struct Span(const relation_struct& r) { return {std::min(r.fromReceiver, r.toReceiver), std::max(r.fromReceiver, r.toReceiver)}; }
 
 // The sorted points of each line number and index as one stretch of them, so that a search for a
 // span looks up its line among the few lines and then searches that line's points alone: a search

@@ -15,9 +15,12 @@ using FileList = std::vector<Domain::SPS::TFileData*>;
 
 void ClearRelationMarks(const FileList& files);
 // Marks the not yet marked points of `receiverFile` that the relation records of the shot reach;
-// returns how many were marked. With `reached` (a flag per line of the file, all clear), a line the
-// records reach is cleared of its marks before its first is set, and flagged: the caller clears the
-// other lines itself, so that a drawing walks each line once.
+// returns how many were marked. With `reached` (a flag per line of the file, all clear), a line
+// where a point is marked is cleared of its marks before its first is set, and flagged: the caller
+// clears the other lines itself, so that a drawing walks each line once.
+// The records and points are found through indexes of the relation files and of the point file,
+// made on first use and made again once the files changed; a mark then costs the shot's records
+// and the points they name, not a walk of the records or of the lines.
 int MarkRelatedReceivers(const Domain::SPS::TLineData& shotLine, const Domain::SPS::point_struct& shot,
                          const FileList& relationFiles, Domain::SPS::TFileData& receiverFile,
                          std::vector<char>* reached = nullptr);
@@ -26,6 +29,10 @@ int MarkRelatedReceivers(const Domain::SPS::TLineData& shotLine, const Domain::S
 int MarkRelatedSources(const Domain::SPS::TLineData& receiverLine, const Domain::SPS::point_struct& receiver,
                        const FileList& relationFiles, Domain::SPS::TFileData& sourceFile,
                        std::vector<char>* reached = nullptr);
+
+// Makes the indexes that the marks over these files use, as the first mark would: a caller that has
+// the time beside other work spares the first mark the wait.
+void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles);
 
 // For every point of `sourceFiles` (files, lines and points in order), what MarkRelatedReceivers
 // summed over `receiverFiles` gives for it, computed for all points at once by sorting instead of a

@@ -204,7 +204,7 @@ struct RelationCheck::plan {
         relation_search::hint_struct receiverHint;
     };
     void Plan(std::size_t parts, std::size_t minRecords);
-    void Check(std::size_t part, ReportText& report, IScanProgress* progress) const;
+    void Check(std::size_t part, ReportText& report, IScanProgress* progress, ScanStop* stop) const;
 
     const TFileData& file;
     const std::vector<TFileData*>& sources;

@@ -1,5 +1,6 @@
 #include "scan/ScanRun.h"
 
+#include "app/AtomicFileWriter.h"
 #include "app/CsvText.h"
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
@@ -15,9 +16,11 @@
 #include "scan/RelationCheck.h"
 #include "scan/RelationMarks.h"
 #include "scan/ReportText.h"
+#include "scan/ScanStop.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -125,10 +128,13 @@ bool WriteText(const std::string& path, std::string_view text, const char* mode)
 
 bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
 // The CSV side files come with their CR LF line ends: a line end inside a quoted name stays as it is.
+// A side file is whole or not there: it is written under a temporary name and then renamed.
 bool WriteNewCsv(const std::string& path, std::string_view text) {
-    TextFile file(path, "wb");
-    file.WriteAsIs(text);
-    return file.Close();
+    App::AtomicFileWriter writer(path);
+    if (!writer.Create()) return false;
+    std::FILE* file = writer.Stream();
+    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) return false;
+    return writer.Commit();
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -163,7 +169,12 @@ std::string SideFilePath(const std::string& reportFile, const std::string& endin
 
 namespace {
 
-bool WriteGather(App::OpenProjectState& state, const std::string& path, bool shots, IScanHost* host) {
+// False, with nothing written, when stopped.
+bool WriteGather(App::OpenProjectState& state, const std::string& path, bool shots, IScanHost* host, ScanStop* stop) {
+    const scan_phase phase = shots ? scan_phase::ShotGathers : scan_phase::ReceiverGathers;
+    if (stop) stop->Enter(phase);
+    const auto stopped = [stop] { return stop && stop->Stopped(); };
+    if (stopped()) return false;
     FileList own = shots ? Slots(state.SFileData, state.NumSFiles) : Slots(state.RFileData, state.NumRFiles);
     FileList other = shots ? Slots(state.RFileData, state.NumRFiles) : Slots(state.SFileData, state.NumSFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
@@ -171,6 +182,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
                              : Format("%-17s,%10s,%10s,%10s", "Rcvr Line", "Station", "Index", "Num Shots");
     const std::vector<int> counts =
         shots ? ShotGatherCounts(own, relations, other) : ReceiverGatherCounts(own, relations, other);
+    if (stopped()) return false;
     std::int64_t maximum = 0;
     for (TFileData* f : own) maximum += RecordCount(*f);
     if (host) host->SetProgressRange(maximum);
@@ -179,6 +191,8 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
     const TLineData* lastLine = nullptr;
     for (TFileData* f : own) {
         for (const TLineData& line : f->lines) {
+            if (stopped()) return false;
+            if (stop) stop->Did(phase, 1);
             position += line.RecordCount();
             if (host) {
                 host->AdvanceProgress(line.RecordCount());
@@ -202,6 +216,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
         }
     }
     // The map's relational highlight shows the marks of the last point, as a walk point by point leaves them.
+    if (stopped()) return false;
     if (lastLine) {
         ClearRelationMarks(other);
         for (TFileData* o : other) {
@@ -209,24 +224,27 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
             else MarkRelatedSources(*lastLine, lastLine->points.back(), relations, *o);
         }
     }
-    return WriteNewCsv(path, text);
+    return !stopped() && WriteNewCsv(path, text);
 }
 
 }  // namespace
 
-bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host) {
-    return WriteGather(state, path, true, host);
+bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host, ScanStop* stop) {
+    return WriteGather(state, path, true, host, stop);
 }
 
-bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host) {
-    return WriteGather(state, path, false, host);
+bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host,
+                             ScanStop* stop) {
+    return WriteGather(state, path, false, host, stop);
 }
 
 namespace {
 
 // The relation summary file's text. It only reads the loaded lines, so it can be made while the
 // integrity checks run, once the source lines are in the order they are left in.
-std::string RelationSummaryText(App::OpenProjectState& state) {
+// Stopped, the text is cut short.
+std::string RelationSummaryText(App::OpenProjectState& state, ScanStop* stop = nullptr) {
+    if (stop) stop->Enter(scan_phase::RelationSummary);
     // The first source line of each name, in file order.
     std::unordered_map<std::string_view, const TLineData*> sourceLines;
     for (TFileData* s : Slots(state.SFileData, state.NumSFiles))
@@ -237,6 +255,8 @@ std::string RelationSummaryText(App::OpenProjectState& state) {
         text += "Line,First tape,Last tape,Num tapes,First SP,First SP ndx,Last SP,Last SP ndx,First rec,Last rec,Num "
                 "recs,From jd time,To jd time\r\n";
         for (const TLineData& line : x->lines) {
+            if (stop && stop->Stopped()) return text;
+            if (stop) stop->Did(scan_phase::RelationSummary, 1);
             const auto found = sourceLines.find(line.name);
             const TLineData* source = found == sourceLines.end() ? nullptr : found->second;
             if (!source || line.relations.empty()) {
@@ -341,15 +361,19 @@ bool PrepareReport(proj_parms_struct& parms, IScanHost& host) {
     return false;
 }
 
+// How long the thread that runs the scan waits before it looks at the stop again.
+constexpr std::chrono::milliseconds StopLook{20};
+
 // Work for other threads, taken in the order given. A job that needs earlier results waits for
-// them itself; jobs are taken in order, so what it waits for is already running.
+// them itself; jobs are taken in order, so what it waits for is already running. While the thread
+// that started them waits, it looks at the stop, so that the window sees Esc.
 class JobRunner {
 public:
-    JobRunner() = default;
+    explicit JobRunner(ScanStop& stop) : scanStop_(stop) {}
     ~JobRunner() {
         stop_ = true;
         // Joined before their slots go, so that no thread outlives its slot.
-        for (const std::unique_ptr<Worker>& worker : workers_) worker->thread.join();
+        for (const std::unique_ptr<Worker>& worker : workers_) Join(*worker);
     }
     JobRunner(const JobRunner&) = delete;
     JobRunner& operator=(const JobRunner&) = delete;
@@ -376,9 +400,12 @@ public:
                 started.thread = std::thread([this, &started] {
                     while (RunNext()) {
                     }
-                    std::lock_guard lock(mutex_);
-                    started.finished = true;
-                    changed_.notify_all();
+                    {
+                        std::lock_guard lock(mutex_);
+                        started.finished = true;
+                        changed_.notify_all();
+                    }
+                    if (const auto& ending = ScanStop::Watch().threadEnding) ending();
                 });
             } catch (const std::system_error&) {
                 // No thread to be had: those started, or Wait, run the jobs.
@@ -400,8 +427,18 @@ public:
         const bool owner = std::this_thread::get_id() == owner_;
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return done_[job] || (owner && AnyFinished()); });
-            if (!owner || !AnyFinished()) break;
+            const auto ready = [&] { return done_[job] || (owner && AnyFinished()); };
+            if (!owner) {
+                changed_.wait(lock, ready);
+                break;
+            }
+            if (!changed_.wait_for(lock, StopLook, ready)) {
+                lock.unlock();
+                scanStop_.Stopped();
+                lock.lock();
+                continue;
+            }
+            if (!AnyFinished()) break;
             std::vector<std::unique_ptr<Worker>> ended;
             for (auto it = workers_.begin(); it != workers_.end();)
                 if ((*it)->finished) {
@@ -411,7 +448,7 @@ public:
                     ++it;
                 }
             lock.unlock();
-            for (const std::unique_ptr<Worker>& worker : ended) worker->thread.join();
+            for (const std::unique_ptr<Worker>& worker : ended) Join(*worker);
             ended.clear();
             lock.lock();
         }
@@ -425,6 +462,10 @@ private:
         bool finished = false;  // under mutex_
     };
 
+    static void Join(Worker& worker) {
+        if (const auto& joining = ScanStop::Watch().threadJoining) joining();
+        worker.thread.join();
+    }
     bool AnyFinished() const {
         return std::any_of(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& w) { return w->finished; });
     }
@@ -449,6 +490,7 @@ private:
         return true;
     }
 
+    ScanStop& scanStop_;
     std::vector<std::function<void()>> jobs_;
     std::vector<bool> done_;
     std::vector<std::exception_ptr> failures_;
@@ -508,11 +550,17 @@ public:
         changed_.notify_all();
     }
     // Writes the blocks as they are filled until the check is over; the block it was filling when it
-    // ended is left in its text.
-    void WriteUntilFinished(TextFile& file) {
+    // ended is left in its text. Called by the thread that runs the scan, which looks at the stop
+    // meanwhile.
+    void WriteUntilFinished(TextFile& file, ScanStop& stop) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return finished_ || !filled_.empty(); });
+            if (!changed_.wait_for(lock, StopLook, [&] { return finished_ || !filled_.empty(); })) {
+                lock.unlock();
+                stop.Stopped();
+                lock.lock();
+                continue;
+            }
             if (filled_.empty()) return;
             std::vector<ReportText::block> taken = std::exchange(filled_, {});
             lock.unlock();
@@ -588,14 +636,16 @@ std::vector<std::pair<std::size_t, std::size_t>> LineRuns(const TFileData& file)
 class FileScanner {
 public:
     FileScanner(const proj_parms_struct& parms, const integrity_settings& settings, const FileList& sources,
-                const FileList& receivers)
+                const FileList& receivers, ScanStop& stop)
         : parms_(parms), settings_(settings), options_(FormatCheckOptions(parms)), sources_(sources),
-          receivers_(receivers) {}
+          receivers_(receivers), stop_(stop) {}
 
     void Compliance(file_scan& scan) const {
+        stop_.Enter(scan_phase::Format);
+        if (stop_.Stopped()) return;
         std::vector<std::string> lines;
         if (!CheckSPSFormat(scan.file->revision == 1 ? 1 : 2, scan.file->fullPath, parms_.Check_Header_Records,
-                            parms_.Check_Data_Records, options_, lines, &scan.openError))
+                            parms_.Check_Data_Records, options_, lines, &scan.openError, &stop_))
             return;
         for (const std::string& l : lines) scan.compliance += l + "\n";
     }
@@ -623,17 +673,19 @@ private:
     void Check(file_scan& scan, std::size_t part) const {
         TFileData& file = *scan.file;
         file_part& p = scan.parts[part];
+        stop_.Enter(scan_phase::Integrity);
         if (scan.kind == 'S') {
-            for (std::size_t l = p.from; l < p.to; ++l) {
+            for (std::size_t l = p.from; l < p.to && !stop_.Stopped(); ++l) {
                 const line_counts c =
-                    CheckSourceLine(file.lines[l], settings_, p.text, nullptr, &p.scanFailed, &scan.held[l]);
+                    CheckSourceLine(file.lines[l], settings_, p.text, nullptr, &p.scanFailed, &scan.held[l], &stop_);
+                stop_.Did(scan_phase::Integrity, 1);
                 p.counts.records += c.records;
                 p.counts.killed += c.killed;
             }
         } else if (scan.kind == 'R') {
-            p.counts = CheckReceiverFile(file, settings_, p.text, nullptr, &scan.held, p.from, p.to);
+            p.counts = CheckReceiverFile(file, settings_, p.text, nullptr, &scan.held, p.from, p.to, &stop_);
         } else if (part < scan.relation->Parts()) {
-            scan.relation->CheckPart(part, p.text);
+            scan.relation->CheckPart(part, p.text, nullptr, &stop_);
         }
     }
 
@@ -642,6 +694,7 @@ private:
     const format_check_options options_;
     const FileList& sources_;
     const FileList& receivers_;
+    ScanStop& stop_;
 };
 
 // The files the scan checks, in report order: sources, receivers, relations.
@@ -686,12 +739,12 @@ std::vector<file_scan> ChosenFiles(const proj_parms_struct& parms, const FileLis
 // reads the lines in the order they are left in; the job of `beside` is returned.
 std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanner, const proj_parms_struct& parms,
                         JobRunner& runner, const std::vector<std::function<void()>>& codes,
-                        std::function<void()> beside) {
+                        std::function<void()> beside, ScanStop& stop) {
     std::vector<std::size_t> orderJobs;
     if (parms.Check_Integrity) {
         for (file_scan& scan : scans)
             if (scan.kind != 'X') {
-                scan.orderJob = runner.Add([&scan] { scan.held = PutInRecordOrder(*scan.file); });
+                scan.orderJob = runner.Add([&scan, &stop] { scan.held = PutInRecordOrder(*scan.file, &stop); });
                 orderJobs.push_back(scan.orderJob);
             } else {
                 scan.planJob = runner.Add([&scanner, &scan] { scanner.Plan(scan); });
@@ -727,36 +780,55 @@ std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanne
 
 const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
 
+// A stopped scan's report ends with where it stopped; the answer is false.
+bool NoteStop(const std::string& report, scan_phase phase, const file_scan* scan, IScanHost& host, scan_result& result) {
+    result.stopped = true;
+    result.stopNote = std::string("Scan stopped while ") + ScanPhaseWords(phase);
+    if (scan) result.stopNote += std::string(" of ") + KindName(scan->kind) + " file " + scan->file->fullPath;
+    if (!AppendText(report, "\n" + result.stopNote + "\n")) host.ShowError(FileError(report));
+    return false;
+}
+
 // The compliance lines, the "SCANNING" title, the integrity blocks and a closing empty line of every
 // chosen file, in file order. The files are checked on other threads where the machine has the cores;
 // messages and the report keep the order of the files.
 // The report is made ready (PrepareReport) while the checks begin: deleting the last report of a
 // large survey takes as long as a part of the checks.
-bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScanHost& host, scan_totals& totals,
-               std::string* summary, scan_result& result) {
+bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScanHost& host, ScanStop& stop,
+               scan_totals& totals, std::string* summary, scan_result& result) {
     proj_parms_struct& parms = state.ProjParms;
     const FileList sources = Slots(state.SFileData, state.NumSFiles);
     const FileList receivers = Slots(state.RFileData, state.NumRFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
     SpareBlocks spares;
     std::vector<file_scan> scans = ChosenFiles(parms, sources, receivers, relations, spares);
-    const FileScanner scanner(parms, settings, sources, receivers);
-    JobRunner runner;
-    std::function<void()> summarize;
-    if (summary) summarize = [&state, summary] { *summary = RelationSummaryText(state); };
+    const FileScanner scanner(parms, settings, sources, receivers, stop);
+    JobRunner runner(stop);
+    // Beside the checks, once the lines are in the order they are left in: the relation summary, and
+    // the indexes that the gathers' marks of their last point use.
+    const bool gathers = parms.Check_Relational && (parms.Count_Shot_Gathers || parms.Count_Rcvr_Gathers);
+    std::function<void()> beside;
+    if (summary || gathers)
+        beside = [&state, summary, gathers, &sources, &receivers, &relations, &stop] {
+            if (summary) *summary = RelationSummaryText(state, &stop);
+            if (gathers && !stop.Stopped()) PrepareRelationMarks(relations, sources, receivers);
+        };
     const std::vector<std::function<void()>> codes = {
         [&settings, &sources] { settings.SourceCodes = CollectCodes(sources); },
         [&settings, &receivers] { settings.ReceiverCodes = CollectCodes(receivers); }};
-    const std::size_t summaryJob = AddScanJobs(scans, scanner, parms, runner, codes, summarize);
+    const std::size_t besideJob = AddScanJobs(scans, scanner, parms, runner, codes, beside, stop);
     runner.Start();
     if (!PrepareReport(parms, host)) return false;
     const std::string report = parms.Report_File;
     result.reportPath = report;
     for (file_scan& scan : scans) {
-        if (host.Cancelled()) return false;
+        const scan_phase first = parms.Check_Format ? scan_phase::Format : scan_phase::Integrity;
+        if (stop.StoppedNow()) return NoteStop(report, first, &scan, host, result);
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
         if (parms.Check_Format) {
             runner.Wait(scan.complianceJob);
+            // Its lines are cut short: none of them go in the report.
+            if (stop.Stopped()) return NoteStop(report, scan_phase::Format, &scan, host, result);
             if (!scan.openError.empty()) host.ShowError(scan.openError);
         }
         TextFile file(report, "ab");
@@ -768,12 +840,16 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
                 if (file.Opened()) {
                     // Where the checks have no thread of their own, they run while they are waited for.
                     if (!runner.Parallel()) runner.Wait(part.job);
-                    part.handoff->WriteUntilFinished(file);
+                    part.handoff->WriteUntilFinished(file, stop);
                 }
                 runner.Wait(part.job);
                 for (std::string_view block : part.text.Blocks()) file.WriteAsIs(block);
                 // Written: the part's blocks are given back before the next part's are waited for.
                 part.text.Clear();
+                if (stop.Stopped()) {
+                    if (!file.Close()) host.ShowError(FileError(report));
+                    return NoteStop(report, scan_phase::Integrity, &scan, host, result);
+                }
                 scanFailed = scanFailed || part.scanFailed;
                 scan.counts.records += part.counts.records;
                 scan.counts.killed += part.counts.killed;
@@ -800,26 +876,36 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
             totals.rKilled += scan.counts.killed;
         }
     }
-    if (summary) runner.Wait(summaryJob);
+    if (beside) runner.Wait(besideJob);
+    if (stop.Stopped()) return NoteStop(report, scan_phase::RelationSummary, nullptr, host, result);
     return true;
 }
 
 // The shot gather, receiver gather and relation summary files, as far as each is asked for.
-bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, scan_result& result,
-                    const std::string& summary) {
+bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, ScanStop& stop,
+                    scan_result& result, const std::string& summary) {
     const proj_parms_struct& parms = state.ProjParms;
     using writer = std::function<bool(const std::string&)>;
-    const std::pair<bool, std::pair<const char*, writer>> sides[] = {
-        {parms.Count_Shot_Gathers,
-         {".ShotGather.csv", [&](const std::string& path) { return WriteShotGatherFile(state, path, &host); }}},
-        {parms.Count_Rcvr_Gathers,
-         {".RcvrGather.csv", [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host); }}},
-        {parms.Relational_Stats,
-         {".RelSum.csv", [&](const std::string& path) { return WriteNewCsv(path, summary); }}}};
-    for (const auto& [on, side] : sides) {
-        if (!on) continue;
-        const std::string path = SideFilePath(report, side.first);
-        if (!side.second(path)) {
+    struct side_file {
+        bool on;
+        const char* ending;
+        scan_phase phase;
+        writer write;
+    };
+    const side_file sides[] = {
+        {parms.Count_Shot_Gathers, ".ShotGather.csv", scan_phase::ShotGathers,
+         [&](const std::string& path) { return WriteShotGatherFile(state, path, &host, &stop); }},
+        {parms.Count_Rcvr_Gathers, ".RcvrGather.csv", scan_phase::ReceiverGathers,
+         [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host, &stop); }},
+        {parms.Relational_Stats, ".RelSum.csv", scan_phase::RelationSummary,
+         [&](const std::string& path) { return WriteNewCsv(path, summary); }}};
+    for (const side_file& side : sides) {
+        if (!side.on) continue;
+        const std::string path = SideFilePath(report, side.ending);
+        if (stop.StoppedNow()) return NoteStop(report, side.phase, nullptr, host, result);
+        if (!side.write(path)) {
+            // A gather stopped while it was counted writes nothing.
+            if (stop.Stopped()) return NoteStop(report, side.phase, nullptr, host, result);
             host.ShowError(FileError(path));
             return false;
         }
@@ -844,7 +930,9 @@ bool WriteTotals(const App::OpenProjectState& state, const scan_totals& t, const
 
 }  // namespace
 
-scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
+namespace {
+
+scan_result Run(App::OpenProjectState& state, IScanHost& host, ScanStop& stop) {
     scan_result result;
     proj_parms_struct& parms = state.ProjParms;
     integrity_settings settings = IntegritySettings(parms);
@@ -862,13 +950,22 @@ scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
     // The relation summary is made beside the checks.
     std::string summary;
     const bool summarize = parms.Check_Relational && parms.Relational_Stats;
-    if (!ScanFiles(state, settings, host, totals, summarize ? &summary : nullptr, result)) return result;
+    if (!ScanFiles(state, settings, host, stop, totals, summarize ? &summary : nullptr, result)) return result;
     const std::string report = result.reportPath;
     if (parms.Check_Relational) {
-        if (!WriteSideFiles(state, report, host, result, summary)) return result;
+        if (!WriteSideFiles(state, report, host, stop, result, summary)) return result;
         if (parms.Relational_Stats && !WriteTotals(state, totals, report, host)) return result;
     }
     result.completed = true;
+    return result;
+}
+
+}  // namespace
+
+scan_result RunScan(App::OpenProjectState& state, IScanHost& host) {
+    ScanStop stop(&host);
+    scan_result result = Run(state, host, stop);
+    stop.Report();
     return result;
 }
 

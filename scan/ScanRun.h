@@ -20,7 +20,7 @@ public:
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetProgressRange(std::int64_t maximum) = 0;
     virtual void AdvanceProgress(int count) = 0;
-    // True stops the scan after the file or line being checked.
+    // True stops the scan within the line being checked. Asked only on the thread that runs the scan.
     virtual bool Cancelled() = 0;
     virtual void ShowError(const std::string& message) = 0;
     virtual void ShowWarning(const std::string& message) = 0;
@@ -28,6 +28,9 @@ public:
 
 struct scan_result {
     bool completed = false;
+    // Stopped by the host; the note (the report's last line) says where.
+    bool stopped = false;
+    std::string stopNote;
     std::string reportPath;
     // The side files written in this run, in the order shot gather, receiver gather, relation summary.
     std::vector<std::string> sideFiles;
@@ -36,12 +39,18 @@ struct scan_result {
 // "<report without .txt>" + ending.
 std::string SideFilePath(const std::string& reportFile, const std::string& ending);
 
-bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr);
-bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr);
+class ScanStop;
+
+// False, with nothing written, also when stopped.
+bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr,
+                         ScanStop* stop = nullptr);
+bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr,
+                             ScanStop* stop = nullptr);
 bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& path);
 
 // The Scan button's work over the loaded data. Messages go to the host; the report path (possibly
-// the fallback in the source folder, then also stored in the project) is in the result.
+// the fallback in the source folder, then also stored in the project) is in the result. A stop
+// the host asks for ends every phase within a line or a few thousand records.
 scan_result RunScan(App::OpenProjectState& state, IScanHost& host);
 
 }  // namespace Scan

@@ -49,7 +49,7 @@ bool TimeReversals(const TLineData& line, const PointOrder& order, ReportText& r
 }  // namespace
 
 line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, ReportText& report, IScanProgress* progress,
-                            bool* scanFailed, const HeldOrder* held) {
+                            bool* scanFailed, const HeldOrder* held, ScanStop* stop) {
     bool exception = false;
     line_counts counts;
     counts.records = line.RecordCount();
@@ -64,10 +64,10 @@ line_counts CheckSourceLine(TLineData& line, const integrity_settings& s, Report
 
     SortOrder(order, [](const point_struct& a, const point_struct& b) { return a.timeOfYear() < b.timeOfYear(); });
     double previous = 0.0;
-    Progress step(progress, 10);
+    Progress step(progress, 10, stop);
     try {
         for (const point_struct* point : order) {
-            step.Point();
+            if (!step.Point()) break;
             if (s.CheckTimeIncrement && previous > point->timeOfYear()) {
                 report.Format(
                     "Exception: time increment, database record %lld, file rec %d, source line %s, shot %.2f, "

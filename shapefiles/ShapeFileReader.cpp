@@ -369,13 +369,15 @@ struct KeptRun {
     size_t thenLast = SIZE_MAX;
 };
 
-std::vector<KeptRun> KeptRuns(size_t first, size_t last, const std::vector<bool>& refused, size_t base, bool ring)
+// broken[i]: the edge into vertex i is not drawn.
+std::vector<KeptRun> KeptRuns(size_t first, size_t last, const std::vector<bool>& refused, const std::vector<bool>& broken,
+                              size_t base, bool ring)
 {
     std::vector<KeptRun> runs;
     for (size_t v = first; v <= last; ++v) {
         if (refused[base + v])
             continue;
-        if (!runs.empty() && runs.back().last + 1 == v)
+        if (!runs.empty() && runs.back().last + 1 == v && !broken[base + v])
             runs.back().last = v;
         else
             runs.push_back({v, v});
@@ -392,15 +394,31 @@ std::vector<KeptRun> KeptRuns(size_t first, size_t last, const std::vector<bool>
 
 }  // namespace
 
-std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x, double& y)>& convert)
+std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x, double& y)>& convert,
+                                             const std::function<bool(const ConvertedEdge& edge)>& joins)
 {
-    std::size_t leftOut = 0;
-    std::vector<bool> refused(vertices_.size(), false);
-    for (size_t i = 0; i < vertices_.size(); ++i)
+    std::size_t leftOut = 0, cuts = 0;
+    std::vector<bool> refused(vertices_.size(), false), broken(vertices_.size(), false);
+    ConvertedEdge edge;
+    bool previousKept = false;
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        edge.toRead = vertices_[i];
         if (!convert(vertices_[i].x, vertices_[i].y)) {
             refused[i] = true;
             ++leftOut;
+            previousKept = false;
+            continue;
         }
+        // Consecutive in storage: across two parts or shapes the answer is never used.
+        edge.to = vertices_[i];
+        if (previousKept && joins && !joins(edge)) {
+            broken[i] = true;
+            ++cuts;
+        }
+        edge.fromRead = edge.toRead;
+        edge.from = edge.to;
+        previousKept = true;
+    }
     size_t keptPoints = 0;
     for (size_t i = 0; i < Points.size(); ++i) {
         if (!convert(Points[i].x, Points[i].y)) {
@@ -415,7 +433,7 @@ std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x,
         Points.resize(keptPoints);
         ShapeRecords.resize(keptPoints);
     }
-    if (leftOut == 0 || vertices_.empty())
+    if ((leftOut == 0 && cuts == 0) || vertices_.empty())
         return leftOut;
 
     // The shapes are laid out again without the vertices left out, in storage of their own; the
@@ -426,7 +444,7 @@ std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x,
     std::vector<shPoint_struct> vertices;
     std::vector<std::int32_t> partStarts;
     vertices.reserve(vertices_.size());
-    partStarts.reserve(partStarts_.size() + leftOut);
+    partStarts.reserve(partStarts_.size() + leftOut + cuts);
     auto layOut = [&](auto& shapes, bool rings, bool withParts) {
         std::vector<Layout> layouts(shapes.size());
         std::vector<KeptRun> pieces;
@@ -454,7 +472,7 @@ std::size_t ShapeFileReader::ConvertVertices(const std::function<bool(double& x,
                         k + 1 < partCount ? std::min(static_cast<size_t>(std::max(shape.parts[k + 1], 0)), n) : n;
                     if (first >= end)
                         continue;
-                    const auto runs = KeptRuns(first, end - 1, refused, base, rings);
+                    const auto runs = KeptRuns(first, end - 1, refused, broken, base, rings);
                     if (runs.size() == 1 && runs[0].first == first && runs[0].last == end - 1) {
                         partStarts.push_back(static_cast<std::int32_t>(vertices.size() - layout.vertex));
                         append(first, end - 1);

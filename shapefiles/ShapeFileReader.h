@@ -51,11 +51,13 @@ public:
     bool ReadShapes();
     bool HasZOrMValues() const;
     // Brings every vertex into another coordinate system with convert (x and y in place), leaving
-    // out each vertex it refuses. A line is broken where vertices were left out, so that nothing is
-    // drawn across the gap; a polygon ring that lost vertices keeps its pieces as open parts after
-    // the whole rings (shPolygon_struct::openParts); a point refused goes with its record entry.
-    // Answers the number of vertices left out.
-    std::size_t ConvertVertices(const std::function<bool(double& x, double& y)>& convert);
+    // out each vertex it refuses. A line is broken where vertices were left out, and between two
+    // kept vertices that joins (when given) will not join, so that nothing is drawn across the gap;
+    // a polygon ring that lost vertices or edges keeps its pieces as open parts after the whole
+    // rings (shPolygon_struct::openParts); a point refused goes with its record entry. Answers the
+    // number of vertices left out.
+    std::size_t ConvertVertices(const std::function<bool(double& x, double& y)>& convert,
+                                const std::function<bool(const ConvertedEdge& edge)>& joins = {});
 
     bool ReadDBFCounts();
     std::int32_t FieldCount() const { return DBFFieldCount; }

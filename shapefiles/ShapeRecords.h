@@ -17,6 +17,11 @@ struct shPoint_struct {
     shPoint_struct(double x_, double y_, double z_, double m_) : x(x_), y(y_), z(z_), m(m_) {}
 };
 
+// The two ends of an edge as read and as a conversion placed them.
+struct ConvertedEdge {
+    shPoint_struct fromRead, from, toRead, to;
+};
+
 // parts[i] is the index in points of the first vertex of part i, as the file gives it; rings are
 // kept exactly as stored (no reordering, closing or re-orienting). Both view the reader's storage,
 // which holds every vertex of a file in one block: two allocations per shape made reading a large

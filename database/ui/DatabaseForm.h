@@ -9,6 +9,7 @@
 #include "database/GridClipboard.h"
 #include "database/LineEditing.h"
 #include "database/MergeLines.h"
+#include "project/ProjectCoordConverter.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -73,6 +74,9 @@ public:
     std::function<void(const std::string& path)> FileSaved;
     // The project CRS, for files that give latitudes and longitudes; none without the hook.
     std::function<Database::ProjectGrid()> ProjectProjection;
+    // The project CRS as the map's background graphics take it, for a shapefile's ".prj" in Import
+    // Data; coordinates as they stand without the hook.
+    std::function<App::ProjectCRS()> ProjectCoordinateSystem;
     // Files whose edits the user chose to leave unwritten earlier in the round of closing that asks
     // every window (the map's question): the close question does not ask about them again. The main
     // window fills it for that round only.

@@ -112,6 +112,7 @@ void TDatabase::ImportDataClick() {
     const Domain::ExprocParms parms = form.GetParms();
     Gui::BusyCursor busy;
     Domain::ExternalDataReader reader(parms);
+    if (ProjectCoordinateSystem) reader.SetConverter(std::make_unique<App::ProjectCoordConverter>(ProjectCoordinateSystem()));
     std::vector<Domain::ExdatData> data;
     reader.Read(data);
     std::vector<std::string> log = ReaderMessages(reader);

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QSet>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -45,16 +47,39 @@ QTreeWidgetItem* TDatabase::SelectedNode() const {
     return selected.isEmpty() ? nullptr : selected.front();
 }
 
+namespace {
+
+// A node by the texts from its top-level node down: the same node after a rebuild of the tree.
+QStringList PathOf(const QTreeWidgetItem* node) {
+    QStringList path;
+    for (; node; node = node->parent())
+        path.prepend(node->text(0));
+    return path;
+}
+
+}  // namespace
+
 void TDatabase::RefreshContents() {
     rebuilding_ = true;
     // The grid may show a line the store is about to lose.
     DataModel->Load(nullptr);
+    // The rebuilt tree opens where it was open and keeps its selection, where those nodes remain;
+    // a selected node that went gives its place in the tree to the node now there.
     int remembered = 0;
-    if (QTreeWidgetItem* selected = SelectedNode()) {
-        int index = 0;
-        for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index)
-            if (*it == selected)
-                remembered = index;
+    QStringList selectedPath;
+    QSet<QStringList> expanded;
+    // A reload runs with the window disabled, which takes the keyboard from it: the tree takes it
+    // back then, as it does when it had it.
+    const bool focused = Contents->hasFocus() || focusWidget() == Contents || !focusWidget();
+    QTreeWidgetItem* selected = SelectedNode();
+    int index = 0;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index) {
+        if (*it == selected) {
+            remembered = index;
+            selectedPath = PathOf(*it);
+        }
+        if ((*it)->isExpanded())
+            expanded.insert(PathOf(*it));
     }
     CurrentNode = nullptr;
     Contents->clear();
@@ -87,15 +112,26 @@ void TDatabase::RefreshContents() {
         }
     }
     ShowHeader();
-    int index = 0;
-    for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index)
-        if (index == remembered) {
-            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
-                p->setExpanded(true);
-            Contents->setCurrentItem(*it);
-            Contents->scrollToItem(*it);
-            break;
-        }
+    QTreeWidgetItem* again = nullptr;
+    QTreeWidgetItem* atPlace = nullptr;
+    index = 0;
+    for (QTreeWidgetItemIterator it(Contents); *it; ++it, ++index) {
+        const QStringList path = PathOf(*it);
+        if (expanded.contains(path))
+            (*it)->setExpanded(true);
+        if (!again && !selectedPath.isEmpty() && path == selectedPath)
+            again = *it;
+        if (index == remembered)
+            atPlace = *it;
+    }
+    if (QTreeWidgetItem* chosen = again ? again : atPlace) {
+        for (QTreeWidgetItem* p = chosen->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        Contents->setCurrentItem(chosen);
+        Contents->scrollToItem(chosen);
+    }
+    if (focused)
+        Contents->setFocus();
     ShowSelection(false);
     GridSearchDialog->close();
     DataGridSearchDialog->close();

@@ -117,7 +117,9 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
                        Row(GeographicCRSOptionsPanel, {GeodeticDatum, display_gd, GeodeticDatumDB.box}));
     GeographicCS = MakeCombo(GeographicCRSOptionsPanel, false, nullptr);
     auto* display_gcs = DotsButton();
-    geographic->addRow("Coordinate system:", Row(GeographicCRSOptionsPanel, {GeographicCS, display_gcs}));
+    GeographicCSDB = MakeComponentDBGroup(GeographicCRSOptionsPanel);
+    geographic->addRow("Coordinate system:",
+                       Row(GeographicCRSOptionsPanel, {GeographicCS, display_gcs, GeographicCSDB.box}));
 
     auto* projected = panel(ProjectedCRSOptionsPanel);
     SelectBaseGeographicCRSButton = SearchButton();
@@ -138,7 +140,9 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
                                                                        NewProjection}));
     ProjectedCS = MakeCombo(ProjectedCRSOptionsPanel, false, nullptr);
     auto* display_pcs = DotsButton();
-    projected->addRow("Coordinate system:", Row(ProjectedCRSOptionsPanel, {ProjectedCS, display_pcs}));
+    ProjectedCSDB = MakeComponentDBGroup(ProjectedCRSOptionsPanel);
+    projected->addRow("Coordinate system:",
+                      Row(ProjectedCRSOptionsPanel, {ProjectedCS, display_pcs, ProjectedCSDB.box}));
 
     auto* vertical = panel(VerticalCRSOptionsPanel);
     VerticalDatum = MakeCombo(VerticalCRSOptionsPanel, false, nullptr);
@@ -147,7 +151,8 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
     vertical->addRow("Vertical datum:", Row(VerticalCRSOptionsPanel, {VerticalDatum, display_vd, VerticalDatumDB.box}));
     VerticalCS = MakeCombo(VerticalCRSOptionsPanel, false, nullptr);
     auto* display_vcs = DotsButton();
-    vertical->addRow("Coordinate system:", Row(VerticalCRSOptionsPanel, {VerticalCS, display_vcs}));
+    VerticalCSDB = MakeComponentDBGroup(VerticalCRSOptionsPanel);
+    vertical->addRow("Coordinate system:", Row(VerticalCRSOptionsPanel, {VerticalCS, display_vcs, VerticalCSDB.box}));
 
     auto* engineering = panel(EngineeringCRSOptionsPanel);
     EngineeringDatum = MakeCombo(EngineeringCRSOptionsPanel, false, nullptr);
@@ -157,7 +162,9 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
                         Row(EngineeringCRSOptionsPanel, {EngineeringDatum, display_ed, EngineeringDatumDB.box}));
     EngineeringCS = MakeCombo(EngineeringCRSOptionsPanel, false, nullptr);
     auto* display_ecs = DotsButton();
-    engineering->addRow("Coordinate system:", Row(EngineeringCRSOptionsPanel, {EngineeringCS, display_ecs}));
+    EngineeringCSDB = MakeComponentDBGroup(EngineeringCRSOptionsPanel);
+    engineering->addRow("Coordinate system:",
+                        Row(EngineeringCRSOptionsPanel, {EngineeringCS, display_ecs, EngineeringCSDB.box}));
     details->addStretch(1);
     CRSWizardPages->addWidget(CRSWizardCRSDetailsPanel);
 
@@ -168,7 +175,9 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
     projection->addRow("Projection name:", CRSProjectionName);
     CRSProjectionMethod = MakeCombo(CRSWizardProjectionDetailsPanel, false, nullptr);
     auto* display_method = DotsButton();
-    projection->addRow("Projection method:", Row(CRSWizardProjectionDetailsPanel, {CRSProjectionMethod, display_method}));
+    CRSProjectionMethodDB = MakeComponentDBGroup(CRSWizardProjectionDetailsPanel);
+    projection->addRow("Projection method:", Row(CRSWizardProjectionDetailsPanel,
+                                                  {CRSProjectionMethod, display_method, CRSProjectionMethodDB.box}));
     CRSProjectionMethodParameters = ParameterGrid(CRSWizardProjectionDetailsPanel);
     CRSProjectionMethodParameters->setObjectName("CRSProjectionMethodParameters");
     projection->addRow("Projection parameters:", CRSProjectionMethodParameters);
@@ -223,7 +232,8 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
     connect(CRSCreationDBSelection.group, &QButtonGroup::idClicked, this, [this] { RefreshCRSWizard(); });
     for (const DBRadioGroup* group : {&HCompoundCRSDB, &VCompoundCRSDB, &GeodeticDatumDB, &BaseGeographicCRSDB,
                                       &ProjectionDB, &VerticalDatumDB, &EngineeringDatumDB, &CRSExtentDB,
-                                      &CRSProjectionExtentDB})
+                                      &CRSProjectionExtentDB, &GeographicCSDB, &ProjectedCSDB, &VerticalCSDB,
+                                      &EngineeringCSDB, &CRSProjectionMethodDB})
         connect(group->group, &QButtonGroup::idClicked, this, [this] { RefreshCRSWizard(); });
     connect(CRSProjectionMethod, &QComboBox::activated, this, [this] { CRSProjectionMethodChange(); });
     connect(NewProjection, &QCheckBox::clicked, this, [this] { UpdateNewProjectionControls(); });
@@ -257,16 +267,16 @@ QWidget* TCRSManagerForm::InitCreateCRSTab() {
     details_in(display_h, HCompoundCRS, EntityType::CoordRefSys, &HCompoundCRSDB);
     details_in(display_v, VCompoundCRS, EntityType::CoordRefSys, &VCompoundCRSDB);
     details_in(display_gd, GeodeticDatum, EntityType::Datum, &GeodeticDatumDB);
-    details_in(display_gcs, GeographicCS, EntityType::CoordSys, nullptr);
+    details_in(display_gcs, GeographicCS, EntityType::CoordSys, &GeographicCSDB);
     details_in(display_base, BaseGeographicCRS, EntityType::CoordRefSys, &BaseGeographicCRSDB);
     details_in(DisplayProjectionButton, Projection, EntityType::CoordOp, &ProjectionDB);
-    details_in(display_pcs, ProjectedCS, EntityType::CoordSys, nullptr);
+    details_in(display_pcs, ProjectedCS, EntityType::CoordSys, &ProjectedCSDB);
     details_in(display_vd, VerticalDatum, EntityType::Datum, &VerticalDatumDB);
-    details_in(display_vcs, VerticalCS, EntityType::CoordSys, nullptr);
+    details_in(display_vcs, VerticalCS, EntityType::CoordSys, &VerticalCSDB);
     details_in(display_ed, EngineeringDatum, EntityType::Datum, &EngineeringDatumDB);
-    details_in(display_ecs, EngineeringCS, EntityType::CoordSys, nullptr);
+    details_in(display_ecs, EngineeringCS, EntityType::CoordSys, &EngineeringCSDB);
     details_in(display_ce, CRSExtent, EntityType::Extent, &CRSExtentDB);
-    details_in(display_method, CRSProjectionMethod, EntityType::CoordOpMethod, nullptr);
+    details_in(display_method, CRSProjectionMethod, EntityType::CoordOpMethod, &CRSProjectionMethodDB);
     details_in(display_pe, CRSProjectionExtent, EntityType::Extent, &CRSProjectionExtentDB);
     return page;
 }
@@ -301,6 +311,11 @@ void TCRSManagerForm::ResetCRSWizard() {
                                       &ProjectionDB, &VerticalDatumDB, &EngineeringDatumDB, &CRSExtentDB,
                                       &CRSProjectionExtentDB})
         Selection(*group).SelectKind(working ? EPSG_DB_WORKING : EPSG_DB_USER);
+    // The vocabularies come from a database that holds them: the working one, which the project
+    // seeded, else the reference one; a user database may hold none.
+    for (const DBRadioGroup* group : {&GeographicCSDB, &ProjectedCSDB, &VerticalCSDB, &EngineeringCSDB,
+                                      &CRSProjectionMethodDB})
+        Selection(*group).SelectKind(working ? EPSG_DB_WORKING : reference ? EPSG_DB_REFERENCE : EPSG_DB_USER);
     CRSName->setText("new CRS");
     NewProjection->setChecked(true);
     CRSProjectionName->clear();
@@ -311,8 +326,7 @@ void TCRSManagerForm::ResetCRSWizard() {
 }
 
 void TCRSManagerForm::ShowCRSMethodGrid(bool force) {
-    EPSG_DB* target = GetCRSCreationDB();
-    crs_parm_grid->SetDatabase(target);
+    crs_parm_grid->SetDatabase(Selection(CRSProjectionMethodDB).GetSelectedDB());
     const int method = GetMediator(CRSProjectionMethod).GetSelectedCode();
     if (!force && method == crs_grid_method)
         return;
@@ -329,7 +343,6 @@ void TCRSManagerForm::RefreshCRSWizard() {
     if (!crs_type_mediator)
         return;
     ShowCRSWizardPage();
-    EPSG_DB* target = GetCRSCreationDB();
     const auto db_of = [this](const DBRadioGroup& group) { return Selection(group).GetSelectedDB(); };
     FillEntityList(GetMediator(CRSExtent), db_of(CRSExtentDB), EntityType::Extent, 0);
     for (QWidget* panel : {CompoundCRSOptionsPanel, GeographicCRSOptionsPanel, ProjectedCRSOptionsPanel,
@@ -344,28 +357,29 @@ void TCRSManagerForm::RefreshCRSWizard() {
         case TYPE_GEOGRAPHIC_2D:
         case TYPE_GEOGRAPHIC_3D:
             FillEntityList(GetMediator(GeodeticDatum), db_of(GeodeticDatumDB), EntityType::Datum, 25);
-            FillEntityList(GetMediator(GeographicCS), target, EntityType::CoordSys,
+            FillEntityList(GetMediator(GeographicCS), db_of(GeographicCSDB), EntityType::CoordSys,
                            GetCRSType() == TYPE_GEOGRAPHIC_2D ? 22 : 23);
             GeographicCRSOptionsPanel->show();
             break;
         case TYPE_PROJECTED:
             FillEntityList(GetMediator(BaseGeographicCRS), db_of(BaseGeographicCRSDB), EntityType::CoordRefSys, 1);
             FillEntityList(GetMediator(Projection), db_of(ProjectionDB), EntityType::CoordOp, 10);
-            FillEntityList(GetMediator(ProjectedCS), target, EntityType::CoordSys, 21);
+            FillEntityList(GetMediator(ProjectedCS), db_of(ProjectedCSDB), EntityType::CoordSys, 21);
             FillEntityList(GetMediator(CRSProjectionExtent), db_of(CRSProjectionExtentDB), EntityType::Extent, 0);
-            FillEntityList(GetMediator(CRSProjectionMethod), target, EntityType::CoordOpMethod, 17);
+            FillEntityList(GetMediator(CRSProjectionMethod), db_of(CRSProjectionMethodDB), EntityType::CoordOpMethod,
+                           17);
             // Typed values stay unless the method itself changed with the refill.
             ShowCRSMethodGrid(false);
             ProjectedCRSOptionsPanel->show();
             break;
         case TYPE_VERTICAL:
             FillEntityList(GetMediator(VerticalDatum), db_of(VerticalDatumDB), EntityType::Datum, 26);
-            FillEntityList(GetMediator(VerticalCS), target, EntityType::CoordSys, 24);
+            FillEntityList(GetMediator(VerticalCS), db_of(VerticalCSDB), EntityType::CoordSys, 24);
             VerticalCRSOptionsPanel->show();
             break;
         case TYPE_ENGINEERING:
             FillEntityList(GetMediator(EngineeringDatum), db_of(EngineeringDatumDB), EntityType::Datum, 27);
-            FillEntityList(GetMediator(EngineeringCS), target, EntityType::CoordSys, 21);
+            FillEntityList(GetMediator(EngineeringCS), db_of(EngineeringCSDB), EntityType::CoordSys, 21);
             EngineeringCRSOptionsPanel->show();
             break;
         default: break;
@@ -395,13 +409,11 @@ void TCRSManagerForm::UpdateNewProjectionControls() {
 
 CRSOptions TCRSManagerForm::CollectCRSOptions() const {
     CRSOptions options;
-    EPSG_DB* target = GetCRSCreationDB();
     options.coord_ref_sys_kind = GetCRSKindIndex();
     options.name = CRSName->text().toStdString();
     options.extent = GetEntitySource(CRSExtent, CRSExtentDB);
     options.scope = CRSScope->toPlainText().toStdString();
     crs_meta_frame->StoreMetaData(options.meta_data);
-    // Lists filled from the "Create In:" database pass their entries with that database.
     switch (GetCRSType()) {
         case TYPE_COMPOUND:
             options.horizontal_crs = GetEntitySource(HCompoundCRS, HCompoundCRSDB);
@@ -410,16 +422,16 @@ CRSOptions TCRSManagerForm::CollectCRSOptions() const {
         case TYPE_GEOGRAPHIC_2D:
         case TYPE_GEOGRAPHIC_3D:
             options.geodetic_datum = GetEntitySource(GeodeticDatum, GeodeticDatumDB);
-            options.coord_sys = GetEntitySourceInDB(GeographicCS, target);
+            options.coord_sys = GetEntitySource(GeographicCS, GeographicCSDB);
             break;
         case TYPE_PROJECTED:
             options.base_crs = GetEntitySource(BaseGeographicCRS, BaseGeographicCRSDB);
-            options.coord_sys = GetEntitySourceInDB(ProjectedCS, target);
+            options.coord_sys = GetEntitySource(ProjectedCS, ProjectedCSDB);
             if (NewProjection->isChecked()) {
                 options.create_projection = true;
                 ProjectionOptions& projection = options.projection_options;
                 projection.name = CRSProjectionName->text().toStdString();
-                projection.method = GetEntitySourceInDB(CRSProjectionMethod, target);
+                projection.method = GetEntitySource(CRSProjectionMethod, CRSProjectionMethodDB);
                 projection.extent = GetEntitySource(CRSProjectionExtent, CRSProjectionExtentDB);
                 projection.scope = CRSProjectionScope->toPlainText().toStdString();
                 projection_meta_frame->StoreMetaData(projection.meta_data);
@@ -430,11 +442,11 @@ CRSOptions TCRSManagerForm::CollectCRSOptions() const {
             break;
         case TYPE_VERTICAL:
             options.vertical_datum = GetEntitySource(VerticalDatum, VerticalDatumDB);
-            options.coord_sys = GetEntitySourceInDB(VerticalCS, target);
+            options.coord_sys = GetEntitySource(VerticalCS, VerticalCSDB);
             break;
         case TYPE_ENGINEERING:
             options.engineering_datum = GetEntitySource(EngineeringDatum, EngineeringDatumDB);
-            options.coord_sys = GetEntitySourceInDB(EngineeringCS, target);
+            options.coord_sys = GetEntitySource(EngineeringCS, EngineeringCSDB);
             break;
         default: break;
     }
@@ -460,6 +472,50 @@ bool TCRSManagerForm::FinishCRSWizard() {
     return created;
 }
 
+std::vector<std::string> TCRSManagerForm::MissingCRSWizardFields() const {
+    std::vector<std::string> missing;
+    const auto need = [&](ColumnComboBox* combo, const char* label) {
+        if (GetMediator(combo).GetSelectedCode() == 0)
+            missing.emplace_back(label);
+    };
+    if (crs_wizard_page == 0) {
+        switch (GetCRSType()) {
+            case TYPE_COMPOUND:
+                need(HCompoundCRS, "H. Compound CRS");
+                need(VCompoundCRS, "V. Compound CRS");
+                break;
+            case TYPE_GEOGRAPHIC_2D:
+            case TYPE_GEOGRAPHIC_3D:
+                need(GeodeticDatum, "Geodetic datum");
+                need(GeographicCS, "Coordinate system");
+                break;
+            case TYPE_PROJECTED:
+                need(BaseGeographicCRS, "Base geographic CRS");
+                if (!NewProjection->isChecked())
+                    need(Projection, "Projection");
+                need(ProjectedCS, "Coordinate system");
+                break;
+            case TYPE_VERTICAL:
+                need(VerticalDatum, "Vertical datum");
+                need(VerticalCS, "Coordinate system");
+                break;
+            case TYPE_ENGINEERING:
+                need(EngineeringDatum, "Engineering datum");
+                need(EngineeringCS, "Coordinate system");
+                break;
+            default: missing.emplace_back("CRS type"); break;
+        }
+    } else if (crs_wizard_page == 1) {
+        if (CRSProjectionName->text().trimmed().isEmpty())
+            missing.emplace_back("Projection name");
+        need(CRSProjectionMethod, "Projection method");
+        if (GetMediator(CRSProjectionMethod).GetSelectedCode() != 0)
+            for (const std::string& parameter : crs_parm_grid->GetEmptyParameterNames())
+                missing.push_back("Projection parameter \"" + parameter + "\"");
+    }
+    return missing;
+}
+
 void TCRSManagerForm::CRSWizardNextButtonClick() {
     if (crs_wizard_page == 0) {
         const std::string name = CRSName->text().toStdString();
@@ -467,6 +523,16 @@ void TCRSManagerForm::CRSWizardNextButtonClick() {
             ShowWarningMessage("Please enter a name for the new CRS", MB_OK);
             return;
         }
+    }
+    // What this page must hold is asked for here, not found missing at the end.
+    if (const std::vector<std::string> missing = MissingCRSWizardFields(); !missing.empty()) {
+        std::string text = "Please fill in on this page:\n";
+        for (const std::string& field : missing) text += "\n" + field;
+        ShowWarningMessage(text, MB_OK);
+        return;
+    }
+    if (crs_wizard_page == 0) {
+        const std::string name = CRSName->text().toStdString();
         // The name is looked for where the CRS will be made.
         EPSG_DB* target = GetCRSCreationDB();
         std::vector<EntitySummary> same;

@@ -360,11 +360,10 @@ bool TCRSManagerForm::DeleteEntityButtonClick() {
     const auto type = static_cast<EntityType>(type_number);
     const std::string name = GetDeleteEntityMediator().GetSelectedName();
     const std::string type_name = TypeName(type);
-    UsageSummaryList users;
-    if (manager->FindUsers(*db, type, code, users)) {
+    if (const std::vector<std::string> users = manager->FindUserLines(*db, type, code); !users.empty()) {
         std::string text = type_name + " " + std::to_string(code) + " " + name + " cannot be deleted" +
                            " because it is still used by the following:\n\n";
-        for (const UsageSummary& user_entry : users) text += user_entry.ToString() + "\n";
+        for (const std::string& line : users) text += line + "\n";
         ShowErrorMessage(text, MB_OK);
         return false;
     }

@@ -241,23 +241,25 @@ void TCRSManagerForm::OnDatabaseClosed() {
 
 namespace {
 
-// A delete in any geodetic window is refused while the CRS manager finds users of the entity.
+// A delete in any geodetic window is refused while the CRS manager finds users of the entity, the
+// holders outside the databases (the open project) among them.
 class ManagerUsersCheck final : public EntityUsersCheck {
 public:
+    explicit ManagerUsersCheck(CRSManager* manager) : manager(manager) {}
     std::vector<std::string> FindUsers(EPSG_DB* db, EntityType type, int code) override {
-        UsageSummaryList users;
-        std::vector<std::string> lines;
-        if (db && CRSManager().FindUsers(*db, type, code, users))
-            for (const UsageSummary& user : users) lines.push_back(user.ToString());
-        return lines;
+        if (!db)
+            return {};
+        return manager ? manager->FindUserLines(*db, type, code) : CRSManager().FindUserLines(*db, type, code);
     }
+
+private:
+    CRSManager* manager;
 };
 
 }  // namespace
 
 void InstallCRSManagerWindow(CRSManagerMediator& mediator) {
-    static ManagerUsersCheck users;
-    SetEntityUsersCheck(&users);
+    mediator.SetUsersCheck(std::make_unique<ManagerUsersCheck>(mediator.GetCRSManager().GetManager()));
     mediator.SetWindowBuilder(
         [](QWidget* owner, CRSManagerMediator& m, EPSG_DB* reference, EPSG_DB* user, EPSG_DB* working) -> QWidget* {
             auto* form = new TCRSManagerForm(owner, m.GetCRSManager().GetManager(), working, user, reference);

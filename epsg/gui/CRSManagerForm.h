@@ -114,6 +114,8 @@ public:
     void CRSWizardCancelButtonClick();
     void CRSProjectionMethodChange();
     int GetCRSWizardPage() const { return crs_wizard_page; }
+    // The labels of the current page's mandatory fields that are empty.
+    std::vector<std::string> MissingCRSWizardFields() const;
 
     // --- Create Transformation ---
     void ResetTransformationWizard();
@@ -195,6 +197,9 @@ public:
     QPushButton* DisplayProjectionButton = nullptr;
     DBRadioGroup HCompoundCRSDB, VCompoundCRSDB, GeodeticDatumDB, BaseGeographicCRSDB, ProjectionDB, VerticalDatumDB,
         EngineeringDatumDB, CRSExtentDB, CRSProjectionExtentDB;
+    // Where the coordinate systems and the method come from: a target without them (a new user
+    // database) gets the chosen ones copied in with the CRS.
+    DBRadioGroup GeographicCSDB, ProjectedCSDB, VerticalCSDB, EngineeringCSDB, CRSProjectionMethodDB;
     QCheckBox* NewProjection = nullptr;
     QLineEdit* CRSProjectionName = nullptr;
     QTableWidget* CRSProjectionMethodParameters = nullptr;

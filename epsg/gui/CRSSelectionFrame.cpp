@@ -16,6 +16,7 @@
 #include "epsg/db/ProjectCRS.h"
 #include "epsg/gui/CRSManagerService.h"
 #include "epsg/gui/ColumnControls.h"
+#include "epsg/gui/DBForm.h"
 #include "epsg/gui/ListMediatorRules.h"
 #include "epsg/gui/ListMediators.h"
 #include "gui/MessageBoxes.h"
@@ -27,7 +28,19 @@ using namespace Domain::EPSG;
 CRSManagerMediator::CRSManagerMediator(QWidget* owner, std::unique_ptr<CRSManagerService> manager)
     : owner(owner), service(manager ? std::move(manager) : std::make_unique<WorkingDBCRSManagerService>()) {}
 
-CRSManagerMediator::~CRSManagerMediator() { CloseManager(); }
+CRSManagerMediator::~CRSManagerMediator() {
+    CloseManager();
+    if (users_check && GetEntityUsersCheck() == users_check.get())
+        SetEntityUsersCheck(nullptr);
+}
+
+void CRSManagerMediator::SetUsersCheck(std::unique_ptr<EntityUsersCheck> check) {
+    if (users_check && GetEntityUsersCheck() == users_check.get())
+        SetEntityUsersCheck(nullptr);
+    users_check = std::move(check);
+    if (users_check)
+        SetEntityUsersCheck(users_check.get());
+}
 
 void CRSManagerMediator::ShowManager(EPSG_DB* reference, EPSG_DB* user, EPSG_DB* working) {
     if (!window && build_window)

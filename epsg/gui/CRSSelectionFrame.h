@@ -27,6 +27,7 @@ namespace Gui {
 
 class ColumnComboBox;
 class CRS_ColumnComboMediator;
+class EntityUsersCheck;
 
 class CRSSelectionFrameObserver {
 public:
@@ -56,10 +57,13 @@ public:
     QWidget* GetManagerWindow() const { return window.data(); }
     void SetWindowBuilder(WindowBuilder builder) { build_window = std::move(builder); }
     bool CanShowManager() const { return static_cast<bool>(build_window); }
+    // The check every geodetic window's delete asks, installed for as long as the mediator lives.
+    void SetUsersCheck(std::unique_ptr<EntityUsersCheck> check);
 
 private:
     QWidget* owner;
     std::unique_ptr<CRSManagerService> service;
+    std::unique_ptr<EntityUsersCheck> users_check;
     QPointer<QWidget> window;
     WindowBuilder build_window;
 };

@@ -188,6 +188,16 @@ std::map<int, ParmOptions> ParmGridMediator::GetParameterValues() const {
     return values;
 }
 
+std::vector<std::string> ParmGridMediator::GetEmptyParameterNames() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < parameter_codes.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (grid->item(row, 1)->text().trimmed().isEmpty())
+            names.push_back(FromQString(grid->item(row, 0)->text()));
+    }
+    return names;
+}
+
 void ParmGridMediator::SetRowUnit(int row, int unit_code) {
     const size_t i = static_cast<size_t>(row);
     if (row < 0 || i >= unit_codes.size())

@@ -61,6 +61,8 @@ public:
     void ShowMethodParameters(int method_code);
     void ShowOperationParameters(int operation_code);
     std::map<int, Domain::EPSG::ParmOptions> GetParameterValues() const;
+    // The names of the parameters shown without a value.
+    std::vector<std::string> GetEmptyParameterNames() const;
     // A unit picked for a parameter row (0 the first) by its code.
     void SetRowUnit(int row, int unit_code);
     const std::vector<int>& GetUnitCodes() const { return unit_codes; }

@@ -595,10 +595,20 @@ void CRSManager::CollectExclusiveComponents(EPSG_DB& db, EntityType type, int co
 
 // --- Deleting ----------------------------------------------------------------------------------------
 
-std::string CRSManager::UsersRefusal(const std::string& subject, const UsageSummaryList& users) const {
+std::string CRSManager::UsersRefusal(const std::string& subject, const std::vector<std::string>& lines) const {
     std::string text = subject + " cannot be deleted because it is still used by the following:\n\n";
-    for (const UsageSummary& user : users) text += user.ToString() + "\n\n";
+    for (const std::string& line : lines) text += line + "\n\n";
     return text;
+}
+
+std::vector<std::string> CRSManager::FindUserLines(EPSG_DB& db, EntityType type, int code) {
+    std::vector<std::string> lines;
+    if (holders)
+        lines = holders->HoldersOf(db, type, code);
+    UsageSummaryList users;
+    FindUsers(db, type, code, users);
+    for (const UsageSummary& user : users) lines.push_back(user.ToString());
+    return lines;
 }
 
 bool CRSManager::DeleteOne(EPSG_DB& db, EntityType type, int code) {
@@ -628,8 +638,7 @@ int CRSManager::GetUnsharedConversion(EPSG_DB& db, int crs_code) {
 
 bool CRSManager::Delete(EPSG_DB& db, EntityType type, int code) {
     const std::string subject = Subject(type, code);
-    UsageSummaryList users;
-    if (FindUsers(db, type, code, users)) {
+    if (const std::vector<std::string> users = FindUserLines(db, type, code); !users.empty()) {
         last_error = UsersRefusal(subject, users);
         return false;
     }

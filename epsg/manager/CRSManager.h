@@ -11,6 +11,7 @@
 #include "epsg/Entity.h"
 #include "epsg/EntityOptions.h"
 #include "epsg/EntityTypes.h"
+#include "epsg/manager/EntityHolders.h"
 #include "epsg/manager/Importer.h"
 
 namespace Domain::EPSG {
@@ -67,6 +68,10 @@ public:
                           const std::string& scope);
 
     // --- Users and deleting ----------------------------------------------------------------------
+    // The holders stay the caller's; null when nothing outside the databases is asked.
+    void SetHolders(const EntityHolders* entity_holders) { holders = entity_holders; }
+    // What forbids deleting the entity: the holders' lines, then its users in the database.
+    std::vector<std::string> FindUserLines(EPSG_DB& db, EntityType type, int code);
     bool FindUsers(EPSG_DB& db, EntityType type, int code, UsageSummaryList& users);
     void GetExclusiveComponents(EPSG_DB& db, EntityType type, int code, UsageSummaryList& components);
     // The conversion of a projected CRS that no other entity uses, which goes when the CRS is
@@ -104,12 +109,13 @@ private:
                                     std::set<int>& visited_crs);
     bool DeleteRows(EPSG_DB& db, EntityType type, int code, CRSManagerLog& deleted);
     bool DeleteOne(EPSG_DB& db, EntityType type, int code);
-    std::string UsersRefusal(const std::string& subject, const UsageSummaryList& users) const;
+    std::string UsersRefusal(const std::string& subject, const std::vector<std::string>& lines) const;
     bool BuildParameterValues(EPSG_DB& target, EPSG_DB* unit_source, const CoordOpMethod& method,
                               ParmOptionsMap& parameters, CoordOp& op);
     std::shared_ptr<CoordOp> CreateProjectionInBatch(EPSG_DB& target, ProjectionOptions& options);
 
     CRSManagerObserver* observer;
+    const EntityHolders* holders = nullptr;
     std::string last_error;
     CRSManagerLog log;
 };

@@ -302,13 +302,26 @@ bool Projection::GridInCRSUnitsToGeographic(double easting, double northing, dou
 bool Projection::GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const {
     const double fromMeridian = FoldLongitude(lon - definition_.primeMeridian);
     if (!std::isfinite(lat) || !std::isfinite(fromMeridian) || !InDomain(lat, fromMeridian)) return false;
-    double e = 0, n = 0, backLat = 0, backLon = 0;
-    if (!GeographicToGridInCRSUnits(lat, lon, e, n) || !GridInCRSUnitsToGeographic(e, n, backLat, backLon)) return false;
+    double e = 0, n = 0, backLat = 0, backLon = 0, convergence = 0, scale = 0;
+    if (!GeographicToGridInCRSUnitsWithScale(lat, lon, e, n, convergence, scale)) return false;
+    if (!(scale <= kScaleLimit && scale * kScaleLimit >= 1.0)) return false;
+    if (!GridInCRSUnitsToGeographic(e, n, backLat, backLon)) return false;
     const double dLat = backLat - lat, dLon = FoldLongitude(backLon - lon) * std::cos(lat);
     if (!(std::hypot(dLat, dLon) * ellipsoid_.a <= kRoundTripMetres)) return false;
     easting = e;
     northing = n;
     return true;
+}
+
+bool Projection::EdgeInDomain(const GridPlace& from, const GridPlace& to) const {
+    const double lat = (from.lat + to.lat) / 2, lon = FoldLongitude(from.lon + FoldLongitude(to.lon - from.lon) / 2);
+    double e = 0, n = 0;
+    if (!GeographicToGridInDomain(lat, lon, e, n)) return false;
+    const double unit = definition_.axisUnitToMetres > 0.0 ? definition_.axisUnitToMetres : 1.0;
+    const double drawn = std::hypot(to.easting - from.easting, to.northing - from.northing);
+    const double off = std::hypot(e - (from.easting + to.easting) / 2, n - (from.northing + to.northing) / 2);
+    // A third of the edge: a long edge along a parallel bends by less, an edge across a cut by half.
+    return off <= drawn / 3 + kRoundTripMetres / unit;
 }
 
 bool Projection::GetConvergenceAndScale(double easting, double northing, double& convergence, double& scale) const {

@@ -74,6 +74,14 @@ struct ProjectionEllipsoid {
 // Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
 double FoldLongitude(double lon);
 
+// A point by its latitude and Greenwich longitude in radians and its grid values in the CRS's units.
+struct GridPlace {
+    double lat = 0.0;
+    double lon = 0.0;
+    double easting = 0.0;
+    double northing = 0.0;
+};
+
 class Projection {
 public:
     explicit Projection(const ProjectionDefinition& definition);
@@ -113,13 +121,26 @@ public:
     bool GridToGeographic(double easting, double northing, double& lat, double& lon) const;
     bool GridInCRSUnitsToGeographic(double easting, double northing, double& lat, double& lon) const;
     // As GeographicToGridInCRSUnits, for a point the method places faithfully only: inside its
-    // domain (InDomain) and brought back to the same place by the inverse, within kRoundTripMetres
-    // on the ellipsoid. Formulas take points far off their domain and put them where they do not
-    // belong: a transverse Mercator draws the far side of the globe as huge bands, and its series
-    // stray by kilometres from 70 degrees off its meridian.
+    // domain (InDomain), with a point scale within kScaleLimit of true, and brought back to the
+    // same place by the inverse, within kRoundTripMetres on the ellipsoid. Formulas take points far
+    // off their domain and put them where they do not belong: a transverse Mercator draws the far
+    // side of the globe as huge bands, and its series stray by kilometres from 70 degrees off its
+    // meridian; a conic puts the far pole at infinity.
     bool GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const;
+    // Whether the straight edge between two points placed by GeographicToGridInDomain stands for
+    // the ground between them: the middle of the edge on the ground is placed faithfully too, and
+    // near the middle of the drawn edge. An edge across the projection's cut (the meridian opposite
+    // a conic's or a cylinder's own) has its middle drawn at one side of the map, half the drawn
+    // edge away from that edge's middle.
+    bool EdgeInDomain(const GridPlace& from, const GridPlace& to) const;
     // Less than any drawing of background graphics shows.
     static constexpr double kRoundTripMetres = 1.0;
+    // The point scale the method hands out (for the non-conformal methods the scale along the
+    // parallel, which for the equal-area ones is the reciprocal of the meridian's) lies in
+    // [1 / kScaleLimit, kScaleLimit] where a drawing is faithful: no length is drawn more than twice
+    // or less than half its true length. Every conic and cylinder reaches the limit well inside
+    // the globe; a polar stereographic reaches it near the equator, where its hemisphere ends.
+    static constexpr double kScaleLimit = 2.0;
 
     void SetError(const std::string& text);
     bool IsInError() const { return inError_; }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -20,6 +21,25 @@
 #include "project/ProjectPaths.h"
 
 TMap* MapForm = nullptr;
+
+namespace {
+
+// A status panel whose text, where it is longer than the panel, ends in an ellipsis instead of
+// being cut off unseen; the whole text is the panel's tooltip.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        painter.drawText(box, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+}  // namespace
 
 TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().ProjParms) {
     setObjectName("MapForm");
@@ -41,9 +61,10 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     for (int i = 0; i < 7; ++i) {
-        status_[static_cast<std::size_t>(i)] = new QLabel(this);
+        status_[static_cast<std::size_t>(i)] = new ElidingLabel(this);
         status_[static_cast<std::size_t>(i)]->setMinimumWidth(95);
-        statusBar()->addWidget(status_[static_cast<std::size_t>(i)]);
+        // The panel of the left-out vertices takes the room the others leave: its text is long.
+        statusBar()->addWidget(status_[static_cast<std::size_t>(i)], i == 3 ? 1 : 0);
     }
     map_.SetStatusHandler([this](int panel, const std::string& text) {
         if (panel >= 0 && panel < 7) {
@@ -94,9 +115,9 @@ void TMap::ShowSurvey() {
     // Graphics paths are stored as written, "\" and all; relative ones hang off the project file.
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
-    const Map::ProjectCRS crs = projectCRS_ ? projectCRS_() : Map::ProjectCRS{};
+    const App::ProjectCRS crs = projectCRS_ ? projectCRS_() : App::ProjectCRS{};
     const std::vector<std::string> failed = map_.ReconcileGraphics(
-        graphics, [crs] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();
@@ -114,6 +135,15 @@ void TMap::RedrawMap() {
     ReadButtons();
     // The store may have been reloaded since the last drawing: take its files as they are now.
     if (!map_.Files().Empty() || App::ProjectState().DataLoaded) map_.SetFiles(Map::SurveyFiles::FromProject(App::ProjectState()));
+    // The info panel describes no line the store has lost.
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::string file = fixedLabels_[k][Map::PointInfo::File]->text().toStdString();
+        if (file.empty() || Map::PanelLineExists(map_.Files(), static_cast<int>(k), file,
+                                                 fixedLabels_[k][Map::PointInfo::Line]->text().toStdString()))
+            continue;
+        for (QLabel* label : fixedLabels_[k]) if (label) label->clear();
+        for (QLabel* label : valueLabels_[k]) if (label) label->clear();
+    }
     map_.Redraw(image_->width(), image_->height());
     image_->update();
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "map/MapController.h"
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 #include "map/QCLineLoader.h"
 
 class QAction;
@@ -46,7 +46,7 @@ public:
     void ClearSurvey();
     // Where the window learns the open project's CRS, into which background shapefiles are
     // converted; without it they are drawn as read.
-    void SetProjectCRSSource(std::function<Map::ProjectCRS()> source) { projectCRS_ = std::move(source); }
+    void SetProjectCRSSource(std::function<App::ProjectCRS()> source) { projectCRS_ = std::move(source); }
     // Asks about unsaved point edits (save / discard / cancel); false when the close must stop.
     // The main window calls it from its own close.
     bool QueryUnsavedEdits();
@@ -117,7 +117,7 @@ private:
     QPoint popupPoint_;
     QTimer* resizeTimer_ = nullptr;
     std::string printTitle_;
-    std::function<Map::ProjectCRS()> projectCRS_;
+    std::function<App::ProjectCRS()> projectCRS_;
 };
 
 extern TMap* MapForm;

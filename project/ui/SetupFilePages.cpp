@@ -345,6 +345,21 @@ void TSetup::LoadFilePages(const proj_parms_struct& parms) {
     graphicsFile_ = parms.Graphics_File;
 }
 
+void TSetup::ShowGraphicsNotDrawn(const std::map<std::string, std::string>& refused) {
+    for (int row = 0; row < GDstList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = GDstList->topLevelItem(row);
+        if (item->data(0, MissingRole).toBool()) continue;  // its tooltip says it is not there
+        const auto it = refused.find(S(item->text(0)));
+        if (it == refused.end()) {
+            for (int c = 0; c < GDstList->columnCount(); ++c) item->setData(c, Qt::ForegroundRole, QVariant());
+            item->setToolTip(0, QString());
+            continue;
+        }
+        for (int c = 0; c < GDstList->columnCount(); ++c) item->setForeground(c, GDstList->palette().brush(QPalette::Disabled, QPalette::Text));
+        item->setToolTip(0, Q("Not drawn: " + it->second));
+    }
+}
+
 void TSetup::ShowProjectFileList(int kind, const proj_parms_struct& parms) {
     if (kind < 0 || kind >= App::SPS_FILE_KIND_COUNT) return;
     const std::vector<file_data_struct>* files[App::SPS_FILE_KIND_COUNT] = {&parms.S_Files, &parms.R_Files, &parms.X_Files,

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
     void FileListPopupMenuSetFormatClick(QTreeWidget* list, int code);
     void AddGraphicsBtnClick();
     void RemoveGraphicsBtnClick();
+    // Shows the listed graphics files that the map refuses (by their entries' names, with why) as
+    // not drawn: greyed, the reason under the mouse; the others as they are.
+    void ShowGraphicsNotDrawn(const std::map<std::string, std::string>& refused);
 
     // --- map, stations, colour keys ---
     void ActiveKeyClick();

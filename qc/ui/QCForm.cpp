@@ -185,9 +185,13 @@ bool TQC::ReadLineStates(const std::vector<Domain::SPS::TFileData*>& files) {
         // per line.
         DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
         const bool readable = !db.HasErrors() && db.Connection();
-        for (Domain::SPS::TFileData* file : files)
-            for (Domain::SPS::TLineData& line : file->lines) {
-                qc_line_struct stored = QC::StoredLineKeys(line);
+        for (Domain::SPS::TFileData* file : files) {
+            std::vector<const Domain::SPS::TLineData*> lines;
+            for (const Domain::SPS::TLineData& line : file->lines) lines.push_back(&line);
+            std::vector<std::string> names = Domain::SPS::QCLineNames(lines);
+            for (std::size_t i = 0; i < file->lines.size(); ++i) {
+                Domain::SPS::TLineData& line = file->lines[i];
+                qc_line_struct stored = QC::StoredLineKeys(line, std::move(names[i]));
                 bool found = false;
                 try {
                     found = readable && manager.ReadLine(db, stored, false);
@@ -203,6 +207,7 @@ bool TQC::ReadLineStates(const std::vector<Domain::SPS::TFileData*>& files) {
                     all = false;
                 }
             }
+        }
     } catch (const std::exception&) {
         return false;
     }

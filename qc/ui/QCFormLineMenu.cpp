@@ -24,7 +24,7 @@ std::string TQC::ReportFilePath(const QC::sps_list_row_struct& row, const std::s
     QC::ReportFileParts parts;
     parts.ReportFolder = report_folder;
     if (const qc_parms_struct* qc = CategoryParms(CurrentCategory())) parts.ReportPrefix = qc->Report_Prefix;
-    parts.LineName = row.line->name;
+    parts.LineName = Domain::SPS::QCLineName(*row.line);
     parts.SPSFilePath = row.line->filePath;
     parts.IncludeSPSFileName = Project().Inc_SPS_Filename_In_Reportname;
     return QC::ExistingReportFile(parts, extension);

@@ -125,11 +125,13 @@ void TSPSList::AddFile(Domain::SPS::TFileData& file) {
 
 void TSPSList::SetLineStatus(const qc_line_struct& line) {
     const std::string file = Utils::Trim(line.file_name);
-    const std::string name = Utils::Trim(line.name);
+    const std::string_view bare = Utils::TrimView(line.name);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Domain::SPS::TLineData* rowLine = rows_[i]->Row.line;
-        if (!rowLine || Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file ||
-            Utils::Trim(rowLine->name) != name)
+        // The QC name of a row's line is asked only of the few whose names could give it.
+        if (!rowLine || Utils::TrimView(rowLine->name) != bare ||
+            Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file ||
+            Domain::SPS::QCLineName(*rowLine) != line.name)
             continue;
         rowLine->qcStatus = line.qc_status;
         if (QTreeWidgetItem* item = List->topLevelItem(static_cast<int>(i)))

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -126,6 +129,122 @@ TEST(AtomicFileWriter, PermissionsWithoutTouchingTheUmask) {
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(umaskCalls, before);
+}
+
+// A batch clears the stale temporary files of every target in its folder when it begins, and the
+// files written in its scope, from several threads at once, list the folder no more; a write outside
+// the scope, or into another folder, clears that target's as before.
+TEST(AtomicWriteBatch, ClearsItsFolderOnceForAllItsFiles) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    KilledWriter(dir.File("a.pdf"));
+    KilledWriter(dir.File("gone.pdf"));
+    std::string killed;
+    for (const std::string& name : Entries(dir.Path()))
+        if (name.starts_with(".gone.pdf."))
+            killed = name;
+    ASSERT_FALSE(killed.empty());
+    WriteFileBytes(dir.File(killed + "-journal"), "journal of the killed writer");
+    // Kept: a recent file of a process that lives, one this process is still writing, other names.
+    WriteFileBytes(dir.File(".a.pdf.1-abcdef.tmp"), "live writer");
+    WriteFileBytes(dir.File(".notes.backup"), "not ours");
+    WriteFileBytes(dir.File("notes.txt"), "the user's");
+    App::AtomicFileWriter unfinished(dir.File("b.pdf"));
+    ASSERT_TRUE(unfinished.Create());
+    const std::string other = (dir.Path() / "other").string();
+    std::filesystem::create_directory(other);
+    KilledWriter(other + "/c.pdf");
+    ASSERT_EQ(Entries(other).size(), 1u);
+
+    const std::size_t before = App::AtomicFileWriter::FolderListings(folder);
+    App::AtomicWriteBatch batch(folder + "/");
+    EXPECT_EQ(App::AtomicFileWriter::FolderListings(folder), before + 1);
+    std::set<std::string> expected = {".a.pdf.1-abcdef.tmp", ".notes.backup", "notes.txt", "other",
+                                      std::filesystem::path(unfinished.TempPath()).filename().string()};
+    EXPECT_EQ(Entries(dir.Path()), expected);
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const App::AtomicWriteBatch::Scope scope(&batch);
+            for (int i = 0; i < 25; ++i) {
+                const std::string name = "r" + std::to_string(t) + "-" + std::to_string(i) + ".pdf";
+                std::string error;
+                EXPECT_TRUE(Utils::WriteFileAtomically(dir.File(name), std::string(1000 + i, 'a' + t) + name, &error))
+                    << error;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{});
+    EXPECT_EQ(App::AtomicFileWriter::FolderListings(folder), before + 1);
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 25; ++i) {
+            const std::string name = "r" + std::to_string(t) + "-" + std::to_string(i) + ".pdf";
+            EXPECT_EQ(ReadFileBytes(dir.File(name)), std::string(1000 + i, 'a' + t) + name);
+            expected.insert(name);
+        }
+    EXPECT_EQ(Entries(dir.Path()), expected) << "no temporary file is left";
+
+    {
+        const App::AtomicWriteBatch::Scope scope(&batch);
+        ASSERT_TRUE(Utils::WriteFileAtomically(other + "/c.pdf", "c"));
+        EXPECT_EQ(Entries(other), std::set<std::string>{"c.pdf"}) << "another folder is cleared and written as before";
+        // A file of the batch appears while the writers go on, without waiting for the batch's end.
+        ASSERT_TRUE(Utils::WriteFileAtomically(dir.File("soon.pdf"), "soon"));
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir.File("soon.pdf")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ReadFileBytes(dir.File("soon.pdf")), "soon");
+    }
+    ASSERT_TRUE(Utils::WriteFileAtomically(dir.File("a.pdf"), "outside"));
+    EXPECT_EQ(App::AtomicFileWriter::FolderListings(folder), before + 2);
+}
+
+// A run of a batch killed in the middle of a file: no file is a mix, the one killed and those after
+// it are old, and the next batch clears the temporary files it left away.
+TEST(AtomicWriteBatch, AKilledRunLeavesEachFileOldOrNew) {
+    TempDir dir;
+    const auto name = [&](int i) { return dir.File("report" + std::to_string(i) + ".pdf"); };
+    const auto fresh = [](int i) { return std::string(i == 5 ? 8192 : 1024, static_cast<char>('a' + i)); };
+    for (int i = 0; i < 8; ++i)
+        WriteFileBytes(name(i), "old " + std::to_string(i));
+    // Files are limited to 4 KB: the sixth is killed half-way.
+    ASSERT_TRUE(TestSupport::KilledMidWrite(
+        [&] {
+            App::AtomicWriteBatch batch(dir.Path().string());
+            const App::AtomicWriteBatch::Scope scope(&batch);
+            for (int i = 0; i < 8; ++i)
+                Utils::WriteFileAtomically(name(i), fresh(i));
+        },
+        4096));
+    for (int i = 0; i < 8; ++i) {
+        const std::string now = ReadFileBytes(name(i));
+        if (i < 5)
+            EXPECT_TRUE(now == fresh(i) || now == "old " + std::to_string(i)) << i;
+        else
+            EXPECT_EQ(now, "old " + std::to_string(i)) << i;
+    }
+    EXPECT_GE(Entries(dir.Path()).size(), 9u) << "the killed file's temporary file";
+    App::AtomicWriteBatch next(dir.Path().string());
+    EXPECT_EQ(Entries(dir.Path()).size(), 8u);
+}
+
+// A file of the group that cannot be renamed fails alone: the batch's end tells it with the reason,
+// removes its temporary file and leaves the file in its way as it was; the others are written.
+TEST(AtomicWriteBatch, AFailedFileFailsAloneAndLeavesNothing) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "taken.pdf" / "inside");
+    App::AtomicWriteBatch batch(dir.Path().string());
+    {
+        const App::AtomicWriteBatch::Scope scope(&batch);
+        for (const char* file : {"first.pdf", "taken.pdf", "third.pdf"})
+            EXPECT_TRUE(Utils::WriteFileAtomically(dir.File(file), file));
+    }
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{"cannot replace " + dir.File("taken.pdf") + ": " + std::strerror(EISDIR)});
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"first.pdf", "taken.pdf", "third.pdf"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.pdf" / "inside"));
+    EXPECT_EQ(ReadFileBytes(dir.File("third.pdf")), "third.pdf");
+    EXPECT_EQ(batch.Finish(), std::vector<std::string>{}) << "told once";
 }
 
 }  // namespace

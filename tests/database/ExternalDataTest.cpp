@@ -1,8 +1,14 @@
 #include "database/ExternalData.h"
 #include "app/DateUtils.h"
+#include "app/Definitions.h"
+#include "project/ModuleData.h"
+#include "project/ProjectCoordConverter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
 #include <shapefil.h>
 
 namespace {
@@ -330,44 +336,62 @@ TEST(ExternalDataReader, ReadsDxfDrawings) {
     EXPECT_NE(binary.GetErrors()[0].find(path), std::string::npos);
 }
 
-// The ".prj" beside a shapefile names its geographic system, in ESRI's spelling or by the code a
-// GDAL text gives; one the program cannot place is said, and the shapes still read.
-TEST(ExternalDataReader, ShapefilePrjIsIdentified) {
+// The ".prj" beside a shapefile is checked as the map checks it, in a project of the reference
+// database in UTM zone 31N: a geographic file on the project's datum is converted into the zone, a
+// file without a ".prj" is taken as it stands, and a grid of another datum or a system the program
+// cannot place is refused with the reason and gives no records.
+TEST(ExternalDataReader, ShapefileCoordinatesAreBroughtIntoTheProjectCRS) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
     TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Databases" / "EPSG");
+    std::filesystem::copy_file(reference, dir.Path() / "Databases" / "EPSG" / "epsg.db");
+    Domain::ModuleData project;
+    ASSERT_TRUE(project.Open(dir.File("W/w.gpf"), 32631, dir.File("Databases"))) << project.GetErrorText();
+    const App::ProjectCRS crs = App::ProjectCRSOf(project);
     ExdatParms p = Parms(Lines, "");
     p.DataFilePath = WritePolylines(dir);
     const struct {
-        const char* prj;
-        int code;
-        bool warned;
+        const char* prj;  // none: no ".prj"
+        const char* refusal;
     } cases[] = {
+        {nullptr, ""},
+        {"GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+         "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+         ""},
         {"PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\",SPHEROID[\"Airy_1830\","
          "6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
          "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",400000.0],PARAMETER[\"False_Northing\","
          "-100000.0],PARAMETER[\"Central_Meridian\",-2.0],PARAMETER[\"Scale_Factor\",0.9996012717],"
          "PARAMETER[\"Latitude_Of_Origin\",49.0],UNIT[\"Meter\",1.0]]",
-         4277, false},
+         "is not the project's \"WGS 84 / UTM zone 31N\" (EPSG 32631)"},
         {"GEOGCS[\"GCS_Local\",DATUM[\"D_Local\",SPHEROID[\"Local\",6378000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
          "UNIT[\"Degree\",0.0174532925199433]]",
-         0, true},
-        // Names no row bears, but the code the text gives its system (GDAL's AUTHORITY).
-        {"GEOGCS[\"GDA94 (copy)\",DATUM[\"copied\",SPHEROID[\"GRS 1980\",6378137,298.257222101]],PRIMEM[\"Greenwich\",0],"
-         "UNIT[\"degree\",0.0174532925199433],AUTHORITY[\"EPSG\",4283]]",
-         4283, false},
+         "its coordinate system could not be identified: its geographic CRS \"GCS_Local\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        TestSupport::WriteFileBytes(dir.File("lines.prj"), c.prj);
+        SCOPED_TRACE(c.prj ? c.prj : "no .prj");
+        std::filesystem::remove(dir.File("lines.prj"));
+        if (c.prj) TestSupport::WriteFileBytes(dir.File("lines.prj"), c.prj);
         ExternalDataReader reader(p);
-        EXPECT_EQ(Read(reader).size(), 4u);
-        EXPECT_EQ(reader.ShapefileCRS().crs_code, c.code);
-        const auto warnings = reader.GetWarnings();
-        EXPECT_EQ(!warnings.empty(), c.warned);
-        if (c.warned) {
-            ASSERT_FALSE(warnings.empty());
-            EXPECT_NE(warnings[0].find("GCS_Local"), std::string::npos) << warnings[0];
-            EXPECT_NE(warnings[0].find(p.DataFilePath), std::string::npos) << warnings[0];
+        reader.SetConverter(std::make_unique<App::ProjectCoordConverter>(crs));
+        std::vector<ExdatData> records;
+        reader.Read(records);
+        if (*c.refusal) {
+            EXPECT_TRUE(records.empty());
+            ASSERT_TRUE(reader.HasErrors());
+            EXPECT_NE(reader.GetErrors()[0].find(p.DataFilePath + ": "), std::string::npos) << reader.GetErrors()[0];
+            EXPECT_NE(reader.GetErrors()[0].find(c.refusal), std::string::npos) << reader.GetErrors()[0];
+            continue;
         }
+        ASSERT_EQ(records.size(), 4u) << (reader.GetErrors().empty() ? "" : reader.GetErrors()[0]);
+        // The first line runs from (0, 0) to (10, 0), read backwards from its SPs: its first record is (10, 0).
+        double e = 10, n = 0;
+        if (c.prj) {
+            ASSERT_TRUE(project.GeographicToGrid(0.0, 10 * DEG_TO_RAD, e, n));
+        }
+        EXPECT_NEAR(records[0].X, e, 1e-6);
+        EXPECT_NEAR(records[0].Y, n, 1e-6);
     }
 }
 

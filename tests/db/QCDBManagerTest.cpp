@@ -815,8 +815,8 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
 
     QCDBManager manager(Project());
     {
-        SCOPED_TRACE("as stored, found by trimmed name and file name without folder");
-        FakeLine line = Loaded(" " + name + "\r", "/data/sps/" + NonAsciiFile, 7);
+        SCOPED_TRACE("as stored, found by QC name and file name without folder");
+        FakeLine line = Loaded(name, "/data/sps/" + NonAsciiFile, 7);
         EXPECT_TRUE(manager.LoadLineCompareValues(line, 12, -1));
         EXPECT_EQ(CompareValues(line), (std::vector<std::vector<double>>{at0, none, at2, none, none, at5, at6}));
         manager.LoadLineCompareValues(line, 0, 15);
@@ -845,6 +845,13 @@ TEST_F(QCManager, StoredCompareValuesGoBackToTheirPoints) {
         FakeLine line = Loaded("other", NonAsciiFile, 3);
         EXPECT_FALSE(manager.LoadLineCompareValues(line, 12, 0));
         EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(3, none));
+    }
+    {
+        // The QC name of a line whose name differs from another's only in its blanks keeps them.
+        SCOPED_TRACE("a QC name with blanks around the stored name is another line");
+        FakeLine line = Loaded("  " + name, NonAsciiFile, 7);
+        EXPECT_FALSE(manager.LoadLineCompareValues(line, 12, 0));
+        EXPECT_EQ(CompareValues(line), std::vector<std::vector<double>>(7, none));
     }
 }
 
@@ -901,7 +908,7 @@ TEST_F(QCManager, OneReadForManyLinesGivesEachWhatItsOwnReadGives) {
     ASSERT_TRUE(Store(Line("Bare", "a.sps", 'S', 3), {}));
     ASSERT_TRUE(Store(Line("Stale", "gone.sps", 'S', 3), {Result(1, 1, "V1", {0, 1, 2}, 3, 9.0)}));
 
-    std::vector<FakeLine> lines = {Loaded(" " + QuotedName + "\r", "/data/sps/" + NonAsciiFile, 7),
+    std::vector<FakeLine> lines = {Loaded(QuotedName, "/data/sps/" + NonAsciiFile, 7),
                                    Loaded(QuotedName, NonAsciiFile, 7),
                                    Loaded(QuotedName, NonAsciiFile, 6),
                                    Loaded("L2", "/x/a.sps", 4),

@@ -159,6 +159,17 @@ TEST_F(SPSWriter, LineLabelAndRevisionRules) {
     for (std::size_t at = 0; at < written.size(); at = written.find("\r\n", at) + 2) labels += written.substr(at, 11) + "|";
     EXPECT_EQ(labels, "S        L1|S        L2|S        12|S     12.00|S      7.00|");
 
+    // Names are told apart as written: names that differ only where their blanks stand are two
+    // lines, which a number text would make one.
+    TFileData pair = File('S', 2, Line('S', "        Q7", 0));
+    pair.lines.push_back(Line('S', "Q7        ", 0));
+    for (TLineData& l : pair.lines) l.points.push_back(Point(101, 1, "E1"));
+    const std::string pairWritten = Written(pair);
+    labels.clear();
+    for (std::size_t at = 0; at < pairWritten.size(); at = pairWritten.find("\r\n", at) + 2)
+        labels += pairWritten.substr(at, 11) + "|";
+    EXPECT_EQ(labels, "S        Q7|SQ7        |");
+
     // An unknown revision is written as 1.0 and becomes 1.
     TFileData unknown = File('S', -1, line);
     EXPECT_EQ(Written(unknown).substr(0, 17), "SABCDEFGHIJKL    ");

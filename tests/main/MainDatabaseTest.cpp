@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -99,12 +100,27 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     f.main->DatabaseBtn->click();
     ASSERT_TRUE(f.database->isVisible());
 
+    // The mouse over a shot of the line: the map's info panel describes it.
+    Map::MapController& map = f.map->Controller();
+    const auto& shot = map.Files().sources[0]->lines[1].points[3];
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    ASSERT_NE(image, nullptr);
+    const QPoint at = map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &move);
+    auto* shownLine = f.map->findChild<QLabel*>("SLine");
+    ASSERT_NE(shownLine, nullptr);
+    ASSERT_EQ(shownLine->text().trimmed().left(4), QStringLiteral("5002"));
+
     QTreeWidgetItem* line = LineNode(*f.database, "Source", "5002.00");
     ASSERT_NE(line, nullptr);
     f.database->Contents->setCurrentItem(line);
     const int linePoints = static_cast<int>(App::ProjectState().SFileData[0].lines.at(1).points.size());
     f.recorder.QueueResult(Gui::IDOK);
     f.database->DeleteLines->trigger();
+    EXPECT_EQ(shownLine->text(), QString()) << "the info panel drops the deleted line";
+    EXPECT_EQ(f.map->findChild<QLabel*>("SFile")->text(), QString());
     EXPECT_EQ(Summary(*f.database, "No. Lines"), "2");
     EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(2, 1));
     EXPECT_EQ(f.map->Controller().Drawer().drawnPoints, drawn - linePoints) << "the map draws the store as it is";
@@ -121,6 +137,22 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     ASSERT_TRUE(model->setData(depth, QStringLiteral("77.5"), Qt::EditRole));
     ASSERT_TRUE(f.database->SaveLine->isEnabled());
 
+    // The tree as the user opened it: both files open, the receiver line chosen.
+    const auto expandedNodes = [&] {
+        std::vector<std::string> open;
+        for (QTreeWidgetItemIterator it(f.database->Contents); *it; ++it)
+            if ((*it)->isExpanded())
+                open.push_back(((*it)->parent() ? (*it)->parent()->text(0).toStdString() + "/" : std::string()) +
+                               (*it)->text(0).toStdString());
+        return open;
+    };
+    for (QTreeWidgetItem* node : {FileNode(*f.database, App::KIND_SOURCE, "Demo.s01"), receiver->parent()}) {
+        ASSERT_NE(node, nullptr);
+        f.database->Contents->expandItem(node);
+    }
+    const std::vector<std::string> expanded = expandedNodes();
+    ASSERT_GE(expanded.size(), 4u);
+
     const std::size_t asked = f.recorder.Asked().size();
     f.recorder.QueueResult(Gui::IDYES);
     f.database->UndoAllEdits->trigger();
@@ -128,6 +160,15 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     EXPECT_EQ(f.recorder.Asked()[asked].Text, "Re-load existing Source files?\n\nChanges made to database will be discarded");
     EXPECT_FALSE(f.database->SaveLine->isEnabled()) << "the grid edit is gone";
     EXPECT_EQ(f.database->focusWidget(), f.database->Contents);
+    EXPECT_EQ(expandedNodes(), expanded) << "the tree opens where it was open";
+    QTreeWidgetItem* chosen = LineNode(*f.database, "Receiver", "2001.00");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem(), chosen);
+    EXPECT_TRUE(chosen->isSelected());
+    // The keyboard is still on the tree: Down goes to the next receiver line.
+    QTest::keyClick(f.database->Contents, Qt::Key_Down);
+    ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem()->text(0), QStringLiteral("2002.00"));
     QTreeWidgetItem* file = FileNode(*f.database, App::KIND_SOURCE, "Demo.s01");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->childCount(), 3);
@@ -150,6 +191,48 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     KeepGrab(*f.database, "database-after-undo.png");
     KeepGrab(*f.main, "main-after-undo.png");
     KeepGrab(*f.map, "map-after-undo.png");
+}
+
+// A loaded file saved by another program: the watcher's reload brings the tree back open where it
+// was, on the same line, with the keyboard still on it.
+TEST(MainDatabase, AReloadOfAChangedFileKeepsTheTreeOpenOnTheSameLine) {
+    WiredFixture f;
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    QTreeWidgetItem* chosen = LineNode(*f.database, "Receiver", "2002.00");
+    ASSERT_NE(chosen, nullptr);
+    f.database->Contents->setCurrentItem(chosen);
+    f.database->Contents->expandItem(FileNode(*f.database, App::KIND_SOURCE, "Demo.s01"));
+    f.database->Contents->expandItem(chosen->parent());
+    f.database->Contents->setFocus();
+    std::vector<QString> expanded;
+    for (QTreeWidgetItemIterator it(f.database->Contents); *it; ++it)
+        if ((*it)->isExpanded()) expanded.push_back((*it)->text(0));
+
+    // Another program rewrites the receivers, one depth changed.
+    const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+    std::string bytes = TestSupport::ReadFileBytes(r01);
+    const std::size_t at = bytes.find("R   2002.00");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 30] = bytes[at + 30] == '9' ? '8' : '9';
+    TestSupport::WriteFileBytes(r01.string() + ".new", bytes);
+    fs::rename(r01.string() + ".new", r01);
+    QTest::qWait(2500);
+    ASSERT_EQ(TestSupport::ReadFileBytes(r01), bytes);
+
+    std::vector<QString> after;
+    for (QTreeWidgetItemIterator it(f.database->Contents); *it; ++it)
+        if ((*it)->isExpanded()) after.push_back((*it)->text(0));
+    EXPECT_EQ(after, expanded);
+    chosen = LineNode(*f.database, "Receiver", "2002.00");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem(), chosen);
+    EXPECT_TRUE(chosen->isSelected());
+    EXPECT_EQ(f.database->focusWidget(), f.database->Contents);
+    QTest::keyClick(f.database->Contents, Qt::Key_Down);
+    ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem()->text(0), QStringLiteral("2003.00"));
 }
 
 // Each edit of the store made through the database window's menus, grid and tree: a visible map

@@ -1,6 +1,10 @@
 // The Setup window's geodetic page: the CRS selection frame over the project's working database,
 // and the CRS chosen there saved as the project's.
+#include "app/Definitions.h"
 #include "epsg/CoordRefSys.h"
+#include "epsg/db/EPSGFilters.h"
+#include "epsg/db/ProjectionFromCRS.h"
+#include "epsg/gui/ParmGridMediator.h"
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGDaoEllipsoid.h"
 #include "epsg/db/EPSGModuleData.h"
@@ -22,11 +26,14 @@
 #include "project/ModuleData.h"
 #include "project/ui/SetupForm.h"
 #include "shapefiles/ShapeFileReader.h"
+#include "tests/epsg/gui/GeoWinFixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -95,6 +102,15 @@ Gui::TCRSSelectionFrame* ShowGeodeticPage(MainTest::MainFixture& f, TSetup& setu
     return setup.Page(QStringLiteral("Geodetic"))->findChild<Gui::TCRSSelectionFrame*>();
 }
 
+// The CRS manager window the page's "CRS Manager" button opens; null when none opened.
+Gui::TCRSManagerForm* OpenManager(Gui::TCRSSelectionFrame* frame) {
+    frame->CRSManagerButton->click();
+    Gui::TCRSManagerForm* manager = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    return manager;
+}
+
 // A copy of the demo under another folder: a second project of the same installation.
 std::string CopyDemo(MainTest::MainFixture& f, const std::string& name) {
     const fs::path folder = f.dir.Path() / name;
@@ -143,10 +159,7 @@ TEST(MainGeodetic, ChoosingACRSOnTheGeodeticPageAndSavingTheProjectStoresIt) {
 
     // The page's CRS Manager button opens the manager window over the project's databases.
     ASSERT_TRUE(frame->CRSManagerButton->isEnabled());
-    frame->CRSManagerButton->click();
-    Gui::TCRSManagerForm* manager = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    Gui::TCRSManagerForm* manager = OpenManager(frame);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->isVisible());
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
@@ -335,23 +348,45 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
         map.save(QString::fromStdString((fs::path(keep) / "extent-map.png").string()));
     }
 
-    // Deleting the CRS from the working database names the conversion only it uses.
-    frame->CRSManagerButton->click();
-    Gui::TCRSManagerForm* manager = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+    // The project's own CRS is not deleted from the working database it reads it from: the refusal
+    // names the project, before any question.
+    Gui::TCRSManagerForm* manager = OpenManager(frame);
     ASSERT_NE(manager, nullptr);
-    manager->DeleteFromRadioGroup.SetIndex(1);
-    manager->DeleteEntityTypeList->setCurrentIndex(1);
-    emit manager->DeleteEntityTypeList->activated(1);
-    manager->GetDeleteEntityMediator().SelectCode(32631);
-    f.recorder.QueueResult(Gui::IDNO);
-    manager->DeleteEntityButton->click();
-    EXPECT_EQ(f.recorder.Last().Text,
-              "The Coordinate Reference System with code 32631 will be deleted together with:\n\n"
-              "its conversion, which nothing else uses:\nCoordinate Operation: 16031 - UTM zone 31N\n\n"
-              "Are you sure?");
+    auto deleteCRS = [&](int code) {
+        manager->PageControl->setCurrentIndex(2);
+        manager->DeleteFromRadioGroup.SetIndex(1);
+        manager->DeleteEntityTypeList->setCurrentIndex(1);
+        emit manager->DeleteEntityTypeList->activated(1);
+        manager->GetDeleteEntityMediator().SelectCode(code);
+        ASSERT_EQ(manager->GetDeleteEntityMediator().GetSelectedCode(), code);
+        manager->DeleteEntityButton->click();
+    };
+    const std::size_t before = f.recorder.Asked().size();
+    deleteCRS(32631);
+    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    EXPECT_EQ(f.recorder.Last().Text, "Coordinate Reference System 32631 WGS 84 / UTM zone 31N cannot be deleted "
+                                      "because it is still used by the following:\n\nProject: Demo - " +
+                                          f.prj + "\n");
     EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
+
+    // A CRS the project does not use, copied in through the Copy Data tab, is asked about, naming the
+    // conversion only it uses; No keeps it.
+    manager->PageControl->setCurrentIndex(1);
+    manager->CopyFromRadioGroup.SetIndex(0);
+    manager->CopyToRadioGroup.SetIndex(1);
+    manager->CopyEntityTypeList->setCurrentIndex(2);
+    emit manager->CopyEntityTypeList->activated(2);
+    manager->GetCopyEntityMediator().SelectCode(32632);
+    manager->CopyEntityButton->click();
+    ASSERT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32632)) << f.recorder.Last().Text;
+    f.recorder.QueueResult(Gui::IDNO);
+    deleteCRS(32632);
+    EXPECT_EQ(f.recorder.Last().Text,
+              "The Coordinate Reference System with code 32632 will be deleted together with:\n\n"
+              "its conversion, which nothing else uses:\nCoordinate Operation: 16032 - UTM zone 32N\n\n"
+              "Are you sure?");
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32632));
 
     // In the manager's inspector of the working database, the ellipsoid window opened from the
     // CRS's datum refuses to delete the ellipsoid that datum uses, and names the user.
@@ -379,7 +414,108 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
     EXPECT_NE(refusal.find("\nDatum: 6326 - World Geodetic System 1984 ensemble\n"), std::string::npos) << refusal;
     EXPECT_TRUE(working->GetEllipsoidDAO()->CodeExists(7030));
     delete ellipsoid.data();
+
+    // The CRS's own window there refuses too, naming the project.
+    ASSERT_EQ(click(Domain::EPSG::EntityType::CoordRefSys), 32631);
+    Gui::DBForm* crsWindow = inspector->GetCurrentForm();
+    ASSERT_NE(crsWindow, nullptr);
+    ASSERT_TRUE(crsWindow->DeleteBtn->isEnabled());
+    crsWindow->DeleteBtn->click();
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    EXPECT_NE(f.recorder.Last().Text.find("cannot be deleted because it is still used by the following:\n\nProject: Demo - " +
+                                          f.prj + "\n"),
+              std::string::npos)
+        << f.recorder.Last().Text;
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
     inspectorForm->close();
+    setup.reset();
+    SetupForm = nullptr;
+}
+
+// Create CRS into the user database, which may hold no methods or coordinate systems: they come
+// from the reference database through the wizard's database choices and are copied in with the CRS,
+// and Next asks for what its page still lacks. The new CRS projects as PROJ does.
+TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReference) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MainTest::MainFixture f;
+    InstallReference(f, reference);
+    auto setup = std::make_unique<TSetup>();
+    Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
+    ASSERT_NE(frame, nullptr);
+    Gui::TCRSManagerForm* manager = OpenManager(frame);
+    ASSERT_NE(manager, nullptr);
+    manager->PageControl->setCurrentIndex(3);
+    const auto click = [](const Gui::DBRadioGroup& group, int index) { group.group->button(index)->click(); };
+    click(manager->CRSCreationDBSelection, 0);
+    Domain::EPSG::EPSG_DB* user = manager->GetCRSCreationDB();
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(user->IsUser());
+    manager->CRSName->setText(QStringLiteral("Survey Grid"));
+    manager->CRSType->setCurrentIndex(3);
+    emit manager->CRSType->activated(3);
+
+    // Page 0 names what it lacks and stays.
+    const std::size_t before = f.recorder.Asked().size();
+    manager->CRSWizardNextButton->click();
+    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+    EXPECT_EQ(f.recorder.Last().Text, "Please fill in on this page:\n\nBase geographic CRS\nCoordinate system");
+    EXPECT_EQ(manager->GetCRSWizardPage(), 0);
+    click(manager->BaseGeographicCRSDB, 0);
+    manager->GetMediator(manager->BaseGeographicCRS).SelectCode(4277);
+    click(manager->ProjectedCSDB, 0);
+    manager->GetMediator(manager->ProjectedCS).SelectCode(4400);
+    ASSERT_EQ(manager->GetMediator(manager->ProjectedCS).GetSelectedCode(), 4400);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        manager->grab().save(QString::fromStdString((fs::path(keep) / "create-crs-page0.png").string()));
+    manager->CRSWizardNextButton->click();
+    ASSERT_EQ(manager->GetCRSWizardPage(), 1);
+
+
+    // Page 1: the user database holds no methods; the list starts with the working database's,
+    // and the reference database's are a click away. The parameters each need a value.
+    Gui::ListControlMediator& methods = manager->GetMediator(manager->CRSProjectionMethod);
+    EXPECT_FALSE(user->GetDAO(Domain::EPSG::EntityType::CoordOpMethod)->CodeExists(9807));
+    EXPECT_GT(methods.GetCount(), 10);
+    click(manager->CRSProjectionMethodDB, 0);
+    EXPECT_GT(methods.GetCount(), 10);
+    manager->CRSProjectionName->setText(QStringLiteral("Survey TM"));
+    methods.SelectCode(9807);
+    ASSERT_EQ(methods.GetSelectedCode(), 9807);
+    manager->CRSProjectionMethodChange();
+    manager->CRSWizardNextButton->click();
+    EXPECT_EQ(manager->GetCRSWizardPage(), 1);
+    EXPECT_EQ(f.recorder.Last().Text.rfind("Please fill in on this page:\n\nProjection parameter \"", 0), 0u)
+        << f.recorder.Last().Text;
+    auto referenceDB = Domain::EPSG::EPSG_DB::CreateReference(reference, f.dir.File("Databases"));
+    const std::map<int, std::string> values = {
+        {8801, "49"}, {8802, "-2"}, {8805, "0.9996012717"}, {8806, "400000"}, {8807, "-100000"}};
+    const std::vector<Gui::ParmGridRow> rows = Gui::GetMethodRows(referenceDB.get(), 9807);
+    ASSERT_EQ(rows.size(), values.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        manager->CRSProjectionMethodParameters->item(static_cast<int>(r), 1)->setText(
+            QString::fromStdString(values.at(rows[r].parameter_code)));
+        if (rows[r].parameter_code == 8801 || rows[r].parameter_code == 8802)
+            manager->GetCRSParmGrid().SetRowUnit(static_cast<int>(r), 9102);
+    }
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        manager->grab().save(QString::fromStdString((fs::path(keep) / "create-crs-page1.png").string()));
+    manager->CRSWizardNextButton->click();
+    ASSERT_EQ(manager->GetCRSWizardPage(), 2) << f.recorder.Last().Text;
+    manager->CRSWizardNextButton->click();
+    ASSERT_EQ(manager->GetCRSWizardPage(), 3);
+    manager->CRSWizardNextButton->click();
+    EXPECT_EQ(f.recorder.Last().Text, "New CRS \"Survey Grid\" successfully created in User DB");
+
+    std::vector<Domain::EPSG::EntitySummary> made;
+    user->GetDAO(Domain::EPSG::EntityType::CoordRefSys)->GetSummaries(made, Domain::EPSG::FilterByExactCRSName("Survey Grid"));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(user->GetDAO(Domain::EPSG::EntityType::CoordOpMethod)->CodeExists(9807));
+    EXPECT_TRUE(user->GetDAO(Domain::EPSG::EntityType::CoordSys)->CodeExists(4400));
+    const Domain::EPSG::CoordRefSysPtr crs = user->GetCoordRefSysDAO()->Get(made.front().code);
+    ASSERT_TRUE(crs);
+    GeoWin::ExpectTestGridLikeProj(*crs);
+    manager->close();
     setup.reset();
     SetupForm = nullptr;
 }
@@ -478,10 +614,7 @@ TEST(MainGeodetic, TheCRSManagerCopiesNothingWithoutAReferenceDatabase) {
         auto setup = std::make_unique<TSetup>();
         Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
         ASSERT_NE(frame, nullptr);
-        frame->CRSManagerButton->click();
-        Gui::TCRSManagerForm* manager = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<Gui::TCRSManagerForm*>(widget)) manager = form;
+        Gui::TCRSManagerForm* manager = OpenManager(frame);
         ASSERT_NE(manager, nullptr);
         manager->PageControl->setCurrentIndex(1);
         QAbstractButton* reference = manager->CopyFromRadioGroup.group->button(0);

@@ -10,6 +10,7 @@
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
 #include "project/ui/SetupForm.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,14 +20,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -36,7 +43,8 @@ struct MapFixture : MainTest::MainFixture {
     std::unique_ptr<TSetup> setup = std::make_unique<TSetup>();
     std::unique_ptr<TMap> map = std::make_unique<TMap>();
     // With a reference database the demo keeps its CRS (UTM zone 31N); without, it has none.
-    explicit MapFixture(const std::string& reference = std::string()) {
+    // crs: the project's CRS in place of the demo's own.
+    explicit MapFixture(const std::string& reference = std::string(), int crs = 0) {
         SetupForm = setup.get();
         MapForm = map.get();
         main->WireOtherForms();
@@ -45,6 +53,12 @@ struct MapFixture : MainTest::MainFixture {
         } else {
             fs::create_directories(fs::path(dir.File("Databases")) / "EPSG");
             fs::copy_file(reference, fs::path(dir.File("Databases")) / "EPSG" / "epsg.db");
+        }
+        if (crs != 0) {
+            std::string text = TestSupport::ReadFileBytes(prj);
+            const std::string demoCRS = "ProjectCRSCode=32631";
+            text.replace(text.find(demoCRS), demoCRS.size(), "ProjectCRSCode=" + std::to_string(crs));
+            TestSupport::WriteFileBytes(prj, text);
         }
         StartDemo();
     }
@@ -213,7 +227,8 @@ TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
     EXPECT_TRUE(f.Warnings().empty()) << f.Warnings()[0];
     EXPECT_GT(file.LeftOutVertices, 1000u);
     EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
-              "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) + " vertices left out");
+              "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) +
+                  " vertices left out, outside the area where EPSG:32631 is faithful");
     // Nothing lies more than a quarter turn from the zone's meridian: the drawing spans what the
     // zone can show, not 44,000 km.
     extents_struct e;
@@ -231,6 +246,184 @@ TEST(MainMap, WorldOutlinesAreDrawnInAUTMProjectLessTheVerticesItCannotTake) {
         f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-world-europe.png").string()));
 }
 
+// A shapefile of one square from (x, y) with that ".prj" beside it.
+std::string WriteSquareWithPrj(const TestSupport::TempDir& dir, const char* name, double x, double y, double side,
+                               const fs::path& prj) {
+    const std::string shp = (dir.Path() / name).string();
+    MapTest::Shape square;
+    MapTest::AddSquare(square, x, y, side, true);
+    MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
+    fs::copy_file(prj, fs::path(shp).replace_extension(".prj"));
+    return shp;
+}
+
+// What a command of proj-bin answers for each line of input, its words; none when it cannot run.
+std::vector<std::vector<std::string>> RunProj(const TestSupport::TempDir& dir, const std::string& command,
+                                              const std::string& input) {
+    TestSupport::WriteFileBytes(dir.File("proj-in.txt"), input);
+    const std::string line = command + " < '" + dir.File("proj-in.txt") + "' > '" + dir.File("proj-out.txt") + "' 2>/dev/null";
+    std::vector<std::vector<std::string>> rows;
+    if (std::system(line.c_str()) != 0) return rows;
+    std::istringstream out(TestSupport::ReadFileBytes(dir.File("proj-out.txt")));
+    for (std::string text; std::getline(out, text);) {
+        std::istringstream words(text);
+        rows.emplace_back();
+        for (std::string w; words >> w;) rows.back().push_back(w);
+    }
+    return rows;
+}
+
+// The world's country outlines in projects of every kind of projection, each opened from the main
+// window with the file added on Setup's Graphics page: a vertex is drawn only where the project's
+// projection is faithful, the point scale PROJ gives there within a factor of two of true (and
+// for a transverse Mercator within a quarter turn of its meridian, for a polar stereographic on
+// its own hemisphere); the others are left out and counted. Every drawn vertex lies where PROJ
+// puts it, no short edge is drawn as a band across the map (no edge crosses a conic's cut), and
+// Zoom Extents spans no more than the equator's length.
+TEST(MainMap, WorldOutlinesAreDrawnOnlyWhereEachProjectionIsFaithful) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    const fs::path world = TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp";
+    if (reference.empty() || !fs::exists(world)) GTEST_SKIP() << "EPSG reference database or world file not available";
+    if (std::system("command -v proj >/dev/null 2>&1 && command -v projinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "proj-bin not installed";
+    enum class Kind { TM, SouthPolar, Other };
+    const struct {
+        int code;
+        Kind kind;
+        double meridian;  // degrees, of a transverse Mercator
+    } cases[] = {
+        {32631, Kind::TM, 3.0},       {3031, Kind::SouthPolar, 0}, {7755, Kind::Other, 0},
+        {3033, Kind::Other, 0},       {9191, Kind::Other, 0},      {3395, Kind::Other, 0},
+    };
+    // The file's vertices as they are stored, longitude and latitude.
+    std::vector<std::pair<double, double>> source;
+    {
+        App::Shapefiles::ShapeFileReader reader(world.string(), extents_struct());
+        ASSERT_TRUE(reader.ReadShapes());
+        for (const auto& polygon : reader.Polygons)
+            for (const auto& p : polygon.points) source.emplace_back(p.x, p.y);
+    }
+    // Each vertex, then beside it and a step east and west of that for the scale along its parallel
+    // (proj's own -S gives no scales at all once one point has failed); a pole's scale is taken
+    // just off it, and the step that crosses a cut is not taken.
+    constexpr double kStep = 1e-4;
+    std::string lonLat;
+    char text[4096];
+    for (const auto& [lon, lat] : source) {
+        const double near = std::clamp(lat, -90 + kStep, 90 - kStep);
+        std::snprintf(text, sizeof text, "%.9f %.9f\n%.9f %.9f\n%.9f %.9f\n%.9f %.9f\n", lon, lat, lon, near, lon + kStep, near,
+                      lon - kStep, near);
+        lonLat += text;
+    }
+    constexpr double kEquator = 2 * M_PI * 6378137.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "EPSG:" << c.code);
+        MapFixture f(reference, c.code);
+        ASSERT_EQ(App::ProjectState().ProjParms.ProjectCRSCode, c.code);
+        const auto definition = RunProj(f.dir, "projinfo -q -o PROJ EPSG:" + std::to_string(c.code), "");
+        ASSERT_FALSE(definition.empty());
+        std::string projText;
+        for (const std::string& w : definition.back())
+            if (w != "+type=crs") projText += w + " ";
+        // A point PROJ cannot take is "*".
+        const auto placed = RunProj(f.dir, "proj -f %.4f " + projText, lonLat);
+        ASSERT_EQ(placed.size(), 4 * source.size());
+
+        // PROJ's places of the faithful vertices, by 10 km cell, with their ground positions.
+        struct Place {
+            double x, y, lon, lat;
+        };
+        std::map<std::pair<long, long>, std::vector<Place>> cells;
+        std::size_t outside = 0;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const auto [lon, lat] = source[i];
+            const auto number = [&](std::size_t r, std::size_t w) {
+                const auto& row = placed[r];
+                char* end = nullptr;
+                const double v = row.size() == 2 ? std::strtod(row[w].c_str(), &end) : NAN;
+                return end && *end == '\0' ? v : NAN;
+            };
+            const double phi = std::clamp(lat, -90 + kStep, 90 - kStep) * M_PI / 180, e2 = 0.00669437999014;
+            const double parallel = kStep * M_PI / 180 * 6378137.0 * std::cos(phi) / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+            const auto apart = [&](std::size_t a, std::size_t b) {
+                return std::hypot(number(4 * i + a, 0) - number(4 * i + b, 0), number(4 * i + a, 1) - number(4 * i + b, 1));
+            };
+            const double k = std::fmin(apart(1, 2), apart(1, 3)) / parallel;
+            bool faithful = std::isfinite(number(4 * i, 0)) && std::isfinite(number(4 * i, 1)) && k <= 2.0 && k >= 0.5;
+            if (c.kind == Kind::TM) faithful = faithful && std::fabs(std::remainder(lon - c.meridian, 360.0)) <= 90.0;
+            if (c.kind == Kind::SouthPolar) faithful = faithful && lat <= 0.0;
+            if (!faithful) {
+                ++outside;
+                continue;
+            }
+            const double x = number(4 * i, 0), y = number(4 * i, 1);
+            cells[{std::lround(x / 1e4), std::lround(y / 1e4)}].push_back({x, y, lon, lat});
+        }
+        const auto find = [&](double x, double y) -> const Place* {
+            for (long dx = -1; dx <= 1; ++dx)
+                for (long dy = -1; dy <= 1; ++dy) {
+                    const auto it = cells.find({std::lround(x / 1e4) + dx, std::lround(y / 1e4) + dy});
+                    if (it == cells.end()) continue;
+                    for (const Place& p : it->second)
+                        if (std::hypot(p.x - x, p.y - y) <= 1.0) return &p;
+                }
+            return nullptr;
+        };
+
+        f.main->MapBtn->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.map->isVisible());
+        f.recorder.Queue(Gui::ModalAnswer{1, world.string(), {}});
+        f.setup->AddGraphicsBtn->click();
+        f.setup->ApplyBtn->click();
+        QApplication::processEvents();
+        ASSERT_EQ(f.Map().Graphics().Count(), 1u);
+        const App::GraphicsFile& file = f.Map().Graphics().File(0);
+        ASSERT_TRUE(file.loaded) << file.GetErrorText();
+        EXPECT_TRUE(f.Warnings().empty()) << f.Warnings()[0];
+        EXPECT_EQ(file.LeftOutVertices, outside);
+        EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
+                  "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) +
+                      " vertices left out, outside the area where EPSG:" + std::to_string(c.code) + " is faithful");
+        EXPECT_EQ(f.map->StatusPanel(3)->toolTip(), f.map->StatusPanel(3)->text());
+
+        std::size_t drawn = 0, misplaced = 0, bands = 0;
+        for (const auto& polygon : file.shapeReader->Polygons) {
+            for (std::size_t k = 0; k < polygon.parts.size(); ++k) {
+                const std::size_t first = static_cast<std::size_t>(polygon.parts[k]);
+                const std::size_t end = k + 1 < polygon.parts.size() ? static_cast<std::size_t>(polygon.parts[k + 1]) : polygon.points.size();
+                const Place* before = nullptr;
+                for (std::size_t v = first; v < end; ++v) {
+                    const auto& p = polygon.points[v];
+                    ++drawn;
+                    const Place* at = find(p.x, p.y);
+                    if (!at) ++misplaced;
+                    if (at && before) {
+                        // The angle between the two ends seen from the earth's centre.
+                        const double p1 = before->lat * M_PI / 180, p2 = at->lat * M_PI / 180;
+                        const double dl = (at->lon - before->lon) * M_PI / 180;
+                        const double ground = std::acos(std::clamp(
+                            std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl), -1.0, 1.0));
+                        if (ground < 2 * M_PI / 180 && std::hypot(at->x - before->x, at->y - before->y) > 2e6) ++bands;
+                    }
+                    before = at;
+                }
+            }
+        }
+        EXPECT_GT(drawn, 1000u);
+        EXPECT_EQ(misplaced, 0u) << "of " << drawn << " drawn vertices, not within 1 m of PROJ's place";
+        EXPECT_EQ(bands, 0u);
+
+        f.map->findChild<QToolButton*>("ZoomExtentsBtn")->click();
+        QApplication::processEvents();
+        const Map::MapView& view = f.Map().View();
+        EXPECT_LE(view.MaxX - view.MinX, kEquator + 1.0);
+        EXPECT_LE(view.MaxY - view.MinY, kEquator + 1.0);
+        if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+            f.map->grab().save(QString::fromStdString((fs::path(keep) / ("map-world-" + std::to_string(c.code) + ".png")).string()));
+    }
+}
+
 // Background shapefiles with a ".prj", added on Setup's Graphics page and applied in a UTM zone 31N
 // project: a geographic file is drawn where its coordinates are, a file of the next zone is refused
 // with a warning naming its CRS, and a file whose grid its values cannot settle is refused saying
@@ -244,20 +437,12 @@ TEST(MainMap, GraphicsWithAPrjAreDrawnWhereTheyAreOrNotAtAll) {
     ASSERT_TRUE(f.map->isVisible());
 
     const fs::path prj = TestSupport::FixturesDir() / "prj";
-    const auto write = [&](const char* name, double x, double y, double side, const fs::path& text) {
-        const std::string shp = (f.dir.Path() / name).string();
-        MapTest::Shape square;
-        MapTest::AddSquare(square, x, y, side, true);
-        MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
-        fs::copy_file(text, fs::path(shp).replace_extension(".prj"));
-        return shp;
-    };
     // 56.0 N 2.2 E and 0.002 degrees more, in the North Sea north of the survey; PROJ puts the
     // square's middle at E 450,170.007 N 6,206,478.940 in the zone. The other two stand beside the
     // survey in numbers that would draw them there if they were taken as the project's.
-    const std::string geographic = write("sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
-    const std::string zone32 = write("zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
-    const std::string polar = write("polar.shp", 448000, 6203000, 300, prj / "esri/32661.prj");
+    const std::string geographic = WriteSquareWithPrj(f.dir, "sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
+    const std::string zone32 = WriteSquareWithPrj(f.dir, "zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
+    const std::string polar = WriteSquareWithPrj(f.dir, "polar.shp", 448000, 6203000, 300, prj / "esri/32661.prj");
     f.recorder.Queue(Gui::ModalAnswer{1, geographic + "\n" + zone32 + "\n" + polar, {}});
     f.setup->AddGraphicsBtn->click();
     f.setup->ApplyBtn->click();
@@ -292,6 +477,59 @@ TEST(MainMap, GraphicsWithAPrjAreDrawnWhereTheyAreOrNotAtAll) {
     }
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
         f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-prj-graphics.png").string()));
+}
+
+// With the map closed, Setup's Apply checks each background file as the map would draw it: a
+// file of another zone is named with the reason at once, once, and its entry shows it is not drawn;
+// a geographic file, which the map converts, is neither.
+TEST(MainMap, SetupApplyWarnsOfAGraphicsFileTheMapWouldRefuse) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MapFixture f(reference);
+    ASSERT_FALSE(f.map->isVisible());
+    const fs::path prj = TestSupport::FixturesDir() / "prj";
+    const std::string geographic = WriteSquareWithPrj(f.dir, "sea.shp", 2.2, 56.0, 0.002, prj / "gdal/4326.prj");
+    const std::string zone32 = WriteSquareWithPrj(f.dir, "zone32.shp", 452000, 6203000, 300, prj / "gdal/32632.prj");
+    f.recorder.Queue(Gui::ModalAnswer{1, geographic + "\n" + zone32, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Warnings().size(), 1u);
+    const std::string why = "its coordinate system \"WGS 84 / UTM zone 32N\" (EPSG 32632) is not the project's "
+                            "\"WGS 84 / UTM zone 31N\" (EPSG 32631); projected coordinates are not converted";
+    EXPECT_NE(f.Warnings()[0].find(zone32 + "\n\n" + why), std::string::npos) << f.Warnings()[0];
+    EXPECT_EQ(f.Warnings()[0].find(geographic), std::string::npos) << f.Warnings()[0];
+    const QTreeWidget* list = f.setup->GDstList;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        const bool refused = item->text(0).toStdString() == zone32;
+        EXPECT_EQ(item->toolTip(0).toStdString(), refused ? "Not drawn: " + why : std::string()) << row;
+        EXPECT_EQ(item->foreground(0) == list->palette().brush(QPalette::Disabled, QPalette::Text), refused) << row;
+    }
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS")) {
+        if (auto* pages = f.setup->findChild<QTabWidget*>()) pages->setCurrentWidget(f.setup->Page("Graphics"));
+        f.setup->show();
+        QApplication::processEvents();
+        f.setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-graphics-refused.png").string()));
+    }
+    // Applied again, the file is no news, and the project opened anew shows it as not drawn from
+    // the start; the open map draws the other one.
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Warnings().size(), 1u);
+    ASSERT_TRUE(f.main->OpenProjectFile(f.prj));
+    QApplication::processEvents();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        EXPECT_EQ(item->toolTip(0).startsWith("Not drawn: "), item->text(0).toStdString() == zone32) << row;
+    }
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Map().Graphics().Count(), 2u);
+    EXPECT_TRUE(f.Map().Graphics().File(0).loaded);
+    EXPECT_FALSE(f.Map().Graphics().File(1).loaded);
 }
 
 // A CUPS scheduler of its own, configured and spooling in a temporary folder, with one CUPS-PDF

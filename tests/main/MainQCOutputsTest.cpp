@@ -1,14 +1,26 @@
-// The fail-code copy as the program wires it: it holds each line once however often the lines are
-// run, whatever they are named.
+// What Process All writes, as the program wires it: the fail-code copy holds each line once however
+// often the lines are run, whatever they are named, and lines that the reader keeps apart stay apart
+// in the QC database, the reports, the copy and the summary.
+#include "app/CsvText.h"
+#include "db/QCDB.h"
+#include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
+#include "qc/ui/TSPSList.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +129,126 @@ TEST(MainQCOutputs, EachProcessAllLeavesOneCopyOfEachLineWhateverTheNames) {
             EXPECT_EQ(Records(copy, 'R').size(), Records(receivers, 'R').size());
             EXPECT_EQ(LineCounts(copy, 'R'), expected);
         }
+        delete QCForm;
+        QCForm = nullptr;
+    }
+}
+
+// The names of the lines the QC database holds for the file, one entry per stored line.
+std::vector<std::string> StoredLines(const std::string& projectFolder, const std::string& fileName) {
+    DB::QCDBManager manager(projectFolder);
+    DB::QCDB db(manager.Path(), DB::SQLite::ReadOnly);
+    std::vector<qc_line_struct> lines;
+    db.lineDao->GetList(lines);
+    std::vector<std::string> names;
+    for (const qc_line_struct& line : lines)
+        if (line.file_name == fileName) names.push_back(line.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == extension) files.push_back(entry.path());
+    return files;
+}
+
+// Two demo source lines renamed to names that look alike, three Process All runs. After each run the
+// QC database holds one line per line of the file under its own name, each row shows its own status,
+// every line has its own PDF that the window finds, the fail-code copy holds the file's records once,
+// under the file's line texts, and the summary holds one row a line; a trend's clean-up after the runs
+// keeps every line.
+TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
+    struct Case {
+        const char* what;
+        std::string first, second;  // the names of the demo's lines 5001 and 5002
+        bool onlyThePair;           // line 5003 taken out of the file
+        std::vector<std::string> stored;  // the QC database's names, sorted
+    };
+    const Case cases[] = {
+        {"blanks placed differently", "        Q7", "Q7        ", false, {"        Q7", "5003.00", "Q7        "}},
+        {"blanks placed differently, the file holding only them", "        Q7", "Q7        ", true,
+         {"        Q7", "Q7        "}},
+        {"a whole number beside its F10.2 form", "      1001", "   1001.00", false, {"1001", "1001.00", "5003.00"}},
+        {"a text name beside a number", "        Q7", "      0.00", false, {"0.00", "5003.00", "Q7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainTest::MainFixture f;
+        const fs::path sources = f.demo / "SPS" / "Demo.s01";
+        RenameLines(sources, {{"   5001.00", c.first}, {"   5002.00", c.second}});
+        if (c.onlyThePair) {
+            std::istringstream in(TestSupport::ReadFileBytes(sources));
+            std::string kept;
+            for (std::string record; std::getline(in, record);)
+                if (record.rfind("S   5003.00", 0) != 0) kept += record + "\n";
+            TestSupport::WriteFileBytes(sources, kept);
+        }
+        QCForm = new TQC();
+        f.main->WireOtherForms();
+        f.StartDemo();
+        qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[0];
+        const fs::path summaries = f.demo / "Summaries";
+        qc.Parms = {{"0", "1", "1_____________", "", "", "0", "0", "0", "1", "", "0", "", "", "0", "", "1",
+                     summaries.string(), "0", "", "", ""}};
+        qc.Test_Parms = {{{{"0", "5", "", "-100", "100", "F", "1"}}}};
+        qc.Fail_Code_Precedence = "F";
+        qc.Fail_Code_SPS_Folder = (f.demo / "FailCodes").string();
+        qc.Report_Folder = (f.demo / "Reports").string();
+        App::ProjectState().ProjParms.Current_Category_QC = 0;
+        f.main->QCBtn->click();
+        ASSERT_TRUE(QCForm->isVisible());
+        const std::size_t lines = c.stored.size();
+        ASSERT_EQ(QCForm->line_list->RowCount(), static_cast<int>(lines));
+
+        // The status pictures of the rows, which each line's end of processing sets on its own row.
+        const auto pictures = [] {
+            std::vector<QImage> images;
+            const QTreeWidget* list = QCForm->line_list->List;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                images.push_back(list->topLevelItem(i)->icon(QC::ColStatus).pixmap(16, 16).toImage());
+            return images;
+        };
+        const std::vector<QImage> unprocessed = pictures();
+        const fs::path copy = f.demo / "FailCodes" / "Demo.fail_codes.s01";
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            QCForm->RunAllBtn->click();
+            EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+            const std::vector<QImage> processed = pictures();
+            for (std::size_t i = 0; i < processed.size(); ++i)
+                EXPECT_NE(processed[i], unprocessed[i]) << "the status picture of row " << i;
+            EXPECT_EQ(StoredLines(f.demo.string(), "Demo.s01"), c.stored);
+
+            EXPECT_EQ(FilesIn(f.demo / "Reports", ".pdf").size(), lines);
+            std::set<std::string> found;
+            for (const QC::SPSListItem* row : QCForm->line_list->Rows())
+                found.insert(QCForm->ReportFilePath(row->Row, "pdf"));
+            found.erase(std::string());
+            EXPECT_EQ(found.size(), lines) << "a report of its own for each line";
+
+            EXPECT_EQ(Records(copy, 'S').size(), Records(sources, 'S').size());
+            EXPECT_EQ(LineCounts(copy, 'S'), LineCounts(sources, 'S'));
+
+            const std::vector<fs::path> csv = FilesIn(summaries, ".csv");
+            ASSERT_EQ(csv.size(), 1u);
+            std::vector<std::vector<std::string>> rows = Utils::ReadCsvRecords(TestSupport::ReadFileBytes(csv[0]));
+            ASSERT_GE(rows.size(), 2u);
+            rows.erase(rows.begin(), rows.begin() + 2);
+            std::vector<std::string> named;
+            for (const auto& row : rows) named.push_back(row.size() > 1 ? row[1] : std::string());
+            std::sort(named.begin(), named.end());
+            EXPECT_EQ(named, c.stored) << "one summary row a line";
+        }
+        // A trend first cleans the database of the lines its files no longer hold: these are all held.
+        QCForm->DataTrendBtn->click();
+        EXPECT_EQ(StoredLines(f.demo.string(), "Demo.s01"), c.stored);
+        std::vector<QPointer<QWidget>> plots;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (dynamic_cast<TMultiplot*>(window)) plots.emplace_back(window);
+        for (const QPointer<QWidget>& plot : plots) delete plot.data();
         delete QCForm;
         QCForm = nullptr;
     }

@@ -1,5 +1,7 @@
 // The QC window as the program wires it: Process All over the demo's source lines writes a real PDF
 // report per line, named as the window looks for it, and the summaries.
+#include "app/AtomicFileWriter.h"
+#include "app/FileUtils.h"
 #include "db/QCDB.h"
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
@@ -67,6 +69,64 @@ TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
     ASSERT_FALSE(pdf.empty());
     const std::string text = TestSupport::CommandOutput("pdftotext '" + pdf + "' -");
     EXPECT_NE(text.find("Line " + first.name), std::string::npos) << text.substr(0, 400);
+
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// Process All with reports keeps within the processors the process may use: the run's thread and
+// the report threads never outnumber them, and Qt's drawing pool adds at most the one thread that
+// runs only while a thread that handed it work waits.
+TEST(MainQCReports, ProcessAllWithReportsKeepsItsThreadsWithinTheProcessorsAllowed) {
+    for (unsigned cpus : {1u, 2u}) {
+        SCOPED_TRACE(cpus);
+        const TestSupport::ScopedCpuLimit limit(cpus);
+        ASSERT_TRUE(limit.Ok()) << "the test cannot run on " << cpus << " processors";
+        MainTest::MainFixture f;
+        StartWithSourceQC(f, 2);
+        QCForm->show();
+        const int lines = QCForm->line_list->RowCount();
+        ASSERT_GT(lines, 1);
+        const TestSupport::thread_peaks peaks = TestSupport::PeakThreads([] { QCForm->RunAllBtn->click(); });
+        EXPECT_LE(peaks.added + 1, cpus);
+        EXPECT_LE(peaks.pooled, 1u);
+        int pdfs = 0;
+        for (const auto& entry : directory_iterator(f.demo / "Reports")) pdfs += entry.path().extension() == ".pdf";
+        EXPECT_EQ(pdfs, lines);
+        delete QCForm;
+        QCForm = nullptr;
+    }
+}
+
+// Report writers killed in an earlier run left their temporary files in the report folder: Process
+// All clears them, looking through the folder once for the whole run, and writes every line's report.
+TEST(MainQCReports, ProcessAllClearsWhatKilledReportWritersLeft) {
+    MainTest::MainFixture f;
+    qc_parms_struct& source = StartWithSourceQC(f, 1);
+    const MainTest::fs::path reports(source.Report_Folder);
+    MainTest::fs::create_directories(reports);
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : directory_iterator(reports))
+            if (entry.path().extension() == ".tmp") ++n;
+        return n;
+    };
+    for (const char* name : {"QC_5001.00.pdf", "QC_Earlier.pdf"})
+        ASSERT_TRUE(TestSupport::KilledMidWrite(
+            [&] { Utils::WriteFileAtomically((reports / name).string(), std::string(8192, 'x')); }, 1024));
+    ASSERT_EQ(temporaries(), 2);
+
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const std::size_t listed = App::AtomicFileWriter::FolderListings(reports.string());
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(App::AtomicFileWriter::FolderListings(reports.string()) - listed, 1u);
+    EXPECT_EQ(temporaries(), 0);
+    int pdfs = 0;
+    for (const auto& entry : directory_iterator(reports))
+        if (entry.path().extension() == ".pdf") ++pdfs;
+    EXPECT_EQ(pdfs, QCForm->line_list->RowCount());
 
     delete QCForm;
     QCForm = nullptr;

@@ -1,24 +1,34 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey and the Scan.
+// Process All, the read of the survey and every phase of the Scan.
 #include "gui/LogViewForm.h"
 #include "main/MainTestSupport.h"
+#include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
+#include "project/SPSStoreLoader.h"
 #include "project/ui/SetupForm.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
+#include "scan/ScanStop.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -66,7 +76,7 @@ void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& n
 // Once `running` holds, Esc is pressed on the widget that has the focus (the window itself when
 // nothing in it has), as a user would press it.
 void PressEscWhile(QWidget* window, std::function<bool()> running) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(window);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [timer, window, running] {
         if (!running()) return;
@@ -150,19 +160,168 @@ TEST(MainStop, EscInSetupWhileApplyReadsTheSurveyStopsTheReadAndTheNextToolReads
     SetupForm = nullptr;
 }
 
-TEST(MainStop, EscDuringTheScanStopsItBeforeTheNextFileAndShowsNoReport) {
+// Esc while Setup's Apply reads again the files changed on disk: the file read again whole has its new
+// records, the one being read is dropped, and the files after it keep what they held.
+TEST(MainStop, EscWhileChangedFilesAreReadAgainKeepsTheFilesNotReachedAsTheyWere) {
     MainTest::MainFixture f;
+    auto setup = std::make_unique<TSetup>();
+    SetupForm = setup.get();
+    f.main->WireOtherForms();
+    const std::vector<std::string> names = {"Big1.s01", "Big2.s01", "Big3.s01"};
+    for (std::size_t i = 0; i < names.size(); ++i) WriteSourceFile(f, names[i], 6001 + 100 * static_cast<int>(i), 40, 60);
+    ListSourceFiles(f, names);
     f.StartDemo();
-    f.main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
-    PressEscWhile(f.main.get(), [&f] { return f.main->RunningWork() == "Scan"; });
+    ASSERT_TRUE(App::ProjectState().DataLoaded);
+    ASSERT_EQ(LoadedSourceLines(), 120);
+    f.main->SetupBtn->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setup.get()));
+    // A line more in each file, changed on disk.
+    const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        WriteSourceFile(f, names[i], 6001 + 100 * static_cast<int>(i), 41, 60);
+        fs::last_write_time(f.demo / "SPS" / names[i], later);
+    }
+    PressEscWhile(setup.get(), [&f] { return f.main->statusBar()->currentMessage().startsWith("Reading Big2"); });
+    setup->ApplyBtn->click();
+
+    App::OpenProjectState& state = App::ProjectState();
+    std::vector<std::pair<std::string, std::size_t>> held;
+    for (std::int32_t i = 0; i < state.NumSFiles; ++i)
+        held.emplace_back(state.SFileData[static_cast<std::size_t>(i)].name, state.SFileData[static_cast<std::size_t>(i)].lines.size());
+    EXPECT_EQ(held, (std::vector<std::pair<std::string, std::size_t>>{{"Big1.s01", 41}, {"Big3.s01", 40}}));
+    EXPECT_FALSE(state.DataLoaded);
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(81, 2));
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), "Reading stopped: 2 of 3 source files read");
+    setup.reset();
+    SetupForm = nullptr;
+}
+
+// Esc while the map's read of the survey reads a source file: the files read whole before it stay
+// loaded and counted, no file after it is read, and the status says how far the read got and that
+// the map was not opened.
+TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
+    MainTest::MainFixture f;
+    f.main->WireOtherForms();
+    // The last file is too short to report progress: read, it would be read whole.
+    const std::vector<std::string> names = {"Big1.s01", "Big2.s01", "Small3.s01"};
+    WriteSourceFile(f, names[0], 6001, 40, 60);
+    WriteSourceFile(f, names[1], 6101, 40, 60);
+    WriteSourceFile(f, names[2], 6201, 5, 60);
+    ListSourceFiles(f, names);
+    const auto readingBig = [&f] { return f.main->statusBar()->currentMessage().startsWith("Reading Big"); };
+    // The project's own read is stopped first, so that the map has a read to make.
+    PressEscWhile(f.main.get(), readingBig);
+    f.StartDemo();
+    ASSERT_FALSE(App::ProjectState().DataLoaded);
+    PressEscWhile(f.main.get(), readingBig);
+    f.main->MapBtn->click();
+
+    App::OpenProjectState& state = App::ProjectState();
+    EXPECT_FALSE(state.DataLoaded);
+    EXPECT_FALSE(MapForm && MapForm->isVisible());
+    const std::int32_t files = state.NumSFiles;
+    EXPECT_LT(files, 2);
+    std::vector<std::string> loaded;
+    for (std::int32_t i = 0; i < files; ++i) loaded.push_back(state.SFileData[static_cast<std::size_t>(i)].name);
+    EXPECT_EQ(loaded, std::vector<std::string>(names.begin(), names.begin() + files)) << "a file after the stop was read";
+    EXPECT_EQ(LoadedSourceLines(), 40 * files) << "a file read in part is not kept";
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), App::DatabaseCountText(40 * files, files));
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(),
+              "Reading stopped: " + std::to_string(files) + " of 3 source files read; the map was not opened");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+    // A read that goes to its end reads the rest, and what the stopped one said goes.
+    f.main->MapBtn->click();
+    EXPECT_TRUE(state.DataLoaded);
+    EXPECT_EQ(LoadedSourceLines(), 85);
+    EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("stopped"), std::string::npos);
+}
+
+// Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
+// a worker waits until the window has seen it, so that its phase cannot end first.
+void PressEscFromScan(QWidget* window, Scan::ScanStop& stop) {
+    const auto press = [window] {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window, Qt::Key_Escape);
+    };
+    if (QThread::currentThread() == qApp->thread()) return press();
+    QMetaObject::invokeMethod(qApp, press, Qt::QueuedConnection);
+    for (int waited = 0; waited < 20000 && !stop.Stopped(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+using PhaseWork = std::array<std::int64_t, Scan::ScanPhaseCount>;
+
+// Runs the Scan through its button; with a phase, Esc is pressed once the phase is entered. What
+// each phase did comes back.
+PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase> phase) {
+    PhaseWork work{};
+    Scan::ScanStop::watch& watch = Scan::ScanStop::Watch();
+    std::atomic<bool> pressed = false;
+    watch.entered = [&](Scan::scan_phase entered, Scan::ScanStop& stop) {
+        if (phase && entered == *phase && !pressed.exchange(true)) PressEscFromScan(f.main.get(), stop);
+    };
+    watch.ended = [&work](const PhaseWork& done) { work = done; };
     f.main->ScanBtn->click();
-    const std::string report = TestSupport::ReadFileBytes((f.demo / "Reports" / "DemoScan.txt").string());
-    EXPECT_EQ(report.find("SCANNING Demo.r01"), std::string::npos) << report.substr(0, 400);
-    EXPECT_EQ(report.find("TOTALS"), std::string::npos);
-    EXPECT_EQ(f.main->ScanReportView(), nullptr);
-    EXPECT_TRUE(f.recorder.Asked().empty()) << "no side file is offered";
-    EXPECT_TRUE(f.main->ScanBtn->isEnabled());
+    watch = {};
+    return work;
+}
+
+// Every phase of the Scan ends at Esc: what was left of it is not done, the report ends with where it
+// stopped and the status says so, no side file of an unfinished phase is written or offered, and no
+// half file stands under any name.
+TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
+    struct phase_case {
+        Scan::scan_phase phase;
+        // How the report's last line begins: the checks of the files run on several threads, and the
+        // line says how far the report got.
+        const char* stopLine;
+        const char* unwritten;  // a side file the stop leaves unwritten
+    };
+    const phase_case cases[] = {
+        {Scan::scan_phase::Format, "Scan stopped while ", ".ShotGather.csv"},
+        {Scan::scan_phase::Integrity, "Scan stopped while ", ".ShotGather.csv"},
+        {Scan::scan_phase::ShotGathers, "Scan stopped while calculating shot gathers", ".ShotGather.csv"},
+        {Scan::scan_phase::ReceiverGathers, "Scan stopped while calculating receiver gathers", ".RcvrGather.csv"},
+        {Scan::scan_phase::RelationSummary, "Scan stopped while ", ".RelSum.csv"},
+    };
+    for (const phase_case& c : cases) {
+        SCOPED_TRACE(Scan::ScanPhaseWords(c.phase));
+        MainTest::MainFixture f;
+        // Source lines enough that each phase has more than one piece of work, and a format check
+        // longer than the lines it reads between looks at the stop.
+        WriteSourceFile(f, "Demo.s01", 6001, 80, 60);
+        f.StartDemo();
+        f.main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
+        const fs::path reports = f.demo / "Reports";
+        const PhaseWork whole = ScanWithEscIn(f, std::nullopt);
+        const std::int64_t all = whole[static_cast<std::size_t>(c.phase)];
+        ASSERT_GT(all, 1);
+        delete f.main->ScanReportView();
+        for (const char* ending : {".ShotGather.csv", ".RcvrGather.csv", ".RelSum.csv"})
+            fs::remove(reports / (std::string("DemoScan") + ending));
+        const std::size_t askedBefore = f.recorder.Asked().size();
+
+        const PhaseWork done = ScanWithEscIn(f, c.phase);
+        EXPECT_LT(done[static_cast<std::size_t>(c.phase)], all) << "the phase went on after Esc";
+        const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
+        const std::size_t last = report.rfind("\r\n", report.size() - 3);
+        ASSERT_NE(last, std::string::npos);
+        const std::string lastLine = report.substr(last + 2);
+        EXPECT_EQ(lastLine.rfind(c.stopLine, 0), 0u) << lastLine;
+        EXPECT_EQ(report.find("TOTALS"), std::string::npos);
+        EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", lastLine);
+        EXPECT_NE(f.main->ScanReportView(), nullptr) << "the report shows what was checked";
+        EXPECT_FALSE(fs::exists(reports / (std::string("DemoScan") + c.unwritten)));
+        for (const auto& entry : fs::directory_iterator(reports))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        for (std::size_t q = askedBefore; q < f.recorder.Asked().size(); ++q) {
+            const std::string& text = f.recorder.Asked()[q].Text;
+            if (text.find("Open file?") == std::string::npos) continue;
+            EXPECT_EQ(text.find(c.unwritten), std::string::npos) << text;
+        }
+        EXPECT_TRUE(f.main->ScanBtn->isEnabled());
+    }
 }
 
 }  // namespace

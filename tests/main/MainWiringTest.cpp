@@ -56,6 +56,33 @@ using MainTest::LineNode;
 using MainTest::ReadBack;
 using MainTest::WiredFixture;
 
+// A depth of source line 5002 edited in the database window's grid and kept with Save Line.
+void EditSourceDepth(WiredFixture& f) {
+    QTreeWidgetItem* node = LineNode(*f.database, "Source", "5002.00");
+    ASSERT_NE(node, nullptr);
+    f.database->Contents->setCurrentItem(node);
+    TRecordTableModel* model = f.database->DataModel;
+    ASSERT_TRUE(model->setData(model->index(2, TRecordTableModel::ViewColumn(12)), QStringLiteral("17.5"), Qt::EditRole));
+    f.database->SaveLine->trigger();
+}
+
+// A receiver killed on the shown map through its pop-up menu: its line's name and its point number.
+void KillReceiverOnMap(WiredFixture& f, std::string& line, double& point) {
+    Map::MapController& map = f.map->Controller();
+    const auto& r = map.Files().receivers[0]->lines[1].points[10];
+    const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(r).x(), map.PixelOf(r).y());
+    ASSERT_TRUE(target.IsSet());
+    ASSERT_EQ(target.file->recType, 'R') << "a receiver stands alone on the map";
+    line = target.file->lines[static_cast<std::size_t>(target.ref.line)].name;
+    point = target.point->pointNumber;
+    auto* image = f.map->findChild<TMapImage*>("Image");
+    ASSERT_NE(image, nullptr);
+    QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
+    f.map->findChild<QAction*>("KillPoint")->trigger();
+    f.map->findChild<QMenu*>("PopupMenu")->hide();
+    ASSERT_EQ(target.point->pointCode, "KL");
+}
+
 enum StationList { S_CODES = 0, R_CODES = 1, S_INDEXES = 3 };
 
 TEST(MainWiring, TheStationListsShowTheLoadedSurveyAndTheirSwitchesFilterMapAndReplay) {
@@ -157,15 +184,10 @@ TEST(MainWiring, QuittingAsksForEditsKeptByHiddenWindowsAndWritesOrLeavesTheFile
             double killedPoint = 0.0;
             std::string killedLine;
             switch (c.edit) {
-            case Edit::GridAndSaveLine: {
-                QTreeWidgetItem* node = LineNode(*f.database, "Source", "5002.00");
-                ASSERT_NE(node, nullptr);
-                f.database->Contents->setCurrentItem(node);
-                TRecordTableModel* model = f.database->DataModel;
-                ASSERT_TRUE(model->setData(model->index(2, TRecordTableModel::ViewColumn(12)), QStringLiteral("17.5"), Qt::EditRole));
-                f.database->SaveLine->trigger();
+            case Edit::GridAndSaveLine:
+                EditSourceDepth(f);
+                if (HasFatalFailure()) return;
                 break;
-            }
             case Edit::DeleteLines: {
                 QTreeWidgetItem* node = LineNode(*f.database, "Receiver", "2002.00");
                 ASSERT_NE(node, nullptr);
@@ -188,19 +210,8 @@ TEST(MainWiring, QuittingAsksForEditsKeptByHiddenWindowsAndWritesOrLeavesTheFile
                 // The database window closed without edits; the map makes the edit.
                 ASSERT_TRUE(f.database->close());
                 f.ShowMap();
-                Map::MapController& map = f.map->Controller();
-                const auto& r = map.Files().receivers[0]->lines[1].points[10];
-                const Map::PointHit target = map.FindPointUnderCursor(map.PixelOf(r).x(), map.PixelOf(r).y());
-                ASSERT_TRUE(target.IsSet());
-                ASSERT_EQ(target.file->recType, 'R') << "a receiver stands alone on the map";
-                killedLine = target.file->lines[static_cast<std::size_t>(target.ref.line)].name;
-                killedPoint = target.point->pointNumber;
-                auto* image = f.map->findChild<TMapImage*>("Image");
-                ASSERT_NE(image, nullptr);
-                QTest::mouseClick(image, Qt::RightButton, {}, map.PixelOf(r) - QPoint(map.View().ViewWidth, map.View().ViewHeight));
-                f.map->findChild<QAction*>("KillPoint")->trigger();
-                f.map->findChild<QMenu*>("PopupMenu")->hide();
-                ASSERT_EQ(target.point->pointCode, "KL");
+                KillReceiverOnMap(f, killedLine, killedPoint);
+                if (HasFatalFailure()) return;
                 f.recorder.QueueResult(Gui::IDNO);
                 ASSERT_TRUE(f.map->close());
                 EXPECT_NE(f.recorder.Last().Text.find("One or more points have been edited"), std::string::npos);
@@ -280,6 +291,42 @@ TEST(MainWiring, QuittingAfterWindowsClosedWithoutEditsAsksNothing) {
     const std::size_t asked = f.recorder.Asked().size();
     EXPECT_TRUE(f.main->close());
     EXPECT_EQ(f.recorder.Asked().size(), asked);
+}
+
+// Edits held by two windows: Cancel to the first window's question ends the quit there, with no
+// question from the second, the program open and neither file written.
+TEST(MainWiring, CancelToTheFirstOfTwoWindowsWithEditsAsksNoMoreAndKeepsBoth) {
+    WiredFixture f;
+    f.main->show();
+    const fs::path sources = f.demo / "SPS" / "Demo.s01";
+    const fs::path receivers = f.demo / "SPS" / "Demo.r01";
+    const std::string sourceBytes = TestSupport::ReadFileBytes(sources.string());
+    const std::string receiverBytes = TestSupport::ReadFileBytes(receivers.string());
+
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    EditSourceDepth(f);
+    if (HasFatalFailure()) return;
+    f.ShowMap();
+    std::string line;
+    double point = 0.0;
+    KillReceiverOnMap(f, line, point);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->isVisible());
+    ASSERT_TRUE(f.map->isVisible());
+
+    const std::size_t asked = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDCANCEL);
+    EXPECT_FALSE(f.main->close());
+    ASSERT_EQ(f.recorder.Asked().size(), asked + 1) << f.recorder.Last().Text;
+    EXPECT_NE(f.recorder.Last().Text.find("One or more points have been edited"), std::string::npos)
+        << "the map asks first: " << f.recorder.Last().Text;
+    EXPECT_TRUE(f.main->isVisible());
+    EXPECT_TRUE(f.map->isVisible());
+    EXPECT_TRUE(f.database->isVisible());
+    EXPECT_TRUE(App::ProjectState().DataLoaded);
+    EXPECT_EQ(TestSupport::ReadFileBytes(sources.string()), sourceBytes);
+    EXPECT_EQ(TestSupport::ReadFileBytes(receivers.string()), receiverBytes);
 }
 
 TEST(MainWiring, APointKilledOnTheMapRebuildsTheVisibleDatabaseWindow) {

@@ -84,11 +84,18 @@ TEST(UtilHeaders, CancelInsideAFileLeavesItAsItWas) {
     EXPECT_EQ(UtilTest::FileNames(dir.Path()), std::vector<std::string>{"big.s01"});
 }
 
+// "Processed" only for a run that went to its end; a stopped one says how many files it finished.
 TEST(UtilHeaders, ClosingMessageCountsEachKind) {
     HeaderRunResult result;
     result.Counts = {1, 0, 2};
+    result.Processed = 3;
+    result.Files = 4;
     EXPECT_EQ(HeaderRunMessage(UNIX_TO_DOS, result),
               "Unix to DOS Conversion\n\n1 S file \n0 R files\n2 X files\n\nProcessed" + std::string(40, ' '));
+    result.Cancelled = true;
+    EXPECT_EQ(HeaderRunMessage(UNIX_TO_DOS, result),
+              "Unix to DOS Conversion\n\n1 S file \n0 R files\n2 X files\n\nUnix to DOS Conversion stopped: 3 of 4 "
+              "files finished" + std::string(40, ' '));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -100,6 +102,32 @@ TEST(UtilMenu, RemoveHeadersRewritesTheProjectFilesAfterTheWarning) {
     f.recorder.QueueResult(Gui::IDCANCEL);
     f.main->MainMenuUtilitiesUnixtoDOS->trigger();
     EXPECT_EQ(UtilTest::Bytes(f.demo / "SPS" / "Demo.r01"), before);
+}
+
+// Esc once the first file is rewritten, and Yes to the question: the run stops there and says so,
+// with the files it finished; the files after it are as they were.
+TEST(UtilMenu, RemoveHeadersStoppedWithEscSaysHowManyFilesItFinished) {
+    MenuFixture f;
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::string r01 = UtilTest::Bytes(f.demo / "SPS" / "Demo.r01");
+    auto* timer = new QTimer(f.main.get());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (UtilTest::Bytes(s01).rfind("H", 0) == 0) return;
+        timer->stop();
+        QTest::keyClick(f.main.get(), Qt::Key_Escape);
+    });
+    timer->start();
+    f.recorder.QueueResult(Gui::IDOK);
+    f.recorder.QueueResult(Gui::IDYES);
+    f.main->MainMenuUtilitiesRemoveHeaders->trigger();
+    ASSERT_EQ(f.recorder.Asked().size(), 3u);
+    EXPECT_EQ(f.recorder.Asked()[1].Text, "Stop Remove Headers?");
+    const std::string said = f.recorder.Last().Text;
+    EXPECT_EQ(said.rfind("Remove Headers\n\n1 S file \n0 R files\n0 X files\n\nRemove Headers stopped: 1 of 3 files finished", 0), 0u)
+        << said;
+    EXPECT_EQ(said.find("Processed"), std::string::npos);
+    EXPECT_EQ(UtilTest::Bytes(f.demo / "SPS" / "Demo.r01"), r01);
 }
 
 TEST(UtilMenu, SplitOpensTheInputsFolderAndTheIntersectionShowsItsReport) {

@@ -11,7 +11,7 @@
 #include "MapTestUtils.h"
 #include "gui/canvas/Canvas.h"
 #include "map/BackgroundGraphics.h"
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 #include "shapefiles/ShapeFileReader.h"
 #include "support/TestSupport.h"
 
@@ -74,7 +74,7 @@ TEST(GraphicsFile, ReadResults) {
     EXPECT_EQ(refused->LeftOutVertices, 1u);
     ASSERT_EQ(refused->GetWarnings().size(), 1u);
     EXPECT_EQ(refused->GetWarnings()[0],
-              dir.File("a.shp") + ": 1 vertex could not be converted and was left out; the first: vertex outside the grid");
+              dir.File("a.shp") + ": 1 vertex left out, vertex outside the grid");
     const auto& polygons = refused->shapeReader->Polygons;
     ASSERT_EQ(polygons.size(), 3u);
     EXPECT_EQ(polygons[1].openParts, SIZE_MAX);
@@ -82,7 +82,7 @@ TEST(GraphicsFile, ReadResults) {
     EXPECT_EQ(polygons[2].points.size(), 3u) << "four corners less the one refused, the closing one not repeated";
     Map::BackgroundGraphics list;
     list.Add(std::move(refused));
-    EXPECT_EQ(list.LeftOutText(), "a.shp: 1 vertex left out");
+    EXPECT_EQ(list.LeftOutText(), "a.shp: 1 vertex left out, vertex outside the grid");
 
     // Picked, such a piece is a line and encloses nothing, whatever is near it.
     MapTest::Shape one;
@@ -121,6 +121,34 @@ TEST(GraphicsFile, ReadResults) {
     auto csv = MakeFile(dir.File("c.csv"));
     EXPECT_FALSE(csv->Read());
     EXPECT_FALSE(csv->HasErrors());
+}
+
+TEST(GraphicsFile, AnEdgeTheConverterWillNotJoinBreaksItsRing) {
+    // The top edge of a square (read from x 0 to x 10 at y 10) crosses the converter's cut.
+    class CuttingConverter : public App::GraphicsFileCoordConverter {
+    public:
+        bool Joins(const App::Shapefiles::ConvertedEdge& e) const override {
+            return !(e.fromRead.y == 10 && e.toRead.y == 10 && e.from.x == 0 && e.to.x == 10);
+        }
+    };
+    TestSupport::TempDir dir;
+    MapTest::Shape square;
+    MapTest::AddSquare(square, 0, 0, 10, true);
+    MapTest::WriteShapefile(dir.File("a.shp"), SHPT_POLYGON, {square, square});
+    auto f = MakeFile(dir.File("a.shp"), std::make_unique<CuttingConverter>());
+    ASSERT_TRUE(f->Read()) << f->GetErrorText();
+    EXPECT_EQ(f->LeftOutVertices, 0u);
+    EXPECT_TRUE(f->GetWarnings().empty());
+    // Each ring is one open line from the far end of the cut edge round to its near end.
+    for (const auto& polygon : f->shapeReader->Polygons) {
+        ASSERT_EQ(polygon.openParts, 0u);
+        ASSERT_EQ(polygon.parts.size(), 1u);
+        ASSERT_EQ(polygon.points.size(), 4u);
+        EXPECT_EQ(polygon.points.front().x, 10);
+        EXPECT_EQ(polygon.points.front().y, 10);
+        EXPECT_EQ(polygon.points.back().x, 0);
+        EXPECT_EQ(polygon.points.back().y, 10);
+    }
 }
 
 TEST(GraphicsFile, Extents) {
@@ -308,7 +336,7 @@ TEST(BackgroundGraphics, AClickInsideACountryPicksThatCountry) {
 
 TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOtherDatums) {
     // A stand-in projection: grid = degrees x 1000.
-    Map::ProjectCRS project;
+    App::ProjectCRS project;
     project.code = 32631;
     project.name = "WGS 84 / UTM zone 31N";
     project.geographicCode = 4326;
@@ -364,13 +392,13 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
         MapTest::AddSquare(shape, 2, 1, 0.5, true);
         MapTest::WriteShapefile(dir.File("a.shp"), SHPT_POLYGON, {shape});
         if (!c.prj.empty()) TestSupport::WriteFileBytes(dir.File("a.prj"), c.prj);
-        Map::ProjectCRS crs = project;
-        if (!c.projectHasCRS) crs = Map::ProjectCRS{};
+        App::ProjectCRS crs = project;
+        if (!c.projectHasCRS) crs = App::ProjectCRS{};
         Map::BackgroundGraphics list;
         file_data_struct entry;
         entry.FileName = dir.File("a.shp");
         entry.Visible = true;
-        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
         ASSERT_EQ(list.Count(), 1u);
         if (std::isnan(c.x)) {
             ASSERT_EQ(messages.size(), 1u);

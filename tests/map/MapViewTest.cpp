@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <chrono>
@@ -67,6 +68,35 @@ TEST(MapView, GridSpacingAndBoundedLoops) {
     const auto start = std::chrono::steady_clock::now();
     v.DrawGrid(canvas, 750, 750);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The map's grid labels in its own font, at a survey's, a country's and the world's extent in
+// windows from narrow to wide: a step of labels long enough for the widest number, so that no two
+// labels run together.
+TEST(MapView, GridLabelsNeverOverlap) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Gui::Canvas canvas(painter);
+    QFont font("Liberation Mono");
+    font.setPixelSize(12);
+    font.setStyleHint(QFont::Monospace);
+    canvas.SetFont(font);
+    const struct {
+        double minX, maxX, minY, maxY;
+    } extents[] = {{448000, 462000, 6195000, 6210000}, {-1.2e6, 2.4e6, 4.1e6, 7.9e6}, {-13694000, 27388000, -9e6, 10e6}};
+    for (const auto& e : extents) {
+        for (const auto& [w, h] : {std::pair{300, 200}, {848, 600}, {1920, 1080}}) {
+            SCOPED_TRACE(testing::Message() << e.minX << ".." << e.maxX << " in " << w << " x " << h);
+            Map::MapView v;
+            v.SetWindow(e.minX, e.maxX, e.minY, e.maxY);
+            v.PrepareScreen(w, h);
+            const auto labels = v.GridLabels(canvas, v.ImageWidth / 2, v.ImageHeight / 2);
+            ASSERT_GE(labels.size(), 4u);
+            for (std::size_t i = 0; i < labels.size(); ++i)
+                for (std::size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].text << " and " << labels[j].text;
+        }
+    }
 }
 
 TEST(MapView, ExtentsCoverSurveyAndEveryOverlay) {

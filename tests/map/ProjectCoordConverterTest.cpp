@@ -2,7 +2,7 @@
 // the EPSG reference database: a projected file is taken as it stands in its own CRS (or a twin with
 // the same values), and refused in another grid on the same base and on another datum, naming the
 // CRS it is in or saying why that cannot be told; a geographic file is converted on its own datum.
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +62,13 @@ Read ReadWithPrj(const TestSupport::TempDir& dir, const std::string& prj, double
     MapTest::AddSquare(square, x, y, 0.01, true);
     MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
     fs::copy_file(prj, fs::path(shp).replace_extension(".prj"));
-    const Map::ProjectCRS crs = Map::ProjectCRSOf(project);
+    const App::ProjectCRS crs = App::ProjectCRSOf(project);
     Map::BackgroundGraphics list;
     file_data_struct entry;
     entry.FileName = shp;
     entry.Visible = true;
     Read read;
-    read.messages = list.Reconcile({entry}, [&] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+    read.messages = list.Reconcile({entry}, [&] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
     if (list.Count() == 1 && list.File(0).loaded) {
         read.x = list.File(0).shapeReader->Polygons[0].points[0].x;
         read.y = list.File(0).shapeReader->Polygons[0].points[0].y;
@@ -252,12 +252,12 @@ TEST(ProjectCoordConverter, PublicSamplesInTheirOwnAndOtherProjects) {
             continue;
         }
         const std::string shp = (publicDir / c.file).string();
-        const Map::ProjectCRS crs = Map::ProjectCRSOf(project);
+        const App::ProjectCRS crs = App::ProjectCRSOf(project);
         Map::BackgroundGraphics list;
         file_data_struct entry;
         entry.FileName = shp;
         entry.Visible = true;
-        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<Map::ProjectCoordConverter>(crs); }, crs.Key());
+        const auto messages = list.Reconcile({entry}, [&] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
         ASSERT_EQ(list.Count(), 1u);
         const App::GraphicsFile& file = list.File(0);
         if (c.outcome == Outcome::Refused) {

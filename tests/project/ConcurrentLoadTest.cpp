@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -220,9 +221,13 @@ TEST(ConcurrentLoad, ThreadsNeverOutnumberTheProcessorsAllowed) {
     const Case c{"generated, answered for all", true, false, true, 1, 1};
     const Survey survey;
     const Outcome sequential = Load(survey, c, false);
+    std::string unavailable;
     for (unsigned cpus : {1u, 2u, 4u}) {
         const TestSupport::ScopedCpuLimit limit(cpus);
-        if (!limit.Ok()) continue;
+        if (!limit.Ok()) {
+            unavailable += " " + std::to_string(cpus);
+            continue;
+        }
         SCOPED_TRACE(cpus);
         Outcome concurrent;
         const unsigned added = TestSupport::PeakThreadsAdded([&] { concurrent = Load(survey, c, true); });
@@ -230,6 +235,7 @@ TEST(ConcurrentLoad, ThreadsNeverOutnumberTheProcessorsAllowed) {
         EXPECT_EQ(concurrent.said, sequential.said);
         EXPECT_EQ(concurrent.stored, sequential.stored);
     }
+    if (!unavailable.empty()) GTEST_SKIP() << "the process may not use" << unavailable << " processors here";
 }
 
 }  // namespace

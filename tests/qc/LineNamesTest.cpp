@@ -1,5 +1,7 @@
-// Line names as survey files write them, from the reader to the names of a line's report files.
+// Line names as survey files write them, from the reader to the QC names of lines and the names of
+// their report files.
 #include "domain/SPSFileData.h"
+#include "domain/SPSLineData.h"
 #include "domain/SPSTestSupport.h"
 #include "qc/LineReportPaths.h"
 #include "support/TestSupport.h"
@@ -10,7 +12,9 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,11 +116,68 @@ TEST(LineNames, TextNamesAreReadAndTheirReportFilesStayInTheFolder) {
                     EXPECT_DOUBLE_EQ(line.points[1].easting, 600000.0);
                 }
                 // A report named after the line lies in the report folder, whatever the name holds.
-                const QC::ReportFileParts parts{reports.string(), "P", line.name, line.filePath, true};
+                const QC::ReportFileParts parts{reports.string(), "P", Domain::SPS::QCLineName(line), line.filePath,
+                                                true};
                 const std::filesystem::path report = QC::ReportFilePathFor(parts, "pdf");
                 EXPECT_EQ(report.lexically_normal().parent_path(), reports.lexically_normal()) << report;
                 EXPECT_EQ(report.filename(), QC::ReportFileName(parts, "pdf"));
             }
+}
+
+// The QC name of each line of a file and the file-name part of its reports: the name without blanks
+// as before, except for lines whose names differ only where their blanks stand, which keep their
+// names as written and get report names of their own.
+TEST(LineNames, QCNamesAndReportNamesKeepApartTheLinesTheReaderKeepsApart) {
+    const struct {
+        const char* what;
+        std::vector<std::string> names;     // as written in the file
+        std::vector<std::string> qcNames;   // in the file's order of lines
+        std::vector<std::string> parts;     // of the report file names
+    } cases[] = {
+        {"ordinary numbers", {"   5001.00", "      5002"}, {"5001.00", "5002"}, {"5001.00", "5002"}},
+        {"blanks placed differently",
+         {"        Q7", "Q7        ", "   5003.00"},
+         {"        Q7", "Q7        ", "5003.00"},
+         {"8..Q7", "Q7..8", "5003.00"}},
+        {"three placings", {"  Q7      ", "        Q7", "Q7        "},
+         {"  Q7      ", "        Q7", "Q7        "}, {"2..Q7..6", "8..Q7", "Q7..8"}},
+        {"a whole number beside its F10.2 form",
+         {"      1001", "   1001.00"}, {"1001", "1001.00"}, {"1001", "1001.00"}},
+        {"a text name beside a number", {"        Q7", "      0.00"}, {"Q7", "0.00"}, {"Q7", "0.00"}},
+        {"a name that is the text of another's report name", {"     8..Q7", "        Q7", "Q7        "},
+         {"8..Q7", "        Q7", "Q7        "}, {"8_Q7", "8..Q7", "Q7..8"}},
+    };
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = Record({{1, "H00 SPS format version num."}, {33, "SPS 2.1, JAN2006"}}) + "\r\n";
+        for (const std::string& name : c.names) text += RecordNamed('S', 2, name, false) + "\r\n";
+        const std::string path = dir.File("pairs.s01");
+        TestSupport::WriteFileBytes(path, text);
+        Domain::SPS::SPSFileData_parms_struct parms;
+        parms.fileName = path;
+        parms.recordType = 'S';
+        parms.openMode = 1;
+        TFileData file;
+        ASSERT_TRUE(file.Open(parms, std::map<std::string, int>{}, nullptr));
+        ASSERT_EQ(file.lines.size(), c.names.size());
+        std::vector<const Domain::SPS::TLineData*> lines;
+        std::vector<std::string> one, parts, reportNames;
+        for (const Domain::SPS::TLineData& line : file.lines) {
+            lines.push_back(&line);
+            one.push_back(Domain::SPS::QCLineName(line));
+            parts.push_back(QC::LineFileNamePart(one.back()));
+            const QC::ReportFileParts report{dir.Path().string(), "P", one.back(), line.filePath, false};
+            reportNames.push_back(QC::ReportFileName(report, "pdf"));
+        }
+        EXPECT_EQ(one, c.qcNames);
+        EXPECT_EQ(Domain::SPS::QCLineNames(lines), c.qcNames);
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(std::set<std::string>(reportNames.begin(), reportNames.end()).size(), reportNames.size());
+        // A copy of a line is the line, not another one of its name.
+        const Domain::SPS::TLineData copy = file.lines.front();
+        EXPECT_EQ(Domain::SPS::QCLineName(copy), c.qcNames.front());
+    }
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST(QCLineListRules, ReportFileNamesAreSafeAndStayInTheFolder) {
     const std::vector<Case> cases = {
         {"P1", "1001", "/data/survey.s01", true, "pdf", "QC_P1_1001_survey.pdf"},
         {"", "1001", "/data/survey.s01", false, "pdf", "QC_1001.pdf"},
-        {"", " 1001 ", "C:\\data\\survey.s01", true, "txt", "QC_1001_survey.txt"},
+        // A QC name that keeps its blanks (a line beside another of the name without blanks) says
+        // how many stand before and after it.
+        {"", " 1001 ", "C:\\data\\survey.s01", true, "txt", "QC_1..1001..1_survey.txt"},
         {"../up", "../../etc/passwd", "", false, "pdf", "QC___up_____etc_passwd.pdf"},
         {"", std::string("L\x01\x1f") + "9", "", false, "pdf", "QC_L__9.pdf"},
         {"a/b", "x:y", "", false, "pdf", "QC_a_b_x_y.pdf"},

@@ -264,9 +264,13 @@ INSTANTIATE_TEST_SUITE_P(OnTheRunsThreadOrBeside, QCLineRunFakes, ::testing::Boo
 // Reports go beside the run only where a processor is free for them: the run's thread and the
 // reports' never outnumber the processors the process may use.
 TEST(QCLineRunThreads, ReportsBesideTheRunOnlyWithAProcessorForThem) {
+    std::string unavailable;
     for (unsigned cpus : {1u, 2u, 4u}) {
         const TestSupport::ScopedCpuLimit limit(cpus);
-        if (!limit.Ok()) continue;
+        if (!limit.Ok()) {
+            unavailable += " " + std::to_string(cpus);
+            continue;
+        }
         SCOPED_TRACE(cpus);
         std::vector<TLineData> survey(3);
         std::vector<TLineData*> chosen;
@@ -291,6 +295,7 @@ TEST(QCLineRunThreads, ReportsBesideTheRunOnlyWithAProcessorForThem) {
         EXPECT_LE(reports.mostAlive - before + 1, cpus);
         EXPECT_EQ(reports.threads[0] != std::this_thread::get_id(), cpus > 1);
     }
+    if (!unavailable.empty()) GTEST_SKIP() << "the process may not use" << unavailable << " processors here";
 }
 
 TEST(QCRunFolders, ReportFolderMadeOneLevelDeepAndOldTestReportRemoved) {

@@ -32,7 +32,7 @@ bool HavePdfTextAndQpdf() {
 // A line with an attribute result (one failing test with a range), a comparison result with the
 // series Radial, Crossline, Inline and Bearing, and a result for codes the line does not hold.
 struct LineRun : LineResults {
-    LineRun() : LineResults("1001 ", 12, 10, 25.0, 3.0) {}
+    LineRun() : LineResults("1001", 12, 10, 25.0, 3.0) {}
 };
 
 QC::QCReportSettings Settings(const std::string& folder, bool text) {
@@ -53,10 +53,12 @@ TEST(QCReportManager, LinePdfAndTextEndToEnd) {
     std::vector<std::string> errors;
     App::QCRunReports reports("Demo");
     ASSERT_TRUE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
+    // The run's end, by which its reports are under their names.
+    reports.WriteSummaries({}, {}, Settings(dir.Path().string(), true), errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
 
     const std::string pdf = dir.File("QC_P5_1001.pdf");
-    ASSERT_TRUE(fs::exists(pdf)) << "the line name is trimmed for the file name";
+    ASSERT_TRUE(fs::exists(pdf));
     const std::string text = TestSupport::CommandOutput("pdftotext -layout '" + pdf + "' -");
     const std::string first = TestSupport::CommandOutput("pdftotext -layout -l 1 '" + pdf + "' -");
     for (const char* expected : {"ROV OR REPORT", "Project:", "Demo", "Point Range: 5001-5012"})
@@ -152,6 +154,7 @@ TEST(QCReportManager, PlotsShareThePageTheyHoldWithTheTestResultsBelow) {
         QC::QCReportSettings settings = Settings(dir.Path().string(), false);
         settings.PlotsPerPage = c.plotsPerPage;
         ASSERT_TRUE(reports.WriteLineReport(line, {result}, settings, errors)) << c.what;
+        reports.WriteSummaries({}, {}, settings, errors);
         const std::string pdf = dir.File("QC_P5_1001.pdf");
         EXPECT_GE(TallestLine(pdf, 2), c.tallest) << c.what;
         const auto onPage = [&](int page) {
@@ -215,7 +218,7 @@ TEST(QCReportManager, SectionsReportRangesThatDoNotFit) {
 
     errors.clear();
     EXPECT_FALSE(WriteQCReports(qc_report_parms_struct({}, run.line, "/nowhere", "", 1, errors), {}));
-    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001 : nothing to report"});
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001: nothing to report"});
 }
 
 TEST(QCReportManager, FileNamesStayInTheReportFolder) {
@@ -227,7 +230,8 @@ TEST(QCReportManager, FileNamesStayInTheReportFolder) {
     const Case cases[] = {
         {"", "1001", "C:\\Data\\area1.s", false, "/r/QC_1001.pdf"},
         {"A", "1001", "C:\\Data\\area1.s", false, "/r/QC_A_1001.pdf"},
-        {"P5", " 1001\t", "D:\\x\\s2023.s01", true, "/r/QC_P5_1001_s2023.pdf"},
+        // A QC name that keeps its blanks, beside a line of the name without them.
+        {"P5", "  1001", "D:\\x\\s2023.s01", true, "/r/QC_P5_2..1001_s2023.pdf"},
         {"../up", "../../etc/x", "/a/b.s", false, "/r/QC___up_____etc_x.pdf"},
         {"", "..", "/a/b.s", false, "/r/QC___.pdf"},
     };
@@ -286,7 +290,7 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
         << "nothing was written";
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "earlier");
-    EXPECT_NE(errors[1].find("Line 1001  - Failed to write report"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("Line 1001 - Failed to write report"), std::string::npos) << errors[1];
     EXPECT_NE(errors[1].find(dir.File("plain")), std::string::npos);
     EXPECT_NE(errors[2].find("QC_P5_1001.txt"), std::string::npos) << errors[2];
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("plain")), "keep me");
@@ -295,7 +299,7 @@ TEST(QCReportManager, AReportFolderThatIsAFileFailsWithAMessage) {
     fs::create_directories(dir.File("QC_P5_1001.pdf"));
     errors.clear();
     EXPECT_FALSE(reports.WriteLineReport(run.line, run.results, Settings(dir.Path().string(), true), errors));
-    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001  - Failed to write report\n\n" + dir.File("QC_P5_1001.pdf") +
+    EXPECT_EQ(errors, std::vector<std::string>{"Line 1001 - Failed to write report\n\n" + dir.File("QC_P5_1001.pdf") +
                                                ": it is not a file"});
     EXPECT_TRUE(fs::is_directory(dir.File("QC_P5_1001.pdf")));
     EXPECT_TRUE(fs::exists(dir.File("QC_P5_1001.txt")));

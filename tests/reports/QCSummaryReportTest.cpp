@@ -171,7 +171,7 @@ TEST(QCSummaryReport, ClashingItemsWriteDistinctFilesAndBadInputIsReported) {
     a.folder = b.folder = dir.File("same");
     b.id = 1;
     b.series = "01";  // the same names as a, written by another item
-    std::vector<qc_line_struct> lines = {Line(" 3001\t", "/data/s.s", 4)};
+    std::vector<qc_line_struct> lines = {Line("3001", "/data/s.s", 4)};
     qc_results_struct r = Result(0, "Attributes", lines[0], 4);
     r.series = {Series("Water Depth", "m", 4, 1.0)};
     qc_results_struct other = r;

@@ -254,6 +254,48 @@ TEST_P(BothWriters, TextOutsideTheReportFontsPrintsInTheFullFont) {
     EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
 }
 
+// A style defined again in the middle of a document draws in its new font from then on, and the
+// same text in each: the first word in the old size, the second in twice that, the third in the
+// first's again; and the header of the page ended after its style changed.
+TEST_P(BothWriters, AStyleDefinedAgainDrawsInItsNewFont) {
+    if (!HavePdfTools()) GTEST_SKIP() << "no poppler tools";
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("styles.pdf");
+    auto writer = CreateReportWriter(file, GetParam());
+    writer->SetStyle("Body", "Arial", 10, false, false, 0, 0);
+    writer->SetStyle("Head", "Arial", 10, false, false, 0, 0);
+    ASSERT_TRUE(writer->BeginDocument());
+    writer->SetHeaderCentre("Head", "Heading");
+    writer->NewPage(0);
+    const double small = writer->StyleLineHeight("Body");
+    for (const int size : {10, 20, 10}) {
+        writer->SetStyle("Body", "Arial", size, false, false, 0, 0);
+        writer->SelectStyle("Body");
+        writer->WriteParagraph("Sample");
+    }
+    EXPECT_NEAR(writer->StyleLineHeight("Body"), small, 1e-9);
+    // A page's header is drawn as the page ends.
+    writer->NewPage(1);
+    writer->SetStyle("Head", "Arial", 20, false, false, 0, 0);
+    writer->WriteParagraph("Sample");
+    ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
+
+    const auto heights = [&](int page, const std::string& text) {
+        std::vector<double> found;
+        for (const TestSupport::PdfWord& word : TestSupport::PdfWords(file, page).words)
+            if (word.text == text) found.push_back(word.yMax - word.yMin);
+        return found;
+    };
+    const std::vector<double> samples = heights(1, "Sample");
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_NEAR(samples[1], 2 * samples[0], 0.1 * samples[0]);
+    EXPECT_NEAR(samples[2], samples[0], 0.01 * samples[0]);
+    const std::vector<double> first = heights(1, "Heading"), second = heights(2, "Heading");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0], 2 * first[0], 0.1 * first[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnAndQts, BothWriters, ::testing::Values(PdfWriting::Own, PdfWriting::Qt));
 
 TEST(ReportWriter, SavingToAnUnwritablePathFails) {

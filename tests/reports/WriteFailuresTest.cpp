@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AtomicFileWriter.h"
 #include "app/IniSettings.h"
 #include "app/VectorUtils.h"
 #include "app/ZipArchive.h"
@@ -117,4 +118,43 @@ TEST(WriteFailures, EachWriterNamesTheFileAndTheSystemsReason) {
     });
     ASSERT_TRUE(message);
     EXPECT_EQ(*message, "Unable to create folder " + (disk / "Database").string() + ": " + std::strerror(EROFS) + "\n");
+}
+
+// The reports of a QC run's batch on a full disk: each failed report names its file and the system's
+// reason, and the report it was to replace stays as it was.
+TEST(WriteFailures, AReportRunOnAFullDiskKeepsEachOldReport) {
+    TestSupport::TempDir dir;
+    const fs::path disk = dir.Path() / "disk";
+    fs::create_directories(disk);
+    {
+        auto writer = App::CreateReportWriter(dir.File("first.pdf"));
+        ASSERT_TRUE(writer->BeginDocument());
+        for (int i = 0; i < 40; ++i) writer->WriteParagraph(std::string(100, static_cast<char>('a' + i % 26)));
+        ASSERT_TRUE(writer->SaveDocument()) << writer->LastError();
+    }
+    const std::string pdf = TestSupport::ReadFileBytes(dir.File("first.pdf"));
+    const std::string old = "an old report";
+    const auto message = TestSupport::InSmallFileSystem(
+        disk, SmallFileSystem::Full,
+        [&] {
+            for (const char* name : {"a.pdf", "b.pdf"}) TestSupport::WriteFileBytes(disk / name, old);
+        },
+        [&] {
+            App::AtomicWriteBatch batch(disk.string());
+            const App::AtomicWriteBatch::Scope scope(&batch);
+            std::string said;
+            for (const char* name : {"a.pdf", "b.pdf"}) {
+                std::string error;
+                if (App::WriteFinishedPdf(pdf, (disk / name).string(), error)) said += std::string(name) + " written\n";
+                else said += error + "\n";
+                const std::string now = TestSupport::ReadFileBytes(disk / name);
+                if (now != old && now != pdf) said += std::string(name) + " is neither old nor new\n";
+            }
+            return said;
+        });
+    if (!message) GTEST_SKIP() << "this process may not mount a file system of its own";
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        EXPECT_NE(message->find((disk / name).string() + ": " + std::strerror(ENOSPC)), std::string::npos) << *message;
+    }
+    EXPECT_EQ(message->find("neither"), std::string::npos) << *message;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "tests/scan/RelationWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,128 @@ TEST(RelationMarks, GatherCountsMatchThePointByPointMarks) {
         ASSERT_EQ(ShotGatherCounts(ss, xs, rs), MarkedCounts(ss, xs, rs, true)) << "round " << round;
         ASSERT_EQ(ReceiverGatherCounts(rs, xs, ss), MarkedCounts(rs, xs, ss, false)) << "round " << round;
     }
+}
+
+namespace {
+
+// A survey of one shape: source lines of `shots` shots, receiver lines of `stations` stations in
+// two files (the second repeats the first's line numbers), and per shot `spreads` records, each
+// over `spread` stations of a receiver line, every other one from its high end.
+struct shaped_survey {
+    TFileData s, r1, r2, x;
+    shaped_survey(int sourceLines, int shots, int receiverLines, int stations, int spreads, int spread) {
+        for (int l = 0; l < sourceLines; ++l) {
+            s.lines.push_back(PointLine('S', 100 + l, {}));
+            for (int p = 0; p < shots; ++p) s.lines.back().points.push_back(PointLine('S', 0, {{1000 + p, 1}}).points[0]);
+        }
+        // A re-shot point and a shot of another index.
+        s.lines[0].points.push_back(s.lines[0].points[0]);
+        s.lines.back().points.back().pointIndex = 2;
+        for (int l = 0; l < receiverLines; ++l)
+            for (TFileData* f : {&r1, &r2}) {
+                f->lines.push_back(PointLine('R', 10 + l, {}));
+                for (int p = 0; p < stations; ++p)
+                    f->lines.back().points.push_back(PointLine('R', 0, {{f == &r1 ? 200 + p : 200 + stations + p, 1}}).points[0]);
+            }
+        for (int l = 0; l < sourceLines; ++l) {
+            TLineData xl;
+            xl.lineNumber = 100 + l;
+            for (int p = 0; p < shots; ++p)
+                for (int k = 0; k < spreads; ++k) {
+                    const double first = 200 + (p + 3 * k) % (2 * stations);
+                    const double last = first + spread - 1;
+                    xl.relations.push_back(Relation(100 + l, 1000 + p, 1, 10 + (l + p + k) % receiverLines, 1,
+                                                    k % 2 ? last : first, k % 2 ? first : last));
+                }
+            x.lines.push_back(xl);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(RelationMarks, MarkWhatTheWalkOverEveryRecordMarksOnEveryShape) {
+    struct shape {
+        const char* name;
+        int sourceLines, shots, receiverLines, stations, spreads, spread;
+    };
+    const shape shapes[] = {{"few long source lines over a small spread", 2, 300, 3, 12, 3, 12},
+                            {"many short lines", 60, 3, 60, 3, 2, 3},
+                            {"many receivers per shot", 2, 4, 6, 40, 25, 30}};
+    for (const shape& sh : shapes) {
+        SCOPED_TRACE(sh.name);
+        shaped_survey v(sh.sourceLines, sh.shots, sh.receiverLines, sh.stations, sh.spreads, sh.spread);
+        const FileList relations{&v.x}, receivers{&v.r1, &v.r2}, sources{&v.s};
+        for (const TLineData& line : v.s.lines)
+            for (const point_struct& shot : line.points)
+                for (TFileData* r : receivers) {
+                    ClearRelationMarks({r});
+                    const int marked = MarkRelatedReceivers(line, shot, relations, *r);
+                    const RelationWalk::Places walked = RelationWalk::Receivers(line, shot, relations, *r);
+                    ASSERT_EQ(RelationWalk::Marked(*r), walked) << shot.pointNumber;
+                    ASSERT_EQ(marked, static_cast<int>(walked.size()));
+                }
+        for (TFileData* r : receivers)
+            for (const TLineData& line : r->lines)
+                for (const point_struct& receiver : line.points) {
+                    ClearRelationMarks(sources);
+                    const int marked = MarkRelatedSources(line, receiver, relations, v.s);
+                    const RelationWalk::Places walked = RelationWalk::Sources(line, receiver, relations, v.s);
+                    ASSERT_EQ(RelationWalk::Marked(v.s), walked) << receiver.pointNumber;
+                    ASSERT_EQ(marked, static_cast<int>(walked.size()));
+                }
+        // As a drawing marks: over the marks of an earlier pick, the lines it reaches are cleared
+        // first and flagged, the caller clears the others.
+        const TLineData& line = v.r1.lines.back();
+        MarkRelatedSources(line, line.points.front(), relations, v.s);
+        std::vector<char> reached(v.s.lines.size(), 0);
+        const int marked = MarkRelatedSources(line, line.points.back(), relations, v.s, &reached);
+        for (std::size_t l = 0; l < v.s.lines.size(); ++l)
+            if (!reached[l])
+                for (point_struct& p : v.s.lines[l].points) p.relationMark = false;
+        const RelationWalk::Places walked = RelationWalk::Sources(line, line.points.back(), relations, v.s);
+        EXPECT_EQ(RelationWalk::Marked(v.s), walked);
+        EXPECT_EQ(marked, static_cast<int>(walked.size()));
+    }
+}
+
+// Edits that may leave a line's list where it was, as long as it was and with the same first and
+// last point: a sort in place, and a deletion followed by a code replacement that adds a point (the
+// line's list and its edit list swap memory, so the second may hand the list back its first place). The marks after each are those of the line as it is then.
+TEST(RelationMarks, FollowEditsThatKeepALineInPlace) {
+    const auto receiverLine = [](const std::vector<std::pair<double, const char*>>& stations) {
+        TLineData line = PointLine('R', 10, {});
+        for (const auto& [number, code] : stations) {
+            line.points.push_back(PointLine('R', 0, {{number, 1}}).points[0]);
+            line.points.back().pointCode.assign(std::string_view(code));
+        }
+        return line;
+    };
+    TFileData s, x, sorted, edited;
+    s.lines = {PointLine('S', 1, {{101, 1}})};
+    TLineData xl;
+    xl.lineNumber = 1;
+    xl.relations = {Relation(1, 101, 1, 10, 1, 3, 3)};
+    x.lines = {xl};
+    const FileList relations{&x};
+    const auto expectWalk = [&](TFileData& r, const char* after) {
+        SCOPED_TRACE(after);
+        ClearRelationMarks({&r});
+        const int marked = MarkRelatedReceivers(s.lines[0], s.lines[0].points[0], relations, r);
+        const RelationWalk::Places walked = RelationWalk::Receivers(s.lines[0], s.lines[0].points[0], relations, r);
+        EXPECT_EQ(RelationWalk::Marked(r), walked);
+        EXPECT_EQ(marked, static_cast<int>(walked.size()));
+    };
+
+    sorted.lines = {receiverLine({{1, "G1"}, {3, "G1"}, {2, "G1"}, {4, "G1"}})};
+    expectWalk(sorted, "as read");
+    sorted.lines[0].SortPointsAs('R');
+    expectWalk(sorted, "sorted in place");
+
+    edited.lines = {receiverLine({{1, "G1"}, {2, "G2"}, {3, "G4"}, {4, "G1"}})};
+    expectWalk(edited, "as read");
+    ASSERT_TRUE(edited.lines[0].DeleteByCode("G4"));
+    ASSERT_TRUE(edited.lines[0].ReplaceCode("G2", {{{'G', '2'}, {'G', '3'}}}));
+    ASSERT_EQ(edited.lines[0].points.size(), 4u);
+    expectWalk(edited, "a point taken and another added");
 }

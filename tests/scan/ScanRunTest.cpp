@@ -1,16 +1,21 @@
 #include "scan/ScanRun.h"
 
+#include "app/WorkerSlots.h"
 #include "domain/SPSFileData.h"
 #include "project/OpenProjectState.h"
 #include "scan/Integrity.h"
 #include "scan/RelationCheck.h"
 #include "scan/ReportText.h"
+#include "scan/ScanStop.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 using namespace Scan;
 
@@ -264,9 +269,15 @@ TEST(ScanRun, ReportsWithoutAFolderGoToTheProjectFolder) {
 }
 
 // The scan's job threads and the threads of the format checks they run, together with the thread that
-// writes the report, never outnumber the processors the process may use; the report is the same on 1,
-// 2 and 4 of them. The source file is large enough for its format check to go in pieces.
-TEST(ScanRun, ThreadsNeverOutnumberTheProcessorsAllowed) {
+// writes the report, never outnumber the processors the process may use; the report is the same as
+// on one of them. The source file is large enough for its format check to go in pieces. A count of
+// processors this machine cannot give the process is skipped, not passed over: the four-processor
+// case is a suite of its own, which ./test.sh lists when it is skipped.
+class ScanRunThreads : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ScanRunThreads, NeverOutnumberTheProcessorsAllowed) {
+    const unsigned cpus = GetParam();
+    if (!TestSupport::ScopedCpuLimit(cpus).Ok()) GTEST_SKIP() << "the process may not use " << cpus << " processors here";
     TestSupport::TempDir dir;
     const std::string s = dir.File("large.s"), r = dir.File("large.r"), x = dir.File("large.x");
     std::string sources;
@@ -279,19 +290,60 @@ TEST(ScanRun, ThreadsNeverOutnumberTheProcessorsAllowed) {
     App::OpenProjectState state;
     OpenSurvey(state, s, r, x);
     std::string first;
-    for (unsigned cpus : {1u, 2u, 4u}) {
-        const TestSupport::ScopedCpuLimit limit(cpus);
-        if (!limit.Ok()) continue;
-        SCOPED_TRACE(cpus);
+    for (unsigned run : {1u, cpus}) {
+        const TestSupport::ScopedCpuLimit limit(run);
+        ASSERT_TRUE(limit.Ok());
         SetAllChecks(state, dir.File("large.txt"));
         state.ProjParms.Count_Shot_Gathers = state.ProjParms.Count_Rcvr_Gathers = state.ProjParms.Relational_Stats = false;
         Host host;
         scan_result result;
         const unsigned added = TestSupport::PeakThreadsAdded([&] { result = RunScan(state, host); });
         ASSERT_TRUE(result.completed);
-        EXPECT_LE(added + 1, cpus);
+        EXPECT_LE(added + 1, run);
         const std::string report = TestSupport::ReadFileBytes(result.reportPath);
         if (first.empty()) first = report;
         EXPECT_TRUE(report == first);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwo, ScanRunThreads, ::testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Four, ScanRunThreads, ::testing::Values(4u));
+
+// A worker thread's slot is given back only once the thread has been joined: while the thread that
+// started it is about to join it, the slot is still held. On two processors the scan has one worker
+// slot, so a slot to be had then is the ending thread's.
+TEST(ScanRun, AWorkersSlotIsGivenBackOnlyOnceItsThreadIsJoined) {
+    const TestSupport::ScopedCpuLimit limit(2);
+    ASSERT_TRUE(limit.Ok()) << "the process may not use 2 processors here";
+    TestSupport::TempDir dir;
+    const std::string s = dir.File("a.s"), r = dir.File("a.r"), x = dir.File("a.x");
+    TestSupport::WriteFileBytes(s, Crlf({Point21('S', 1, 1, 0), Point21('S', 1, 2, 4)}));
+    TestSupport::WriteFileBytes(r, Crlf({Point21('R', 10, 201, 0), Point21('R', 10, 202, 0)}));
+    TestSupport::WriteFileBytes(x, Crlf({Relation21(1, 1, 2)}));
+    App::OpenProjectState state;
+    OpenSurvey(state, s, r, x);
+    SetAllChecks(state, dir.File("a.txt"));
+    std::mutex mutex;
+    std::condition_variable joined;
+    int joining = 0, ending = 0;
+    std::vector<unsigned> freeWhileEnding;
+    ScanStop::watch& watch = ScanStop::Watch();
+    watch.threadJoining = [&] {
+        const std::lock_guard lock(mutex);
+        ++joining;
+        joined.notify_all();
+    };
+    watch.threadEnding = [&] {
+        std::unique_lock lock(mutex);
+        const int mine = ending++;
+        joined.wait_for(lock, std::chrono::seconds(10), [&] { return joining > mine; });
+        freeWhileEnding.push_back(Utils::WorkerSlots::Take(1).Count());
+    };
+    Host host;
+    const scan_result result = RunScan(state, host);
+    watch = {};
+    ASSERT_TRUE(result.completed);
+    ASSERT_FALSE(freeWhileEnding.empty()) << "no worker thread was started";
+    for (unsigned free : freeWhileEnding) EXPECT_EQ(free, 0u);
+    EXPECT_EQ(joining, ending);
 }

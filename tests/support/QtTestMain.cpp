@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "gui/canvas/QtThreadPool.h"
 #include "support/TestSupport.h"
 
 #ifdef VELMOR_TEST_WINDOWS
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     setlocale(LC_NUMERIC, "C");
+    // As the program does at start-up.
+    Gui::BoundQtThreadPool();
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef VELMOR_TEST_WINDOWS
     // A question that no test prepared an answer for would wait for a click that never comes: it

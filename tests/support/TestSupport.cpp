@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <dirent.h>
@@ -144,33 +146,74 @@ ScopedCpuLimit::~ScopedCpuLimit() {
     if (ok_) sched_setaffinity(0, old_.size(), reinterpret_cast<const cpu_set_t*>(old_.data()));
 }
 
-unsigned ThreadsAlive() {
-    unsigned count = 0;
+namespace {
+
+constexpr const char* PooledName = "Thread (pooled)";
+
+// The threads alive now and their names.
+std::map<std::string, std::string> ThreadNames() {
+    std::map<std::string, std::string> names;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::getline(comm, names[entry->d_name]);
+        }
         closedir(tasks);
     }
+    return names;
+}
+
+}  // namespace
+
+unsigned ThreadsAlive(bool pooledOnly) {
+    unsigned count = 0;
+    for (const auto& [id, name] : ThreadNames()) count += !pooledOnly || name == PooledName;
     return count;
 }
 
-unsigned PeakThreadsAdded(const std::function<void()>& work) {
+thread_peaks PeakThreads(const std::function<void()>& work) {
     std::atomic<bool> done = false;
-    std::atomic<unsigned> peak = 0;
     std::atomic<bool> counting = false;
+    // The threads alive at each count, by id; which were pooled is settled at the end, since a pooled
+    // thread takes its name only once it first runs, which on a busy processor may be a while.
+    std::vector<std::vector<std::string>> counts;
+    std::set<std::string> pooled;
     std::thread counter([&] {
         counting = true;
         while (!done) {
-            peak = std::max(peak.load(), ThreadsAlive());
+            std::vector<std::string>& alive = counts.emplace_back();
+            for (const auto& [id, name] : ThreadNames()) {
+                alive.push_back(id);
+                if (name == PooledName) pooled.insert(id);
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     while (!counting) std::this_thread::yield();
-    const unsigned before = ThreadsAlive();
+    const std::map<std::string, std::string> before = ThreadNames();
     work();
     done = true;
     counter.join();
-    return peak > before ? peak - before : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto& [id, name] : ThreadNames())
+        if (name == PooledName) pooled.insert(id);
+    thread_peaks peaks;
+    for (const std::vector<std::string>& alive : counts) {
+        unsigned added = 0, pool = 0;
+        for (const std::string& id : alive) {
+            if (pooled.count(id)) ++pool;
+            else if (!before.count(id)) ++added;
+        }
+        peaks.added = std::max(peaks.added, added);
+        peaks.pooled = std::max(peaks.pooled, pool);
+    }
+    return peaks;
+}
+
+unsigned PeakThreadsAdded(const std::function<void()>& work) {
+    const thread_peaks peaks = PeakThreads(work);
+    return peaks.added + peaks.pooled;
 }
 
 std::filesystem::path FixturesDir() { return VELMOR_FIXTURES_DIR; }

@@ -86,11 +86,18 @@ private:
     bool ok_ = false;
 };
 
-// The threads of this process alive now.
-unsigned ThreadsAlive();
-// The most threads alive at once while `work` runs, beyond those alive when it began: counted by a
-// thread of its own (not among them) about every 100 microseconds.
+// The threads of this process alive now; with `pooled`, only those of Qt's thread pools (named
+// "Thread (pooled)"), else all.
+unsigned ThreadsAlive(bool pooledOnly = false);
+// The most threads alive at once while `work` runs, beyond those alive when it began (Qt's pooled
+// threads all count): counted by a thread of its own (not among them) about every 100 microseconds.
 unsigned PeakThreadsAdded(const std::function<void()>& work);
+struct thread_peaks {
+    unsigned added = 0;   // the others, beyond those alive when the work began
+    unsigned pooled = 0;  // Qt's pooled threads, all of them
+};
+// The same, Qt's pooled threads counted apart.
+thread_peaks PeakThreads(const std::function<void()>& work);
 
 // What a shell command prints on its standard output (empty when it cannot run).
 std::string CommandOutput(const std::string& command);

@@ -261,6 +261,36 @@ TEST_F(CRSManagerFormTest, DeletingInsideACallersBatchLeavesItOpen) {
 
 }
 
+namespace {
+
+// The components each page needs, picked from the reference database.
+void FillCRSPage(TCRSManagerForm& form, int type) {
+    const auto pick = [&](ColumnComboBox* combo, const DBRadioGroup& group, int code) {
+        Click(group, 0);
+        form.GetMediator(combo).SelectCode(code);
+        ASSERT_EQ(form.GetMediator(combo).GetSelectedCode(), code);
+    };
+    if (form.GetCRSWizardPage() == 1) {
+        form.CRSProjectionName->setText("TM");
+        pick(form.CRSProjectionMethod, form.CRSProjectionMethodDB, 9807);
+        form.CRSProjectionMethodChange();
+        for (int r = 0; r < form.CRSProjectionMethodParameters->rowCount(); ++r)
+            form.CRSProjectionMethodParameters->item(r, 1)->setText("0");
+        return;
+    }
+    if (type == 3) {
+        pick(form.BaseGeographicCRS, form.BaseGeographicCRSDB, 4277);
+        if (!form.NewProjection->isChecked())
+            pick(form.Projection, form.ProjectionDB, 19916);
+        pick(form.ProjectedCS, form.ProjectedCSDB, 4400);
+    } else if (type == 1) {
+        pick(form.GeodeticDatum, form.GeodeticDatumDB, 6277);
+        pick(form.GeographicCS, form.GeographicCSDB, 6422);
+    }
+}
+
+}  // namespace
+
 TEST_F(CRSManagerFormTest, CRSWizardPageSequence) {
     ScopedModalRecorder recorder;
     auto form = Open();
@@ -273,16 +303,16 @@ TEST_F(CRSManagerFormTest, CRSWizardPageSequence) {
     const Step steps[] = {
         {3, true, {1, 2, 3}, {2, 1, 0}},
         {3, false, {3}, {0}},
-        {-1, true, {3}, {0}},
         {1, true, {3}, {0}},
     };
     for (const Step& step : steps) {
         form->CRSWizardCancelButtonClick();
-        if (step.type >= 0)
-            OpForms::Pick(form->CRSType, step.type);
+        OpForms::Pick(form->CRSType, step.type);
         form->NewProjection->setChecked(step.new_projection);
+        form->UpdateNewProjectionControls();
         std::vector<int> next, back;
         for (size_t i = 0; i < step.next_pages.size(); ++i) {
+            FillCRSPage(*form, step.type);
             form->CRSWizardNextButton->click();
             next.push_back(form->GetCRSWizardPage());
         }
@@ -293,15 +323,53 @@ TEST_F(CRSManagerFormTest, CRSWizardPageSequence) {
         EXPECT_EQ(next, step.next_pages) << step.type;
         EXPECT_EQ(back, step.back_pages) << step.type;
     }
-    EXPECT_TRUE(recorder.Asked().empty());
+    EXPECT_EQ(Texts(recorder), std::vector<std::string>{});
+}
+
+// Next stays on a page whose mandatory fields are empty and names them.
+TEST_F(CRSManagerFormTest, CRSWizardNextNamesTheEmptyFieldsOfItsPage) {
+    ScopedModalRecorder recorder;
+    auto form = Open();
+    struct Case {
+        int type;
+        bool new_projection;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {-1, true, "CRS type"},
+        {0, true, "H. Compound CRS\nV. Compound CRS"},
+        {1, true, "Geodetic datum\nCoordinate system"},
+        {3, true, "Base geographic CRS\nCoordinate system"},
+        {3, false, "Base geographic CRS\nProjection\nCoordinate system"},
+        {4, true, "Vertical datum\nCoordinate system"},
+        {5, true, "Engineering datum\nCoordinate system"},
+    };
+    for (const Case& c : cases) {
+        form->CRSWizardCancelButtonClick();
+        if (c.type >= 0)
+            OpForms::Pick(form->CRSType, c.type);
+        form->NewProjection->setChecked(c.new_projection);
+        form->CRSWizardNextButton->click();
+        EXPECT_EQ(recorder.Last().Text, std::string("Please fill in on this page:\n\n") + c.fields) << c.type;
+        EXPECT_EQ(form->GetCRSWizardPage(), 0) << c.type;
+    }
+    // Page 1: the name and the method, then each parameter without a value.
     form->CRSWizardCancelButtonClick();
+    OpForms::Pick(form->CRSType, 3);
+    FillCRSPage(*form, 3);
     form->CRSWizardNextButton->click();
-    EXPECT_EQ(form->CRSWizardNextButton->text(), "Create CRS");
-    // Without a type the manager refuses the CRS; the wizard goes back to its first page.
+    ASSERT_EQ(form->GetCRSWizardPage(), 1);
     form->CRSWizardNextButton->click();
-    ASSERT_EQ(recorder.Asked().size(), 1u);
-    EXPECT_EQ(recorder.Last().Text.rfind("Unable to create new CRS in Working DB, error message was:\n\n", 0), 0u);
-    EXPECT_EQ(form->GetCRSWizardPage(), 0);
+    EXPECT_EQ(recorder.Last().Text, "Please fill in on this page:\n\nProjection name\nProjection method");
+    FillCRSPage(*form, 3);
+    form->CRSProjectionMethodParameters->item(0, 1)->setText("");
+    form->CRSWizardNextButton->click();
+    EXPECT_EQ(recorder.Last().Text, "Please fill in on this page:\n\nProjection parameter \"" +
+                                        form->CRSProjectionMethodParameters->item(0, 0)->text().toStdString() + "\"");
+    EXPECT_EQ(form->GetCRSWizardPage(), 1);
+    form->CRSProjectionMethodParameters->item(0, 1)->setText("49");
+    form->CRSWizardNextButton->click();
+    EXPECT_EQ(form->GetCRSWizardPage(), 2);
 }
 
 TEST_F(CRSManagerFormTest, CRSWizardNameWarningsLookInTheChosenDatabase) {
@@ -316,6 +384,8 @@ TEST_F(CRSManagerFormTest, CRSWizardNameWarningsLookInTheChosenDatabase) {
 
     // The name is in the user database only: creating in the working one does not warn.
     form->CRSName->setText("OSGB36");
+    OpForms::Pick(form->CRSType, 1);
+    FillCRSPage(*form, 1);
     form->CRSWizardNextButton->click();
     EXPECT_EQ(recorder.Asked().size(), 1u);
     EXPECT_EQ(form->GetCRSWizardPage(), 3);
@@ -382,20 +452,7 @@ TEST_F(CRSManagerFormTest, CreatedProjectedCRSProjectsLikeProj) {
     const CoordRefSysPtr crs = user->GetCoordRefSysDAO()->Get(made.front().code);
     ASSERT_TRUE(crs);
     EXPECT_EQ(crs->base_crs_code, 4277);
-    std::string message;
-    const auto projection = CreateProjection(crs.get(), message);
-    ASSERT_NE(projection, nullptr) << message;
-    double e = 0, n = 0;
-    ASSERT_TRUE(projection->GeographicToGrid(52.5 * DEG_TO_RAD, -1.5 * DEG_TO_RAD, e, n));
-    if (std::system("command -v cs2cs >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "cs2cs not installed";
-    const std::string out = TestSupport::CommandOutput(
-        "echo '-1.5 52.5' | cs2cs -f %.6f +proj=longlat +ellps=airy +to +proj=tmerc +lat_0=49 +lon_0=-2 "
-        "+k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy");
-    double pe = 0, pn = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &pe, &pn), 2) << out;
-    EXPECT_NEAR(e, pe, 1e-3);
-    EXPECT_NEAR(n, pn, 1e-3);
+    GeoWin::ExpectTestGridLikeProj(*crs);
 }
 
 TEST_F(CRSManagerFormTest, TransformationWizardBinGridMethodSwitchesTheCRSLists) {

@@ -1,6 +1,7 @@
 #pragma once
 // Databases for the geodetic window tests: the v10.019 reference database, and working databases
 // that hold its rows (a copy of the file opened as a project's working database); closing windows for good.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Definitions.h"
+#include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSG_DB.h"
+#include "epsg/db/ProjectionFromCRS.h"
+#include "epsg/projections/Projection.h"
 #include "support/TestSupport.h"
 
 namespace GeoWin {
@@ -34,6 +39,34 @@ inline std::unique_ptr<Domain::EPSG::EPSG_DB> WorkingFromReference(const TestSup
     if (db->IsInError())
         return nullptr;
     return db;
+}
+
+// The grid point PROJ's cs2cs gives for a longitude and latitude (degrees) on the Airy ellipsoid in
+// the "+proj=..." definition; false when cs2cs is not installed or says nothing readable.
+inline bool ProjAiryGrid(double longitude, double latitude, const std::string& definition, double& e, double& n) {
+    if (TestSupport::CommandOutput("command -v cs2cs").empty())
+        return false;
+    char input[64];
+    std::snprintf(input, sizeof input, "%.9f %.9f", longitude, latitude);
+    const std::string out = TestSupport::CommandOutput("echo '" + std::string(input) +
+                                                       "' | cs2cs -f %.6f +proj=longlat +ellps=airy +to " + definition +
+                                                       " +ellps=airy");
+    return std::sscanf(out.c_str(), "%lf %lf", &e, &n) == 2;
+}
+
+// A CRS made with the Transverse Mercator values of the wizard tests (origin 49N 2W, scale
+// 0.9996012717, false origin 400000 -100000) on OSGB 1936 projects a point in England as PROJ does.
+inline void ExpectTestGridLikeProj(const Domain::EPSG::CoordRefSys& crs) {
+    std::string message;
+    const auto projection = Domain::EPSG::CreateProjection(&crs, message);
+    ASSERT_NE(projection, nullptr) << message;
+    double e = 0, n = 0;
+    ASSERT_TRUE(projection->GeographicToGrid(52.5 * DEG_TO_RAD, -1.5 * DEG_TO_RAD, e, n));
+    double pe = 0, pn = 0;
+    if (!ProjAiryGrid(-1.5, 52.5, "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000", pe, pn))
+        GTEST_SKIP() << "cs2cs (proj-bin) not installed";
+    EXPECT_NEAR(e, pe, 1e-3);
+    EXPECT_NEAR(n, pn, 1e-3);
 }
 
 // Deletes the windows that closed, as the event loop would.

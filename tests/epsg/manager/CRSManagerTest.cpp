@@ -334,6 +334,32 @@ TEST_F(CRSManagerUsersTest, DeleteWithUsersIsRefusedWithTheUsersNamed) {
     EXPECT_EQ(Dump(dir.File("working.db")), before);
 }
 
+// What outside the databases holds an entity (the open project its CRS) forbids deleting it from
+// the database it reads it from, named first; the same entity in another database goes.
+TEST_F(CRSManagerUsersTest, AHeldEntityIsNotDeletedFromTheDatabaseItIsHeldIn) {
+    struct Project final : EntityHolders {
+        const EPSG_DB* db = nullptr;
+        std::vector<std::string> HoldersOf(const EPSG_DB& of, EntityType type, int code) const override {
+            if (&of == db && type == EntityType::CoordRefSys && code == 27700)
+                return {"Project: Survey - /data/Survey.prj"};
+            return {};
+        }
+    } project;
+    project.db = working.get();
+    manager.SetHolders(&project);
+    const std::string before = Dump(dir.File("working.db"));
+    EXPECT_FALSE(manager.Delete(*working, EntityType::CoordRefSys, 27700));
+    EXPECT_EQ(manager.GetLastError(),
+              "Coordinate Reference System code 27700 cannot be deleted because it is still used by the following:\n\n"
+              "Project: Survey - /data/Survey.prj\n\n");
+    EXPECT_EQ(Dump(dir.File("working.db")), before);
+
+    ASSERT_EQ(manager.Import(*reference, *user, EntityType::CoordRefSys, 27700), 27700);
+    EXPECT_TRUE(manager.Delete(*user, EntityType::CoordRefSys, 27700)) << manager.GetLastError();
+    manager.SetHolders(nullptr);
+    EXPECT_TRUE(manager.Delete(*working, EntityType::CoordRefSys, 27700)) << manager.GetLastError();
+}
+
 // A CRS takes its operations, its usages and a conversion nothing else uses along; an operation
 // that something staying still needs holds the whole deletion back.
 TEST_F(CRSManagerUsersTest, DeletingACRSTakesWhatGoesWithIt) {

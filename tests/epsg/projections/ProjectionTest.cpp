@@ -186,6 +186,21 @@ TEST(Projection, FailuresAreReportedAndLeaveOutputsAlone) {
     EXPECT_EQ(e + n + c + k + lat + lon, 42);
 }
 
+// WGS 84 / India NSF LCC and WGS 84 / World Mercator, as the reference database gives them.
+const ProjectionDefinition& IndiaLambert() {
+    static const ProjectionDefinition d = MakeDefinition(9802, 6378137.0, 298.257223563,
+                                                         {{8821, 24}, {8822, 80}, {8823, 12.472955}, {8824, 35.1728044444444},
+                                                          {8826, 4000000}, {8827, 4000000}},
+                                                         0);
+    return d;
+}
+
+const ProjectionDefinition& WorldMercator() {
+    static const ProjectionDefinition d =
+        MakeDefinition(9804, 6378137.0, 298.257223563, {{8801, 0}, {8802, 0}, {8805, 1}, {8806, 0}, {8807, 0}}, 0);
+    return d;
+}
+
 // Points a method takes but places where they do not belong are refused: a transverse Mercator's far
 // side (which its series would put beside the near side), the points its series carry off by more
 // than a metre, a polar stereographic's other hemisphere. Points in the domain are placed as ever.
@@ -197,7 +212,9 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         MakeDefinition(9829, 6378137.0, 298.257223563, {{8832, -71}, {8833, 0}, {8806, 0}, {8807, 0}}, 0);
     const auto tm = CreateProjection(&utm31, message);
     const auto ps = CreateProjection(&antarctic, message);
-    ASSERT_TRUE(tm && ps) << message;
+    const auto lcc = CreateProjection(&IndiaLambert(), message);
+    const auto merc = CreateProjection(&WorldMercator(), message);
+    ASSERT_TRUE(tm && ps && lcc && merc) << message;
     const struct {
         const Domain::EPSG::Projection* projection;
         double latDeg, lonDeg;
@@ -211,6 +228,13 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         {ps.get(), -77.85, 166.67, true},  // McMurdo
         {ps.get(), 0.0, 10.0, true},
         {ps.get(), 51.5, 0.0, false},
+        // Beyond a point scale of two: a conic's far hemisphere, a Mercator's high latitudes.
+        {lcc.get(), 28.6, 77.2, true},   // Delhi
+        {lcc.get(), -33.9, 18.4, true},  // Cape Town
+        {lcc.get(), -60.0, 80.0, false},
+        {lcc.get(), 89.0, 80.0, false},  // near the cone's apex lengths shrink to nothing
+        {merc.get(), 59.5, 0.0, true},
+        {merc.get(), 61.0, 0.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
@@ -220,6 +244,37 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         EXPECT_EQ(c.projection->GeographicToGridInDomain(lat, lon, e, n), c.placed);
         EXPECT_EQ(e, c.placed ? plainE : 7.0);
         EXPECT_EQ(n, c.placed ? plainN : 7.0);
+    }
+}
+
+// An edge between two faithful points is drawn only where it stands for the ground between them:
+// not across a conic's or a cylinder's cut, the meridian opposite its own, where the two ends lie at
+// the two sides of the map; a polar stereographic has no such cut.
+TEST(Projection, EdgesAcrossTheCutAreNotJoined) {
+    std::string message;
+    const ProjectionDefinition antarctic =
+        MakeDefinition(9829, 6378137.0, 298.257223563, {{8832, -71}, {8833, 0}, {8806, 0}, {8807, 0}}, 0);
+    const auto ps = CreateProjection(&antarctic, message);
+    const auto lcc = CreateProjection(&IndiaLambert(), message);
+    const auto merc = CreateProjection(&WorldMercator(), message);
+    ASSERT_TRUE(ps && lcc && merc) << message;
+    const struct {
+        const Domain::EPSG::Projection* projection;
+        double lat1, lon1, lat2, lon2;
+        bool joined;
+    } cases[] = {
+        {merc.get(), 0, 10, 0.5, 11, true},        {merc.get(), 0, 179.5, 0, -179.5, false},
+        {merc.get(), 40, -120, 40, -60, true},     {lcc.get(), 40, -99.5, 40, -100.5, false},
+        {lcc.get(), 49, -95, 49, -123, false},      {lcc.get(), 40, 10, 41, 12, true},
+        {lcc.get(), 10, 60, 10, 100, true},         {ps.get(), -70, 179.5, -70, -179.5, true},
+        {ps.get(), -65, 0, -65, 90, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lat1 << " " << c.lon1 << " to " << c.lat2 << " " << c.lon2);
+        Domain::EPSG::GridPlace from{c.lat1 * DEG_TO_RAD, c.lon1 * DEG_TO_RAD}, to{c.lat2 * DEG_TO_RAD, c.lon2 * DEG_TO_RAD};
+        ASSERT_TRUE(c.projection->GeographicToGridInDomain(from.lat, from.lon, from.easting, from.northing));
+        ASSERT_TRUE(c.projection->GeographicToGridInDomain(to.lat, to.lon, to.easting, to.northing));
+        EXPECT_EQ(c.projection->EdgeInDomain(from, to), c.joined);
     }
 }
 

@@ -85,7 +85,7 @@ TEST(QCSPSList, HeaderClicksSortBothWaysAndRemoveSelectsTheNextRow) {
     EXPECT_EQ(f.file.lines.size(), 5u);
 
     qc_line_struct done;
-    done.name = " L5 ";
+    done.name = "L5";
     done.file_name = "demo.s01";
     done.qc_status = 3;
     f.list.SetLineStatus(done);

@@ -1,11 +1,12 @@
-#include "map/ProjectCoordConverter.h"
+#include "project/ProjectCoordConverter.h"
 
 #include "app/Definitions.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "epsg/manager/CRSIdentifier.h"
+#include "epsg/projections/Projection.h"
 #include "project/ModuleData.h"
 
-namespace Map {
+namespace App {
 
 namespace {
 
@@ -39,10 +40,14 @@ ProjectCRS ProjectCRSOf(const Domain::ModuleData& module) {
     crs.projectedCRSsOf = [&module](const Domain::ProjectionSummary& prj, double radiansPerUnit, std::int32_t baseCode) {
         return module.ProjectedCRSsOfPrj(prj, radiansPerUnit, baseCode);
     };
-    if (epsg->GetProjection())
+    if (epsg->GetProjection()) {
         crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
             return module.GeographicToGridInDomain(latitude, longitude, e, n);
         };
+        crs.joinsOnGrid = [&module](const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to) {
+            return module.EdgeInDomain(from, to);
+        };
+    }
     return crs;
 }
 
@@ -134,16 +139,19 @@ void ProjectCoordConverter::PrepareProjected(std::int32_t baseCode, const std::s
     error_ = "its coordinate system could not be identified: " + why;
 }
 
-bool ProjectCoordConverter::Convert(double& x, double& y) {
-    if (!projects_) return true;
+void ProjectCoordConverter::Geographic(double x, double y, double& latitude, double& longitude) const {
     // Longitude is x, latitude y, both in the ".prj"'s angular unit, the longitude from its prime
     // meridian, which both dialects give in degrees whatever the unit (Paris is 2.33722917).
-    const double longitude = x * angularUnitFactor + prime_meridian.longitude * DEG_TO_RAD;
-    const double latitude = y * angularUnitFactor;
-    double e = 0.0, n = 0.0;
+    longitude = x * angularUnitFactor + prime_meridian.longitude * DEG_TO_RAD;
+    latitude = y * angularUnitFactor;
+}
+
+bool ProjectCoordConverter::Convert(double& x, double& y) {
+    if (!projects_) return true;
+    double latitude = 0.0, longitude = 0.0, e = 0.0, n = 0.0;
+    Geographic(x, y, latitude, longitude);
     if (!project_.toGrid(latitude, longitude, e, n)) {
-        error_ = "the point at longitude " + std::to_string(x) + ", latitude " + std::to_string(y) +
-                 " lies outside the project's projection";
+        error_ = "outside the area where EPSG:" + std::to_string(project_.code) + " is faithful";
         return false;
     }
     x = e;
@@ -151,4 +159,12 @@ bool ProjectCoordConverter::Convert(double& x, double& y) {
     return true;
 }
 
-}  // namespace Map
+bool ProjectCoordConverter::Joins(const Shapefiles::ConvertedEdge& edge) const {
+    if (!projects_ || !project_.joinsOnGrid) return true;
+    Domain::EPSG::GridPlace from{0.0, 0.0, edge.from.x, edge.from.y}, to{0.0, 0.0, edge.to.x, edge.to.y};
+    Geographic(edge.fromRead.x, edge.fromRead.y, from.lat, from.lon);
+    Geographic(edge.toRead.x, edge.toRead.y, to.lat, to.lon);
+    return project_.joinsOnGrid(from, to);
+}
+
+}  // namespace App

@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "map/GraphicsFileCoordConverter.h"
+#include "shapefiles/GraphicsFileCoordConverter.h"
 
 namespace Domain {
 class ModuleData;
+namespace EPSG {
+struct GridPlace;
 }
+}  // namespace Domain
 
-namespace Map {
+namespace App {
 
 // What the converter needs of the project's CRS.
 struct ProjectCRS {
@@ -27,6 +30,8 @@ struct ProjectCRS {
     // Latitude and longitude in radians to grid coordinates in the CRS's units; false for a point
     // the projection cannot place faithfully.
     std::function<bool(double latitude, double longitude, double& easting, double& northing)> toGrid;
+    // Whether the straight edge between two points toGrid placed stands for the ground between them.
+    std::function<bool(const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to)> joinsOnGrid;
     // Whether a ".prj"'s projection (its angular unit in radians) is the project's own grid, within
     // what the text's digits carry. Unset: only a text naming the project's code is taken.
     std::function<bool(const Domain::ProjectionSummary& prj, double radiansPerUnit)> isProjectGrid;
@@ -41,12 +46,13 @@ struct ProjectCRS {
 // must outlive them.
 ProjectCRS ProjectCRSOf(const Domain::ModuleData& module);
 
-class ProjectCoordConverter : public App::GraphicsFileCoordConverter {
+class ProjectCoordConverter : public GraphicsFileCoordConverter {
 public:
     explicit ProjectCoordConverter(ProjectCRS project) : project_(std::move(project)) {}
 
     void Prepare() override;
     bool Convert(double& x, double& y) override;
+    bool Joins(const Shapefiles::ConvertedEdge& edge) const override;
     std::string LastError() const override { return error_; }
 
     // True after Prepare when the vertices go through the projection.
@@ -55,10 +61,12 @@ public:
 private:
     // Prepare for a ".prj" with a projection, its base geographic CRS identified as baseCode (0: not).
     void PrepareProjected(std::int32_t baseCode, const std::string& baseName);
+    // Latitude and Greenwich longitude in radians of a vertex as read.
+    void Geographic(double x, double y, double& latitude, double& longitude) const;
 
     ProjectCRS project_;
     bool projects_ = false;
     std::string error_;
 };
 
-}  // namespace Map
+}  // namespace App
