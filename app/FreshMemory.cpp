@@ -47,6 +47,13 @@ void MapInAdvance(const void* data, std::size_t bytes) {
 #endif
 }
 
+void GiveBackPages(const void* data, std::size_t bytes) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = 0;
+    if (const std::uintptr_t length = WholeUnits(begin, begin + bytes, PageSize(), first))
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_DONTNEED);
+}
+
 void AskForHugePages(const void* data, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
     AdviseWholeHugePages(data, bytes, MADV_HUGEPAGE);
@@ -86,8 +93,14 @@ KeepFreedMemory::~KeepFreedMemory() {
         // The allocator's own starting values; then what is kept and free goes back.
         ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
         ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
-        ::malloc_trim(0);
+        GiveBackFreedMemory();
     }
+#endif
+}
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    if (keepers == 0) ::malloc_trim(0);
 #endif
 }
 

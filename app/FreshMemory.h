@@ -23,6 +23,11 @@ void AskForHugePages(const void* data, std::size_t bytes);
 // small page gets no huge page on first write: those pages are copied over.
 void GatherIntoHugePages(const void* data, std::size_t bytes);
 
+// The whole pages inside [data, data + bytes) go back to the system, the room kept: they read as
+// zeros when next touched, and are mapped again when written. For room a buffer holds in reserve
+// that was mapped in advance and is not going to be filled soon.
+void GiveBackPages(const void* data, std::size_t bytes);
+
 // While one lives, memory the program frees stays with it for its next use instead of going back
 // to the system: work that makes and drops the same large buffers over and over (a PDF's pages and
 // embedded fonts for every line of a QC run) then writes into memory already mapped rather than
@@ -34,5 +39,12 @@ public:
     KeepFreedMemory(const KeepFreedMemory&) = delete;
     KeepFreedMemory& operator=(const KeepFreedMemory&) = delete;
 };
+
+// Gives the free memory of every allocator pool (the main heap and those of threads that have
+// ended their work) back to the system, unless a KeepFreedMemory lives. A thread's pool keeps what
+// the thread freed for that thread's next use, and a reading thread that is done has none. Called
+// on the main thread only: glibc's trim on a thread whose malloc it never set up (a sanitizer's
+// allocator in its place) miscounts the users of the main pool, and aborts when that thread ends.
+void GiveBackFreedMemory();
 
 }  // namespace Utils::Memory

@@ -251,6 +251,8 @@ public:
             return;
         }
         Flush(lines, position);
+        if (line_ >= 0 && !lookedAhead_.empty() && lookedAhead_.back() == line_)
+            GiveBackMargin(lines[static_cast<std::size_t>(line_)].*member_);
         EndRun(lines);
         line_ = line;
         runFrom_ = before;
@@ -331,7 +333,8 @@ public:
         count_ = 0;
     }
     // The staged records into their line's list, the block's spare room back to the system. A line
-    // whose look ahead took in another line's records as well gives back the room it did not fill.
+    // whose look ahead took in another line's records as well gives back the room it did not fill; the
+    // others keep their margin's room, its pages given back.
     void Finish(std::vector<TLineData>& lines, std::int64_t position) {
         Flush(lines, position);
         line_ = -1;
@@ -341,6 +344,8 @@ public:
             List& list = lines[static_cast<std::size_t>(line)].*member_;
             if (list.capacity() > list.size() + list.size() / 8 + 16)
                 list.shrink_to_fit();
+            else
+                GiveBackMargin(list);
         }
         carving_.reset();
     }
@@ -362,6 +367,12 @@ private:
         }
         list.insert(list.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
         staged_.clear();
+    }
+    // The room a look ahead gave beyond the records of its run was mapped in advance: its pages go
+    // back as the run ends, so that the lines read after it do not pile up margins. The room stays
+    // the line's, should the line come again.
+    static void GiveBackMargin(const List& list) {
+        Utils::Memory::GiveBackPages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(Record));
     }
     void Reserve(List& list, std::size_t room) {
         if (room <= list.capacity())

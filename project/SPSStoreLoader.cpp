@@ -2,6 +2,7 @@
 
 #include "app/FileAccessError.h"
 #include "app/FileUtils.h"
+#include "app/FreshMemory.h"
 #include "app/PathUtils.h"
 #include "app/SystemUtils.h"
 #include "app/WorkerSlots.h"
@@ -370,6 +371,9 @@ bool SPSStoreLoader::ReadNewFiles(int kind, ConcurrentReads* reads) {
                     slot.parms.progress = &host_;
                     for (Domain::SPS::TLineData& line : slot.lines) line.owner = &slot;
                     state_.LoadedFileCount[k] = std::max(state_.LoadedFileCount[k], free + 1);
+                    // The staging and read buffers that the read freed stay in its thread's pool
+                    // while the other kinds are still read, up to the open's peak.
+                    Utils::Memory::GiveBackFreedMemory();
                     continue;
                 }
                 reads->Abandon(kind);
@@ -526,6 +530,7 @@ bool SPSStoreLoader::LoadDatabase() {
         state_.PointIndexLists[static_cast<std::size_t>(kind)] = PointIndexList(state_, kind);
         state_.PointCodeLists[static_cast<std::size_t>(kind)] = PointCodeList(state_, kind);
     }
+    Utils::Memory::GiveBackFreedMemory();
     state_.DataLoaded = ok && stopNote_.empty();
     return state_.DataLoaded;
 }

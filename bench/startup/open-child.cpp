@@ -1,7 +1,8 @@
 // One open of a project for the opening benchmark: the program's own start with the project named
 // on its command line, as a user starts it. Once the survey is loaded, with its stored QC values put
 // back, the wall time since the parent started this process, the process's processor seconds, its
-// peak memory and the source shots that got a stored current go to stdout, and the process ends.
+// peak memory and the source shots that got a stored current go to stdout (and, with
+// VELMOR_BENCH_SMAPS=file, the process's mappings to that file), and the process ends.
 #include "../BenchClock.h"
 #include "main/Startup.h"
 #include "domain/SPSFileData.h"
@@ -14,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 // open-child <parent's CLOCK_MONOTONIC ns> <project file>
@@ -43,6 +45,11 @@ int main(int argc, char** argv) {
         std::printf("%lld %.6f %lld %lld\n", static_cast<long long>(MonotonicNs() - startNs), seconds,
                     static_cast<long long>(peak), currents);
         std::fflush(stdout);
+        // The mappings as the open left them, for a look at where its memory went.
+        if (const char* path = std::getenv("VELMOR_BENCH_SMAPS")) {
+            std::ifstream in("/proc/self/smaps", std::ios::binary);
+            std::ofstream(path, std::ios::binary) << in.rdbuf();
+        }
         ::_exit(0);
     });
     poll.start(1);

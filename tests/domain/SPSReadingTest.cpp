@@ -477,6 +477,30 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
                         }
                     }
                 }
+                // The room left beyond a line's records (given back to the system where a look ahead
+                // mapped it) stays the line's: merging more records of the line fills it without a
+                // move, and the records read stay as they were.
+                for (std::size_t l = 0; l < file.lines.size(); ++l) {
+                    const auto room = [&] {
+                        return type == 'R' ? file.lines[l].points.capacity() : file.lines[l].relations.capacity();
+                    };
+                    const std::size_t count = static_cast<std::size_t>(file.lines[l].RecordCount());
+                    const std::size_t before = room();
+                    if (before == count)
+                        continue;
+                    Domain::SPS::TLineData more = file.lines[l];
+                    more.points.resize(std::min(more.points.size(), before - count));
+                    more.relations.resize(std::min(more.relations.size(), before - count));
+                    file.AddLine(more, false);
+                    const Domain::SPS::TLineData& merged = file.lines[l];
+                    ASSERT_EQ(room(), before) << merged.lineNumber;
+                    const auto& want = expected[static_cast<int>(merged.lineNumber)];
+                    for (std::size_t i = 0; i < before; ++i) {
+                        const std::size_t read = i < count ? i : i - count;
+                        const double point = type == 'R' ? merged.points[i].pointNumber : merged.relations[i].srcPointNumber;
+                        ASSERT_EQ(point, want[read].first) << merged.lineNumber << " #" << i;
+                    }
+                }
             }
 }
 
