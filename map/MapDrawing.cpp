@@ -96,7 +96,7 @@ private:
 
 // A layer's walk waits on memory for each record: ask for the records a few ahead.
 inline void Prefetch(const TLineData& line, std::size_t l) {
-    constexpr std::size_t AHEAD = 8;
+    constexpr std::size_t AHEAD = 20;
     if (l + AHEAD < line.points.size()) {
         const char* at = reinterpret_cast<const char*>(&line.points[l + AHEAD]);
         __builtin_prefetch(at, 1);

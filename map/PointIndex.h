@@ -41,7 +41,7 @@ public:
     public:
         // Point `number` was drawn at pixel (x, y).
         void Add(std::uint32_t number, std::int32_t x, std::int32_t y) {
-            if (count_ == limit_) return;  // each point is added once: never, unless a layer is drawn twice
+            if (count_ == limit_) return;  // the room holds each point once: a layer drawn twice adds no more
             const std::uint32_t gx = static_cast<std::uint32_t>(x + MARGIN), gy = static_cast<std::uint32_t>(y + MARGIN);
             std::uint32_t cell = offImage_, place = 0;
             if (gx < width_ && gy < height_) {
