@@ -80,16 +80,25 @@ void PointIndex::Finish() {
     std::uint32_t* next = next_.data();
     std::uint32_t* numbers = numbers_.data();
     std::uint8_t* places = places_.data();
+    // The next place of the cell of the last point, kept in a register while the points stay in it,
+    // as most points of a line do: each would wait for the last one's store otherwise.
+    std::uint32_t cell = NONE, at = 0;
     for (const std::size_t r : order) {
         const std::uint32_t end = r + 1 < runs_.size() ? runs_[r + 1].at : codeCount_;
         std::uint32_t number = runs_[r].first;
         for (std::uint32_t k = runs_[r].at; k < end; ++k, ++number) {
             const std::uint32_t code = codes[k];
-            const std::uint32_t at = next[code / (CELL * CELL)]++;
+            if (code / (CELL * CELL) != cell) {
+                if (cell != NONE) next[cell] = at;
+                cell = code / (CELL * CELL);
+                at = next[cell];
+            }
             numbers[at] = number;
             places[at] = static_cast<std::uint8_t>(code % (CELL * CELL));
+            ++at;
         }
     }
+    if (cell != NONE) next[cell] = at;
     codeCount_ = 0;
     runs_.clear();
     made_ = true;
