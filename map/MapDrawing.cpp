@@ -63,15 +63,53 @@ void ClearMark(point_struct& p) {
     if (p.relationMark) p.relationMark = false;
 }
 
-// The layers' tests of every point, inlined.
-bool Killed(const proj_parms_struct& pp, const point_struct& p) {
-    return Domain::SPS::IsKilledCode(pp.Killed_Codes, pp.Killed_Indexes, p.pointCode.view(), p.pointIndex);
+// The layers' tests of a point's code and index (the plot filter, the kill state), kept for the code
+// and index last met: the points of a line nearly all share them, and the lists of codes are walked
+// once for each change instead of once for every point.
+class CodeTests {
+public:
+    CodeTests(const proj_parms_struct& pp, const PlotFilter* filter) : pp_(pp), filter_(filter) {}
+    void Of(const point_struct& p, bool& passes, bool& killed) {
+        // The code's two bytes as held and its length: equal keys are an equal code, and bytes past
+        // the length that differ only cost a walk of the lists. Read one by one: a wider read of
+        // bytes just copied waits for the copies.
+        static_assert(decltype(p.pointCode)::capacity() == 2);
+        const std::uint64_t key = std::uint64_t{static_cast<unsigned char>(p.pointCode[0])} |
+                                  std::uint64_t{static_cast<unsigned char>(p.pointCode[1])} << 8 |
+                                  std::uint64_t{p.pointCode.size()} << 16 |
+                                  std::uint64_t{static_cast<std::uint16_t>(p.pointIndex)} << 24;
+        if (key != key_) {
+            key_ = key;
+            passes_ = !filter_ || filter_->Passes(p.pointCode.view(), p.pointIndex);
+            killed_ = Domain::SPS::IsKilledCode(pp_.Killed_Codes, pp_.Killed_Indexes, p.pointCode.view(), p.pointIndex);
+        }
+        passes = passes_;
+        killed = killed_;
+    }
+
+private:
+    const proj_parms_struct& pp_;
+    const PlotFilter* filter_;
+    std::uint64_t key_ = ~std::uint64_t{0};  // no code and index give it
+    bool passes_ = true, killed_ = false;
+};
+
+// A layer's walk waits on memory for each record: ask for the records a few ahead.
+inline void Prefetch(const TLineData& line, std::size_t l) {
+    constexpr std::size_t AHEAD = 20;
+    if (l + AHEAD < line.points.size()) {
+        const char* at = reinterpret_cast<const char*>(&line.points[l + AHEAD]);
+        __builtin_prefetch(at, 1);
+        __builtin_prefetch(at + sizeof(point_struct) - 1, 1);
+    }
 }
-bool Passes(const PlotFilter& filter, const point_struct& p) { return filter.Passes(p.pointCode.view(), p.pointIndex); }
 
 // To the point's pixel, with a line from the line's previous drawn point when points are joined.
-inline void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted) {
-    const int px = view.PixelX(p.easting), py = view.PixelY(p.northing);
+// The pixel is given back as well: read from the pen just set, it would wait for the stores.
+inline void PenToPoint(Gui::Canvas& canvas, const MapView& view, const point_struct& p, bool join, bool& lineStarted,
+                       int& px, int& py) {
+    px = view.PixelX(p.easting);
+    py = view.PixelY(p.northing);
     if (join && lineStarted)
         canvas.LineTo(px, py);
     else
@@ -155,10 +193,13 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
         relation.relatedShotCount = 0;
         drawnPoints = 0;
     }
-    MarkerStamp stamp(canvas);
+    // Labels, arrows and joining lines draw between the markers.
+    MarkerStamp stamp(canvas, !labels && !currents && !buttons.connectPoints);
     const PlotFilter* filter = category == CAT_SOURCE      ? &filters[0]
                                : category == CAT_AUXILIARY ? &filters[2]
                                                            : nullptr;
+    CodeTests tests(pp, filter);
+    PointIndex::Cursor placed = index ? index->Take() : PointIndex::Cursor{};
     const TLineData* pickedLine = LineAt(files.receivers, relation.selectedReceiver);
     const point_struct* picked = PointAt(files.receivers, relation.selectedReceiver);
     const bool marking = category == CAT_SOURCE && buttons.relational && relation.receiverPicked && picked;
@@ -190,6 +231,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
+                Prefetch(line, l);
                 if (clearMarks) ClearMark(p);
                 double v = 0.0;
                 if (a >= 0) {
@@ -199,8 +241,10 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                         continue;
                     }
                 }
-                SetDrawn(p, category == CAT_INTERSECTION || !filter || Passes(*filter, p));
-                if (!p.drawn) continue;
+                bool passes, killed;
+                tests.Of(p, passes, killed);
+                SetDrawn(p, passes);
+                if (!passes) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
                 if (a >= 0) {
@@ -209,7 +253,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                     const bool indexColour = pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100;
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
                     else if (p.relationMark && buttons.relational) colour = pp.Active_Source_Colour;
-                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
+                    else if (killed) colour = pp.Kl_Colour;
                     else if (relation.replayedShots >= 0 && drawnPoints < relation.replayedShots) colour = 0x808080;
                     else if (indexColour) colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 } else if (category == CAT_AUXILIARY) {
@@ -219,19 +263,19 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
                 }
                 // Setting a pen is costly for a million points: only when the colour changes.
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
-                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
-                const int px = canvas.PenX(), py = canvas.PenY();
-                if (index) index->Add(first + static_cast<std::uint32_t>(l), px, py);
+                int px, py;
+                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted, px, py);
+                if (index) placed.Add(first + static_cast<std::uint32_t>(l), px, py);
                 const bool active = category == CAT_SOURCE && p.replayMark;
                 if (visible) {
                     if (a >= 0)
-                        stamp.Draw(Marker::FilledSquare, active ? S : s);
+                        stamp.Draw(Marker::FilledSquare, active ? S : s, px, py);
                     else if (category == CAT_SOURCE)
-                        stamp.Draw(Marker::Plus, active ? S : s);
+                        stamp.Draw(Marker::Plus, active ? S : s, px, py);
                     else if (category == CAT_AUXILIARY)
-                        stamp.Draw(Marker::Square, s);
+                        stamp.Draw(Marker::Square, s, px, py);
                     else
-                        stamp.Draw(Marker::Disc, s);
+                        stamp.Draw(Marker::Disc, s, px, py);
                 }
                 if (currents && p.current().IsSet() && l % static_cast<std::size_t>(arrowInterval) == 0 &&
                     p.current()->has_data) {
@@ -260,6 +304,7 @@ void MapDrawer::DrawPointLayer(Gui::Canvas& canvas, const MapView& view, SurveyF
             }
         }
     }
+    if (index) index->Put(placed);
     // The picked shot's marker, in the active source colour.
     if (category == CAT_SOURCE) {
         if (const point_struct* p = PointAt(list, relation.selectedShot)) {
@@ -283,7 +328,9 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
     const TLineData* shotLine = LineAt(files.sources, relation.selectedShot);
     const point_struct* shot = PointAt(files.sources, relation.selectedShot);
     const bool marking = !files.relations.empty() && buttons.relational && relation.shotPicked && shot;
-    MarkerStamp stamp(canvas);
+    MarkerStamp stamp(canvas, !buttons.labelsR && !buttons.connectPoints);
+    CodeTests tests(pp, &filters[1]);
+    PointIndex::Cursor placed = index ? index->Take() : PointIndex::Cursor{};
     std::vector<char> reached;
     for (std::size_t j = 0; j < files.receivers.size(); ++j) {
         TFileData* file = files.receivers[j];
@@ -303,33 +350,37 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
             bool lineStarted = false;
             for (std::size_t l = 0; l < line.points.size(); ++l) {
                 point_struct& p = line.points[l];
+                Prefetch(line, l);
                 if (clearMarks) ClearMark(p);
-                SetDrawn(p, Passes(filters[1], p));
-                if (!p.drawn) continue;
+                bool passes, killed;
+                tests.Of(p, passes, killed);
+                SetDrawn(p, passes);
+                if (!passes) continue;
                 std::uint32_t colour = static_cast<std::uint32_t>(file->drawColour);
                 bool visible = true;
                 if (a >= 0) {
                     visible = KeyColour(a, AttributeValue(line, l, a), pp.Background_Colour, colour);
                 } else {
                     if (p.selected) colour = pp.Selected_Pnt_Colour;
-                    else if (Killed(pp, p)) colour = pp.Kl_Colour;
+                    else if (killed) colour = pp.Kl_Colour;
                     else if (pp.Use_Index_Colours && p.pointIndex >= 1 && p.pointIndex <= 100)
                         colour = pp.Index_Colour[static_cast<std::size_t>(p.pointIndex - 1)];
                 }
                 // Setting a pen is costly for a million points: only when the colour changes.
                 if (canvas.PenColour() != colour) canvas.SetPenColour(colour);
-                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted);
-                if (index) index->Add(first + static_cast<std::uint32_t>(l), canvas.PenX(), canvas.PenY());
+                int px, py;
+                PenToPoint(canvas, view, p, buttons.connectPoints, lineStarted, px, py);
+                if (index) placed.Add(first + static_cast<std::uint32_t>(l), px, py);
                 if (visible) {
                     if (a >= 0) {
-                        stamp.Draw(Marker::FilledSquare, s);
+                        stamp.Draw(Marker::FilledSquare, s, px, py);
                     } else {
                         if (p.relationMark) {
                             canvas.SetPenColour(pp.Active_Receiver_Colour);
-                            stamp.Draw(Marker::Circle, s);
+                            stamp.Draw(Marker::Circle, s, px, py);
                             canvas.SetPenColour(colour);
                         } else {
-                            stamp.Draw(Marker::Circle, s);
+                            stamp.Draw(Marker::Circle, s, px, py);
                         }
                     }
                 }
@@ -341,6 +392,7 @@ void MapDrawer::DrawReceivers(Gui::Canvas& canvas, const MapView& view, SurveyFi
             }
         }
     }
+    if (index) index->Put(placed);
     if (const point_struct* p = PointAt(files.receivers, relation.selectedReceiver)) {
         canvas.SetPenColour(pp.Active_Receiver_Colour);
         canvas.MoveTo(view.PixelX(p->easting), view.PixelY(p->northing));

@@ -18,7 +18,7 @@ void DrawMarker(Gui::Canvas& canvas, Marker kind, int size) {
     }
 }
 
-MarkerStamp::MarkerStamp(Gui::Canvas& canvas) : canvas_(canvas) {
+MarkerStamp::MarkerStamp(Gui::Canvas& canvas, bool alone) : canvas_(canvas), alone_(alone) {
     QPainter& p = canvas.Painter();
     QPaintDevice* device = p.device();
     if (device && device->devType() == QInternal::Image && p.transform().isIdentity() && !p.hasClipping() &&
@@ -71,6 +71,7 @@ const MarkerStamp::Sprite& MarkerStamp::Find(Marker kind, int size) {
 }
 
 void MarkerStamp::DrawAny(Marker kind, int size) {
+    stampedX_ = stampedY_ = NOWHERE;
     if (!image_ || canvas_.GetPenStyle() == Gui::PenStyle::Clear) {
         DrawMarker(canvas_, kind, size);
         return;

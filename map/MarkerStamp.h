@@ -19,16 +19,24 @@ enum class Marker { Plus, Circle, Square, FilledSquare, Disc };
 
 class MarkerStamp {
 public:
-    explicit MarkerStamp(Gui::Canvas& canvas);
-    // At the canvas's pen position, in the pen colour; the pen stays where it is. Inline for the
-    // marker that lies wholly on the image in the colour and shape of the last, as nearly every
-    // marker of a layer does.
-    void Draw(Marker kind, int size) {
-        const int x = canvas_.PenX(), y = canvas_.PenY();
+    // `alone`: nothing but this stamp draws on the canvas while it is used, so that a marker in the
+    // place, colour and shape of the marker just stamped is left as it is (a layer of a large survey
+    // puts many points on one pixel).
+    explicit MarkerStamp(Gui::Canvas& canvas, bool alone = false);
+    // At the canvas's pen position (x, y), given as well: read from the pen just set, it would wait
+    // for the stores. In the pen colour; the pen stays where it is. Inline for the marker that lies
+    // wholly on the image in the colour and shape of the last, as nearly every marker of a layer does.
+    [[gnu::always_inline]] void Draw(Marker kind, int size, int x, int y) {
         const Sprite* s = last_;
         if (s && lastKind_ == kind && lastSize_ == size && canvas_.PenColour() == lastColour_ &&
             canvas_.GetPenStyle() != Gui::PenStyle::Clear && x + s->left >= 0 && y + s->top >= 0 &&
             x + s->right < width_ && y + s->bottom < height_) {
+            // The sprite and colour change only through DrawAny, which forgets the place stamped.
+            if (x == stampedX_ && y == stampedY_) return;
+            if (alone_) {
+                stampedX_ = x;
+                stampedY_ = y;
+            }
             std::uint32_t* centre = bits_ + y * stride_ + x;
             const std::uint32_t rgb = lastRgb_;
             const std::ptrdiff_t* o = s->offsets.data();
@@ -73,6 +81,10 @@ private:
     bool rgbSet_ = false;
     Gui::Colour lastColour_ = 0;
     std::uint32_t lastRgb_ = 0;
+    // Where the last marker was stamped while alone; none otherwise.
+    bool alone_ = false;
+    int stampedX_ = NOWHERE, stampedY_ = NOWHERE;
+    static constexpr int NOWHERE = -0x7FFFFFFF - 1;  // off every image
 };
 
 void DrawMarker(Gui::Canvas& canvas, Marker kind, int size);

@@ -9,11 +9,11 @@ namespace Map {
 
 inline constexpr double PIXEL_LIMIT = 4.0e6;
 
+// NaN goes to the lower limit. Two selections, which compile to a max and a min without branches: the
+// drawing places millions of points with them.
 inline double ClampPixel(double v) {
-    if (std::isnan(v)) return -PIXEL_LIMIT;
-    if (v > PIXEL_LIMIT) return PIXEL_LIMIT;
-    if (v < -PIXEL_LIMIT) return -PIXEL_LIMIT;
-    return v;
+    v = v > -PIXEL_LIMIT ? v : -PIXEL_LIMIT;
+    return v < PIXEL_LIMIT ? v : PIXEL_LIMIT;
 }
 // Toward zero.
 inline std::int32_t TruncPixel(double v) { return static_cast<std::int32_t>(ClampPixel(v)); }

@@ -24,7 +24,7 @@ bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_
     made_ = false;
     lines_.clear();
     for (auto& f : files_) f.clear();
-    codes_.clear();
+    codeCount_ = 0;
     runs_.clear();
     std::uint64_t n = 0;
     for (int c = 0; c < CATEGORY_COUNT; ++c) {
@@ -56,8 +56,9 @@ bool PointIndex::Begin(const SurveyFiles& files, std::int32_t width, std::int32_
     height_ = static_cast<std::uint32_t>(rows * CELL);
     offImage_ = static_cast<std::uint32_t>(columns * rows);
     starts_.assign(offImage_ + 2, 0);
-    // Room for every point, touched only as far as points are drawn.
-    codes_.reserve(n);
+    // Room for every point, kept from one drawing to the next: the cursors write without a test of
+    // the room left.
+    if (codes_.size() < n) codes_.resize(n);
     runEnd_ = NONE;
     return true;
 }
@@ -74,17 +75,31 @@ void PointIndex::Finish() {
     for (std::size_t r = 0; r < order.size(); ++r) order[r] = r;
     std::sort(order.begin(), order.end(),
               [this](std::size_t a, std::size_t b) { return runs_[a].first < runs_[b].first; });
+    // Through plain pointers: the stores of single bytes could otherwise alias the vectors' own.
+    const std::uint32_t* codes = codes_.data();
+    std::uint32_t* next = next_.data();
+    std::uint32_t* numbers = numbers_.data();
+    std::uint8_t* places = places_.data();
+    // The next place of the cell of the last point, kept in a register while the points stay in it,
+    // as most points of a line do: each would wait for the last one's store otherwise.
+    std::uint32_t cell = NONE, at = 0;
     for (const std::size_t r : order) {
-        const std::uint32_t end = r + 1 < runs_.size() ? runs_[r + 1].at : static_cast<std::uint32_t>(codes_.size());
+        const std::uint32_t end = r + 1 < runs_.size() ? runs_[r + 1].at : codeCount_;
         std::uint32_t number = runs_[r].first;
         for (std::uint32_t k = runs_[r].at; k < end; ++k, ++number) {
-            const std::uint32_t code = codes_[k];
-            const std::uint32_t at = next_[code / (CELL * CELL)]++;
-            numbers_[at] = number;
-            places_[at] = static_cast<std::uint8_t>(code % (CELL * CELL));
+            const std::uint32_t code = codes[k];
+            if (code / (CELL * CELL) != cell) {
+                if (cell != NONE) next[cell] = at;
+                cell = code / (CELL * CELL);
+                at = next[cell];
+            }
+            numbers[at] = number;
+            places[at] = static_cast<std::uint8_t>(code % (CELL * CELL));
+            ++at;
         }
     }
-    codes_.clear();
+    if (cell != NONE) next[cell] = at;
+    codeCount_ = 0;
     runs_.clear();
     made_ = true;
 }
@@ -100,6 +115,7 @@ void PointIndex::Clear() {
     Release(numbers_);
     Release(places_);
     Release(codes_);
+    codeCount_ = 0;
     Release(runs_);
     Release(next_);
 }

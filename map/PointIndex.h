@@ -34,18 +34,55 @@ public:
     std::uint32_t LineStart(int category, std::size_t file, std::size_t line) const {
         return lines_[files_[static_cast<std::size_t>(category)][file] + line].first;
     }
-    // Point `number` was drawn at pixel (x, y).
-    void Add(std::uint32_t number, std::int32_t x, std::int32_t y) {
-        const std::uint32_t gx = static_cast<std::uint32_t>(x + MARGIN), gy = static_cast<std::uint32_t>(y + MARGIN);
-        std::uint32_t cell = offImage_, place = 0;
-        if (gx < width_ && gy < height_) {
-            cell = (gy / CELL) * columns_ + gx / CELL;
-            place = (gy % CELL) * CELL + gx % CELL;
+    // A layer places the points it draws through a cursor that it keeps among its own variables:
+    // the index's members, reached through a pointer, would be read again after every pixel the
+    // drawing stores, since those stores may alias them.
+    class Cursor {
+    public:
+        // Point `number` was drawn at pixel (x, y).
+        void Add(std::uint32_t number, std::int32_t x, std::int32_t y) {
+            if (count_ == limit_) return;  // the room holds each point once: a layer drawn twice adds no more
+            const std::uint32_t gx = static_cast<std::uint32_t>(x + MARGIN), gy = static_cast<std::uint32_t>(y + MARGIN);
+            std::uint32_t cell = offImage_, place = 0;
+            if (gx < width_ && gy < height_) {
+                cell = (gy / CELL) * columns_ + gx / CELL;
+                place = (gy % CELL) * CELL + gx % CELL;
+            }
+            ++starts_[cell + 1];
+            if (number != runEnd_) index_->runs_.push_back(Run{number, count_});
+            runEnd_ = number + 1;
+            codes_[count_++] = cell * (CELL * CELL) + place;
         }
-        ++starts_[cell + 1];
-        if (number != runEnd_) runs_.push_back(Run{number, static_cast<std::uint32_t>(codes_.size())});
-        runEnd_ = number + 1;
-        codes_.push_back(cell * (CELL * CELL) + place);
+
+    private:
+        friend class PointIndex;
+        PointIndex* index_ = nullptr;
+        std::uint32_t* starts_ = nullptr;
+        std::uint32_t* codes_ = nullptr;
+        std::uint32_t count_ = 0, limit_ = 0;
+        std::uint32_t width_ = 0, height_ = 0, columns_ = 0, offImage_ = 0, runEnd_ = NONE;
+    };
+    // Between Begin and Finish: a cursor where the points added so far end; Put takes back what a
+    // layer added through it.
+    Cursor Take() {
+        Cursor c;
+        c.index_ = this;
+        c.starts_ = starts_.data();
+        c.codes_ = codes_.data();
+        c.count_ = codeCount_;
+        // Nothing is placed outside Begin and Finish.
+        c.limit_ = made_ || starts_.empty() ? codeCount_ : static_cast<std::uint32_t>(codes_.size());
+        c.width_ = width_;
+        c.height_ = height_;
+        c.columns_ = columns_;
+        c.offImage_ = offImage_;
+        c.runEnd_ = runEnd_;
+        return c;
+    }
+    // Inline and by value, as Take: a cursor whose address escapes is read from memory again.
+    void Put(Cursor cursor) {
+        codeCount_ = cursor.count_;
+        runEnd_ = cursor.runEnd_;
     }
     // After the drawing: sorts the drawn points into their cells.
     void Finish();
@@ -86,12 +123,14 @@ private:
     std::vector<std::uint32_t> starts_;
     std::vector<std::uint32_t> numbers_;
     std::vector<std::uint8_t> places_;  // row * CELL + column of each point within its cell
-    // While a drawing runs: per point drawn, in the order drawn, its cell * CELL * CELL + place; and
-    // where each run of points numbered one after the other starts among them.
+    // While a drawing runs: per point drawn, in the order drawn, its cell * CELL * CELL + place (room
+    // for every point numbered, codeCount_ of them filled); and where each run of points numbered one
+    // after the other starts among them.
     struct Run {
         std::uint32_t first, at;
     };
     std::vector<std::uint32_t> codes_;
+    std::uint32_t codeCount_ = 0;
     std::vector<Run> runs_;
     std::uint32_t runEnd_ = NONE;
     std::vector<std::uint32_t> next_;  // Finish's place for the next point of each cell

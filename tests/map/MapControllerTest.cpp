@@ -339,6 +339,35 @@ TEST_F(MapControllerTest, KeyCountsAreClampedToTheTable) {
     map.Redraw();
 }
 
+// Markers on one pixel are stamped once only while nothing else is drawn between them: the last of
+// three shots on one spot covers the current arrow drawn from the one before it.
+TEST_F(MapControllerTest, AMarkerOnTheSpotOfTheLastCoversWhatWasDrawnBetween) {
+    struct Currents : Map::ILineDataLoader {
+        void LoadCompareValues(Domain::SPS::TLineData&, int) override {}
+        void LoadCurrents(Domain::SPS::TLineData& line) override {
+            auto& c = line.points[1].EditCurrent();
+            c.has_data = true;
+            c.a_spd = 10.0;
+            c.a_dir = PI / 2;  // east, along the plus's right arm
+        }
+    } currents;
+    MapTest::Survey stacked;
+    auto& line = MapTest::Survey::AddLine(stacked.AddFile(Map::CAT_SOURCE, 0x0000FF), 100);
+    for (int i = 0; i < 3; ++i) MapTest::Survey::AddPoint(line, i, 500, 500);
+    MapTest::Survey::AddPoint(line, 3, 0, 0);
+    MapTest::Survey::AddPoint(line, 4, 1000, 1000);
+    parms.Abs_Current_Colour = 0x00FF00;
+    parms.Current.ArrowInterval = 1;
+    map.SetFiles(stacked.files);
+    map.SetLineLoader(&currents);
+    SetButton(&Map::MapButtons::absCurrent);
+    map.Redraw();
+    const auto& shot = line.points[2];
+    ASSERT_EQ(map.PixelOf(shot), map.PixelOf(line.points[1]));
+    ASSERT_EQ(PixelAt(shot, 5), qRgb(0, 255, 0));  // the arrow beyond the marker
+    for (int dx : {0, 1, 2}) EXPECT_EQ(PixelAt(shot, dx), qRgb(255, 0, 0)) << dx;
+}
+
 TEST_F(MapControllerTest, AutoRange) {
     auto& line = survey.files.receivers[0]->lines[0];
     for (auto& p : line.points) p.attributes[0] = NO_VALUE;
