@@ -628,8 +628,10 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
         << asked[0].Text << " / " << asked[1].Text;
     EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
 
+    // The spooler and its backend run beside the other tests: on a loaded machine the job can take
+    // half a minute to come out.
     fs::path printed;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(90000);
     while (printed.empty() && !deadline.hasExpired()) {
         for (const auto& e : fs::directory_iterator(folder, ec))
             if (!before.count(e.path()) && e.path().extension() == ".pdf") printed = e.path();
