@@ -1,6 +1,9 @@
 #pragma once
-// The offscreen Qt application that drawing benchmarks need for fonts, made once per process.
+// The offscreen Qt application that drawing benchmarks need for fonts, made once per process, with
+// Qt's thread pool held as the program holds it, so that a benchmark draws as the program does.
 #include <QGuiApplication>
+
+#include "gui/canvas/QtThreadPool.h"
 
 // The application is never destroyed: at exit Qt's own globals go first, and an application object
 // destroyed after them crashes the benchmark on its way out.
@@ -11,5 +14,6 @@ inline void EnsureOffscreenApp() {
     if (!QGuiApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
+        Gui::BoundQtThreadPool();
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/canvas/Canvas.h"
+#include "gui/canvas/QtThreadPool.h"
 #include "plot/PlotLineAggregator.h"
 #include "plot/SinglePlot.h"
 
@@ -118,6 +119,7 @@ BENCHMARK(BM_AggregateMillionPoints)->ArgName("break_every")->Arg(1000)->Arg(10)
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    Gui::BoundQtThreadPool();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

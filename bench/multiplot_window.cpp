@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/canvas/QtThreadPool.h"
 #include "plot/ui/TMultiplot.h"
 
 namespace {
@@ -87,6 +88,7 @@ BENCHMARK(BM_PageThroughAllPlots)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    Gui::BoundQtThreadPool();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
