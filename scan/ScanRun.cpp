@@ -180,9 +180,8 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
     std::string text = shots ? Format("%-17s,%10s,%10s,%10s", "Shot Line", "SP", "Index", "Num Rcvrs")
                              : Format("%-17s,%10s,%10s,%10s", "Rcvr Line", "Station", "Index", "Num Shots");
-    const std::function<bool()> stopNow = [&stopped] { return stopped(); };
-    const std::vector<int> counts = shots ? ShotGatherCounts(own, relations, other, stopNow)
-                                          : ReceiverGatherCounts(own, relations, other, stopNow);
+    const std::vector<int> counts = shots ? ShotGatherCounts(own, relations, other, stopped)
+                                          : ReceiverGatherCounts(own, relations, other, stopped);
     if (stopped()) return false;
     std::int64_t maximum = 0;
     for (TFileData* f : own) maximum += RecordCount(*f);
