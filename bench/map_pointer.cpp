@@ -100,7 +100,6 @@ struct Survey {
                     q.easting = 400000 + l * spacing + spacing / 2;
                     q.northing = 6000000 + i * 25.0;
                     auto& x1 = x.relations.emplace_back();
-                    x1.srcLineNumber = s.lineNumber;
                     x1.srcPointNumber = p.pointNumber;
                     x1.srcPointIndex = 1;
                     x1.rcvLineNumber = 1 + (l + i) % shortLines / join;

@@ -43,7 +43,6 @@ struct BigSurvey {
                 p.easting = 400000 + i * 25.0;
                 p.northing = 6000000 + l * 50.0;
                 auto& r = xl.relations.emplace_back();
-                r.srcLineNumber = line.lineNumber;
                 r.srcPointNumber = i;
                 r.srcPointIndex = 1;
                 r.rcvLineNumber = 1 + (i % 1000);

@@ -66,8 +66,9 @@ std::uint64_t PointHash(const std::string& lineName, const point_struct& p) {
     return ReadingSurvey::PointHash(v, p.pointIndex, p.pointCode.view(), attributes, p.seconds, p.timeText().view());
 }
 
-std::uint64_t RelationHash(const relation_struct& r) {
-    const RelationValues v{r.fieldRecord,    r.srcLineName.str(), r.rcvLineName.str(), r.srcLineNumber,
+// A relation record's source line name and number are its line's.
+std::uint64_t RelationHash(const Domain::SPS::TLineData& line, const relation_struct& r) {
+    const RelationValues v{r.fieldRecord,    line.name,           r.rcvLineName.str(), line.lineNumber,
                            r.srcPointNumber, r.rcvLineNumber,     r.fromReceiver,      r.toReceiver,
                            r.fromChannel,    r.toChannel,         r.fileLineNumber};
     return ReadingSurvey::RelationHash(r.tapeNumber.view(), r.recordIncrement, r.instrumentCode, r.srcPointIndex,
@@ -115,7 +116,7 @@ bool Matches(const TFileData& file, const SurveyFile& survey) {
         for (const point_struct& p : line.points)
             checksum += PointHash(line.name, p);
         for (const relation_struct& r : line.relations)
-            checksum += RelationHash(r);
+            checksum += RelationHash(line, r);
     }
     return records == survey.records && checksum == survey.checksum;
 }

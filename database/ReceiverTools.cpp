@@ -209,10 +209,6 @@ bool RenumberLine(TLineData& line, double increment) {
         for (std::size_t i = first; i + 1 < end && line.name[i] == '0' && line.name[i + 1] != '.'; ++i)
             line.name[i] = ' ';
     }
-    for (auto& r : line.relations) {
-        r.srcLineName = line.name;
-        r.srcLineNumber = line.lineNumber;
-    }
     Domain::SPS::NoteRecordEdit();
     MarkLineUnsaved(line);
     return true;

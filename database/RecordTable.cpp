@@ -338,11 +338,6 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
             line.lineNumber = Real(*header.number);
         if (renamed)
             DeriveLineIdentity(line);
-        if (relations_ && (renamed || header.number))
-            for (relation_struct& r : line.relations) {
-                r.srcLineName = line.name;
-                r.srcLineNumber = line.lineNumber;
-            }
     } catch (const std::bad_alloc&) {
         return false;
     }

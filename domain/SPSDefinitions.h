@@ -294,12 +294,13 @@ inline std::int32_t HeldChannel(long long value) {
 }
 
 // One relation ("X") record: a shot's field record and the spread that recorded it. A survey holds
-// tens of millions of them, so its texts, which the records of a line repeat, are kept in the pool,
-// the one-digit and two-digit fields (increments, indexes) are single bytes, the channels share
-// their words with the increments, and a record's place in its line is its place in the line's list
-// (relations are never sorted).
+// tens of millions of them, so a record keeps only what differs within its line: a relation line is
+// the records of one source line name, so the source line's name and number are the line's. Its
+// texts, which the records of a line repeat, are kept in the pool, the one-digit and two-digit
+// fields (increments, indexes) are single bytes, the channels share their words with the
+// increments, and a record's place in its line is its place in the line's list (relations are never
+// sorted).
 struct relation_struct {
-    double srcLineNumber = 0.0;
     double srcPointNumber = 0.0;
     double rcvLineNumber = 0.0;
     double fromReceiver = 0.0;
@@ -307,7 +308,6 @@ struct relation_struct {
     std::int32_t fieldRecord = 0;
     std::int32_t fileLineNumber = 0;
     PooledText<6> tapeNumber;
-    PooledText<16> srcLineName;
     PooledText<16> rcvLineName;
     // Set through HeldChannel and Held<std::int8_t>.
     std::int32_t fromChannel : 24 = 0;
@@ -319,8 +319,8 @@ struct relation_struct {
     char instrumentCode = 0;
     bool deleteMark = false;
 };
-// 72 bytes of fields.
-static_assert(sizeof(relation_struct) == 72);
+// 60 bytes of fields.
+static_assert(sizeof(relation_struct) == 64);
 
 // The records of a line. A read carves the lists of all a file's lines from one block
 // (app/CarvedMemory.h); any other list takes its memory from the heap.

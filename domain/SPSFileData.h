@@ -73,7 +73,7 @@ public:
                           bool* numbers = nullptr);
     // The last texts and fields of a reader's relation records, which the next records mostly repeat.
     struct RelationTexts {
-        TextPool::LastText tape, sourceLine, receiverLine;
+        TextPool::LastText tape, receiverLine;
         Fields::FieldMemory fields;
     };
     // With `numbers`: false unless its point number, receiver line and receivers hold numbers.

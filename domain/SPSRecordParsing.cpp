@@ -143,19 +143,17 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
     using Reading::HoldsName;
     RelationTexts& texts = *last;
     // Each field read through the memory has a slot of its own.
-    enum Slot { SourceLine, FieldRecord, SourcePoint, ReceiverLine, FromChannel, ToChannel, FromReceiver, ToReceiver };
+    enum Slot { FieldRecord, SourcePoint, ReceiverLine, FromChannel, ToChannel, FromReceiver, ToReceiver };
     FieldMemory& memory = texts.fields;
     memory.Next(record);
     // Revision 2.1 numbers are checked as they are read; revision 1.0 writes receivers as integers,
     // so its fields are checked on their own. Receiver line names are text in both.
     bool whole = true;
     relation.tapeNumber.assign(Cut(record, 2, 6), texts.tape);
-    relation.srcLineNumber = memory.Real(SourceLine, record, xSrcLineCol, xSrcLineLen);
     if (revision == Revision10) {
         relation.fieldRecord = memory.Integer(FieldRecord, record, 8, 4);
         relation.recordIncrement = Integer(record, 12, 1);
         relation.instrumentCode = At(record, 13);
-        relation.srcLineName.assign(Cut(record, 14, 16), texts.sourceLine);
         relation.srcPointNumber = memory.Real(SourcePoint, record, 30, 8);
         relation.srcPointIndex = Integer(record, 38, 1);
         relation.rcvLineNumber = memory.Real(ReceiverLine, record, xRcvLineCol, xRcvLineLen);
@@ -174,7 +172,6 @@ void TFileData::ParseRelationRecord(relation_struct& relation, std::string_view 
         relation.fieldRecord = memory.Integer(FieldRecord, record, 8, 8);
         relation.recordIncrement = Integer(record, 16, 1);
         relation.instrumentCode = At(record, 17);
-        relation.srcLineName.assign(Cut(record, 18, 10), texts.sourceLine);
         const int width = twoDigit ? 9 : 10;
         // A checked reading keeps whether the field is a number alone: it has slots apart from the
         // plain one.

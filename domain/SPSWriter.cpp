@@ -529,10 +529,8 @@ void TFileData::DeriveLineNumbers() {
     const int receiverOffset = rev1 ? 47 : 49;
     for (TLineData& line : lines) {
         line.lineNumber = NumberFromName(line.name, xSrcLineCol, xSrcLineLen, sourceOffset);
-        for (relation_struct& relation : line.relations) {
-            relation.srcLineNumber = NumberFromName(relation.srcLineName, xSrcLineCol, xSrcLineLen, sourceOffset);
+        for (relation_struct& relation : line.relations)
             relation.rcvLineNumber = NumberFromName(relation.rcvLineName, xRcvLineCol, xRcvLineLen, receiverOffset);
-        }
     }
 }
 

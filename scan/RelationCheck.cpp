@@ -86,7 +86,7 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
                 FindLine(sourceIndex, sourceHint, std::string_view(line.name), &lineInSequence, &forward);
             if (!shotLine) {
                 report.Format("Exception: shot line not found, database record %lld, file rec %d, source line %.*s\n",
-                              record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
+                              record, r.fileLineNumber, static_cast<int>(line.name.size()), line.name.data());
                 exception = true;
                 continue;
             }
@@ -107,7 +107,7 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
             if (!lineInSequence) {
                 report.Format(
                     "Exception: line sequence mismatch, database record %lld, file rec %d, source line %.*s\n", record,
-                    r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data());
+                    r.fileLineNumber, static_cast<int>(line.name.size()), line.name.data());
                 exception = true;
             }
             if (shot < 0 || !shotInSequence) {
@@ -116,7 +116,7 @@ void RelationCheck::plan::Check(std::size_t part, ReportText& report, IScanProgr
                                "%.*s, shotpoint %.2f, index %d\n"
                              : "Exception: SP sequence mismatch, database record %lld, file rec %d, source line %.*s, "
                                "shotpoint %.2f, index %d\n",
-                    record, r.fileLineNumber, Size(r.srcLineName), r.srcLineName.view().data(), r.srcPointNumber,
+                    record, r.fileLineNumber, static_cast<int>(line.name.size()), line.name.data(), r.srcPointNumber,
                     r.srcPointIndex);
                 exception = true;
             }

@@ -99,9 +99,9 @@ public:
     void NeedShots() {
         if (shotsSorted_) return;
         shotsSorted_ = true;
-        byShot_ = Sorted([](const relation_struct& r, keyed& key) {
-            key = {r.srcLineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
-            return Usable(r.srcLineNumber) && Usable(r.srcPointNumber);
+        byShot_ = Sorted([](const TLineData& line, const relation_struct& r, keyed& key) {
+            key = {line.lineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
+            return Usable(line.lineNumber) && Usable(r.srcPointNumber);
         });
     }
     void NeedReceivers() {
@@ -109,7 +109,7 @@ public:
         receiversSorted_ = true;
         std::vector<double> highs;
         byReceiver_ = Sorted(
-            [](const relation_struct& r, keyed& key) {
+            [](const TLineData&, const relation_struct& r, keyed& key) {
                 const span_struct span = Span(r);
                 key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex};
                 return Usable(r.rcvLineNumber) && Usable(span.low) && Usable(span.high);
@@ -133,8 +133,9 @@ public:
     void OfShot(double line, double number, std::int32_t index, Visit visit) const {
         if (!Usable(line) || !Usable(number)) return;
         const auto less = [&](const record_ref& ref, bool upper) {
+            const double shotLine = Line(ref).lineNumber;
+            if (shotLine != line) return upper ? line < shotLine : shotLine < line;
             const relation_struct& r = At(ref);
-            if (r.srcLineNumber != line) return upper ? line < r.srcLineNumber : r.srcLineNumber < line;
             if (r.srcPointIndex != index) return upper ? index < r.srcPointIndex : r.srcPointIndex < index;
             return upper ? number < r.srcPointNumber : r.srcPointNumber < number;
         };
@@ -178,11 +179,12 @@ private:
         double second, third;
         record_ref ref;
     };
-    // Calls visit(record, ref) for every record.
+    // Calls visit(line, record, ref) for every record.
     template <typename Visit>
     void EachRecord(Visit visit) const {
         for (std::uint32_t l = 0; l < lines_.size(); ++l)
-            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i) visit(lines_[l]->relations[i], record_ref{l, i});
+            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i)
+                visit(*lines_[l], lines_[l]->relations[i], record_ref{l, i});
     }
 
     // The records that `key` gives a key, by (first, index, second); the third key of each, in that
@@ -207,9 +209,9 @@ private:
         std::size_t records = 0;
         for (const TLineData* line : lines_) records += line->relations.size();
         of.reserve(records);
-        EachRecord([&](const relation_struct& r, const record_ref&) {
+        EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref&) {
             keyed k;
-            if (!key(r, k)) {
+            if (!key(line, r, k)) {
                 of.push_back(NONE);
                 return;
             }
@@ -247,11 +249,11 @@ private:
         std::vector<std::size_t> next(groups.size());
         for (std::size_t g = 0; g < groups.size(); ++g) next[g] = groups[g].start;
         std::size_t n = 0;
-        EachRecord([&](const relation_struct& r, const record_ref& ref) {
+        EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref& ref) {
             const std::uint32_t g = of[n++];
             if (g == NONE) return;
             keyed k;
-            key(r, k);
+            key(line, r, k);
             entries[next[g]++] = {k.second, k.third, ref};
         });
         std::vector<std::uint32_t>().swap(of);
@@ -593,9 +595,8 @@ bool ReachLess(const reach_struct& a, const reach_struct& b) {
 bool SameShot(const reach_struct& a, const reach_struct& b) { return !PointKeyLess(a.shot, b.shot) && !PointKeyLess(b.shot, a.shot); }
 bool SameTarget(const reach_struct& a, const reach_struct& b) { return a.rcvLine == b.rcvLine && a.rcvIndex == b.rcvIndex; }
 
-// The records of the relation files; the shot's line number is the record's own (shot gather) or
-// its relation line's (receiver gather), as the marks take it.
-std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfRecord) {
+// The records of the relation files, each with its shot's line number: its relation line's.
+std::vector<reach_struct> Reaches(const FileList& relationFiles) {
     std::vector<reach_struct> reaches;
     std::size_t count = 0;
     for (const TFileData* x : relationFiles)
@@ -607,7 +608,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles, bool lineOfReco
         if (!x) continue;
         for (const TLineData& xLine : x->lines)
             for (const relation_struct& r : xLine.relations) {
-                const double shotLine = lineOfRecord ? r.srcLineNumber : xLine.lineNumber;
+                const double shotLine = xLine.lineNumber;
                 const span_struct span = Span(r);
                 if (!Usable(shotLine) || !Usable(r.srcPointNumber) || !Usable(r.rcvLineNumber) || !Usable(span.low) ||
                     !Usable(span.high))
@@ -666,7 +667,7 @@ std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& r
     if (stop.Now()) return {};
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
     if (stop.Now()) return {};
-    const std::vector<reach_struct> reaches = Reaches(relationFiles, true);
+    const std::vector<reach_struct> reaches = Reaches(relationFiles);
     if (stop.Now()) return {};
     LineStretches receiverLines(receivers);
     std::vector<int> counts(shotCount, 0);
@@ -697,7 +698,7 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
     if (stop.Now()) return {};
     const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
     if (stop.Now()) return {};
-    std::vector<reach_struct> reaches = Reaches(relationFiles, false);
+    std::vector<reach_struct> reaches = Reaches(relationFiles);
     if (stop.Now()) return {};
     LineStretches receiverLines(receivers);
     // Each record's weight, the source points of its shot, found in one walk along both lists in

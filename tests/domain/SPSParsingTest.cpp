@@ -139,18 +139,17 @@ TEST(SPSParsing, RelationRecordsOfBothRevisions) {
         const char* tape;
         int fieldRecord, increment;
         char instrument;
-        const char* srcName;
-        double srcLine, srcPoint;
+        double srcPoint;
         int srcIndex, fromChannel, toChannel, channelIncrement;
         const char* rcvName;
         double rcvLine, fromReceiver, toReceiver;
         int rcvIndex;
     } cases[] = {
-        {"1.0", 1, false, rev1, "TAPE01", 231, 1, 'V', "1001            ", 1001, 7011.5, 1, 1, 282, 1,
+        {"1.0", 1, false, rev1, "TAPE01", 231, 1, 'V', 7011.5, 1, 1, 282, 1,
          "2002            ", 2002, 561, 842, 11},
-        {"2.1", 2, false, rev2, "  1001", 82873, 1, '1', "  19248.00", 19248, 27516, 1, 1, 435, 1, "  27023.00",
+        {"2.1", 2, false, rev2, "  1001", 82873, 1, '1', 27516, 1, 1, 435, 1, "  27023.00",
          27023, 18875, 19743, 1},
-        {"2.1 two-digit indexes", 2, true, twoDigit, "  1001", 82873, 1, '1', "  19248.00", 19248, 27516, 12, 1, 435,
+        {"2.1 two-digit indexes", 2, true, twoDigit, "  1001", 82873, 1, '1', 27516, 12, 1, 435,
          1, "  27023.00", 27023, 18875, 19743, 7},
     };
     for (const auto& c : cases) {
@@ -170,8 +169,6 @@ TEST(SPSParsing, RelationRecordsOfBothRevisions) {
         EXPECT_EQ(r.fieldRecord, c.fieldRecord);
         EXPECT_EQ(r.recordIncrement, c.increment);
         EXPECT_EQ(r.instrumentCode, c.instrument);
-        EXPECT_EQ(r.srcLineName.view(), c.srcName);
-        EXPECT_DOUBLE_EQ(r.srcLineNumber, c.srcLine);
         EXPECT_DOUBLE_EQ(r.srcPointNumber, c.srcPoint);
         EXPECT_EQ(r.srcPointIndex, c.srcIndex);
         EXPECT_EQ(r.fromChannel, c.fromChannel);
@@ -583,7 +580,6 @@ TEST(SPSParsing, RelationRecordsReadInARowAsAlone) {
                 file.ParseRelationRecord(inRow, changed, check ? &numbersInRow : nullptr, &texts);
                 file.ParseRelationRecord(alone, changed, check ? &numbersAlone : nullptr);
                 ASSERT_EQ(numbersInRow, numbersAlone);
-                ExpectSameReal(inRow.srcLineNumber, alone.srcLineNumber, changed);
                 ExpectSameReal(inRow.srcPointNumber, alone.srcPointNumber, changed);
                 ExpectSameReal(inRow.rcvLineNumber, alone.rcvLineNumber, changed);
                 ExpectSameReal(inRow.fromReceiver, alone.fromReceiver, changed);
@@ -597,7 +593,6 @@ TEST(SPSParsing, RelationRecordsReadInARowAsAlone) {
                 ASSERT_EQ(inRow.rcvIndex, alone.rcvIndex);
                 ASSERT_EQ(inRow.instrumentCode, alone.instrumentCode);
                 ASSERT_TRUE(inRow.tapeNumber == alone.tapeNumber);
-                ASSERT_TRUE(inRow.srcLineName == alone.srcLineName);
                 ASSERT_TRUE(inRow.rcvLineName == alone.rcvLineName);
             }
         }

@@ -406,7 +406,7 @@ TEST_F(SPSReading, LinesInRunsOrInTurnKeepEveryRecordInJustItsRoom) {
         {"a line taken up again at the end", {{10, 5}, {20, 3000}, {30, 3000}, {99, -1}, {10, 50}}},
         {"lines in turn from the start", {{0, 3000}, {99, -1}, {40, 4000}, {10, 5}}},
         {"long runs", {{10, 5}, {40, 30000}, {99, -1}, {50, 16000}, {60, 3}}},
-        {"a long run taken up again", {{40, 16000}, {10, 5}, {40, 9000}, {99, -1}, {50, 20}}},
+        {"a long run taken up again", {{40, 20000}, {10, 5}, {40, 9000}, {99, -1}, {50, 20}}},
         {"a long run whose records get shorter", {{40, 30000}, {50, 5}}, 8000, false},
         {"a long run with a short one of another line inside", {{40, 27000}, {45, 10000}, {40, 3500}}, 0, false},
         {"runs of one length, then of others", {{10, 300}, {20, 300}, {30, 200}, {40, 250}, {50, 300}}, 0, true, 30, 300},

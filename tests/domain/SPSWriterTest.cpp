@@ -376,7 +376,6 @@ TEST_F(SPSWriter, SourceLinesSortByDayThenTime) {
 TEST_F(SPSWriter, RelationLineNumbersFromNames) {
     TLineData line = Line('X', "  1234.00", 0);
     relation_struct r = Relation(1, 1);
-    r.srcLineName = "  1234.00";
     r.rcvLineName = "   567.00";
     line.relations.push_back(r);
     TFileData file = File('X', 2, line);

@@ -49,7 +49,6 @@ struct Survey {
                             double to, int rcvIndex = 1) {
         xLine.relations.emplace_back();
         auto& r = xLine.relations.back();
-        r.srcLineNumber = xLine.lineNumber;
         r.srcPointNumber = srcPoint;
         r.srcPointIndex = srcIndex;
         r.rcvLineNumber = rcvLine;

@@ -264,10 +264,9 @@ TEST(Integrity, ReceiverCountsAndZeroStationIncrement) {
 
 namespace {
 
-Domain::SPS::relation_struct Rel(const char* src, double shot, double rcvLine, double from, double to, int fromCh = 1,
+Domain::SPS::relation_struct Rel(double shot, double rcvLine, double from, double to, int fromCh = 1,
                                  int toCh = 2, int inc = 1) {
     Domain::SPS::relation_struct r;
-    r.srcLineName = src;
     r.srcPointNumber = shot;
     r.srcPointIndex = 1;
     r.rcvLineName = "R1";
@@ -318,32 +317,32 @@ TEST(Integrity, RelationCases) {
     };
     const Case cases[] = {
         {"in order",
-         {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 2)},
+         {XLine("A", {Rel(1, 10, 101, 102), Rel(1, 10, 101, 102), Rel(2, 10, 102, 103)}, 2)},
          {"\nRelation line A SP 1.00 to 2.00\nNo exceptions found\n"},
          {"Exception"}},
         {"line sequence",
-         {XLine("A", {Rel("A", 1, 10, 101, 102)}, 2), XLine("C", {Rel("C", 1, 10, 101, 102)}, 1),
-          XLine("B", {Rel("B", 1, 10, 101, 102), Rel("B", 1, 10, 101, 102)}, 1)},
+         {XLine("A", {Rel(1, 10, 101, 102)}, 2), XLine("C", {Rel(1, 10, 101, 102)}, 1),
+          XLine("B", {Rel(1, 10, 101, 102), Rel(1, 10, 101, 102)}, 1)},
          {"Exception: line sequence mismatch, database record 1, file rec 1, source line B\n"},
          {"line sequence mismatch, database record 2"}},
         {"later file, lower position",
-         {XLine("C", {Rel("C", 1, 10, 101, 102)}, 1), XLine("D", {Rel("D", 1, 10, 101, 102)}, 1)},
+         {XLine("C", {Rel(1, 10, 101, 102)}, 1), XLine("D", {Rel(1, 10, 101, 102)}, 1)},
          {},
          {"Exception"}},
         {"channels",
-         {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 5, 2), Rel("A", 2, 10, 101, 102, 1, 2, 0)}, 2)},
+         {XLine("A", {Rel(1, 10, 101, 102, 1, 5, 2), Rel(2, 10, 101, 102, 1, 2, 0)}, 2)},
          {"Exception: Database record 1, file rec 1, line A, shot 1.00, number of channels: 3, does not match number "
           "of "
           "receivers: 2\n"
           "Exception: Database record 2, file rec 2, line A, shot 2.00, channel increment is zero\n"},
          {"number of channels: 2, does not match number of receivers: 2\n"}},
         {"shot count",
-         {XLine("A", {Rel("A", 1, 10, 101, 102), Rel("A", 2, 10, 102, 103)}, 3)},
+         {XLine("A", {Rel(1, 10, 101, 102), Rel(2, 10, 102, 103)}, 3)},
          {"Exception: relation line A has 3 unique shot number records, shot line A has 2 records\n"},
          {}},
         {"not found",
-         {XLine("Q", {Rel("Q", 1, 10, 101, 102)}, 1),
-          XLine("A", {Rel("A", 9, 11, 101, 102), Rel("A", 1, 10, 101, 109)}, 2)},
+         {XLine("Q", {Rel(1, 10, 101, 102)}, 1),
+          XLine("A", {Rel(9, 11, 101, 102), Rel(1, 10, 101, 109)}, 2)},
          {"Exception: shot line not found, database record 1, file rec 1, source line Q\n",
           "Exception: shot record not found, database record 1, file rec 1, source line A, shotpoint 9.00, index 1\n",
           "Exception: receiver line not found, database record 1, file rec 1, receiver line R1\n",
@@ -351,21 +350,21 @@ TEST(Integrity, RelationCases) {
           "1\n"},
          {}},
         {"far back in a line out of order",
-         {XLine("E", {Rel("E", 5, 12, 101, 103), Rel("E", 9, 12, 105, 104), Rel("E", 7, 12, 101, 103)}, 7)},
+         {XLine("E", {Rel(5, 12, 101, 103), Rel(9, 12, 105, 104), Rel(7, 12, 101, 103)}, 7)},
          {"Exception: SP sequence mismatch, database record 2, file rec 2, source line E, shotpoint 9.00, index 1\n",
           "Exception: shot record not found, database record 3, file rec 3, source line E, shotpoint 7.00, index 1\n",
           "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 104.00, index "
           "1\n"},
          {"shotpoint 5.00", "station 101.00", "station 103.00", "station 105.00"}},
         {"far back in a line in order",
-         {XLine("F", {Rel("F", 9, 10, 101, 103), Rel("F", 1, 10, 103, 104), Rel("F", 7, 10, 101, 103)}, 7)},
+         {XLine("F", {Rel(9, 10, 101, 103), Rel(1, 10, 103, 104), Rel(7, 10, 101, 103)}, 7)},
          {"Exception: SP sequence mismatch, database record 2, file rec 2, source line F, shotpoint 1.00, index 1\n",
           "Exception: shot record not found, database record 3, file rec 3, source line F, shotpoint 7.00, index 1\n",
           "Exception: station not found, database record 2, file rec 2, To receiver line R1, station 104.00, index "
           "1\n"},
          {"shotpoint 9.00", "station 101.00", "station 103.00"}},
         {"SP sequence",
-         {XLine("A", {Rel("A", 2, 10, 101, 102), Rel("A", 1, 10, 101, 102)}, 2)},
+         {XLine("A", {Rel(2, 10, 101, 102), Rel(1, 10, 101, 102)}, 2)},
          {"Exception: SP sequence mismatch, database record 2, file rec 2, source line A, shotpoint 1.00, index 1\n"},
          {}},
     };
@@ -379,7 +378,7 @@ TEST(Integrity, RelationCases) {
     }
     // A zero station increment skips the channel comparison instead of dividing by it.
     TFileData x;
-    x.lines = {XLine("A", {Rel("A", 1, 10, 101, 102, 1, 9)}, 2)};
+    x.lines = {XLine("A", {Rel(1, 10, 101, 102, 1, 9)}, 2)};
     ReportText report;
     CheckInOnePass(x, sources, receivers, 0.0, report);
     EXPECT_FALSE(Has(report, "number of channels"));
@@ -398,22 +397,22 @@ TEST(Integrity, RelationPartsGiveTheTextOfOnePass) {
     r2.lines = {Line('R', "R11", 11, {{101}, {102}}), Line('R', "R10", 10, {{201}, {202}})};
     const std::vector<TFileData*> sources{&s1, &s2};
 
-    const auto records = [](const char* src, std::vector<std::pair<double, double>> shots) {
+    const auto records = [](std::vector<std::pair<double, double>> shots) {
         Domain::SPS::RelationList list;
-        for (const auto& [shot, line] : shots) list.push_back(Rel(src, shot, line, 101, 102));
+        for (const auto& [shot, line] : shots) list.push_back(Rel(shot, line, 101, 102));
         return list;
     };
     TFileData x;
-    x.lines = {XLine("A", records("A", {{1, 10}, {2, 11}, {4, 10}}), 4),
-               XLine("A", records("A", {{2, 10}, {3, 12}}), 4),
-               XLine("Q", records("Q", {{1, 10}}), 1),
+    x.lines = {XLine("A", records({{1, 10}, {2, 11}, {4, 10}}), 4),
+               XLine("A", records({{2, 10}, {3, 12}}), 4),
+               XLine("Q", records({{1, 10}}), 1),
                XLine("Z", {}, 0),
-               XLine("C", records("C", {{1, 11}, {1, 10}}), 1),
-               XLine("B", records("B", {{2, 10}, {1, 11}, {1, 10}}), 2),
-               XLine("E", records("E", {{9, 10}, {1, 11}, {3, 10}}), 4),
-               XLine("A", records("A", {{2, 10}, {4, 11}}), 4),
-               XLine("D", records("D", {{2, 10}, {1, 10}}), 2),
-               XLine("B", records("B", {{1, 12}, {7, 10}}), 2)};
+               XLine("C", records({{1, 11}, {1, 10}}), 1),
+               XLine("B", records({{2, 10}, {1, 11}, {1, 10}}), 2),
+               XLine("E", records({{9, 10}, {1, 11}, {3, 10}}), 4),
+               XLine("A", records({{2, 10}, {4, 11}}), 4),
+               XLine("D", records({{2, 10}, {1, 10}}), 2),
+               XLine("B", records({{1, 12}, {7, 10}}), 2)};
 
     for (const bool shared : {false, true}) {
         std::vector<TFileData*> receivers{&r1};

@@ -32,9 +32,8 @@ TLineData PointLine(char type, double lineNumber, const std::vector<std::pair<do
     return line;
 }
 
-relation_struct Relation(double srcLine, double shot, int shotIndex, double rcvLine, int rcvIndex, double from, double to) {
+relation_struct Relation(double shot, int shotIndex, double rcvLine, int rcvIndex, double from, double to) {
     relation_struct r;
-    r.srcLineNumber = srcLine;
     r.srcPointNumber = shot;
     r.srcPointIndex = shotIndex;
     r.rcvLineNumber = rcvLine;
@@ -64,27 +63,27 @@ std::vector<int> MarkedCounts(const FileList& own, const FileList& relations, co
 
 TEST(RelationMarks, GatherCountsMatchThePointByPointMarks) {
     // Hand-made cases: overlapping and touching spreads of one shot, a reversed spread, a duplicated
-    // source point and a duplicated station, a line number shared by two receiver files, an index
-    // that no station has, spreads and a station with a NaN end, a relation line whose number differs from its records' source line.
+    // source point and a duplicated station, a line number shared by two receiver files and by two
+    // relation lines, an index that no station has, spreads and a station with a NaN end, a relation
+    // line that no source line has.
     TFileData s1, s2, r1, r2, x1, x2;
     s1.lines = {PointLine('S', 1, {{101, 1}, {102, 1}, {102, 1}, {103, 2}}), PointLine('S', 2, {{101, 1}})};
     s2.lines = {PointLine('S', 3, {{101, 1}, {-0.0, 1}})};
     r1.lines = {PointLine('R', 10, {{201, 1}, {202, 1}, {203, 1}, {203, 1}, {204, 1}, {205, 2}})};
     r2.lines = {PointLine('R', 10, {{206, 1}, {NAN, 1}}), PointLine('R', 11, {{201, 1}, {202, 1}, {0.0, 1}})};
-    TLineData x1a;
-    x1a.lineNumber = 1;
-    x1a.relations = {Relation(1, 101, 1, 10, 1, 201, 203), Relation(1, 101, 1, 10, 1, 203, 206),
-                     Relation(1, 102, 1, 10, 1, 204, 202), Relation(1, 103, 2, 10, 2, 201, 206),
-                     Relation(1, 102, 1, 11, 1, 201, 201)};
-    TLineData x1b;
-    x1b.lineNumber = 2;
-    x1b.relations = {Relation(2, 101, 1, 11, 1, 202, 201), Relation(1, 101, 1, 10, 1, 205, 209)};
-    x1.lines = {x1a, x1b};
-    TLineData x2a;
-    x2a.lineNumber = 3;
-    x2a.relations = {Relation(3, 101, 1, 10, 1, 201, 201), Relation(3, 101, 1, 10, 1, 202, NAN),
-                     Relation(3, 101, 1, 10, 1, NAN, 204), Relation(3, 0.0, 1, 11, 1, -1, 1), Relation(9, 1, 1, 99, 1, 0, 9)};
-    x2.lines = {x2a};
+    const auto xLine = [](double number, Domain::SPS::RelationList records) {
+        TLineData line;
+        line.lineNumber = number;
+        line.relations = std::move(records);
+        return line;
+    };
+    x1.lines = {xLine(1, {Relation(101, 1, 10, 1, 201, 203), Relation(101, 1, 10, 1, 203, 206),
+                          Relation(102, 1, 10, 1, 204, 202), Relation(103, 2, 10, 2, 201, 206),
+                          Relation(102, 1, 11, 1, 201, 201)}),
+                xLine(2, {Relation(101, 1, 11, 1, 202, 201)}), xLine(1, {Relation(101, 1, 10, 1, 205, 209)})};
+    x2.lines = {xLine(3, {Relation(101, 1, 10, 1, 201, 201), Relation(101, 1, 10, 1, 202, NAN),
+                          Relation(101, 1, 10, 1, NAN, 204), Relation(0.0, 1, 11, 1, -1, 1)}),
+                xLine(9, {Relation(1, 1, 99, 1, 0, 9)})};
     const FileList sources{&s1, &s2}, receivers{&r1, &r2}, relations{&x1, &x2};
 
     EXPECT_EQ(ShotGatherCounts(sources, relations, receivers), MarkedCounts(sources, relations, receivers, true));
@@ -105,23 +104,19 @@ TEST(RelationMarks, GatherCountsMatchThePointByPointMarks) {
                 s.lines.back().points.push_back(PointLine('S', 0, {{pick(8), 1 + pick(2)}}).points.front());
                 r.lines.back().points.push_back(PointLine('R', 0, {{pick(10), 1 + pick(2)}}).points.front());
             }
+            // Every other round holds the records shot by shot, as files list them; the others in
+            // any order, with line numbers that repeat.
             TLineData xl;
-            xl.lineNumber = pick(3);
+            xl.lineNumber = round % 2 == 0 ? l : pick(3);
             for (int k = 0; k < 15; ++k)
-                xl.relations.push_back(Relation(pick(3), pick(8), 1 + pick(2), 10 + pick(3), 1 + pick(2), pick(10), pick(10)));
+                xl.relations.push_back(Relation(pick(8), 1 + pick(2), 10 + pick(3), 1 + pick(2), pick(10), pick(10)));
+            if (round % 2 == 0)
+                std::stable_sort(xl.relations.begin(), xl.relations.end(),
+                                 [](const relation_struct& a, const relation_struct& b) {
+                                     return std::tie(a.srcPointIndex, a.srcPointNumber) <
+                                            std::tie(b.srcPointIndex, b.srcPointNumber);
+                                 });
             x.lines.push_back(xl);
-        }
-        // Every other round holds the records in one line shot by shot, as files list them.
-        if (round % 2 == 0) {
-            for (std::size_t l = 1; l < x.lines.size(); ++l)
-                x.lines[0].relations.insert(x.lines[0].relations.end(), x.lines[l].relations.begin(),
-                                            x.lines[l].relations.end());
-            x.lines.resize(1);
-            std::stable_sort(x.lines[0].relations.begin(), x.lines[0].relations.end(),
-                             [](const relation_struct& a, const relation_struct& b) {
-                                 return std::tie(a.srcLineNumber, a.srcPointIndex, a.srcPointNumber) <
-                                        std::tie(b.srcLineNumber, b.srcPointIndex, b.srcPointNumber);
-                             });
         }
         const FileList ss{&s}, rs{&r}, xs{&x};
         ASSERT_EQ(ShotGatherCounts(ss, xs, rs), MarkedCounts(ss, xs, rs, true)) << "round " << round;
@@ -157,7 +152,7 @@ struct shaped_survey {
                 for (int k = 0; k < spreads; ++k) {
                     const double first = 200 + (p + 3 * k) % (2 * stations);
                     const double last = first + spread - 1;
-                    xl.relations.push_back(Relation(100 + l, 1000 + p, 1, 10 + (l + p + k) % receiverLines, 1,
+                    xl.relations.push_back(Relation(1000 + p, 1, 10 + (l + p + k) % receiverLines, 1,
                                                     k % 2 ? last : first, k % 2 ? first : last));
                 }
             x.lines.push_back(xl);
@@ -228,7 +223,7 @@ TEST(RelationMarks, FollowEditsThatKeepALineInPlace) {
     s.lines = {PointLine('S', 1, {{101, 1}})};
     TLineData xl;
     xl.lineNumber = 1;
-    xl.relations = {Relation(1, 101, 1, 10, 1, 3, 3)};
+    xl.relations = {Relation(101, 1, 10, 1, 3, 3)};
     x.lines = {xl};
     const FileList relations{&x};
     const auto expectWalk = [&](TFileData& r, const char* after) {

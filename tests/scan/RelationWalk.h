@@ -23,7 +23,7 @@ inline Places Receivers(const Domain::SPS::TLineData& shotLine, const Domain::SP
     for (const Domain::SPS::TFileData* x : relations)
         for (const Domain::SPS::TLineData& xLine : x->lines)
             for (const Domain::SPS::relation_struct& r : xLine.relations) {
-                if (r.srcLineNumber != shotLine.lineNumber || r.srcPointNumber != shot.pointNumber ||
+                if (xLine.lineNumber != shotLine.lineNumber || r.srcPointNumber != shot.pointNumber ||
                     r.srcPointIndex != shot.pointIndex)
                     continue;
                 for (std::size_t l = 0; l < file.lines.size(); ++l) {
