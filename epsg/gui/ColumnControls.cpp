@@ -1,7 +1,8 @@
 #include "epsg/gui/ColumnControls.h"
 
+#include "epsg/gui/EntityListModel.h"
+
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVariant>
@@ -13,7 +14,7 @@ const char* const kLockProperty = "velmorListLock";
 }
 
 ColumnComboBox::ColumnComboBox(QWidget* parent) : QComboBox(parent) {
-    items = new QStandardItemModel(this);
+    items = new EntityListModel(this);
     list_view = new QTreeView(this);
     list_view->setRootIsDecorated(false);
     list_view->setItemsExpandable(false);
@@ -67,7 +68,7 @@ void ColumnComboBox::showPopup() {
 }
 
 ColumnListBox::ColumnListBox(QWidget* parent) : QTreeView(parent) {
-    items = new QStandardItemModel(this);
+    items = new EntityListModel(this);
     setModel(items);
     setRootIsDecorated(false);
     setItemsExpandable(false);

@@ -4,40 +4,27 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QWidget>
 
 #include "app/StringUtils.h"
 #include "epsg/Entity.h"
 #include "epsg/db/EPSGDao.h"
 #include "epsg/gui/ColumnControls.h"
+#include "epsg/gui/EntityListModel.h"
 #include "epsg/gui/EPSGImages.h"
 #include "gui/BusyCursor.h"
 #include "gui/ComboMediators.h"
 
 namespace Gui {
 
-namespace {
-
-QString ToQ(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
-}  // namespace
-
-ListControlMediator::ListControlMediator(QStandardItemModel* model, bool integrity_images)
+ListControlMediator::ListControlMediator(EntityListModel* model, bool integrity_images)
     : model(model), integrity_images(integrity_images) {}
 
 ListControlMediator::~ListControlMediator() = default;
 
 void ListControlMediator::AddColumn(int width, int kind) {
     column_kinds.push_back(kind);
-    // A copy shares the template's values until its text is set: far fewer allocations per cell than
-    // setting flags and colour on each, which counts on lists of thousands of rows.
-    auto cell = std::make_unique<QStandardItem>(QString());
-    cell->setEditable(false);
-    if (kind == COLUMN_CODE)
-        cell->setForeground(QColor(Qt::blue));
-    cell_templates.push_back(std::move(cell));
-    model->setColumnCount(static_cast<int>(column_kinds.size()));
+    model->AddColumn(kind);
     SetColumnWidth(static_cast<int>(column_kinds.size()) - 1, width);
 }
 
@@ -64,41 +51,18 @@ void ListControlMediator::SetColumnWidth(int column, int width) {
     ApplyColumnWidth(column, width);
 }
 
-void ListControlMediator::SetSortColumn(int column) { model->sort(column); }
-
-void ListControlMediator::ClearItems() { model->removeRows(0, model->rowCount()); }
+void ListControlMediator::ClearItems() { model->RemoveRows(0, model->rowCount()); }
 
 int ListControlMediator::GetCount() const { return model->rowCount(); }
 
 void ListControlMediator::AddItem(const Domain::EPSG::EntitySummary& summary) {
-    const ListRow row = MakeListRow(options, summary, integrity_images);
-    const TEPSG_ImagesForm* images = TEPSG_ImagesForm::Instance();
-    QList<QStandardItem*> cells;
-    cells.reserve(static_cast<qsizetype>(row.texts.size()));
-    for (size_t c = 0; c < row.texts.size(); ++c) {
-        QStandardItem* cell = nullptr;
-        if (c < cell_templates.size()) {
-            cell = cell_templates[c]->clone();
-            cell->setText(ToQ(row.texts[c]));
-        } else {
-            cell = new QStandardItem(ToQ(row.texts[c]));
-            cell->setEditable(false);
-        }
-        const int kind = c < column_kinds.size() ? column_kinds[c] : COLUMN_TEXT;
-        if (kind == COLUMN_IMAGE && row.image >= 0 && images) {
-            const EPSGImageList list = integrity_images ? EPSGImageList::IntegrityStatus16 : EPSGImageList::Entity16;
-            cell->setIcon(images->GetIcon(list, row.image));
-        }
-        cells.append(cell);
-    }
-    if (summary.deprecated && !options.trailing_image && !cells.isEmpty())
-        cells[options.name_column]->setToolTip(QStringLiteral("Deprecated"));
-    model->appendRow(cells);
+    ListRow row = MakeListRow(options, summary, integrity_images);
+    model->Append({std::move(row.texts), row.image, summary.deprecated});
 }
 
 void ListControlMediator::DeleteItem(int index) {
     if (index >= 0 && index < model->rowCount())
-        model->removeRow(index);
+        model->RemoveRows(index, 1);
 }
 
 void ListControlMediator::SelectCode(int code) {
@@ -115,7 +79,7 @@ void ListControlMediator::SelectCode(int code) {
 }
 
 std::string ListControlMediator::GetText(int row, int column) const {
-    return model->index(row, column).data().toString().toStdString();
+    return model->Text(row, column);
 }
 
 int ListControlMediator::GetSelectedCode() const {
@@ -140,6 +104,8 @@ std::string ListControlMediator::GetName(int row) const {
 
 void ListControlMediator::SetupColumns(MediatorLayout layout) {
     options = GetLayoutOptions(static_cast<int>(layout));
+    // A trailing image column marks deprecated rows itself.
+    model->SetLook(integrity_images, options.trailing_image ? -1 : options.name_column);
     const ColumnWidths widths = FittedWidths();
     for (const ColumnSpec& column : GetLayoutColumns(options, widths))
         AddColumn(column.width, column.kind);

@@ -11,8 +11,6 @@
 #include "epsg/gui/ListMediatorRules.h"
 
 class QAbstractButton;
-class QStandardItem;
-class QStandardItemModel;
 class QWidget;
 
 namespace Domain::EPSG {
@@ -25,6 +23,7 @@ namespace Gui {
 
 class ColumnComboBox;
 class ColumnListBox;
+class EntityListModel;
 
 class ListControlMediator {
 public:
@@ -35,7 +34,6 @@ public:
     virtual void AddColumn(int width, int kind);
     virtual void SetColumnWidth(int column, int width);
     virtual void SetLookupColumn(int column) = 0;
-    virtual void SetSortColumn(int column);
     virtual void ClearItems();
     virtual int GetCount() const;
     virtual int GetItemIndex() const = 0;
@@ -66,7 +64,7 @@ public:
     const ColumnOptions& GetOptions() const { return options; }
 
 protected:
-    ListControlMediator(QStandardItemModel* model, bool integrity_images);
+    ListControlMediator(EntityListModel* model, bool integrity_images);
     virtual int GetControlWidth() const = 0;
     virtual int GetCodeTextWidth() const = 0;
     virtual void ApplyColumnWidth(int column, int width) = 0;
@@ -75,14 +73,12 @@ protected:
     void BeginControlUpdate(QWidget* control);
     void EndControlUpdate(QWidget* control);
 
-    QStandardItemModel* model;
+    EntityListModel* model;
     ColumnOptions options;
     bool integrity_images;
     std::vector<int> column_kinds;
 
 private:
-    // One cell of each column, carrying what every cell of that column carries; new cells are copies.
-    std::vector<std::unique_ptr<QStandardItem>> cell_templates;
     int update_depth = 0;
     bool signals_were_blocked = false;
 };

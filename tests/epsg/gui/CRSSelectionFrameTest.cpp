@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include "epsg/gui/EntityListModel.h"
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>

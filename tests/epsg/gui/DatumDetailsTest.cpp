@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStandardItemModel>
+#include "epsg/gui/EntityListModel.h"
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/gui/ColumnControls.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QStandardItemModel>
+#include "epsg/gui/EntityListModel.h"
 #include <QWidget>
 
 #include "epsg/db/EPSG_DB.h"
@@ -106,7 +106,7 @@ TEST(ListMediators, RowsShowNumbersKindAndDeprecatedMark) {
     ColumnListBox steps_list;
     ColumnListBoxMediator steps(&steps_list, MediatorLayout::Steps);
     steps.SetItems({Row(1, "a"), Row(2, "b")});
-    QStandardItemModel* model = steps_list.GetModel();
+    EntityListModel* model = steps_list.GetModel();
     EXPECT_EQ(model->index(0, 0).data().toString(), "0:");
     EXPECT_EQ(model->index(1, 0).data().toString(), "1:");
     EXPECT_EQ(steps.GetCode(1), 2);
@@ -114,9 +114,9 @@ TEST(ListMediators, RowsShowNumbersKindAndDeprecatedMark) {
     ColumnComboBox combo;
     CRS_ColumnComboMediator crs(&combo, nullptr);
     crs.SetItems({Row(27700, "OSGB36 / British National Grid", "projected", true)});
-    QStandardItemModel* crs_model = combo.GetModel();
+    EntityListModel* crs_model = combo.GetModel();
     EXPECT_EQ(crs_model->index(0, 2).data().toString(), "proj");
-    EXPECT_FALSE(crs_model->item(0, 3)->icon().isNull()) << "the deprecated image in the last column";
+    EXPECT_FALSE(crs_model->index(0, 3).data(Qt::DecorationRole).value<QIcon>().isNull()) << "the deprecated image in the last column";
 }
 
 // The integrity layout has an image column before the code: resizing must widen its name column,

@@ -4,7 +4,7 @@
 #include <string>
 
 #include <QComboBox>
-#include <QStandardItemModel>
+#include "epsg/gui/EntityListModel.h"
 
 #include "db/SQLiteWrapper.h"
 #include "epsg/db/EPSG_DB.h"
@@ -19,7 +19,7 @@ inline void Pick(QComboBox* combo, int row) {
 
 // The row of a code in a column list (the column that holds it depends on the list's layout).
 inline int RowOfCode(Gui::ColumnComboBox* combo, int code) {
-    const QStandardItemModel* model = combo->GetModel();
+    const Gui::EntityListModel* model = combo->GetModel();
     for (int row = 0; row < model->rowCount(); ++row)
         for (int column = 0; column < model->columnCount(); ++column)
             if (model->index(row, column).data().toString() == QString::number(code))
