@@ -7,6 +7,8 @@
 // - The groups of Merge Lines over all source lines of two files holding the same line numbers,
 //   and the merged line of one group of two lines that share half their shots, short and long.
 // - Delete Lines of every other line of a file of 100 long lines and of one of 20,000 short ones.
+// - SPS Edit killing the points of edit lists that name every tenth point of the survey.
+#include "database/EditLists.h"
 #include "database/LineEditing.h"
 #include "database/MergeLines.h"
 #include "database/ReceiverTools.h"
@@ -17,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,5 +238,41 @@ void BM_DeleteMarkedLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeleteMarkedLines)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(100)->Arg(20000);
+
+void BM_EditLists(benchmark::State& state) {
+    const Survey survey = MakeSurvey(static_cast<int>(state.range(0)));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmor-bench-edit-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<Database::MissingPoint> entries;
+    for (const Domain::SPS::TLineData& line : survey.lines)
+        for (std::size_t i = 9; i < line.points.size(); i += 10)
+            entries.push_back({"Survey", std::stod(line.name), line.points[i].pointNumber});
+    for (auto _ : state) {
+        state.PauseTiming();
+        Domain::SPS::TFileData file;
+        file.recType = 'S';
+        file.fullPath = (folder / "Survey.s01").string();
+        // The file the lines were read from, which the edit replaces.
+        std::ofstream(file.fullPath).put('\n');
+        file.lines = survey.lines;
+        std::vector<Database::EditTarget> targets;
+        for (Domain::SPS::TLineData& line : file.lines) {
+            line.lineNumber = std::stod(line.name);
+            line.owner = &file;
+            targets.push_back({&file, &line});
+        }
+        state.ResumeTiming();
+        const Database::EditOutcome outcome = Database::ApplyEditLists(entries, targets, Database::EditAction::Kill);
+        Digest digest;
+        for (const Domain::SPS::TLineData& line : file.lines)
+            for (const Domain::SPS::point_struct& point : line.points)
+                digest.Add(point.pointCode.view().data(), point.pointCode.view().size());
+        state.counters["marked"] = outcome.pointsMarked;
+        state.counters["written"] = outcome.filesWritten;
+        state.counters["digest"] = digest.value;
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_EditLists)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(5)->Arg(1000);
 
 }  // namespace
