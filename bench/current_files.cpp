@@ -9,12 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -116,12 +118,18 @@ void BM_StoredCopy(benchmark::State& run) {
 }
 BENCHMARK(BM_StoredCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_MatchAndStoreLines(benchmark::State& run) {
-    Day day;
-    Domain::CurrentData data({}, nullptr, *day.state);
+// The day's current file read for matching.
+Domain::current_file_struct ReadDay(Domain::CurrentData& data, const Day& day) {
     Domain::current_file_struct file(day.csv);
     std::vector<std::string> messages;
     data.ReadCsvFile(file, messages);
+    return file;
+}
+
+void BM_MatchAndStoreLines(benchmark::State& run) {
+    Day day;
+    Domain::CurrentData data({}, nullptr, *day.state);
+    Domain::current_file_struct file = ReadDay(data, day);
     for (auto& r : file.records) r.E = (static_cast<int>(&r - file.records.data()) * 2 % 86400) * 0.5;
     day.state->ProjParms.Current.Files = {file};
     day.state->ProjParms.Current.Match = static_cast<int>(run.range(0));
@@ -132,5 +140,41 @@ void BM_MatchAndStoreLines(benchmark::State& run) {
     }
 }
 BENCHMARK(BM_MatchAndStoreLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Matching by position alone, the lines and the vessel's track running east (range(0) 0) or north
+// (1): a shot's window of 1,000 m on either side holds 2,000 current records either way.
+void BM_MatchByPosition(benchmark::State& run) {
+    Day day;
+    Domain::CurrentData data({}, nullptr, *day.state);
+    Domain::current_file_struct file = ReadDay(data, day);
+    const bool north = run.range(0) == 1;
+    for (auto& r : file.records) {
+        const double along = (static_cast<int>(&r - file.records.data()) * 2 % 86400) * 0.5;
+        r.E = north ? 0.0 : along;
+        r.N = north ? along : 0.0;
+    }
+    if (north)
+        for (auto& line : day.state->SFileData[0].lines)
+            for (auto& p : line.points) std::swap(p.easting, p.northing);
+    day.state->ProjParms.Current.Files = {file};
+    day.state->ProjParms.Current.Match = 1;
+    data.BuildCurrentPoints();
+    data.SortCurrentPoints();
+    for (auto _ : run) {
+        std::uint32_t digest = 2166136261u;
+        std::size_t matched = 0;
+        for (auto& line : day.state->SFileData[0].lines)
+            for (auto& shot : line.points) {
+                double distance = 0.0;
+                matched += data.MatchShotByPosition(shot, distance);
+                const double key[] = {distance, shot.current().Get().E, shot.current().Get().N};
+                for (std::size_t i = 0; i < sizeof key; ++i)
+                    digest = (digest ^ reinterpret_cast<const unsigned char*>(key)[i]) * 16777619u;
+            }
+        run.counters["matched"] = static_cast<double>(matched);
+        run.counters["digest"] = static_cast<double>(digest);
+    }
+}
+BENCHMARK(BM_MatchByPosition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

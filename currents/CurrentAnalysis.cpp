@@ -97,11 +97,28 @@ std::vector<std::pair<int, int>> FindReportRuns(const std::vector<ReportShot>& s
 
 // --- Matching --------------------------------------------------------------------------------------
 
+namespace {
+
+// Bands of northing a quarter of the window high; the band of a northing beyond any survey's is
+// that of the nearest one within, so that bands keep the order of northings.
+constexpr double BandHeight = PositionWindow / 4;
+
+std::int64_t NorthingBand(double northing) {
+    return static_cast<std::int64_t>(std::floor(std::clamp(northing, -1e15, 1e15) / BandHeight));
+}
+
+}  // namespace
+
 void CurrentData::SortCurrentPoints() {
-    if (state_.ProjParms.Current.Match == 1)
+    northingBands.clear();
+    if (state_.ProjParms.Current.Match == 1) {
         std::sort(points.begin(), points.end(), CurrentPointEastingLess);
-    else
+        // A record whose northing is not a number is never the nearest.
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (!std::isnan(points[i].N)) northingBands[NorthingBand(points[i].N)].push_back(static_cast<int>(i));
+    } else {
         std::sort(points.begin(), points.end(), CurrentPointTimeLess);
+    }
 }
 
 bool CurrentData::MatchShots(std::vector<std::string>& log) {
@@ -236,7 +253,22 @@ bool CurrentData::MatchShotByPosition(SPS::point_struct& shot, double& distance)
     distance = NoCandidate;
     const current_data_point_struct* best = nullptr;
     double bestDistance = NoCandidate;
-    for (int i = first; i <= last; ++i) {
+    // The records of the easting window in the bands the northing window crosses, in the order of
+    // the walk over the easting window alone, which on lines running north met every record of the
+    // vessel's track for each shot.
+    std::vector<int> window;
+    if (first <= last && !std::isnan(shot.northing))
+        for (std::int64_t band = NorthingBand(shot.northing - PositionWindow);
+             band <= NorthingBand(shot.northing + PositionWindow); ++band) {
+            const auto found = northingBands.find(band);
+            if (found == northingBands.end()) continue;
+            const std::vector<int>& places = found->second;
+            const std::size_t before = window.size();
+            window.insert(window.end(), std::lower_bound(places.begin(), places.end(), first),
+                          std::upper_bound(places.begin(), places.end(), last));
+            std::inplace_merge(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(before), window.end());
+        }
+    for (const int i : window) {
         const current_data_point_struct& p = points[static_cast<std::size_t>(i)];
         if (p.N < shot.northing - PositionWindow || p.N > shot.northing + PositionWindow) continue;
         const double d = std::hypot(p.E - shot.easting, p.N - shot.northing);

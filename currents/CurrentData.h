@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace App {
@@ -95,6 +96,9 @@ public:
     bool WriteReport(const std::string& path, std::vector<std::string>& log);
 
     std::vector<current_data_point_struct> points;
+    // For a match by position: the places in points (sorted by easting) of the records of each band
+    // of northing, in order; made by SortCurrentPoints.
+    std::unordered_map<std::int64_t, std::vector<int>> northingBands;
     std::int32_t start_day_of_year = 0;
     std::int32_t start_year = 0;
     std::int32_t days_in_start_year = 365;

@@ -9,11 +9,15 @@
 #include "domain/SPSFileData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 namespace Database {
 
@@ -93,25 +97,35 @@ EditOutcome ApplyEditLists(const std::vector<MissingPoint>& entries, const std::
         outcome.problems.push_back("The edit lists name no missing points: no SPS file was changed");
         return outcome;
     }
+    // The listed points of each navigation file and line: a walk over every entry for each line
+    // would cost the lines times the entries. A line number that is not a number matches none.
+    std::map<std::pair<std::string, double>, std::vector<double>> listed;
+    for (const MissingPoint& entry : entries)
+        if (!std::isnan(entry.line))
+            listed[{entry.navigation, entry.line}].push_back(entry.point);
     std::vector<Domain::SPS::TFileData*> changed;
     for (const EditTarget& target : targets) {
-        if (!target.file || !target.line)
+        if (!target.file || !target.line || std::isnan(target.line->lineNumber))
             continue;
         const std::string base = BaseName(target.line->filePath.empty() ? target.file->fullPath : target.line->filePath);
+        const auto found = listed.find({base, target.line->lineNumber});
+        if (found == listed.end())
+            continue;
+        // How often the lists name each point: a point is counted once for each time.
+        std::unordered_map<double, int> times;
+        for (const double point : found->second)
+            ++times[point];
         bool lineChanged = false;
-        for (const MissingPoint& entry : entries) {
-            if (entry.navigation != base || entry.line != target.line->lineNumber)
+        for (Domain::SPS::point_struct& p : target.line->points) {
+            const auto named = times.find(p.pointNumber);
+            if (named == times.end())
                 continue;
-            for (Domain::SPS::point_struct& p : target.line->points) {
-                if (p.pointNumber != entry.point)
-                    continue;
-                if (action == EditAction::Delete)
-                    p.deleteMark = 1;
-                else
-                    p.pointCode = "KL";
-                ++outcome.pointsMarked;
-                lineChanged = true;
-            }
+            if (action == EditAction::Delete)
+                p.deleteMark = 1;
+            else
+                p.pointCode = "KL";
+            outcome.pointsMarked += named->second;
+            lineChanged = true;
         }
         if (!lineChanged)
             continue;

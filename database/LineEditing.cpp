@@ -4,7 +4,11 @@
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace Database {
 
@@ -58,9 +62,40 @@ bool ProcessInstrumentCodes(TLineData& line, const instrument_code_parms_struct&
     return changed;
 }
 
-ImportOutcome ImportToLine(TLineData& line, const std::vector<ImportRecord>& records, ImportKey key, int attribute,
+ImportRecords::ImportRecords(std::vector<ImportRecord> records) : records_(std::move(records)) {
+    latest_.reserve(records_.size());
+    double latest = -std::numeric_limits<double>::infinity();
+    for (const ImportRecord& r : records_) {
+        latest = std::isnan(r.time) ? std::numeric_limits<double>::infinity() : std::max(latest, r.time);
+        latest_.push_back(latest);
+    }
+}
+
+std::size_t ImportRecords::FindNumber(double sp, std::size_t from) const {
+    if (!numbered_) {
+        numbers_.reserve(records_.size());
+        // No number equals one that is not a number.
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            if (!std::isnan(records_[i].sp))
+                numbers_.emplace_back(records_[i].sp, i);
+        std::sort(numbers_.begin(), numbers_.end());
+        numbered_ = true;
+    }
+    const auto at = std::lower_bound(numbers_.begin(), numbers_.end(), std::make_pair(sp, from));
+    return at == numbers_.end() || at->first != sp ? std::string::npos : at->second;
+}
+
+std::size_t ImportRecords::FirstNotEarlier(double t) const {
+    if (latest_.empty())
+        return 0;
+    const auto at = std::lower_bound(latest_.begin(), latest_.end(), t);
+    return std::min(static_cast<std::size_t>(at - latest_.begin()), latest_.size() - 1);
+}
+
+ImportOutcome ImportToLine(TLineData& line, const ImportRecords& table, ImportKey key, int attribute,
                            ImportOperation operation) {
     ImportOutcome outcome;
+    const std::vector<ImportRecord>& records = table.List();
     if (records.empty() || attribute < 0 || attribute >= Domain::SPS::StoredAttributeCount)
         return outcome;
     const std::size_t last = records.size() - 1;
@@ -70,15 +105,17 @@ ImportOutcome ImportToLine(TLineData& line, const std::vector<ImportRecord>& rec
         double value = 0.0;
         if (key == ImportKey::PointNumber) {
             // A point without a record leaves the search where it was for the next point.
-            for (std::size_t i = index; i <= last; ++i)
-                if (records[i].sp == point.pointNumber) {
-                    index = i;
-                    value = records[i].value;
-                    found = true;
-                    break;
-                }
+            const std::size_t i = table.FindNumber(point.pointNumber, index);
+            if (i != std::string::npos) {
+                index = i;
+                value = records[i].value;
+                found = true;
+            }
         } else {
             const double t = point.timeOfYear();
+            // Each line starts from the first record: a walk there would cross every record before.
+            if (index == 0)
+                index = table.FirstNotEarlier(t);
             while (records[index].time < t && index < last)
                 ++index;
             if (index > 0 && records[index].time > t)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Domain::SPS {
@@ -53,11 +54,34 @@ struct ImportOutcome {
     std::vector<std::string> noData;
 };
 
+// The records of a data file with what finds them without a walk over all of them, made once for
+// every line they go to.
+class ImportRecords {
+public:
+    explicit ImportRecords(std::vector<ImportRecord> records);
+    const std::vector<ImportRecord>& List() const { return records_; }
+    // The first record from `from` on with this point number; npos when there is none.
+    std::size_t FindNumber(double sp, std::size_t from) const;
+    // Where a walk from the first record over those earlier than t stops: the first record not
+    // earlier than t, else the last.
+    std::size_t FirstNotEarlier(double t) const;
+
+private:
+    std::vector<ImportRecord> records_;
+    // The point numbers with their places, in order of both; made on the first search by number,
+    // which an import by time never makes.
+    mutable std::vector<std::pair<double, std::size_t>> numbers_;
+    mutable bool numbered_ = false;
+    // The latest time of the records up to each place (a time that is not a number counts as
+    // the latest, as the walk stops at it): never decreasing, whatever the records' order.
+    std::vector<double> latest_;
+};
+
 // Each point of the line finds its record by number or by time (linear between two records) and
 // combines the attribute (0 to 5) with the value. The records come in the line's order; a point
 // without a record is listed and the search goes on from where it was. The line and its file are
 // marked unsaved only when an attribute really changed.
-ImportOutcome ImportToLine(Domain::SPS::TLineData& line, const std::vector<ImportRecord>& records, ImportKey key,
-                           int attribute, ImportOperation operation);
+ImportOutcome ImportToLine(Domain::SPS::TLineData& line, const ImportRecords& records, ImportKey key, int attribute,
+                           ImportOperation operation);
 
 }  // namespace Database

@@ -5,8 +5,14 @@
 #include "domain/SPSFileData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Database {
 
@@ -25,6 +31,7 @@ std::string FileNamePart(const std::string& path) { return std::filesystem::path
 std::vector<MergeGroup> CollectLineGroups(App::OpenProjectState& state, const MergeOptions& options,
                                           const std::set<MergeLineKey>& selected) {
     std::vector<MergeGroup> groups;
+    std::set<std::pair<char, double>> offered;
     const struct {
         int category;
         bool all;
@@ -46,20 +53,25 @@ std::vector<MergeGroup> CollectLineGroups(App::OpenProjectState& state, const Me
                                         static_cast<std::size_t>(line.RecordCount())});
             }
         }
-        for (std::size_t i = 0; i < eligible.size(); ++i) {
-            const MergeLineRef& start = eligible[i];
-            const bool offered = std::any_of(groups.begin(), groups.end(), [&](const MergeGroup& g) {
-                return g.lines.front().type == start.type && g.lines.front().number == start.number;
-            });
-            if (offered)
+        // The lines of each type and number in the order met, the groups in the order of their
+        // first lines; a number offered by an earlier category is not offered again, and one
+        // that is not a number equals none.
+        std::vector<MergeGroup> met;
+        std::map<std::pair<char, double>, std::size_t> places;
+        for (const MergeLineRef& line : eligible) {
+            const std::pair<char, double> key(line.type, line.number);
+            if (std::isnan(line.number) || offered.count(key))
                 continue;
-            MergeGroup group;
-            group.lines.push_back(start);
-            for (std::size_t j = 0; j < eligible.size(); ++j)
-                if (j != i && eligible[j].type == start.type && eligible[j].number == start.number)
-                    group.lines.push_back(eligible[j]);
+            const auto [place, added] = places.emplace(key, met.size());
+            if (added)
+                met.emplace_back();
+            met[place->second].lines.push_back(line);
+        }
+        for (MergeGroup& group : met) {
             if (group.lines.size() < 2)
                 continue;
+            const MergeLineRef& start = group.lines.front();
+            offered.emplace(start.type, start.number);
             group.caption = std::string(1, start.type) + ShortestNumber(start.number);
             groups.push_back(std::move(group));
         }
@@ -209,6 +221,13 @@ bool MergeGrid::BuildMergedLine(App::OpenProjectState& state, const MergeGroup& 
     merged.revision = first.revision;
     for (int c = 0; c < Columns(); ++c) {
         const TLineData& line = *ResolveLine(state, group.lines[static_cast<std::size_t>(c)]);
+        // The line's points by number, in the line's order: a walk over the line for each row
+        // would cost the square of a long line.
+        std::unordered_map<double, std::vector<const point_struct*>> byNumber;
+        const std::vector<const point_struct*> noPoints;
+        for (const point_struct& p : line.points)
+            if (!std::isnan(p.pointNumber))
+                byNumber[p.pointNumber].push_back(&p);
         for (int r = 0; r < Rows(); ++r) {
             const std::string& cell = Cell(r, c);
             double number = 0;
@@ -218,13 +237,12 @@ bool MergeGrid::BuildMergedLine(App::OpenProjectState& state, const MergeGroup& 
                 continue;
             // The point this row stands for when the line holds the number more than once.
             const point_struct* source = nullptr;
-            for (const point_struct& p : line.points) {
-                if (p.pointNumber != number)
-                    continue;
+            const auto same = byNumber.find(number);
+            for (const point_struct* p : same == byNumber.end() ? noPoints : same->second) {
                 if (!source)
-                    source = &p;
-                if (PointText(p, useCodes_) == texts_[static_cast<std::size_t>(r)]) {
-                    source = &p;
+                    source = p;
+                if (PointText(*p, useCodes_) == texts_[static_cast<std::size_t>(r)]) {
+                    source = p;
                     break;
                 }
             }

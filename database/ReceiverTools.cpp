@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace Database {
 
@@ -120,16 +122,28 @@ int InterpolateKilledPoints(TLineData& line, const std::vector<std::string>& kil
     Domain::SPS::PointList& p = line.points;
     const auto killed = [&](const point_struct& q) { return Domain::SPS::IsKilledPoint(killedCodes, killedIndexes, q); };
     int moved = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    // The nearest live point of the same index after each point, as the line is before any change:
+    // the points after the one at hand are not changed yet. Walks over a long killed stretch from
+    // each of its points would cost its length squared.
+    std::vector<std::ptrdiff_t> next(p.size(), -1);
+    std::unordered_map<std::int16_t, std::ptrdiff_t> nearest;
+    for (std::size_t i = p.size(); i-- > 0;) {
+        const auto found = nearest.find(p[i].pointIndex);
+        if (found != nearest.end())
+            next[i] = found->second;
         if (!killed(p[i]))
+            nearest[p[i].pointIndex] = static_cast<std::ptrdiff_t>(i);
+    }
+    // The nearest live point of the same index before, an interpolated one among them.
+    nearest.clear();
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (!killed(p[i])) {
+            nearest[p[i].pointIndex] = static_cast<std::ptrdiff_t>(i);
             continue;
-        std::ptrdiff_t before = -1, after = -1;
-        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) - 1; j >= 0 && before < 0; --j)
-            if (!killed(p[static_cast<std::size_t>(j)]) && p[static_cast<std::size_t>(j)].pointIndex == p[i].pointIndex)
-                before = j;
-        for (std::size_t j = i + 1; j < p.size() && after < 0; ++j)
-            if (!killed(p[j]) && p[j].pointIndex == p[i].pointIndex)
-                after = static_cast<std::ptrdiff_t>(j);
+        }
+        const auto found = nearest.find(p[i].pointIndex);
+        const std::ptrdiff_t before = found == nearest.end() ? -1 : found->second;
+        const std::ptrdiff_t after = next[i];
         if (before < 0 || after < 0)
             continue;
         const point_struct& a = p[static_cast<std::size_t>(before)];
@@ -140,6 +154,8 @@ int InterpolateKilledPoints(TLineData& line, const std::vector<std::string>& kil
         InterpolateFields(p[i], a, b, f);
         p[i].pointCode = a.pointCode;
         ++moved;
+        if (!killed(p[i]))
+            nearest[p[i].pointIndex] = static_cast<std::ptrdiff_t>(i);
     }
     MarkLineUnsaved(line);
     return moved;

@@ -109,7 +109,6 @@ public:
     bool Save(const std::string& fileName, bool keepHeaders);
     // A copy of the line, or its records appended to the first line of the same name.
     void AddLine(const TLineData& line, bool asNew);
-    void DeleteLine(std::size_t i);
     void DeleteMarkedLines();
     void SetHeaderLines(const std::vector<std::string>& strings);
     void GetHeaderLines(std::vector<std::string>& strings) const;

@@ -479,17 +479,13 @@ void TFileData::AddLine(const TLineData& line, bool asNew) {
     unsaved = true;
 }
 
-void TFileData::DeleteLine(std::size_t i) {
-    if (i >= lines.size())
-        return;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    unsaved = true;
-}
-
 void TFileData::DeleteMarkedLines() {
-    for (std::size_t i = lines.size(); i-- > 0;)
-        if (lines[i].deleteMark)
-            DeleteLine(i);
+    // In one pass: an erase for each marked line would move every line after it again.
+    const auto kept = std::remove_if(lines.begin(), lines.end(), [](const TLineData& line) { return line.deleteMark; });
+    if (kept == lines.end())
+        return;
+    lines.erase(kept, lines.end());
+    unsaved = true;
 }
 
 void TFileData::SetHeaderLines(const std::vector<std::string>& strings) { headerLines = strings; }

@@ -357,13 +357,17 @@ void GraphicsFile::DrawDXFText(const dxftext_struct& t) {
 void GraphicsFile::DrawDXF() {
     canvas_->SetBrushStyle(Gui::BrushStyle::Clear);
     for (const auto& p : dxfReader.Points) DrawPointMarker(p.x, p.y);
+    // The picked chain marked once: a search of it for every segment costs the square of a long
+    // outline picked whole.
+    std::vector<bool> selected(dxfReader.Lines.size(), false);
+    for (const std::uint32_t i : selectedLines)
+        if (i < selected.size()) selected[i] = true;
     for (std::size_t i = 0; i < dxfReader.Lines.size(); ++i) {
         const auto& l = dxfReader.Lines[i];
-        const bool selected = std::find(selectedLines.begin(), selectedLines.end(), i) != selectedLines.end();
-        if (selected) canvas_->SetPenWidth(3);
+        if (selected[i]) canvas_->SetPenWidth(3);
         MoveToWorld(l.x1, l.y1);
         LineToWorld(l.x2, l.y2);
-        if (selected) canvas_->SetPenWidth(1);
+        if (selected[i]) canvas_->SetPenWidth(1);
     }
     for (std::size_t j = 0; j < dxfReader.Circles.size(); ++j) {
         const auto& c = dxfReader.Circles[j];

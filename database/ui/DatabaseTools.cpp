@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <utility>
 
 using Domain::SPS::TFileData;
 using Domain::SPS::TLineData;
@@ -121,10 +122,11 @@ void TDatabase::ImportDataClick() {
             ShowLogLines(this, QStringLiteral("External data error log"), log);
         return;
     }
-    std::vector<Database::ImportRecord> records;
-    records.reserve(data.size());
+    std::vector<Database::ImportRecord> list;
+    list.reserve(data.size());
     for (const Domain::ExdatData& d : data)
-        records.push_back({d.SP, d.Time != 0.0 ? SecondsOfYear(d.Time) : 0.0, d.Value});
+        list.push_back({d.SP, d.Time != 0.0 ? SecondsOfYear(d.Time) : 0.0, d.Value});
+    const Database::ImportRecords records(std::move(list));
     DataModel->Load(nullptr);
     bool noData = false;
     for (QTreeWidgetItemIterator it(Contents); *it; ++it) {

@@ -97,6 +97,11 @@ TEST(CurrentMatching, PositionTolerance) {
         {"a tenth farther", {At(0, 2000.1, 5000)}, false, 0, 9999999},
         {"north just outside", {At(0, 1000, 6000.1)}, false, 0, 9999999},
         {"first of equal whole distances", {At(0, 995.1, 5000, 1), At(0, 1004.1, 5000, 2)}, true, 1, 4},
+        {"north exactly 1000 away", {At(0, 1000, 6000)}, true, 1, 1000},
+        {"south exactly 1000 away", {At(0, 1000, 4000)}, true, 1, 1000},
+        // The records are taken in the order of their eastings, whatever their northings.
+        {"equal whole distances north and south", {At(0, 1000.4, 4760, 2), At(0, 999.5, 5240, 1)}, true, 1, 240},
+        {"a nearer record beside one far north", {At(0, 1000, 9000, 2), At(0, 1500, 5000, 1)}, true, 1, 500},
         {"none", {}, false, 0, 9999999},
     };
     for (const Case& c : cases) {

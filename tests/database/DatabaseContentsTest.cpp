@@ -61,7 +61,8 @@ TEST(DatabaseContents, UnsavedFileOrLineMarksFileAndCategory) {
     EXPECT_EQ(contents[0].image, ImageSaved);
     EXPECT_EQ(contents[0].files[0].image, ImageSaved);
 
-    demo.Sources().DeleteLine(0);
+    demo.Sources().lines[0].deleteMark = true;
+    demo.Sources().DeleteMarkedLines();
     demo.Receivers().lines[1].saved = false;
     contents = BuildContents(demo.state, SortOrder::Default, false);
     EXPECT_EQ(contents[0].image, ImageModified);

@@ -57,6 +57,15 @@ TEST(EditLists, DeleteAndKillWriteEachFileOnce) {
     ASSERT_TRUE(DatabaseTest::ReadSPS('S', demo.sps / "Demo.s01", back));
     EXPECT_EQ(back.lines[0].points.size(), before - 1);
     EXPECT_EQ(back.headerLines, demo.Sources().headerLines);
+
+    // A point two lists name is counted for each; a line no list names stays as it was.
+    const std::size_t second = demo.Sources().lines[1].points.size(), third = demo.Sources().lines[2].points.size();
+    outcome = ApplyEditLists({{"Demo", 5001, 106}, {"Demo", 5003, 101}, {"Demo", 5001, 106}}, demo.Targets(), EditAction::Delete);
+    EXPECT_EQ(outcome.pointsMarked, 3);
+    EXPECT_EQ(outcome.filesWritten, 1);
+    EXPECT_EQ(demo.Sources().lines[0].points.size(), before - 2);
+    EXPECT_EQ(demo.Sources().lines[1].points.size(), second);
+    EXPECT_EQ(demo.Sources().lines[2].points.size(), third - 1);
 }
 
 TEST(EditLists, EmptyListWritesNothingAndSaysSo) {

@@ -37,7 +37,7 @@ TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
     Domain::SPS::TFileData file;
     TLineData line = TimedLine({{101, 0}, {102, 0}, {103, 0}, {104, 0}});
     line.owner = &file;
-    const std::vector<ImportRecord> records = {{101, 0, 1.5}, {103, 0, 3.5}, {104, 0, 4.5}};
+    const ImportRecords records({{101, 0, 1.5}, {103, 0, 3.5}, {104, 0, 4.5}});
     const ImportOutcome outcome = ImportToLine(line, records, ImportKey::PointNumber, 0, ImportOperation::Replace);
     EXPECT_EQ(Statics(line), (std::vector<double>{1.5, 10, 3.5, 4.5}));
     ASSERT_EQ(outcome.noData.size(), 1u);
@@ -48,10 +48,38 @@ TEST(ImportToLine, ByPointNumberGoesOnPastAMissingRecord) {
 
 TEST(ImportToLine, ByTimeInterpolatesBetweenRecords) {
     TLineData line = TimedLine({{1, 50}, {2, 100}, {3, 150}, {4, 200}, {5, 400}});
-    const std::vector<ImportRecord> records = {{0, 100, 1.0}, {0, 200, 3.0}, {0, 300, 5.0}};
+    const ImportRecords records({{0, 100, 1.0}, {0, 200, 3.0}, {0, 300, 5.0}});
     const ImportOutcome outcome = ImportToLine(line, records, ImportKey::Time, 0, ImportOperation::Add);
     EXPECT_EQ(Statics(line), (std::vector<double>{10, 11, 12, 13, 10}));
     EXPECT_EQ(outcome.noData.size(), 2u);
+}
+
+// The records of one data file go to several lines: each line searches from the first record,
+// by number from the record last found (at it or after it), by time from where it stopped, in
+// whatever order the file gives the records.
+TEST(ImportToLine, SeveralLinesFromOneFile) {
+    const ImportRecords byNumber({{101, 0, 1.5}, {102, 0, 2.5}, {101, 0, 3.5}});
+    TLineData a = TimedLine({{101, 0}, {101, 0}, {102, 0}});
+    TLineData b = TimedLine({{102, 0}, {101, 0}, {102, 0}});
+    ImportToLine(a, byNumber, ImportKey::PointNumber, 0, ImportOperation::Replace);
+    ImportToLine(b, byNumber, ImportKey::PointNumber, 0, ImportOperation::Replace);
+    EXPECT_EQ(Statics(a), (std::vector<double>{1.5, 1.5, 2.5}));
+    EXPECT_EQ(Statics(b), (std::vector<double>{2.5, 3.5, 10}));
+
+    const ImportRecords byTime({{0, 100, 1}, {0, 200, 3}, {0, 300, 5}, {0, 50, 9}, {0, 400, 7}});
+    TLineData c = TimedLine({{1, 250}, {2, 60}, {3, 360}});
+    TLineData d = TimedLine({{1, 450}, {2, 390}});
+    ImportToLine(c, byTime, ImportKey::Time, 0, ImportOperation::Replace);
+    const ImportOutcome late = ImportToLine(d, byTime, ImportKey::Time, 0, ImportOperation::Replace);
+    ASSERT_EQ(Statics(c).size(), 3u);
+    EXPECT_EQ(Statics(c)[0], 4);
+    EXPECT_EQ(Statics(c)[1], 10) << "the walk stopped at 200 and steps back to 100 only";
+    // From the first record again, the walk passes the earlier 50 and stops at the last record.
+    EXPECT_DOUBLE_EQ(Statics(c)[2], 9 - 2 * (310.0 / 350.0));
+    ASSERT_EQ(Statics(d).size(), 2u);
+    EXPECT_EQ(Statics(d)[0], 10) << "later than every record";
+    EXPECT_DOUBLE_EQ(Statics(d)[1], 9 - 2 * (340.0 / 350.0));
+    EXPECT_EQ(late.noData.size(), 1u);
 }
 
 TEST(ImportToLine, OperationsAndUnchangedValues) {
@@ -65,7 +93,7 @@ TEST(ImportToLine, OperationsAndUnchangedValues) {
         Domain::SPS::TFileData file;
         TLineData line = TimedLine({{101, 0}});
         line.owner = &file;
-        ImportToLine(line, {{101, 0, c.value}}, ImportKey::PointNumber, 0, c.op);
+        ImportToLine(line, ImportRecords({{101, 0, c.value}}), ImportKey::PointNumber, 0, c.op);
         EXPECT_EQ(line.points[0].attributes[0], c.expected) << static_cast<int>(c.op) << " " << c.value;
         // A file is marked changed only when a value changed.
         EXPECT_EQ(file.unsaved, c.expected != 10) << static_cast<int>(c.op) << " " << c.value;

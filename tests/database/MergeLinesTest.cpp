@@ -26,6 +26,11 @@ struct TwoSourceFiles : DatabaseTest::LoadedDemo {
         for (auto& l : second.lines) l.owner = &second;
         state.LoadedFileCount[0] = 2;
     }
+    std::vector<MergeGroup> AllSourceGroups() {
+        MergeOptions options;
+        options.allSources = true;
+        return CollectLineGroups(state, options, {});
+    }
 };
 
 TEST(MergeLines, GroupsLinesOfOneNumberAcrossFiles) {
@@ -44,6 +49,27 @@ TEST(MergeLines, GroupsLinesOfOneNumberAcrossFiles) {
     options.selectedLines = true;
     EXPECT_TRUE(CollectLineGroups(demo.state, options, {{0, 0, 0}}).empty());
     EXPECT_EQ(CollectLineGroups(demo.state, options, {{0, 0, 0}, {0, 1, 0}}).size(), 1u);
+}
+
+// Groups in the order of their first lines, each line in the order of files and lines, a line
+// number held only once in no group.
+TEST(MergeLines, GroupsInTheOrderOfTheirFirstLines) {
+    TwoSourceFiles demo;
+    Domain::SPS::TFileData& second = demo.state.SFileData[1];
+    second.lines = demo.Sources().lines;
+    ASSERT_EQ(second.lines.size(), 3u);
+    std::swap(second.lines[0], second.lines[2]);
+    second.lines[1].lineNumber = 6000;
+    second.lines.push_back(second.lines[2]);
+    for (auto& l : second.lines) l.owner = &second;
+    const auto groups = demo.AllSourceGroups();
+    std::vector<std::string> texts;
+    for (const MergeGroup& g : groups) {
+        std::string text = g.caption;
+        for (const MergeLineRef& ref : g.lines) text += " " + std::to_string(ref.file) + "/" + std::to_string(ref.line);
+        texts.push_back(text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"S5001 0/0 1/2 1/3", "S5003 0/2 1/0"}));
 }
 
 TEST(MergeLines, PointTexts) {
@@ -133,12 +159,30 @@ TEST(MergeLines, WritesOneLineWithTheFirstFilesHeader) {
     EXPECT_TRUE(WriteMergedLine(demo.state, groups[0], grid, target, true, problem));
 }
 
+// A number the line holds twice, under two indexes: each row takes the point of its own text.
+TEST(MergeLines, MergedLineTakesThePointOfEachRow) {
+    TwoSourceFiles demo;
+    auto& points = demo.state.SFileData[1].lines[0].points;
+    Domain::SPS::point_struct again = points[0];
+    again.pointIndex = 2;
+    again.easting += 7;
+    points.push_back(again);
+    const auto groups = demo.AllSourceGroups();
+    MergeGrid grid;
+    ASSERT_TRUE(grid.Load(demo.state, groups[0], false));
+    grid.Delete(0, 0, grid.Rows() - 1, 0);
+    Domain::SPS::TLineData merged;
+    ASSERT_TRUE(grid.BuildMergedLine(demo.state, groups[0], merged));
+    std::vector<std::pair<int, double>> twice;
+    for (const auto& p : merged.points)
+        if (p.pointNumber == again.pointNumber) twice.emplace_back(p.pointIndex, p.easting);
+    EXPECT_EQ(twice, (std::vector<std::pair<int, double>>{{1, points[0].easting}, {2, again.easting}}));
+}
+
 // Paths longer than any old limit are used as they stand.
 TEST(MergeLines, LongPathIsNotCut) {
     TwoSourceFiles demo;
-    MergeOptions options;
-    options.allSources = true;
-    const auto groups = CollectLineGroups(demo.state, options, {});
+    const auto groups = demo.AllSourceGroups();
     MergeGrid grid;
     ASSERT_TRUE(grid.Load(demo.state, groups[0], false));
     grid.Delete(0, 1, grid.Rows() - 1, 1);

@@ -106,6 +106,17 @@ TEST(ReceiverTools, KilledPointsBetweenTheirLiveNeighbours) {
     EXPECT_EQ(InterpolateKilledPoints(same, {"KL"}, {}), 0);
     EXPECT_EQ(same.points[1].easting, 99);
     EXPECT_TRUE(std::isfinite(same.points[1].northing));
+
+    // Each index keeps to its own neighbours, and a point just interpolated is the live one
+    // before the next.
+    TLineData twoIndexes = LineOfPoints('S', {Point(100, 0, 0, "S1", 1), Point(100, 1000, 0, "S1", 2),
+                                              Point(101, 99, 99, "KL", 1), Point(101, 99, 99, "KL", 2),
+                                              Point(102, 20, 0, "S1", 1), Point(102, 99, 99, "KL", 2),
+                                              Point(104, 1040, 0, "S1", 2)});
+    EXPECT_EQ(InterpolateKilledPoints(twoIndexes, {"KL"}, {}), 3);
+    EXPECT_NEAR(twoIndexes.points[2].easting, 10, 1e-9);
+    EXPECT_NEAR(twoIndexes.points[3].easting, 1010, 1e-9);
+    EXPECT_NEAR(twoIndexes.points[5].easting, 1020, 1e-9);
 }
 
 TEST(ReceiverTools, ReShotsGetRisingIndexesWhateverTheFileOrder) {

@@ -15,6 +15,7 @@
 #include "project/VelmorProjectFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -378,6 +379,34 @@ TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem)
 
 // Soundings at the receivers in latitude and longitude, depth 42, read by the bathymetry tool of the
 // database window's Utilities menu.
+// Import Data to Current Table over two selected lines from one data file of shots 101 to 120: each
+// line finds its shots from the first record, a shot the line holds twice takes the same record.
+TEST(MainDatabase, ImportDataGoesToEverySelectedLine) {
+    WiredFixture f;
+    std::string records;
+    for (int sp = 101; sp <= 120; ++sp) records += std::to_string(sp) + "  " + std::to_string(sp / 10.0).substr(0, 4) + "\n";
+    const fs::path data = f.dir.Path() / "statics.txt";
+    TestSupport::WriteFileBytes(data, records);
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    for (const char* name : {"5001.00", "5002.00"}) {
+        QTreeWidgetItem* line = LineNode(*f.database, "Source", name);
+        ASSERT_NE(line, nullptr) << name;
+        line->setSelected(true);
+    }
+    QAction* tool = ActionNamed(*f.database, "Import Data to Current Table");
+    ASSERT_NE(tool, nullptr);
+    f.recorder.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp xxxx"}});
+    tool->trigger();
+    const auto& lines = App::ProjectState().SFileData[0].lines;
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t l = 0; l < 2; ++l)
+        for (const auto& p : lines[l].points) EXPECT_NEAR(p.attributes[0], p.pointNumber / 10.0, 1e-9) << p.pointNumber;
+    EXPECT_EQ(lines[2].points[0].attributes[0], 0) << "a line not selected keeps its values";
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == "External data error log");
+}
+
 TEST(MainDatabase, TheBathymetryToolProjectsLatitudesAndLongitudesWithTheProjectCRS) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";

@@ -105,7 +105,8 @@ TEST(SPSStoreLoader, EditsInMemoryAreReloadedOnlyWhenTheUserSaysSo) {
     EXPECT_FALSE(demo.state.SFileData[0].HoldsUnsavedEdits());
 
     // Edited and unchanged on disk: the kind's question, once.
-    demo.state.SFileData[0].DeleteLine(0);
+    demo.state.SFileData[0].lines[0].deleteMark = true;
+    demo.state.SFileData[0].DeleteMarkedLines();
     demo.host.questions.clear();
     demo.host.answers = {false};
     demo.Load();

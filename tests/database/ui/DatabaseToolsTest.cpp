@@ -1,6 +1,7 @@
 #include "database/ui/DatabaseForm.h"
 #include "database/ui/ExternalProcessForm.h"
 #include "database/ui/MergeLinesForm.h"
+#include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/database/DatabaseTestSupport.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -152,6 +154,39 @@ TEST(DatabaseTools, ImportBySpIntoTheSelectedLine) {
     EXPECT_EQ(points[1].attributes[0], 2.5);
     EXPECT_TRUE(w.demo.Sources().unsaved);
     EXPECT_TRUE(fs::exists(w.demo.dir.Path() / "demo" / "Demo.epa")) << "the settings are kept beside the project";
+}
+
+double Static(const Domain::SPS::TFileData& file, double sp) {
+    for (const auto& p : file.lines[0].points)
+        if (p.pointNumber == sp) return p.attributes[0];
+    return -1.0;
+}
+
+// One data file over two selected lines: each line searches from the first record, and within a
+// line from the record last found, so that a file in the other order than the line gives a shot
+// whose record lies before the last one found nothing.
+TEST(DatabaseTools, ImportBySpIntoTwoSelectedLines) {
+    ToolWindow w;
+    const fs::path data = w.demo.dir.Path() / "statics.txt";
+    TestSupport::WriteFileBytes(data, "117  7.5\n116  6.0\n101  1.5\n");
+    for (QTreeWidgetItemIterator it(w.window.Contents); *it; ++it)
+        if ((*it)->text(0) == "5001.00") (*it)->setSelected(true);
+    w.modal.Queue({1, {}, {0, 1, 1, 0, 0}, {data.string(), "pppp xxxx"}});
+    w.window.ImportDataClick();
+    const Domain::SPS::TFileData& first = w.demo.state.SFileData[0];
+    const Domain::SPS::TFileData& second = w.demo.state.SFileData[1];
+    EXPECT_EQ(Static(first, 101), 1.5);
+    EXPECT_EQ(Static(first, 116), 0);
+    EXPECT_EQ(Static(first, 117), 0);
+    EXPECT_EQ(Static(second, 116), 6.0);
+    EXPECT_EQ(Static(second, 117), 0);
+    TLogView* log = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == "External data error log") log = dynamic_cast<TLogView*>(top);
+    ASSERT_NE(log, nullptr);
+    const QString text = log->MainLog->toPlainText();
+    EXPECT_EQ(text.count("point 116.00 no data"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("point 117.00 no data"), 2) << text.toStdString();
 }
 
 TEST(DatabaseTools, ImportWithABadFormatIsRefusedInTheWindow) {
