@@ -49,8 +49,7 @@ struct LineWalk {
     bool stopped = false;
 };
 
-// Gives every line of the files to `change`, whole lines only: the progress is asked between lines,
-// once some thousands of points were done since it was last asked, and a stop ends the walk there.
+// Gives every line of the files to `change`, whole lines only, until the progress says stop.
 template <class Change>
 LineWalk WalkLines(const std::vector<TFileData*>& files, Domain::SPS::IReadProgress* progress, Change&& change) {
     LineWalk walk;
@@ -60,21 +59,15 @@ LineWalk WalkLines(const std::vector<TFileData*>& files, Domain::SPS::IReadProgr
         for (const TLineData& line : file->lines)
             points += static_cast<std::int64_t>(line.points.size());
     }
-    std::int64_t done = 0;
-    std::int64_t asked = -1;
+    Database::LineProgress lines(progress, points);
     for (TFileData* file : files)
         for (TLineData& line : file->lines) {
-            if (progress && (asked < 0 || done - asked >= 4096)) {
-                asked = done;
-                if (!progress->Progress(done, points)) {
-                    walk.stopped = true;
-                    return walk;
-                }
-            }
+            if (!lines.Next(line.points.size()))
+                break;
             change(*file, line);
-            done += static_cast<std::int64_t>(line.points.size());
-            ++walk.done;
         }
+    walk.done = lines.Lines();
+    walk.stopped = lines.Stopped();
     return walk;
 }
 
@@ -358,9 +351,20 @@ void TDatabase::ExtractBathymetryClick() {
         lines.push_back(line);
     std::string problem;
     bool written = false;
+    std::int64_t points = 0;
+    for (const TLineData* line : lines)
+        points += static_cast<std::int64_t>(line->points.size());
+    std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the extraction?") : nullptr;
+    Database::LineProgress done(progress.get(), points);
     {
         Gui::BusyCursor busy;
-        written = Database::ExtractBathymetry(lines, path, text ? ' ' : ',', problem);
+        written = Database::ExtractBathymetry(lines, path, text ? ' ' : ',', problem, &done);
+    }
+    progress.reset();
+    if (done.Stopped()) {
+        Gui::ShowInformationMessage("Extract Bathymetry stopped after " + std::to_string(done.Lines()) + " of " +
+                                    std::to_string(lines.size()) + " lines: " + path + " not written");
+        return;
     }
     if (!written) {
         Gui::ShowErrorMessage(problem);

@@ -335,24 +335,26 @@ TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
 
 namespace {
 
-// Finds the database window's tool of that name, queues its answer and Yes to "Stop the
-// interpolation?", presses Esc once `pressWhen` holds while the main window shows the progress, and
-// runs the tool.
-void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, Gui::ModalAnswer answer, std::function<bool()> pressWhen) {
+// Finds the database window's tool of that name, queues its answers and Yes to the stop question,
+// presses Esc once `pressWhen` holds while the main window shows the progress, and runs the tool.
+void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, std::vector<Gui::ModalAnswer> answers,
+                      std::function<bool()> pressWhen, const std::string& question = "Stop the interpolation?",
+                      const std::function<void()>& select = {}) {
     f.main->show();
     f.main->DatabaseBtn->click();
     // What the windows put off till the events are seen asks its questions before the tool's.
     QTest::qWait(50);
+    if (select) select();
     QAction* tool = nullptr;
     for (QAction* action : f.database->findChildren<QAction*>())
         if (action->text() == QString::fromUtf8(name)) tool = action;
     ASSERT_NE(tool, nullptr) << name;
-    f.recorder.Queue(std::move(answer));
+    for (Gui::ModalAnswer& answer : answers) f.recorder.Queue(std::move(answer));
     f.recorder.QueueResult(Gui::IDYES);
     PressEscWhile(f.database.get(), [&f, pressWhen] { return !f.main->ProgressBar->isHidden() && pressWhen(); });
     tool->trigger();
     ASSERT_GE(f.recorder.Asked().size(), 2u);
-    EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, "Stop the interpolation?");
+    EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, question);
     EXPECT_TRUE(f.database->isEnabled());
     EXPECT_TRUE(f.main->menuBar()->isEnabled());
     EXPECT_TRUE(f.main->ProgressBar->isHidden());
@@ -406,7 +408,7 @@ TEST(MainStop, EscStopsTheBathymetryInterpolationBetweenLines) {
         TestSupport::WriteFileBytes(data, records);
         // Fixed width, sources only, radius 30.
         StopDatabaseTool(f, "Interpolate Depths from Bathymetry File",
-                         {1, {}, {0, 1, 30, 1, 0, 0, 0}, {data.string(), std::string(12, 'X') + std::string(12, 'Y') + "ZZZZZZ", ""}},
+                         {{1, {}, {0, 1, 30, 1, 0, 0, 0}, {data.string(), std::string(12, 'X') + std::string(12, 'Y') + "ZZZZZZ", ""}}},
                          [&] { return (phase == Phase::Reading) == (ChangedPoints(file.lines[0], deep) == 0); });
         const std::size_t whole = WholeLinesChanged(file, deep);
         if (phase == Phase::Reading) {
@@ -446,7 +448,7 @@ TEST(MainStop, EscStopsTheReceiverDepthInterpolationBetweenLines) {
     ASSERT_EQ(file.lines.size(), 40u);
     const double before = file.lines[0].points[0].attributes[4];
     const auto changed = [before](const Domain::SPS::point_struct& p) { return p.attributes[4] != before; };
-    StopDatabaseTool(f, "Interpolate Receiver Depths from Source Depths", {1, {}, {}, {"32000"}},
+    StopDatabaseTool(f, "Interpolate Receiver Depths from Source Depths", {{1, {}, {}, {"32000"}}},
                      [&] { return ChangedPoints(file.lines[0], changed) > 0; });
     const std::size_t whole = WholeLinesChanged(file, changed);
     EXPECT_GT(whole, 0u);
@@ -454,4 +456,23 @@ TEST(MainStop, EscStopsTheReceiverDepthInterpolationBetweenLines) {
     EXPECT_TRUE(file.unsaved);
     EXPECT_EQ(f.recorder.Last().Text,
               "Interpolate Receiver Depths from Source Depths stopped: " + std::to_string(whole) + " of 40 lines interpolated");
+}
+
+// Esc while Extract Bathymetry writes the receivers of a file: "Stop the extraction?" Yes leaves no
+// file, whole or half, under the name chosen, and the box says so.
+TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.r01", 1001, 40, 500, "Demo.r01"); });
+    const fs::path folder = f.dir.Path() / "extracted";
+    fs::create_directories(folder);
+    const std::string path = (folder / "bathy.csv").string();
+    int asked = 0;
+    // Pressed at the second look at the stop, once some lines were written.
+    StopDatabaseTool(f, "Extract Bathymetry", {{Gui::IDOK, {}, {}}, {1, path, {}}}, [&asked] { return ++asked == 2; },
+                     "Stop the extraction?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_RECEIVER]->child(0)); });
+    const std::string text = f.recorder.Last().Text;
+    EXPECT_EQ(text.rfind("Extract Bathymetry stopped after ", 0), 0u) << text;
+    EXPECT_NE(text.find(" of 40 lines: " + path + " not written"), std::string::npos) << text;
+    EXPECT_EQ(text.find("after 0 "), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(folder)) << "no file, and no temporary file left";
 }
