@@ -149,7 +149,15 @@ void TDatabase::ImportDataClick() {
     Domain::ExternalDataReader reader(parms);
     if (ProjectCoordinateSystem) reader.SetConverter(std::make_unique<App::ProjectCoordConverter>(ProjectCoordinateSystem()));
     std::vector<Domain::ExdatData> data;
-    reader.Read(data);
+    {
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the import?") : nullptr;
+        reader.SetProgress(progress.get());
+        reader.Read(data);
+    }
+    if (reader.Stopped()) {
+        Gui::ShowInformationMessage("Import Data stopped: " + parms.DataFilePath + " not read whole, nothing imported");
+        return;
+    }
     std::vector<std::string> log = ReaderMessages(reader);
     if (data.empty()) {
         if (!log.empty())

@@ -476,3 +476,25 @@ TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
     EXPECT_EQ(text.find("after 0 "), std::string::npos) << text;
     EXPECT_TRUE(fs::is_empty(folder)) << "no file, and no temporary file left";
 }
+
+// Esc while Import Data reads its file: "Stop the import?" Yes imports nothing and says so.
+TEST(MainStop, EscStopsImportDataWhileItReads) {
+    MainTest::WiredFixture f;
+    std::string records;
+    char record[32];
+    for (int sp = 1; sp <= 30000; ++sp) {
+        std::snprintf(record, sizeof record, "%10d%8.1f\n", sp, 7.5);
+        records += record;
+    }
+    const fs::path data = f.dir.Path() / "values.txt";
+    TestSupport::WriteFileBytes(data, records);
+    Domain::SPS::TFileData& file = App::ProjectState().SFileData[0];
+    const double before = file.lines[0].points[0].attributes[0];
+    // Fixed width, by point number, the first attribute replaced; every line of the sources chosen.
+    StopDatabaseTool(f, "Import Data to Current Table", {{1, {}, {0, 1, 1, 0, 0}, {data.string(), std::string(10, 'p') + std::string(8, 'x'), ""}}},
+                     [] { return true; }, "Stop the import?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0)); });
+    EXPECT_EQ(f.recorder.Last().Text, "Import Data stopped: " + data.string() + " not read whole, nothing imported");
+    EXPECT_EQ(file.lines[0].points[0].attributes[0], before);
+    EXPECT_FALSE(file.unsaved);
+}
