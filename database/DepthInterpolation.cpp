@@ -4,6 +4,7 @@
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "epsg/projections/Projection.h"
 
 #include <algorithm>
@@ -230,8 +231,20 @@ std::string BathymetryFailureLine(const TLineData& line, const point_struct& poi
     return text;
 }
 
+bool LineProgress::Next(std::size_t linePoints) {
+    if (progress_ && !stopped_ && (asked_ < 0 || done_ - asked_ >= 4096)) {
+        asked_ = done_;
+        stopped_ = !progress_->Progress(done_, points_);
+    }
+    if (stopped_)
+        return false;
+    done_ += static_cast<std::int64_t>(linePoints);
+    ++lines_;
+    return true;
+}
+
 bool ExtractBathymetry(const std::vector<const TLineData*>& lines, const std::string& path, char delimiter,
-                       std::string& problem) {
+                       std::string& problem, LineProgress* progress) {
     App::AtomicFileWriter writer(path);
     std::FILE* out = writer.Create() ? writer.Stream() : nullptr;
     if (!out) {
@@ -240,6 +253,8 @@ bool ExtractBathymetry(const std::vector<const TLineData*>& lines, const std::st
     }
     std::vector<App::bathy_struct> points;
     for (const TLineData* line : lines) {
+        if (progress && !progress->Next(line->points.size()))
+            return false;
         points.clear();
         line->CollectBathymetry(points);
         for (const App::bathy_struct& p : points)

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace Domain::SPS {
+class IReadProgress;
 struct point_struct;
 class TFileData;
 class TLineData;
@@ -126,10 +127,32 @@ private:
 // "%4c %-17s %10.2f %5d %-29s" of a point the bathymetry could not finish, or empty for result 3.
 std::string BathymetryFailureLine(const Domain::SPS::TLineData& line, const Domain::SPS::point_struct& point, int result);
 
+// The progress of a long tool that works line by line, asked between lines once some thousands of
+// points were done since it was last asked, so that a stop is seen soon and only whole lines are done.
+class LineProgress {
+public:
+    // Without a progress nothing stops the work.
+    LineProgress(Domain::SPS::IReadProgress* progress, std::int64_t points) : progress_(progress), points_(points) {}
+    // Before a line of that many points: false, the line not to be done, once the progress said stop.
+    bool Next(std::size_t linePoints);
+    bool Stopped() const { return stopped_; }
+    // The lines Next let through.
+    std::size_t Lines() const { return lines_; }
+
+private:
+    Domain::SPS::IReadProgress* progress_;
+    std::int64_t points_;
+    std::int64_t done_ = 0;
+    std::int64_t asked_ = -1;
+    std::size_t lines_ = 0;
+    bool stopped_ = false;
+};
+
 // Easting, northing and reduced depth (water depth less surface elevation) of every point of the
 // lines, "%.3f" each with the delimiter between and a line feed after. False with the problem
-// naming the file when it cannot be written.
+// naming the file when it cannot be written, or without one when the progress stopped it; the file
+// is then as it was.
 bool ExtractBathymetry(const std::vector<const Domain::SPS::TLineData*>& lines, const std::string& path, char delimiter,
-                       std::string& problem);
+                       std::string& problem, LineProgress* progress = nullptr);
 
 }  // namespace Database

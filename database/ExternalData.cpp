@@ -5,6 +5,7 @@
 #include "app/MathUtils.h"
 #include "app/StreamSource.h"
 #include "app/StringUtils.h"
+#include "domain/SPSReadHooks.h"
 #include "dxf/DXFFileReader.h"
 #include "shapefiles/ShapeFileReader.h"
 
@@ -548,6 +549,11 @@ bool ExternalDataReader::ReadTextFile(std::vector<ExdatData>& records, const ext
     double direction = 0.0;
     const std::size_t fieldCount = format.Fields().size();
     for (int lineNumber = 1; !source->AtEnd(); ++lineNumber) {
+        if (progress_ && lineNumber % 1000 == 0 && !progress_->Progress(source->GetPosition(), source->GetSize())) {
+            stopped_ = true;
+            records.clear();
+            return false;
+        }
         const std::string line = source->ReadLine();
         if (lineNumber < parms_.StartRecord)
             continue;

@@ -20,6 +20,10 @@ namespace App::Shapefiles {
 class ShapeFileReader;
 }
 
+namespace Domain::SPS {
+class IReadProgress;
+}
+
 namespace Domain {
 
 enum ExdatType : std::int32_t { TimeOrSP = 0, Points = 1, Lines = 2, Bathymetry = 3 };
@@ -151,6 +155,9 @@ public:
     // checked, a file the converter refuses not read, vertices it cannot take left out); without
     // one they are taken as they stand.
     void SetConverter(std::unique_ptr<App::GraphicsFileCoordConverter> converter) { converter_ = std::move(converter); }
+    // Told every 1000 lines of a text file; its false stops the read, which then gives no records.
+    void SetProgress(Domain::SPS::IReadProgress* progress) { progress_ = progress; }
+    bool Stopped() const { return stopped_; }
 
 private:
     bool ReadTextFile(std::vector<ExdatData>& records, const extents_struct& extents);
@@ -168,6 +175,8 @@ private:
     ExdatParms parms_;
     int referenceYear_ = 0;
     std::unique_ptr<App::GraphicsFileCoordConverter> converter_;
+    Domain::SPS::IReadProgress* progress_ = nullptr;
+    bool stopped_ = false;
 };
 
 }  // namespace Domain

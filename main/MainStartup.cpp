@@ -6,6 +6,7 @@
 #include "plot/ui/TMultiplot.h"
 #include "reports/QCRunReports.h"
 #include "main/MapReplayView.h"
+#include "main/UtilRun.h"
 #include "epsg/gui/CRSManagerForm.h"
 #include "map/ui/MapForm.h"
 #include "database/DatabaseContents.h"
@@ -114,6 +115,10 @@ void TMain::WireDatabase() {
         return Database::ProjectGrid{module.GetProjectCRSCode(), epsg ? epsg->GetProjection() : nullptr};
     };
     DatabaseForm->ProjectCoordinateSystem = [this] { return ProjectCRS(); };
+    // Its long tools show their progress here, and Esc stops them as it stops the Utilities.
+    DatabaseForm->StartLongWork = [this](const std::string& question) -> std::unique_ptr<Domain::SPS::IReadProgress> {
+        return std::make_unique<UtilRun>(*this, question);
+    };
 }
 
 void TMain::WireReplayControl() {

@@ -38,6 +38,7 @@ namespace App {
 class OpenProjectState;
 }
 namespace Domain::SPS {
+class IReadProgress;
 class TFileData;
 class TLineData;
 }
@@ -77,6 +78,9 @@ public:
     // The project CRS as the map's background graphics take it, for a shapefile's ".prj" in Import
     // Data; coordinates as they stand without the hook.
     std::function<App::ProjectCRS()> ProjectCoordinateSystem;
+    // The progress of a long tool, with the stop: Esc asks the question and the progress answers
+    // false from then on. Held for the length of the work; without the hook the tools run to their end.
+    std::function<std::unique_ptr<Domain::SPS::IReadProgress>(const std::string& stopQuestion)> StartLongWork;
     // Files whose edits the user chose to leave unwritten earlier in the round of closing that asks
     // every window (the map's question): the close question does not ask about them again. The main
     // window fills it for that round only.

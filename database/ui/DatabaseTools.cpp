@@ -12,6 +12,7 @@
 #include "database/ui/RecordTableModel.h"
 #include "database/ui/ToolDialogs.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/DesktopOpen.h"
 #include "gui/DialogForm.h"
@@ -40,6 +41,40 @@ double SecondsOfYear(double dateTime) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
     Utils::DecodeDateTime(dateTime, year, month, day, hour, minute, second, ms);
     return (Utils::DayOfYear(year, month, day) - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
+}
+
+// How far a walk over the lines of files got.
+struct LineWalk {
+    std::size_t done = 0;
+    std::size_t total = 0;
+    bool stopped = false;
+};
+
+// Gives every line of the files to `change`, whole lines only, until the progress says stop.
+template <class Change>
+LineWalk WalkLines(const std::vector<TFileData*>& files, Domain::SPS::IReadProgress* progress, Change&& change) {
+    LineWalk walk;
+    std::int64_t points = 0;
+    for (const TFileData* file : files) {
+        walk.total += file->lines.size();
+        for (const TLineData& line : file->lines)
+            points += static_cast<std::int64_t>(line.points.size());
+    }
+    Database::LineProgress lines(progress, points);
+    for (TFileData* file : files)
+        for (TLineData& line : file->lines) {
+            if (!lines.Next(line.points.size()))
+                break;
+            change(*file, line);
+        }
+    walk.done = lines.Lines();
+    walk.stopped = lines.Stopped();
+    return walk;
+}
+
+// "<tool> stopped: 3 of 10 lines interpolated".
+std::string StoppedText(const std::string& tool, const LineWalk& walk) {
+    return tool + " stopped: " + std::to_string(walk.done) + " of " + std::to_string(walk.total) + " lines interpolated";
 }
 
 // The reader's messages, led by the file they concern; empty when it had none.
@@ -115,7 +150,15 @@ void TDatabase::ImportDataClick() {
     Domain::ExternalDataReader reader(parms);
     if (ProjectCoordinateSystem) reader.SetConverter(std::make_unique<App::ProjectCoordConverter>(ProjectCoordinateSystem()));
     std::vector<Domain::ExdatData> data;
-    reader.Read(data);
+    {
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the import?") : nullptr;
+        reader.SetProgress(progress.get());
+        reader.Read(data);
+    }
+    if (reader.Stopped()) {
+        Gui::ShowInformationMessage("Import Data stopped: " + parms.DataFilePath + " not read whole, nothing imported");
+        return;
+    }
     std::vector<std::string> log = ReaderMessages(reader);
     if (data.empty()) {
         if (!log.empty())
@@ -157,9 +200,12 @@ void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
         Gui::ShowInformationMessage("Search radius must be greater than 1");
         return;
     }
+    const char* const tool = "Interpolate Depths from Bathymetry File";
     Gui::BusyCursor busy;
     Domain::ExternalDataReader reader(parms);
     std::vector<Domain::ExdatData> data;
+    std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the interpolation?") : nullptr;
+    reader.SetProgress(progress.get());
     const int categories[] = {parms.InterpolateSources ? App::KIND_SOURCE : -1, parms.InterpolateReceivers ? App::KIND_RECEIVER : -1};
     if (parms.ReadOnlyDataExtent) {
         extents_struct box(1e300, -1e300, 1e300, -1e300);
@@ -177,6 +223,11 @@ void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
             reader.Read(data);
     } else {
         reader.Read(data);
+    }
+    progress.reset();
+    if (reader.Stopped()) {
+        Gui::ShowInformationMessage(std::string(tool) + " stopped: " + parms.DataFilePath + " not read whole, no depth changed");
+        return;
     }
     if (reader.HasErrors())
         ShowLogLines(this, QStringLiteral("External data error log"), ReaderMessages(reader));
@@ -215,20 +266,28 @@ void TDatabase::InterpolateDepthsfromBathymetryFileClick() {
     std::snprintf(header, sizeof header, "%-4s %-17s %-10s %-5s %-29s", "Type", "Line", "Point", "Index", "Failure reason");
     std::vector<std::string> failures = {header};
     DataModel->Load(nullptr);
+    std::vector<TFileData*> files;
     for (int c : categories)
-        for (int f = 0; c >= 0 && f < Database::FileCount(State(), c); ++f) {
-            TFileData& file = *Database::FileAt(State(), c, f);
-            for (TLineData& line : file.lines)
-                for (auto& p : line.points) {
-                    const int result = interpolator.AtPoint(p, options);
-                    if (result < 3)
-                        failures.push_back(Database::BathymetryFailureLine(line, p, result));
-                }
-            file.unsaved = true;
+        for (int f = 0; c >= 0 && f < Database::FileCount(State(), c); ++f)
+            files.push_back(Database::FileAt(State(), c, f));
+    progress = StartLongWork ? StartLongWork("Stop the interpolation?") : nullptr;
+    const LineWalk walk = WalkLines(files, progress.get(), [&](TFileData& file, TLineData& line) {
+        for (auto& p : line.points) {
+            const int result = interpolator.AtPoint(p, options);
+            if (result < 3)
+                failures.push_back(Database::BathymetryFailureLine(line, p, result));
         }
+        file.unsaved = true;
+    });
+    progress.reset();
     tideSearchStart_ = interpolator.tideSearchStart;
     ToolDone();
-    if (failures.size() == 1) {
+    if (walk.stopped) {
+        if (failures.size() > 1)
+            ShowLogLines(nullptr, QStringLiteral("Bathymetric Interpolation - Failures"), failures);
+        Gui::ShowInformationMessage(StoppedText(tool, walk) +
+                                    "\n\nSelect File | Save All from menu to save all changes to file");
+    } else if (failures.size() == 1) {
         Gui::ShowInformationMessage("All points interpolated\n\nSelect File | Save All from menu to save all changes to file");
     } else {
         ShowLogLines(nullptr, QStringLiteral("Bathymetric Interpolation - Failures"), failures);
@@ -256,28 +315,31 @@ void TDatabase::InterpolateReceiverDepthsClick() {
     const Database::SourceDepthInterpolator sources(std::move(x), std::move(y), std::move(depth), radius);
     std::vector<std::string> errors;
     DataModel->Load(nullptr);
-    for (int f = 0; f < Database::FileCount(State(), App::KIND_RECEIVER); ++f) {
-        TFileData& file = *Database::FileAt(State(), App::KIND_RECEIVER, f);
-        bool changed = false;
-        for (TLineData& line : file.lines)
-            for (auto& p : line.points) {
-                double value = 0.0;
-                if (sources.At(p.easting, p.northing, value)) {
-                    if (p.attributes.size() < Domain::SPS::StoredAttributeCount)
-                        p.attributes.resize(Domain::SPS::StoredAttributeCount);
-                    changed = changed || p.attributes[4] != value;
-                    p.attributes[4] = value;
-                } else {
-                    errors.push_back("Error File: " + file.fullPath + " Line: " + line.name +
-                                     " Point: " + Database::ShortestNumber(p.pointNumber));
-                }
+    std::vector<TFileData*> files;
+    for (int f = 0; f < Database::FileCount(State(), App::KIND_RECEIVER); ++f)
+        files.push_back(Database::FileAt(State(), App::KIND_RECEIVER, f));
+    std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the interpolation?") : nullptr;
+    const LineWalk walk = WalkLines(files, progress.get(), [&](TFileData& file, TLineData& line) {
+        for (auto& p : line.points) {
+            double value = 0.0;
+            if (sources.At(p.easting, p.northing, value)) {
+                if (p.attributes.size() < Domain::SPS::StoredAttributeCount)
+                    p.attributes.resize(Domain::SPS::StoredAttributeCount);
+                if (p.attributes[4] != value)
+                    file.unsaved = true;
+                p.attributes[4] = value;
+            } else {
+                errors.push_back("Error File: " + file.fullPath + " Line: " + line.name +
+                                 " Point: " + Database::ShortestNumber(p.pointNumber));
             }
-        if (changed)
-            file.unsaved = true;
-    }
+        }
+    });
+    progress.reset();
     if (!errors.empty())
         ShowLogLines(this, QStringLiteral("Error messages"), errors);
     ToolDone();
+    if (walk.stopped)
+        Gui::ShowInformationMessage(StoppedText("Interpolate Receiver Depths from Source Depths", walk));
 }
 
 void TDatabase::ExtractBathymetryClick() {
@@ -299,9 +361,20 @@ void TDatabase::ExtractBathymetryClick() {
         lines.push_back(line);
     std::string problem;
     bool written = false;
+    std::int64_t points = 0;
+    for (const TLineData* line : lines)
+        points += static_cast<std::int64_t>(line->points.size());
+    std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the extraction?") : nullptr;
+    Database::LineProgress done(progress.get(), points);
     {
         Gui::BusyCursor busy;
-        written = Database::ExtractBathymetry(lines, path, text ? ' ' : ',', problem);
+        written = Database::ExtractBathymetry(lines, path, text ? ' ' : ',', problem, &done);
+    }
+    progress.reset();
+    if (done.Stopped()) {
+        Gui::ShowInformationMessage("Extract Bathymetry stopped after " + std::to_string(done.Lines()) + " of " +
+                                    std::to_string(lines.size()) + " lines: " + path + " not written");
+        return;
     }
     if (!written) {
         Gui::ShowErrorMessage(problem);

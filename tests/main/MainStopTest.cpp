@@ -1,7 +1,9 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
 // Process All, the read of the survey and every phase of the Scan.
 #include "gui/LogViewForm.h"
+#include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
+#include "main/WiredFixture.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QThread>
@@ -21,9 +24,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -35,9 +40,11 @@ namespace {
 namespace fs = MainTest::fs;
 
 // A source file of `lines` lines of `points` points each, written over `name` in the demo's SPS
-// folder with the demo's header and its first record as the model of every record.
-void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firstLine, int lines, int points) {
-    std::istringstream demo(TestSupport::ReadFileBytes((f.demo / "SPS" / "Demo.s01").string()));
+// folder with the demo's header and its first record as the model of every record (of the demo's
+// receiver file for a receiver file).
+void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firstLine, int lines, int points,
+                     const char* modelFile = "Demo.s01") {
+    std::istringstream demo(TestSupport::ReadFileBytes((f.demo / "SPS" / modelFile).string()));
     std::string text, model;
     for (std::string record; std::getline(demo, record);) {
         if (record.rfind("H", 0) == 0) text += record + "\n";
@@ -325,3 +332,169 @@ TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Finds the database window's tool of that name, queues its answers and Yes to the stop question,
+// presses Esc once `pressWhen` holds while the main window shows the progress, and runs the tool.
+void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, std::vector<Gui::ModalAnswer> answers,
+                      std::function<bool()> pressWhen, const std::string& question = "Stop the interpolation?",
+                      const std::function<void()>& select = {}) {
+    f.main->show();
+    f.main->DatabaseBtn->click();
+    // What the windows put off till the events are seen asks its questions before the tool's.
+    QTest::qWait(50);
+    if (select) select();
+    QAction* tool = nullptr;
+    for (QAction* action : f.database->findChildren<QAction*>())
+        if (action->text() == QString::fromUtf8(name)) tool = action;
+    ASSERT_NE(tool, nullptr) << name;
+    for (Gui::ModalAnswer& answer : answers) f.recorder.Queue(std::move(answer));
+    f.recorder.QueueResult(Gui::IDYES);
+    PressEscWhile(f.database.get(), [&f, pressWhen] { return !f.main->ProgressBar->isHidden() && pressWhen(); });
+    tool->trigger();
+    ASSERT_GE(f.recorder.Asked().size(), 2u);
+    EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, question);
+    EXPECT_TRUE(f.database->isEnabled());
+    EXPECT_TRUE(f.main->menuBar()->isEnabled());
+    EXPECT_TRUE(f.main->ProgressBar->isHidden());
+}
+
+// How many points of the line `changed` holds for.
+std::size_t ChangedPoints(const Domain::SPS::TLineData& line, const std::function<bool(const Domain::SPS::point_struct&)>& changed) {
+    return static_cast<std::size_t>(std::count_if(line.points.begin(), line.points.end(), changed));
+}
+
+// The lines of the file changed whole, each line changed whole or not at all and the changed ones first.
+std::size_t WholeLinesChanged(const Domain::SPS::TFileData& file,
+                              const std::function<bool(const Domain::SPS::point_struct&)>& changed) {
+    std::size_t whole = 0;
+    for (std::size_t l = 0; l < file.lines.size(); ++l) {
+        const std::size_t count = ChangedPoints(file.lines[l], changed);
+        EXPECT_TRUE(count == 0 || count == file.lines[l].points.size()) << "line " << l << ": " << count << " points";
+        EXPECT_TRUE(count == 0 || l == whole) << "the lines in order";
+        whole += count > 0;
+    }
+    return whole;
+}
+
+}  // namespace
+
+// Esc while the database window's Interpolate Depths from Bathymetry File reads the soundings, and
+// while it interpolates: "Stop the interpolation?" Yes ends it there, whole lines changed or none,
+// the file marked as edited only when a line of it was, and the box says how far it got.
+TEST(MainStop, EscStopsTheBathymetryInterpolationBetweenLines) {
+    enum class Phase { Reading, Interpolating };
+    for (const Phase phase : {Phase::Reading, Phase::Interpolating}) {
+        SCOPED_TRACE(phase == Phase::Reading ? "reading" : "interpolating");
+        // 40 lines of 500 shots, all where the demo's first shot is.
+        MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.s01", 6001, 40, 500); });
+        App::OpenProjectState& state = App::ProjectState();
+        ASSERT_EQ(state.NumSFiles, 1);
+        Domain::SPS::TFileData& file = state.SFileData[0];
+        ASSERT_EQ(file.lines.size(), 40u);
+        const double e = file.lines[0].points[0].easting, n = file.lines[0].points[0].northing;
+        const auto deep = [](const Domain::SPS::point_struct& p) { return std::fabs(p.attributes[4] - 42.0) < 1e-6; };
+        ASSERT_FALSE(deep(file.lines[0].points[0]));
+        // 30,000 soundings of depth 42 on a 25 m grid round them, five of them within the radius.
+        std::string records;
+        char record[64];
+        for (int i = -100; i < 100; ++i)
+            for (int j = -75; j < 75; ++j) {
+                std::snprintf(record, sizeof record, "%12.2f%12.2f%6.1f\n", e + 25.0 * i, n + 25.0 * j, 42.0);
+                records += record;
+            }
+        const fs::path data = f.dir.Path() / "soundings.txt";
+        TestSupport::WriteFileBytes(data, records);
+        // Fixed width, sources only, radius 30.
+        StopDatabaseTool(f, "Interpolate Depths from Bathymetry File",
+                         {{1, {}, {0, 1, 30, 1, 0, 0, 0}, {data.string(), std::string(12, 'X') + std::string(12, 'Y') + "ZZZZZZ", ""}}},
+                         [&] { return (phase == Phase::Reading) == (ChangedPoints(file.lines[0], deep) == 0); });
+        const std::size_t whole = WholeLinesChanged(file, deep);
+        if (phase == Phase::Reading) {
+            EXPECT_EQ(whole, 0u);
+            EXPECT_FALSE(file.unsaved);
+            EXPECT_EQ(f.recorder.Last().Text, "Interpolate Depths from Bathymetry File stopped: " + data.string() +
+                                                  " not read whole, no depth changed");
+        } else {
+            EXPECT_GT(whole, 0u);
+            EXPECT_LT(whole, 40u);
+            EXPECT_TRUE(file.unsaved);
+            EXPECT_EQ(f.recorder.Last().Text, "Interpolate Depths from Bathymetry File stopped: " + std::to_string(whole) +
+                                                  " of 40 lines interpolated\n\nSelect File | Save All from menu to save "
+                                                  "all changes to file");
+        }
+    }
+}
+
+// Esc while Interpolate Receiver Depths from Source Depths gives the receivers the depths of the
+// shots round them: "Stop the interpolation?" Yes ends it between lines and the box says how far it got.
+TEST(MainStop, EscStopsTheReceiverDepthInterpolationBetweenLines) {
+    // 40 lines of 500 receivers, all where the demo's first receiver is, and the demo's shots 17.5
+    // deep in water.
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) {
+        WriteSourceFile(w, "Demo.r01", 1001, 40, 500, "Demo.r01");
+        std::istringstream in(TestSupport::ReadFileBytes((w.demo / "SPS" / "Demo.s01").string()));
+        std::string text;
+        for (std::string record; std::getline(in, record);) {
+            if (record.rfind("S", 0) == 0) record.replace(40, 6, "  17.5");
+            text += record + "\n";
+        }
+        TestSupport::WriteFileBytes((w.demo / "SPS" / "Demo.s01").string(), text);
+    });
+    App::OpenProjectState& state = App::ProjectState();
+    ASSERT_EQ(state.NumRFiles, 1);
+    Domain::SPS::TFileData& file = state.RFileData[0];
+    ASSERT_EQ(file.lines.size(), 40u);
+    const double before = file.lines[0].points[0].attributes[4];
+    const auto changed = [before](const Domain::SPS::point_struct& p) { return p.attributes[4] != before; };
+    StopDatabaseTool(f, "Interpolate Receiver Depths from Source Depths", {{1, {}, {}, {"32000"}}},
+                     [&] { return ChangedPoints(file.lines[0], changed) > 0; });
+    const std::size_t whole = WholeLinesChanged(file, changed);
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, 40u);
+    EXPECT_TRUE(file.unsaved);
+    EXPECT_EQ(f.recorder.Last().Text,
+              "Interpolate Receiver Depths from Source Depths stopped: " + std::to_string(whole) + " of 40 lines interpolated");
+}
+
+// Esc while Extract Bathymetry writes the receivers of a file: "Stop the extraction?" Yes leaves no
+// file, whole or half, under the name chosen, and the box says so.
+TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.r01", 1001, 40, 500, "Demo.r01"); });
+    const fs::path folder = f.dir.Path() / "extracted";
+    fs::create_directories(folder);
+    const std::string path = (folder / "bathy.csv").string();
+    int asked = 0;
+    // Pressed at the second look at the stop, once some lines were written.
+    StopDatabaseTool(f, "Extract Bathymetry", {{Gui::IDOK, {}, {}}, {1, path, {}}}, [&asked] { return ++asked == 2; },
+                     "Stop the extraction?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_RECEIVER]->child(0)); });
+    const std::string text = f.recorder.Last().Text;
+    EXPECT_EQ(text.rfind("Extract Bathymetry stopped after ", 0), 0u) << text;
+    EXPECT_NE(text.find(" of 40 lines: " + path + " not written"), std::string::npos) << text;
+    EXPECT_EQ(text.find("after 0 "), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(folder)) << "no file, and no temporary file left";
+}
+
+// Esc while Import Data reads its file: "Stop the import?" Yes imports nothing and says so.
+TEST(MainStop, EscStopsImportDataWhileItReads) {
+    MainTest::WiredFixture f;
+    std::string records;
+    char record[32];
+    for (int sp = 1; sp <= 30000; ++sp) {
+        std::snprintf(record, sizeof record, "%10d%8.1f\n", sp, 7.5);
+        records += record;
+    }
+    const fs::path data = f.dir.Path() / "values.txt";
+    TestSupport::WriteFileBytes(data, records);
+    Domain::SPS::TFileData& file = App::ProjectState().SFileData[0];
+    const double before = file.lines[0].points[0].attributes[0];
+    // Fixed width, by point number, the first attribute replaced; every line of the sources chosen.
+    StopDatabaseTool(f, "Import Data to Current Table", {{1, {}, {0, 1, 1, 0, 0}, {data.string(), std::string(10, 'p') + std::string(8, 'x'), ""}}},
+                     [] { return true; }, "Stop the import?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0)); });
+    EXPECT_EQ(f.recorder.Last().Text, "Import Data stopped: " + data.string() + " not read whole, nothing imported");
+    EXPECT_EQ(file.lines[0].points[0].attributes[0], before);
+    EXPECT_FALSE(file.unsaved);
+}
