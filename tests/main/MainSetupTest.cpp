@@ -73,6 +73,38 @@ TEST(MainSetup, ApplySavesReopensAndCancelRestoresTheSavedValues) {
     EXPECT_TRUE(f.Errors().empty());
 }
 
+// A Scan replaces its own report unasked; a file of the project chosen as the report in Setup is
+// asked about first, and No keeps the file and runs no Scan.
+TEST(MainSetup, AScanAsksBeforeItsReportReplacesAFileOfTheProject) {
+    SetupFixture f;
+    const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+    const std::string receivers = ReadFileBytes(r01);
+    f.recorder.Queue(Gui::ModalAnswer{1, r01.string(), {}});
+    f.setup->ReportBrowseBtn->click();
+    f.setup->ApplyBtn->click();
+    const std::size_t before = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDNO);
+    f.main->ScanBtn->click();
+    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+    EXPECT_EQ(f.recorder.Last().Text, "File " + r01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(ReadFileBytes(r01), receivers);
+    EXPECT_EQ(f.main->ScanReportView(), nullptr);
+
+    // Its own report, there from the last Scan, is replaced without a question.
+    f.EditInSetup([](proj_parms_struct& p) { p.Report_File = "Reports/DemoScan.txt"; });
+    f.setup->ApplyBtn->click();
+    for (int run = 0; run < 2; ++run) {
+        const std::size_t asked = f.recorder.Asked().size();
+        for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDNO);  // the side files are not opened
+        f.main->ScanBtn->click();
+        ASSERT_EQ(f.recorder.Asked().size(), asked + 3);
+        EXPECT_EQ(f.recorder.Asked()[asked].Text.rfind("Shot Gather file:\n\n", 0), 0u);
+    }
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+}
+
 TEST(MainSetup, ClosingSavesWhatTheSetupPagesHold) {
     SetupFixture f;
     f.EditInSetup([](proj_parms_struct& p) { p.Killed_Codes = {"K1"}; });
