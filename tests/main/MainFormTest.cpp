@@ -153,6 +153,39 @@ TEST(MainForm, OpenCancelChangesNothingAndSaveAsRenamesTheProject) {
     EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
 }
 
+// Save Project As onto a file that exists asks first, naming the path written (with ".prj" added to
+// a bare name) and a file of the project as the project's; No leaves the file and the project as
+// they were.
+TEST(MainForm, SaveProjectAsAsksBeforeReplacingAFile) {
+    MainFixture f;
+    f.StartDemo();
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::string sources = ReadFileBytes(s01);
+    f.recorder.Queue({1, s01.string(), {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    f.main->MainMenuFileSaveProjectAsClick();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + s01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(ReadFileBytes(s01), sources);
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+
+    const std::string other = f.dir.File("Other.prj");
+    TestSupport::WriteFileBytes(other, "the user's other project");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue({1, f.dir.File("Other"), {}});
+        f.recorder.QueueResult(answer);
+        f.main->MainMenuFileSaveProjectAsClick();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + other + " already exists\n\nReplace it?");
+    }
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Other");
+    proj_parms_struct saved;
+    ASSERT_TRUE(VelmorProjectFile(other).Load(saved));
+    EXPECT_EQ(saved.NAME, "Other");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+}
+
 TEST(MainForm, NewProjectAsksBeforeOverwritingAndStartsEmpty) {
     MainFixture f;
     f.StartDemo();
