@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +106,14 @@ TEST(MainSetup, AScanAsksBeforeItsReportReplacesAFileOfTheProject) {
         EXPECT_EQ(f.recorder.Asked()[asked].Text.rfind("Shot Gather file:\n\n", 0), 0u);
     }
     EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+    // A side file that cannot be put in place is named with the reason.
+    const fs::path blocked = f.demo / "Reports" / "DemoScan.ShotGather.csv";
+    fs::remove(blocked);
+    fs::create_directories(blocked / "inside");
+    f.main->ScanBtn->click();
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_EQ(f.Errors()[0], "Unable to open file:\n    " + blocked.string() + "\n\n" + std::strerror(EISDIR));
 }
 
 TEST(MainSetup, ClosingSavesWhatTheSetupPagesHold) {
