@@ -4,6 +4,7 @@
 #include "main/MainTestSupport.h"
 #include "plot/MultiplotExport.h"
 #include "plot/MultiplotParms.h"
+#include "plot/ui/TDataTable.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
@@ -341,6 +342,26 @@ TEST(MainMultiplot, WritersAskBeforeReplacingTheFileTheyWriteWithItsExtension) {
         }
         EXPECT_FALSE(MainTest::fs::exists(f.dir.Path() / "mine")) << c.item;
     }
+    // The data table of the plot's menu saves under the name given.
+    TDataTable* table = plot->ShowDataTable();
+    ASSERT_NE(table, nullptr);
+    QAction* saveTable = nullptr;
+    for (QAction* a : table->findChildren<QAction*>())
+        if (a->text() == "Save Table to File") saveTable = a;
+    ASSERT_NE(saveTable, nullptr);
+    const MainTest::fs::path table_csv = f.dir.Path() / "table.csv";
+    TestSupport::WriteFileBytes(table_csv.string(), "the user's own table");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue(Gui::ModalAnswer{1, table_csv.string(), {}});
+        f.recorder.QueueResult(answer);
+        saveTable->trigger();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + table_csv.string() + " already exists\n\nReplace it?");
+        if (answer == Gui::IDNO) {
+            EXPECT_EQ(TestSupport::ReadFileBytes(table_csv.string()), "the user's own table");
+        }
+    }
+    EXPECT_NE(TestSupport::ReadFileBytes(table_csv.string()), "the user's own table");
+    table->close();
     EXPECT_EQ(f.Errors(), std::vector<std::string>{});
 }
 
