@@ -24,9 +24,12 @@ void TMultiplot::SaveBitmap(const QImage& image) {
     Gui::FileDialogParms parms;
     parms.Title = "Save Active Plot";
     parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
-    parms.ConfirmOverwrite = false;  // asked below
+    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     std::string path;
-    if (!Gui::ExecuteSaveDialog(parms, path) || !Gui::MayReplaceFile(path)) return;
+    if (!Gui::ExecuteSaveDialog(parms, path)) return;
+    // A name without an extension is saved as a bitmap, the first of the dialog's types.
+    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path = Utils::EnsureFileExtension(path, "bmp");
+    if (!Gui::MayReplaceFile(path)) return;
     // Encoded in memory and written atomically, so that a failed write names the system's reason.
     QByteArray encoded;
     QBuffer buffer(&encoded);

@@ -317,7 +317,8 @@ TEST(MainMultiplot, WritersAskBeforeReplacingTheFileTheyWriteWithItsExtension) {
         int dialogs;  // the print plots dialog, after the file is chosen
     };
     for (const Case& c : {Case{"&File", "Print to PDF...", "pdf", 1}, Case{"&File", "Print Current to PDF...", "pdf", 0},
-                          Case{"&File", "Save Plot Data to CSV File", "csv", 0}, Case{"&Options", "&Save Palette", "pal", 0}}) {
+                          Case{"&File", "Save Plot Data to CSV File", "csv", 0}, Case{"&Options", "&Save Palette", "pal", 0},
+                          Case{"&File", "Save Selected Plot &Bitmap", "bmp", 0}}) {
         const MainTest::fs::path mine = f.dir.Path() / (std::string("mine.") + c.extension);
         TestSupport::WriteFileBytes(mine.string(), "the user's own file");
         for (const int answer : {Gui::IDNO, Gui::IDYES}) {
