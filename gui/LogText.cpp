@@ -2,6 +2,7 @@
 
 #include "app/RichTextWriter.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -27,9 +29,12 @@
 #include <vector>
 
 #include "app/AtomicFileWriter.h"
+#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
 #include "gui/DialogUtils.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 
 namespace Gui {
 
@@ -185,29 +190,45 @@ bool FilterTextControl(QPlainTextEdit* control, const QString& phrase, bool case
 
 void PrintPlainText(QWidget* parent, const QString& text, const QFont& font, const QString& title,
                     const std::string& pdfProposal, bool tenthMargins) {
-    QPrinter printer;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QFileDialog dialog(parent, QStringLiteral("Print to PDF"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)")});
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        SetFileDialogFile(dialog, pdfProposal.empty() ? "" : Utils::ChangeFileExtension(pdfProposal, "pdf"), "");
-        std::string chosen;
-        if (!RunFileDialog(dialog, chosen)) return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(chosen));
-    }
-    printer.setDocName(title);
-    if (tenthMargins) {
-        const QRectF page = printer.pageLayout().fullRect(QPageLayout::Point);
-        const double dx = static_cast<int>(page.width() * 0.1);
-        const double dy = static_cast<int>(page.height() * 0.1);
-        printer.setPageMargins(QMarginsF(dx, dy, dx, dy), QPageLayout::Point);
-    }
     QTextDocument copy;
     copy.setDefaultFont(font);
     copy.setPlainText(text);
-    copy.print(&printer);
+    const auto print = [&](QPagedPaintDevice& device) {
+        if (tenthMargins) {
+            const QRectF page = device.pageLayout().fullRect(QPageLayout::Point);
+            const double dx = static_cast<int>(page.width() * 0.1);
+            const double dy = static_cast<int>(page.height() * 0.1);
+            device.setPageMargins(QMarginsF(dx, dy, dx, dy), QPageLayout::Point);
+        }
+        copy.print(&device);
+    };
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        QPrinter printer;
+        printer.setDocName(title);
+        print(printer);
+        return;
+    }
+    QFileDialog dialog(parent, QStringLiteral("Print to PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Asked below, naming a file of the project as such.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    SetFileDialogFile(dialog, pdfProposal.empty() ? "" : Utils::ChangeFileExtension(pdfProposal, "pdf"), "");
+    std::string chosen;
+    if (!RunFileDialog(dialog, chosen) || !MayReplaceFile(chosen)) return;
+    // Made in memory and written atomically: a failed write leaves the old file whole and says why.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(title);
+        print(pdf);
+    }
+    std::string error;
+    if (!Utils::WriteFileAtomically(chosen, bytes.toStdString(), &error))
+        ShowErrorMessage("Unable to print to file:\n\n" + chosen + "\n\n" + error);
 }
 
 FilterSnapshot::FilterSnapshot() = default;

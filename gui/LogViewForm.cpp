@@ -26,6 +26,7 @@
 #include "gui/FindReplaceDialog.h"
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 #include "gui/ModalResponder.h"
 #include "gui/QtText.h"
 
@@ -36,11 +37,6 @@ using Gui::Q;
 bool IsExistingFile(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-bool PathExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
 }
 
 // "Description (*.x)|*.x|..." pairs as the dialog's name filters.
@@ -500,9 +496,7 @@ bool TLogView::SaveAs() {
 
     const std::string target = SaveAsTarget(chosen, SaveDialog, SaveExtensions);
     if (OnSavePath) OnSavePath(target);
-    if (PathExists(target) &&
-        Gui::ShowWarningMessage(target + "\n\nOverwrite existing file?", Gui::MB_YESNO) != Gui::IDYES)
-        return false;
+    if (!Gui::MayReplaceFile(target)) return false;
     const std::string extension = Utils::GetFileExtension(target);
     const bool rich = extension == "rtf" ? true : extension == "txt" ? false : !PlainText;
     std::string error;

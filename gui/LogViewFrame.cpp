@@ -22,6 +22,7 @@
 #include "gui/FindReplaceDialog.h"
 #include "gui/FormUtils.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 #include "gui/QtText.h"
 
 namespace {
@@ -312,11 +313,13 @@ bool TLogViewFrame::Save() {
 bool TLogViewFrame::SaveAs() {
     QFileDialog dialog(this, QStringLiteral("Save File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Asked below, naming a file of the project as such.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(Gui::ToNameFilters(DialogFilter));
     dialog.selectNameFilter(dialog.nameFilters().value(DialogFilterIndex - 1));
     Gui::SetFileDialogFile(dialog, FilePath, "");
     std::string chosen;
-    if (!Gui::RunFileDialog(dialog, chosen) || chosen.empty()) return false;
+    if (!Gui::RunFileDialog(dialog, chosen) || chosen.empty() || !Gui::MayReplaceFile(chosen)) return false;
     std::string error;
     if (!WriteFile(chosen, error)) {
         Gui::ShowErrorMessage("Unable to save file:\n\n    " + chosen + "\n\n" + error);

@@ -7,6 +7,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/ListDialog.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 #include "database/ui/DatabaseForm.h"
 #include "main/ProjectDialog.h"
 #include "main/UtilRun.h"
@@ -223,6 +224,8 @@ void TMain::MainMenuFileSaveProjectAsClick() {
     dialog.setWindowTitle(QStringLiteral("Save Project File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("prj"));
+    // Asked below, for the path written, naming a file of the open project as such.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(Gui::ToNameFilters(PROJECT_FILTER));
     dialog.setProperty("velmorFilter", QString::fromUtf8(PROJECT_FILTER));
     const std::string current = Settings().GetCurrentProject();
@@ -232,7 +235,7 @@ void TMain::MainMenuFileSaveProjectAsClick() {
     std::string chosen;
     if (!Gui::RunFileDialog(dialog, chosen)) return;
     if (Utils::GetFileExtension(chosen).empty()) chosen += ".prj";
-    if (!session_->SaveProjectAs(chosen)) return;
+    if (!Gui::MayReplaceFile(chosen) || !session_->SaveProjectAs(chosen)) return;
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     recentMenu_->AddFile(Settings().GetCurrentProject());
 }

@@ -14,6 +14,7 @@
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/ReplaceQuestion.h"
 #include "main/ReplayControlForm.h"
 #include "main/Startup.h"
 #include "main/UpdateCheck.h"
@@ -168,6 +169,9 @@ void TMain::ScanBtnClick() {
         // A report named inside a folder the project has not made yet gets its folder.
         const std::string folder = Utils::ExtractDirectory(state.ProjParms.Report_File);
         if (!state.ProjParms.Report_File.empty() && !folder.empty()) Utils::ForceDirectory(folder);
+        // The Scan replaces its last report unasked; a file of the project named as the report
+        // (Setup's browser picks existing files) is asked about, and No runs no Scan.
+        if (state.HoldsFile(state.ProjParms.Report_File) && !Gui::MayReplaceFile(state.ProjParms.Report_File)) return;
         result = Scan::RunScan(state, host);
     });
     if (!result.completed && !result.stopped) return;

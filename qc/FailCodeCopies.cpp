@@ -40,19 +40,32 @@ std::vector<std::string> SourceRecords(const std::string& source) {
     return records;
 }
 
-// The SPS file that the copy at path names; empty when there is no such file or it names none.
-std::string StoredSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+// What stands at a copy's path: nothing, a copy (of the SPS file it names, empty when it names
+// none), or a file the QC did not write, which is left alone.
+struct StoredCopy {
+    bool there = false;
+    bool copy = false;
     std::string source;
+};
+
+StoredCopy StoredAt(const std::string& path) {
+    StoredCopy stored;
+    std::error_code error;
+    stored.there = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    std::ifstream in(path, std::ios::binary);
+    const std::string writtenBy = "H26 Written by " + Utils::GetProductName() + " ";
     std::string record;
     while (std::getline(in, record) && !record.empty() && record[0] == 'H') {
         if (!record.empty() && record.back() == '\r') record.pop_back();
         if (record.starts_with(SourceFirst))
-            source = record.substr(SourceFirst.size());
+            stored.source = record.substr(SourceFirst.size());
         else if (record.starts_with(SourceMore))
-            source += record.substr(SourceMore.size());
+            stored.source += record.substr(SourceMore.size());
+        else if (record.starts_with(writtenBy))
+            stored.copy = true;
     }
-    return source;
+    stored.copy = stored.copy || !stored.source.empty();
+    return stored;
 }
 
 // The text of a point record's line columns for a label, as the SPS writer pads it and the reader
@@ -92,8 +105,8 @@ std::string FailCodeCopies::TargetPath(const Domain::SPS::TLineData& line, const
         const bool taken = std::any_of(copies_.begin(), copies_.end(),
                                        [&path](const auto& entry) { return entry.second.file->fullPath == path; });
         if (taken) continue;
-        const std::string stored = StoredSource(path);
-        if (stored.empty() || stored == source) return path;
+        const StoredCopy stored = StoredAt(path);
+        if (!stored.there || (stored.copy && (stored.source.empty() || stored.source == source))) return path;
     }
 }
 

@@ -66,7 +66,8 @@ private:
     };
     class Feed;
     // The path of the source's copy: the first of its numbered names that no other copy of this run
-    // takes and that is free, the source's own copy, or a copy that names no source.
+    // takes and that is free, the source's own copy, or a copy that names no source; a file there
+    // that is no copy is the user's and is passed over.
     std::string TargetPath(const Domain::SPS::TLineData& line, const std::string& source) const;
     // Reads the stored copy's lines into the copy's file; false when it cannot be read.
     bool ReadStored(Copy& copy);

@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -151,7 +153,10 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-std::string FileError(const std::string& path) { return "Unable to open file:\n    " + path; }
+// The file and the system's reason, from errno as the failed call left it.
+std::string FileError(const std::string& path, int error = errno) {
+    return "Unable to open file:\n    " + path + (error > 0 ? std::string("\n\n") + std::strerror(error) : std::string());
+}
 
 std::int64_t RecordCount(const TFileData& file) {
     std::int64_t count = 0;
@@ -904,9 +909,10 @@ bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, ISc
         const std::string path = SideFilePath(report, side.ending);
         if (stop.StoppedNow()) return NoteStop(report, side.phase, nullptr, host, result);
         if (!side.write(path)) {
+            const int error = errno;
             // A gather stopped while it was counted writes nothing.
             if (stop.Stopped()) return NoteStop(report, side.phase, nullptr, host, result);
-            host.ShowError(FileError(path));
+            host.ShowError(FileError(path, error));
             return false;
         }
         result.sideFiles.push_back(path);

@@ -18,6 +18,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/GridSearchDialogForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -132,11 +133,14 @@ bool TDatabase::SaveSelectedFileAs() {
         parms.Title = "Save Header File As";
         parms.DefaultFolder = State().ResolvedFolder(App::KIND_SOURCE);
         parms.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
+        parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
         std::string path;
         if (!Gui::ExecuteSaveDialog(parms, path))
             return false;
         if (std::filesystem::path(path).extension().empty())
             path += ".txt";
+        if (!Gui::MayReplaceFile(path))
+            return false;
         const std::vector<std::string> lines = Database::SplitHeaderText(EightBit(Header->toPlainText()));
         std::string text;
         for (const std::string& line : lines)
@@ -154,10 +158,14 @@ bool TDatabase::SaveSelectedFileAs() {
         return false;
     parms.Title = "Save File As";
     parms.ProposeFileName = true;
+    parms.ConfirmOverwrite = false;  // asked below, naming a file of the project as such
     std::string path = Database::IsArchiveMemberFile(*file)
                            ? (std::filesystem::path(App::GetArchiveName(file->fullPath)).parent_path() / file->name).string()
                            : file->fullPath;
     if (!Gui::ExecuteSaveDialog(parms, path))
+        return false;
+    // The file's own name is its Save, which asks nothing.
+    if (!Utils::IsSameFile(path, file->fullPath) && !Gui::MayReplaceFile(path))
         return false;
     Database::FileOutcome outcome;
     {

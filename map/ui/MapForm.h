@@ -51,9 +51,9 @@ public:
     // The main window calls it from its own close.
     bool QueryUnsavedEdits();
     // Saves the map image (the whole prepared picture) as a PNG or BMP.
-    bool SaveImage(const std::string& path);
+    bool SaveImage(const std::string& path, std::string* error = nullptr);
     // Prints the map to a PDF file.
-    bool PrintToPdf(const std::string& path, const std::string& title);
+    bool PrintToPdf(const std::string& path, const std::string& title, std::string* error = nullptr);
     // Prints the map on a printer of the system (CUPS); false when there is no such printer or the
     // job could not be made.
     bool PrintToPrinter(const std::string& printerName, const std::string& title);

@@ -9,6 +9,7 @@
 #include "app/FileUtils.h"
 #include "gui/BusyCursor.h"
 #include "gui/DialogUtils.h"
+#include "gui/ReplaceQuestion.h"
 #include "gui/MessageBoxes.h"
 #include "plot/MultiplotExport.h"
 
@@ -73,8 +74,9 @@ void TDataTable::SaveFileClick() {
     parms.Title = "Save File";
     parms.Filter = "Comma Separated Value|*.csv|Text (Space Separated)|*.txt|";
     parms.ProposeFileName = true;
+    parms.ConfirmOverwrite = false;  // asked below
     std::string path = DefaultFileName;
-    if (!Gui::ExecuteSaveDialog(parms, path)) return;
+    if (!Gui::ExecuteSaveDialog(parms, path) || !Gui::MayReplaceFile(path)) return;
     const bool text = path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
     SaveToFile(path, text ? ' ' : ',');
 }

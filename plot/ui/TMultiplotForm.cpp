@@ -20,6 +20,7 @@
 #include "app/PathUtils.h"
 #include "gui/BusyCursor.h"
 #include "gui/DialogUtils.h"
+#include "gui/ReplaceQuestion.h"
 #include "gui/MessageBoxes.h"
 
 void TMultiplot::BuildForm() {
@@ -312,7 +313,10 @@ void TMultiplot::BuildMenus() {
         Gui::FileDialogParms parms;
         parms.Title = "Save Palette";
         parms.Filter = "Palette files (.pal)|*.pal|";
+        parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
         std::string path;
-        if (Gui::ExecuteSaveDialog(parms, path)) SavePalette(Utils::EnsureFileExtension(path, "pal"));
+        if (!Gui::ExecuteSaveDialog(parms, path)) return;
+        path = Utils::EnsureFileExtension(path, "pal");
+        if (Gui::MayReplaceFile(path)) SavePalette(path);
     });
 }

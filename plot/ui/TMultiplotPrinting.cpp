@@ -16,6 +16,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/ReplaceQuestion.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TPrintPlot.h"
 
@@ -23,8 +24,12 @@ void TMultiplot::SaveBitmap(const QImage& image) {
     Gui::FileDialogParms parms;
     parms.Title = "Save Active Plot";
     parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
+    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     std::string path;
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
+    // A name without an extension is saved as a bitmap, the first of the dialog's types.
+    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path = Utils::EnsureFileExtension(path, "bmp");
+    if (!Gui::MayReplaceFile(path)) return;
     // Encoded in memory and written atomically, so that a failed write names the system's reason.
     QByteArray encoded;
     QBuffer buffer(&encoded);
@@ -42,9 +47,10 @@ bool TMultiplot::AskPdfPath(std::string& path) {
     parms.Title = "Print to PDF";
     parms.Filter = "PDF files|*.pdf|";
     parms.DefaultFolder = LastExportFolder;
+    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     if (!Gui::ExecuteSaveDialog(parms, path)) return false;
     path = Utils::EnsureFileExtension(path, "pdf");
-    return true;
+    return Gui::MayReplaceFile(path);
 }
 
 bool TMultiplot::PrintPages(QPagedPaintDevice& device, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
@@ -57,16 +63,26 @@ bool TMultiplot::PrintPages(QPagedPaintDevice& device, const std::vector<int>& r
 
 bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
                             int columnsPerPage, bool landscape) {
+    // Made in memory and written atomically, so that a failed write leaves the old file whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool printed = false;
     {
-        QPdfWriter writer(QString::fromStdString(path));
+        QPdfWriter writer(&buffer);
         writer.setTitle(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
         writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         printed = PrintPages(writer, rows, title, rowsPerPage, columnsPerPage, "file:\n\n" + path);
     }
+    if (!printed) return false;
+    std::string error;
+    if (!Utils::WriteFileAtomically(path, bytes.toStdString(), &error)) {
+        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
+        return false;
+    }
     // The next PDF is proposed where this one went.
-    if (printed) LastExportFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
-    return printed;
+    LastExportFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    return true;
 }
 
 bool TMultiplot::PrintCurrentToPdf(const std::string& path) {
@@ -124,9 +140,11 @@ void TMultiplot::SavePlotsToCsvClick() {
     parms.Title = "Select CSV File Path";
     parms.Filter = "CSV files|*.csv|";
     parms.ProposeFileName = true;
+    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     std::string path = MultiplotExport::ProposedCsvPath(LastExportFolder, model_.Parms().ExportFolder, windowTitle().toStdString());
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
-    SavePlotsToCsv(Utils::EnsureFileExtension(path, "csv"), rows);
+    path = Utils::EnsureFileExtension(path, "csv");
+    if (Gui::MayReplaceFile(path)) SavePlotsToCsv(path, rows);
 }
 
 namespace {

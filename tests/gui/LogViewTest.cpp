@@ -165,7 +165,7 @@ TEST(LogViewTest, SaveAsAsksAboutThePathItWritesAndKeepsTheNameWhenDeclined) {
     ASSERT_EQ(recorder.Asked().size(), 2u);
     EXPECT_EQ(recorder.Asked()[0].Title, "Save File");
     EXPECT_EQ(recorder.Asked()[0].FileName, "report.txt");
-    EXPECT_EQ(recorder.Last().Text, existing + "\n\nOverwrite existing file?");
+    EXPECT_EQ(recorder.Last().Text, "File " + existing + " already exists\n\nReplace it?");
     EXPECT_EQ(recorder.Last().Buttons, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(ReadFileBytes(existing), "keep me");
     EXPECT_EQ(view.FileName, original);

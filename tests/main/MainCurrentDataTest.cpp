@@ -7,6 +7,8 @@
 #include "db/SQLiteWrapper.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "gui/LogViewFrame.h"
+#include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
 #include "project/OpenProjectState.h"
 #include "tests/currents/CurrentTestSupport.h"
@@ -80,6 +82,26 @@ int Pixels(const QImage& image, QRgb colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
     return n;
+}
+
+// The current tools' log, saved as a file of the project, asks first and names it as the project's;
+// No leaves the file byte for byte.
+TEST(MainCurrentData, TheLogSavedOverAFileOfTheProjectAsksFirst) {
+    MainTest::WiredFixture f;
+    f.main->CurrentBtn->click();
+    auto* tools = f.main->findChild<TCurrentUtilsForm*>();
+    ASSERT_NE(tools, nullptr);
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::string sources = TestSupport::ReadFileBytes(s01);
+    f.recorder.Queue({1, s01.string(), {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    tools->LogFrame->SaveAsItem->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + s01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(TestSupport::ReadFileBytes(s01), sources);
+    tools->ExitBtn->click();
+    delete tools;
 }
 
 TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgain) {

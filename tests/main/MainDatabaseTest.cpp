@@ -377,8 +377,6 @@ TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem)
     EXPECT_TRUE(f.Errors().empty());
 }
 
-// Soundings at the receivers in latitude and longitude, depth 42, read by the bathymetry tool of the
-// database window's Utilities menu.
 // Import Data to Current Table over two selected lines from one data file of shots 101 to 120: each
 // line finds its shots from the first record, a shot the line holds twice takes the same record.
 TEST(MainDatabase, ImportDataGoesToEverySelectedLine) {
@@ -407,6 +405,49 @@ TEST(MainDatabase, ImportDataGoesToEverySelectedLine) {
         EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == "External data error log");
 }
 
+// File > Save As asks before replacing a file, naming a file of the project as such, and for the
+// header with the ".txt" a bare name gets; No leaves the file byte for byte. The file's own name is
+// its Save and asks nothing.
+TEST(MainDatabase, SaveAsAsksBeforeReplacingAFileOfTheProjectOrTheUser) {
+    WiredFixture f;
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+    const std::string receivers = TestSupport::ReadFileBytes(r01);
+    f.database->Contents->setCurrentItem(FileNode(*f.database, App::KIND_SOURCE, "Demo.s01"));
+    f.recorder.Queue({1, r01.string(), {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    f.database->SaveAs->trigger();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + r01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(TestSupport::ReadFileBytes(r01), receivers);
+
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::size_t asked = f.recorder.Asked().size();
+    f.recorder.Queue({1, s01.string(), {}});
+    f.database->SaveAs->trigger();
+    EXPECT_EQ(f.recorder.Asked().size(), asked + 1);
+
+    const fs::path notes = f.dir.Path() / "notes.txt";
+    TestSupport::WriteFileBytes(notes, "the user's notes");
+    f.database->Contents->setCurrentItem(f.database->HeaderNode);
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue({1, (f.dir.Path() / "notes").string(), {}});
+        f.recorder.QueueResult(answer);
+        f.database->SaveAs->trigger();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + notes.string() + " already exists\n\nReplace it?");
+        if (answer == Gui::IDNO) {
+            EXPECT_EQ(TestSupport::ReadFileBytes(notes), "the user's notes");
+        }
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(notes).substr(0, 1), "H");
+    EXPECT_FALSE(fs::exists(f.dir.Path() / "notes"));
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+}
+
+// Soundings at the receivers in latitude and longitude, depth 42, read by the bathymetry tool of the
+// database window's Utilities menu.
 TEST(MainDatabase, TheBathymetryToolProjectsLatitudesAndLongitudesWithTheProjectCRS) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";

@@ -4,6 +4,7 @@
 #include "domain/SPSFileData.h"
 #include "gui/DesktopOpen.h"
 #include "gui/MessageBoxes.h"
+#include "gui/LogViewForm.h"
 #include "gui/ModalResponder.h"
 #include "main/MainForm.h"
 #include "main/ProjectDialog.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,64 @@ TEST(MainForm, OpenCancelChangesNothingAndSaveAsRenamesTheProject) {
     EXPECT_FALSE(f.main->OpenRecentProject(f.dir.File("gone.prj")));
     EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
     EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+}
+
+// The Scan report's Print, where there is no printer, writes a PDF: a file of that name is replaced
+// only after a question naming it, and then whole.
+TEST(MainForm, TheScanReportPrintedToPdfAsksBeforeReplacingAFile) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is there: no PDF file is asked for";
+    MainFixture f;
+    f.StartDemo();
+    for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDNO);  // the side files are not opened
+    f.main->ScanBtn->click();
+    TLogView* view = f.main->ScanReportView();
+    ASSERT_NE(view, nullptr);
+    const fs::path pdf = f.dir.Path() / "scan.pdf";
+    TestSupport::WriteFileBytes(pdf.string(), "the user's own scan");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue({1, pdf.string(), {}});
+        f.recorder.QueueResult(answer);
+        view->PrintItem->trigger();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + pdf.string() + " already exists\n\nReplace it?");
+        if (answer == Gui::IDNO) {
+            EXPECT_EQ(ReadFileBytes(pdf), "the user's own scan");
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(pdf).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+}
+
+// Save Project As onto a file that exists asks first, naming the path written (with ".prj" added to
+// a bare name) and a file of the project as the project's; No leaves the file and the project as
+// they were.
+TEST(MainForm, SaveProjectAsAsksBeforeReplacingAFile) {
+    MainFixture f;
+    f.StartDemo();
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::string sources = ReadFileBytes(s01);
+    f.recorder.Queue({1, s01.string(), {}});
+    f.recorder.QueueResult(Gui::IDNO);
+    f.main->MainMenuFileSaveProjectAsClick();
+    EXPECT_EQ(f.recorder.Last().Text, "File " + s01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(ReadFileBytes(s01), sources);
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(Settings().GetCurrentProject(), f.prj);
+
+    const std::string other = f.dir.File("Other.prj");
+    TestSupport::WriteFileBytes(other, "the user's other project");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue({1, f.dir.File("Other"), {}});
+        f.recorder.QueueResult(answer);
+        f.main->MainMenuFileSaveProjectAsClick();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + other + " already exists\n\nReplace it?");
+    }
+    EXPECT_EQ(Label(f.main->ProjectFileName), "Other");
+    proj_parms_struct saved;
+    ASSERT_TRUE(VelmorProjectFile(other).Load(saved));
+    EXPECT_EQ(saved.NAME, "Other");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
 }
 
 TEST(MainForm, NewProjectAsksBeforeOverwritingAndStartsEmpty) {

@@ -4,6 +4,7 @@
 // follows the mouse over the zoomed and panned map.
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "map/MapTestUtils.h"
 #include "map/ui/MapForm.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -652,6 +654,61 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
     }
     fs::remove(printed, ec);
     if (!folderThere) fs::remove(folder, ec);
+}
+
+// Save Bitmap and Print to PDF: a file at the path written (with the extension a bare name gets) is
+// replaced only after a question naming it, a file of the project as the project's; the file is
+// written whole, and a failure names the file and the reason. It comes after the printers' test:
+// the printing library keeps the print server it first asked for the life of the process.
+TEST(MainMap, SaveBitmapAndPrintToPdfAskBeforeReplacingAFileAndNameAFailure) {
+    MapFixture f;
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+    const auto save = [&f](const std::string& path, int answer) {
+        f.recorder.Queue(Gui::ModalAnswer{1, path, {}});
+        f.recorder.QueueResult(answer);
+        f.map->Button("SaveBtn")->click();
+    };
+    const fs::path png = f.dir.Path() / "shot.png";
+    TestSupport::WriteFileBytes(png.string(), "the user's own picture");
+    save((f.dir.Path() / "shot").string(), Gui::IDNO);
+    EXPECT_EQ(f.recorder.Last().Text, "File " + png.string() + " already exists\n\nReplace it?");
+    EXPECT_EQ(TestSupport::ReadFileBytes(png.string()), "the user's own picture");
+    save((f.dir.Path() / "shot").string(), Gui::IDYES);
+    EXPECT_EQ(TestSupport::ReadFileBytes(png.string()).substr(1, 3), "PNG");
+    EXPECT_FALSE(fs::exists(f.dir.Path() / "shot"));
+
+    // The project's source file is named as the project's; No keeps it byte for byte.
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const std::string sources = TestSupport::ReadFileBytes(s01.string());
+    save(s01.string(), Gui::IDNO);
+    EXPECT_EQ(f.recorder.Last().Text, "File " + s01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(TestSupport::ReadFileBytes(s01.string()), sources);
+
+    const fs::path pdf = f.dir.Path() / "plan.pdf";
+    TestSupport::WriteFileBytes(pdf.string(), "the user's own plan");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue(Gui::ModalAnswer{1, {}, {}, {"Plan"}});
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) f.recorder.Queue(Gui::ModalAnswer{1, {}, {0}});
+        f.recorder.Queue(Gui::ModalAnswer{1, (f.dir.Path() / "plan").string(), {}});
+        f.recorder.QueueResult(answer);
+        f.map->Button("PrintBtn")->click();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + pdf.string() + " already exists\n\nReplace it?");
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(pdf.string()).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors()[0];
+
+    // Under a regular file nothing can be written: the error names the file and the reason, and
+    // nothing is left beside it.
+    const std::string blocked = (png / "inside.png").string();
+    f.recorder.Queue(Gui::ModalAnswer{1, blocked, {}});
+    f.map->Button("SaveBtn")->click();
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_TRUE(f.Errors()[0].starts_with("The map image could not be saved to " + blocked + "\n\n")) << f.Errors()[0];
+    EXPECT_NE(f.Errors()[0].find("Not a directory"), std::string::npos) << f.Errors()[0];
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The multiplot window as the program opens it: QC over the demo, then the QC window's trend buttons.
 #include "gui/GuiMediators.h"
+#include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "plot/MultiplotExport.h"
 #include "plot/MultiplotParms.h"
+#include "plot/ui/TDataTable.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
@@ -297,7 +299,71 @@ TEST(MainMultiplot, PrintToPDFStartsWhereTheLastPDFWentAndTellsAFileItCannotWrit
     const Gui::ModalQuestion& asked = f.recorder.Asked()[f.recorder.Asked().size() - 2];
     EXPECT_EQ(asked.Kind, Gui::ModalKind::SaveFile);
     EXPECT_EQ(asked.Folder, chosen.string());
-    EXPECT_EQ(f.Errors(), std::vector<std::string>{"Unable to print to file:\n\n" + save.Path});
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_TRUE(f.Errors()[0].starts_with("Unable to write to file:\n\n" + save.Path + "\n\n")) << f.Errors()[0];
+    EXPECT_NE(f.Errors()[0].find("Not a directory"), std::string::npos) << f.Errors()[0];
+}
+
+// Each writer adds its extension to a name given without one; a file of that name is replaced only
+// after a question naming it, and No leaves it as it was.
+TEST(MainMultiplot, WritersAskBeforeReplacingTheFileTheyWriteWithItsExtension) {
+    QCDemo f;
+    TMultiplot* plot = f.OpenPlot(QCForm->DataTrendBtn);
+    ASSERT_NE(plot, nullptr);
+    struct Case {
+        const char* menu;
+        const char* item;
+        const char* extension;
+        int dialogs;  // the print plots dialog, after the file is chosen
+    };
+    for (const Case& c : {Case{"&File", "Print to PDF...", "pdf", 1}, Case{"&File", "Print Current to PDF...", "pdf", 0},
+                          Case{"&File", "Save Plot Data to CSV File", "csv", 0}, Case{"&Options", "&Save Palette", "pal", 0},
+                          Case{"&File", "Save Selected Plot &Bitmap", "bmp", 0}}) {
+        const MainTest::fs::path mine = f.dir.Path() / (std::string("mine.") + c.extension);
+        TestSupport::WriteFileBytes(mine.string(), "the user's own file");
+        for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+            const std::size_t before = f.recorder.Asked().size();
+            Gui::ModalAnswer save;
+            save.Path = (f.dir.Path() / "mine").string();
+            f.recorder.Queue(save);
+            f.recorder.QueueResult(answer);
+            const std::size_t dialogs = answer == Gui::IDYES ? static_cast<std::size_t>(c.dialogs) : 0u;
+            if (dialogs) f.recorder.QueueResult(1);
+            QAction* action = MenuItem(plot, c.menu, c.item);
+            ASSERT_NE(action, nullptr) << c.item;
+            action->trigger();
+            QApplication::processEvents();
+            const std::vector<Gui::ModalQuestion>& asked = f.recorder.Asked();
+            ASSERT_EQ(asked.size(), before + 2u + dialogs) << c.item;
+            EXPECT_EQ(asked[before + 1].Text, "File " + mine.string() + " already exists\n\nReplace it?") << c.item;
+            if (answer == Gui::IDNO)
+                EXPECT_EQ(TestSupport::ReadFileBytes(mine.string()), "the user's own file") << c.item;
+            else
+                EXPECT_NE(TestSupport::ReadFileBytes(mine.string()), "the user's own file") << c.item;
+        }
+        EXPECT_FALSE(MainTest::fs::exists(f.dir.Path() / "mine")) << c.item;
+    }
+    // The data table of the plot's menu saves under the name given.
+    TDataTable* table = plot->ShowDataTable();
+    ASSERT_NE(table, nullptr);
+    QAction* saveTable = nullptr;
+    for (QAction* a : table->findChildren<QAction*>())
+        if (a->text() == "Save Table to File") saveTable = a;
+    ASSERT_NE(saveTable, nullptr);
+    const MainTest::fs::path table_csv = f.dir.Path() / "table.csv";
+    TestSupport::WriteFileBytes(table_csv.string(), "the user's own table");
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        f.recorder.Queue(Gui::ModalAnswer{1, table_csv.string(), {}});
+        f.recorder.QueueResult(answer);
+        saveTable->trigger();
+        EXPECT_EQ(f.recorder.Last().Text, "File " + table_csv.string() + " already exists\n\nReplace it?");
+        if (answer == Gui::IDNO) {
+            EXPECT_EQ(TestSupport::ReadFileBytes(table_csv.string()), "the user's own table");
+        }
+    }
+    EXPECT_NE(TestSupport::ReadFileBytes(table_csv.string()), "the user's own table");
+    table->close();
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{});
 }
 
 TEST(MainMultiplot, LayoutHorizontalAndTheSplitterPlaceTheAuxiliaryPanelAndAreKept) {

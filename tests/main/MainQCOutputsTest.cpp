@@ -134,6 +134,33 @@ TEST(MainQCOutputs, EachProcessAllLeavesOneCopyOfEachLineWhateverTheNames) {
     }
 }
 
+// A file the QC did not write under the copy's name is the user's: the runs leave it byte for byte
+// and write the copy under the next numbered name, once per line however often they run.
+TEST(MainQCOutputs, AUsersFileUnderTheCopysNameIsLeftAndTheCopyGoesBesideIt) {
+    MainTest::MainFixture f;
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    ConfigureFailCodes(f);
+    const fs::path mine = f.demo / "FailCodes" / "Demo.fail_codes.r01";
+    fs::create_directories(mine.parent_path());
+    const std::string notes = "H00 the user's notes on the receivers\nR these are not the QC's\n";
+    TestSupport::WriteFileBytes(mine, notes);
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const fs::path receivers = f.demo / "SPS" / "Demo.r01";
+    const fs::path copy = f.demo / "FailCodes" / "Demo.fail_codes_2.r01";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QCForm->RunAllBtn->click();
+        EXPECT_EQ(TestSupport::ReadFileBytes(mine), notes);
+        EXPECT_EQ(Records(copy, 'R').size(), Records(receivers, 'R').size());
+        EXPECT_FALSE(fs::exists(f.demo / "FailCodes" / "Demo.fail_codes_3.r01"));
+    }
+    delete QCForm;
+    QCForm = nullptr;
+}
+
 // The names of the lines the QC database holds for the file, one entry per stored line.
 std::vector<std::string> StoredLines(const std::string& projectFolder, const std::string& fileName) {
     DB::QCDBManager manager(projectFolder);

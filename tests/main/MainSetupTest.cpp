@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,6 +74,46 @@ TEST(MainSetup, ApplySavesReopensAndCancelRestoresTheSavedValues) {
     EXPECT_EQ(source.parms.slineCol, 3);
     EXPECT_EQ(source.parms.slineLen, 6);
     EXPECT_TRUE(f.Errors().empty());
+}
+
+// A Scan replaces its own report unasked; a file of the project chosen as the report in Setup is
+// asked about first, and No keeps the file and runs no Scan.
+TEST(MainSetup, AScanAsksBeforeItsReportReplacesAFileOfTheProject) {
+    SetupFixture f;
+    const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+    const std::string receivers = ReadFileBytes(r01);
+    f.recorder.Queue(Gui::ModalAnswer{1, r01.string(), {}});
+    f.setup->ReportBrowseBtn->click();
+    f.setup->ApplyBtn->click();
+    const std::size_t before = f.recorder.Asked().size();
+    f.recorder.QueueResult(Gui::IDNO);
+    f.main->ScanBtn->click();
+    ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+    EXPECT_EQ(f.recorder.Last().Text, "File " + r01.string() +
+                                          " is a file of the open project Demo\n\nReplacing it changes the project's data; "
+                                          "the project reads it again\n\nReplace it?");
+    EXPECT_EQ(ReadFileBytes(r01), receivers);
+    EXPECT_EQ(f.main->ScanReportView(), nullptr);
+
+    // Its own report, there from the last Scan, is replaced without a question.
+    f.EditInSetup([](proj_parms_struct& p) { p.Report_File = "Reports/DemoScan.txt"; });
+    f.setup->ApplyBtn->click();
+    for (int run = 0; run < 2; ++run) {
+        const std::size_t asked = f.recorder.Asked().size();
+        for (int i = 0; i < 3; ++i) f.recorder.QueueResult(Gui::IDNO);  // the side files are not opened
+        f.main->ScanBtn->click();
+        ASSERT_EQ(f.recorder.Asked().size(), asked + 3);
+        EXPECT_EQ(f.recorder.Asked()[asked].Text.rfind("Shot Gather file:\n\n", 0), 0u);
+    }
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+    // A side file that cannot be put in place is named with the reason.
+    const fs::path blocked = f.demo / "Reports" / "DemoScan.ShotGather.csv";
+    fs::remove(blocked);
+    fs::create_directories(blocked / "inside");
+    f.main->ScanBtn->click();
+    ASSERT_EQ(f.Errors().size(), 1u);
+    EXPECT_EQ(f.Errors()[0], "Unable to open file:\n    " + blocked.string() + "\n\n" + std::strerror(EISDIR));
 }
 
 TEST(MainSetup, ClosingSavesWhatTheSetupPagesHold) {

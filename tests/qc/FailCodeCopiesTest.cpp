@@ -157,13 +157,23 @@ TEST(FailCodeCopies, ARunOverSomeLinesKeepsTheOtherLinesOfTheCopy) {
               (std::vector<std::string>{"1001A1", "1002K1", "1003A1", "1004A1"}));
 
     // A copy that cannot be read is not replaced by a copy of fewer lines.
-    TestSupport::WriteFileBytes(dir.File("Swath1.fail_codes.s01"), "not an SPS file\r\n");
+    const std::string damaged = "H26 SPS file: /d/Swath1.s01\r\nnot an SPS file\r\n";
+    TestSupport::WriteFileBytes(dir.File("Swath1.fail_codes.s01"), damaged);
     QC::FailCodeCopies again(dir.Path().string(), "K");
     again.Add(OnePointLine("/d/Swath1.s01", "1002", "A1"), none.begin(), none.end(), {});
     errors.clear();
     EXPECT_FALSE(again.WriteAll(errors));
     ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes.s01")), damaged);
+
+    // A file that is no copy is the user's: left as it is, the copy goes under the next name.
+    TestSupport::WriteFileBytes(dir.File("Swath1.fail_codes.s01"), "not an SPS file\r\n");
+    QC::FailCodeCopies beside(dir.Path().string(), "K");
+    beside.Add(OnePointLine("/d/Swath1.s01", "1002", "A1"), none.begin(), none.end(), {});
+    errors.clear();
+    EXPECT_TRUE(beside.WriteAll(errors));
     EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("Swath1.fail_codes.s01")), "not an SPS file\r\n");
+    EXPECT_EQ(CopyLines(dir.File("Swath1.fail_codes_2.s01")), (std::vector<std::string>{"1002A1"}));
 }
 
 // A revision 2.1 file of text-named lines (line number 0 each), whose copy an older run wrote with
