@@ -156,7 +156,7 @@ bool RunFileDialog(QFileDialog& dialog, std::string& chosen) {
 bool ExecuteSaveDialog(const FileDialogParms& parms, std::string& path) {
     QFileDialog dialog(nullptr);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !parms.ConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     SetFileDialogFolder(dialog, path, parms.DefaultFolder);
     dialog.setWindowTitle(QString::fromStdString(parms.Title));
     dialog.setProperty(FILTER_TEXT_PROPERTY, QString::fromStdString(parms.Filter));

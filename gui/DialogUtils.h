@@ -14,8 +14,6 @@ struct FileDialogParms {
     // "Description|patterns|" pairs, patterns separated by ";".
     std::string Filter;
     bool ProposeFileName = false;
-    // False when the caller asks about replacing the file itself, for the path it will write.
-    bool ConfirmOverwrite = true;
 };
 
 struct DialogFolderAndFile {
@@ -42,7 +40,9 @@ QStringList ToNameFilters(const std::string& filter);
 
 // Shows the dialog (or asks the responder); true with the chosen path when the user accepted.
 bool RunFileDialog(QFileDialog& dialog, std::string& chosen);
-// On OK the path becomes the chosen file; otherwise it stays and the result is false.
+// On OK the path becomes the chosen file; otherwise it stays and the result is false. It asks
+// nothing about a file that exists: the caller asks MayReplaceFile (gui/ReplaceQuestion.h) for the
+// path it will write, once its extension is added, naming a file of the project as such.
 bool ExecuteSaveDialog(const FileDialogParms& parms, std::string& path);
 
 }  // namespace Gui

@@ -2,8 +2,8 @@
 
 #include "app/RichTextWriter.h"
 
-#include <QBuffer>
 #include <QByteArray>
+#include <QPdfWriter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -34,6 +33,7 @@
 #include "app/StringUtils.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
+#include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
 
 namespace Gui {
@@ -217,17 +217,11 @@ void PrintPlainText(QWidget* parent, const QString& text, const QFont& font, con
     SetFileDialogFile(dialog, pdfProposal.empty() ? "" : Utils::ChangeFileExtension(pdfProposal, "pdf"), "");
     std::string chosen;
     if (!RunFileDialog(dialog, chosen) || !MayReplaceFile(chosen)) return;
-    // Made in memory and written atomically: a failed write leaves the old file whole and says why.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setTitle(title);
-        print(pdf);
-    }
     std::string error;
-    if (!Utils::WriteFileAtomically(chosen, bytes.toStdString(), &error))
+    if (!WritePdfFile(chosen, title, [&](QPdfWriter& pdf) {
+            print(pdf);
+            return true;
+        }, &error))
         ShowErrorMessage("Unable to print to file:\n\n" + chosen + "\n\n" + error);
 }
 

@@ -133,7 +133,6 @@ bool TDatabase::SaveSelectedFileAs() {
         parms.Title = "Save Header File As";
         parms.DefaultFolder = State().ResolvedFolder(App::KIND_SOURCE);
         parms.Filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
-        parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
         std::string path;
         if (!Gui::ExecuteSaveDialog(parms, path))
             return false;
@@ -158,7 +157,6 @@ bool TDatabase::SaveSelectedFileAs() {
         return false;
     parms.Title = "Save File As";
     parms.ProposeFileName = true;
-    parms.ConfirmOverwrite = false;  // asked below, naming a file of the project as such
     std::string path = Database::IsArchiveMemberFile(*file)
                            ? (std::filesystem::path(App::GetArchiveName(file->fullPath)).parent_path() / file->name).string()
                            : file->fullPath;

@@ -347,7 +347,6 @@ void TDatabase::ExtractBathymetryClick() {
     Gui::FileDialogParms parms;
     parms.Title = "Open bathy file";
     parms.Filter = "CSV files|*.csv|Text files|*.txt|";
-    parms.ConfirmOverwrite = false;
     std::string path;
     if (!Gui::ExecuteSaveDialog(parms, path))
         return;

@@ -100,7 +100,6 @@ void TExportTableParms::BrowseBtnClick() {
     parms.Filter = CSVFile->isChecked() ? "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*|"
                                         : "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|";
     parms.DefaultFolder = Folder;
-    parms.ConfirmOverwrite = false;  // asked for the path the export writes
     std::string path = FileName->text().toStdString();
     if (Gui::ExecuteSaveDialog(parms, path)) {
         FileName->setText(QString::fromStdString(path));

@@ -217,7 +217,6 @@ bool TMergeLines::SaveBtnClick() {
     parms.Title = "Save";
     parms.Filter = "All Files (*.*)|*.*|Source Files (*.S*)|*.S*|Receiver Files (*.R*)|*.R*|";
     parms.ProposeFileName = true;
-    parms.ConfirmOverwrite = false;  // asked below, naming a file of the project as such
     std::string chosen =
         (std::filesystem::path(firstLine.filePath).parent_path() / Database::MergedFileName(firstLine.number, firstLine.type))
             .string();

@@ -2,7 +2,6 @@
 // image.
 #include "map/ui/MapForm.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QListWidget>
 #include <QPdfWriter>
@@ -17,42 +16,27 @@
 #include "gui/DialogUtils.h"
 #include "gui/ListDialog.h"
 #include "gui/MessageBoxes.h"
+#include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
 #include "map/MapPrinting.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
 
-// Both are made in memory and written atomically: a failed write leaves the old file whole and
-// names the system's reason.
 bool TMap::SaveImage(const std::string& path, std::string* error) {
-    const QImage& full = map_.Image();
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    const std::string format = Utils::UpperAscii(Utils::GetFileExtension(path));
-    if (full.isNull() || !full.save(&buffer, format.c_str())) {
-        if (error) *error = "the picture could not be encoded as " + (format.empty() ? std::string("an image") : format);
-        return false;
-    }
-    return Utils::WriteFileAtomically(path, encoded.toStdString(), error);
+    return Gui::WriteImageFile(map_.Image(), path, Utils::UpperAscii(Utils::GetFileExtension(path)), error);
 }
 
 bool TMap::PrintToPdf(const std::string& path, const std::string& title, std::string* error) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool printed = false;
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setTitle(QString::fromStdString(title));
-        pdf.setResolution(300);
-        printed = Map::PrintMap(pdf, map_, title);
-    }
-    if (!printed) {
-        if (error) *error = "the map could not be drawn on the page";
-        return false;
-    }
-    return Utils::WriteFileAtomically(path, bytes.toStdString(), error);
+    std::string failure;
+    const bool written = Gui::WritePdfFile(path, QString::fromStdString(title),
+                                           [&](QPdfWriter& pdf) {
+                                               pdf.setResolution(300);
+                                               return Map::PrintMap(pdf, map_, title);
+                                           },
+                                           &failure);
+    if (!written && failure.empty()) failure = "the map could not be drawn on the page";
+    if (error) *error = failure;
+    return written;
 }
 
 bool TMap::PrintToPrinter(const std::string& printerName, const std::string& title) {
@@ -91,7 +75,6 @@ void TMap::PrintBtnClick() {
     parms.Title = "Print Map";
     parms.Filter = "PDF files|*.pdf|";
     parms.DefaultFolder = App::ProjectState().ResolvedProjectFolder();
-    parms.ConfirmOverwrite = false;  // asked below, for the path written
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
     if (Utils::GetFileExtension(path).empty()) path = Utils::EnsureFileExtension(path, "pdf");
     if (!Gui::MayReplaceFile(path)) return;
@@ -106,7 +89,6 @@ void TMap::SaveBtnClick() {
     parms.Title = "Save Bitmap";
     parms.Filter = "PNG image (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp|";
     parms.DefaultFolder = App::ProjectState().ResolvedProjectFolder();
-    parms.ConfirmOverwrite = false;  // asked below, for the path written
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
     // A name without an extension is saved as PNG, the first of the dialog's types.
     if (Utils::GetFileExtension(path).empty()) path = Utils::EnsureFileExtension(path, "png");

@@ -74,7 +74,6 @@ void TDataTable::SaveFileClick() {
     parms.Title = "Save File";
     parms.Filter = "Comma Separated Value|*.csv|Text (Space Separated)|*.txt|";
     parms.ProposeFileName = true;
-    parms.ConfirmOverwrite = false;  // asked below
     std::string path = DefaultFileName;
     if (!Gui::ExecuteSaveDialog(parms, path) || !Gui::MayReplaceFile(path)) return;
     const bool text = path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;

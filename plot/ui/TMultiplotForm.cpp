@@ -313,7 +313,6 @@ void TMultiplot::BuildMenus() {
         Gui::FileDialogParms parms;
         parms.Title = "Save Palette";
         parms.Filter = "Palette files (.pal)|*.pal|";
-        parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
         std::string path;
         if (!Gui::ExecuteSaveDialog(parms, path)) return;
         path = Utils::EnsureFileExtension(path, "pal");

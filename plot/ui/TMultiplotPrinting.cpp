@@ -2,7 +2,6 @@
 // palettes.
 #include "plot/ui/TMultiplot.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfWriter>
@@ -16,6 +15,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TPrintPlot.h"
@@ -24,21 +24,14 @@ void TMultiplot::SaveBitmap(const QImage& image) {
     Gui::FileDialogParms parms;
     parms.Title = "Save Active Plot";
     parms.Filter = "Bitmaps (*.bmp)|*.bmp|PNG images (*.png)|*.png|";
-    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     std::string path;
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
     // A name without an extension is saved as a bitmap, the first of the dialog's types.
     if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path = Utils::EnsureFileExtension(path, "bmp");
     if (!Gui::MayReplaceFile(path)) return;
-    // Encoded in memory and written atomically, so that a failed write names the system's reason.
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
     const bool png = QFileInfo(QString::fromStdString(path)).suffix().compare("png", Qt::CaseInsensitive) == 0;
     std::string error;
-    if (!image.save(&buffer, png ? "PNG" : "BMP"))
-        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\nthe picture could not be encoded");
-    else if (!Utils::WriteFileAtomically(path, encoded.toStdString(), &error))
+    if (!Gui::WriteImageFile(image, path, png ? "PNG" : "BMP", &error))
         Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
 }
 
@@ -47,7 +40,6 @@ bool TMultiplot::AskPdfPath(std::string& path) {
     parms.Title = "Print to PDF";
     parms.Filter = "PDF files|*.pdf|";
     parms.DefaultFolder = LastExportFolder;
-    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     if (!Gui::ExecuteSaveDialog(parms, path)) return false;
     path = Utils::EnsureFileExtension(path, "pdf");
     return Gui::MayReplaceFile(path);
@@ -63,21 +55,18 @@ bool TMultiplot::PrintPages(QPagedPaintDevice& device, const std::vector<int>& r
 
 bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
                             int columnsPerPage, bool landscape) {
-    // Made in memory and written atomically, so that a failed write leaves the old file whole.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool printed = false;
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(QString::fromStdString(MultiplotExport::PrintJobTitle(title)));
-        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printed = PrintPages(writer, rows, title, rowsPerPage, columnsPerPage, "file:\n\n" + path);
-    }
-    if (!printed) return false;
     std::string error;
-    if (!Utils::WriteFileAtomically(path, bytes.toStdString(), &error)) {
-        Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
+    const bool written = Gui::WritePdfFile(path, QString::fromStdString(MultiplotExport::PrintJobTitle(title)),
+                                           [&](QPdfWriter& writer) {
+                                               writer.setPageOrientation(landscape ? QPageLayout::Landscape
+                                                                                   : QPageLayout::Portrait);
+                                               return PrintPages(writer, rows, title, rowsPerPage, columnsPerPage,
+                                                                 "file:\n\n" + path);
+                                           },
+                                           &error);
+    if (!written) {
+        // A page that could not be drawn was told by PrintPages.
+        if (!error.empty()) Gui::ShowErrorMessage("Unable to write to file:\n\n" + path + "\n\n" + error);
         return false;
     }
     // The next PDF is proposed where this one went.
@@ -140,7 +129,6 @@ void TMultiplot::SavePlotsToCsvClick() {
     parms.Title = "Select CSV File Path";
     parms.Filter = "CSV files|*.csv|";
     parms.ProposeFileName = true;
-    parms.ConfirmOverwrite = false;  // asked below, for the path with its extension
     std::string path = MultiplotExport::ProposedCsvPath(LastExportFolder, model_.Parms().ExportFolder, windowTitle().toStdString());
     if (!Gui::ExecuteSaveDialog(parms, path)) return;
     path = Utils::EnsureFileExtension(path, "csv");
