@@ -200,6 +200,8 @@ public:
     App::ProjectSession& Session() { return *session_; }
     // The viewer of the last scan report, while it is open.
     TLogView* ScanReportView() const { return scanReport_; }
+    // Whether the start that follows the first paint has run.
+    bool Started() const { return shown_; }
     std::vector<std::string> RecentProjects() const;
 
     QWidget* ToolBar;

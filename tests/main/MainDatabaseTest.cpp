@@ -91,7 +91,7 @@ void DropOn(TDatabase& window, QTreeWidgetItem* target) { ASSERT_GT(window.CopyL
 // the map and the counts show the files as they are on disk, and the files are as they were.
 TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     const std::string s01 = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.s01");
     const std::string r01 = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01");
     f.ShowMap();
@@ -198,7 +198,7 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
 // was, on the same line, with the keyboard still on it.
 TEST(MainDatabase, AReloadOfAChangedFileKeepsTheTreeOpenOnTheSameLine) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     ASSERT_TRUE(f.database->isVisible());
     QTreeWidgetItem* chosen = LineNode(*f.database, "Receiver", "2002.00");
@@ -246,7 +246,7 @@ TEST(MainDatabase, EveryStoreEditIsDrawnByTheMapAndCountedByTheMainWindow) {
     for (const auto& [what, edit] : cases) {
         SCOPED_TRACE(what);
         WiredFixture f;
-        f.main->show();
+        f.ShowStarted();
         f.ShowMap();
         const int drawn = f.map->Controller().Drawer().drawnPoints;
         f.main->DatabaseBtn->click();
@@ -302,7 +302,7 @@ TEST(MainDatabase, EveryStoreEditIsDrawnByTheMapAndCountedByTheMainWindow) {
 // it; the open tree follows what an Apply loads.
 TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     ASSERT_TRUE(f.database->isVisible());
     TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
@@ -385,7 +385,7 @@ TEST(MainDatabase, ImportDataGoesToEverySelectedLine) {
     for (int sp = 101; sp <= 120; ++sp) records += std::to_string(sp) + "  " + std::to_string(sp / 10.0).substr(0, 4) + "\n";
     const fs::path data = f.dir.Path() / "statics.txt";
     TestSupport::WriteFileBytes(data, records);
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     for (const char* name : {"5001.00", "5002.00"}) {
         QTreeWidgetItem* line = LineNode(*f.database, "Source", name);
@@ -481,7 +481,7 @@ TEST(MainDatabase, TheBathymetryToolProjectsLatitudesAndLongitudesWithTheProject
         }
         const fs::path data = f.dir.Path() / "soundings.txt";
         TestSupport::WriteFileBytes(data, records);
-        f.main->show();
+        f.ShowStarted();
         f.main->DatabaseBtn->click();
         QAction* tool = ActionNamed(*f.database, "Interpolate Depths from Bathymetry File");
         ASSERT_NE(tool, nullptr);
@@ -539,7 +539,7 @@ KilledOnTheMap KillOnTheMap(WiredFixture& f) {
 // No to the map's question at quit: the database window does not ask about the same file again.
 TEST(MainDatabase, APointKilledOnTheMapAndAnsweredNoAtQuitIsAskedAboutOnce) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.ShowMap();
     const std::string original = TestSupport::ReadFileBytes(f.demo / "SPS" / "Demo.r01");
     KillOnTheMap(f);
@@ -557,7 +557,7 @@ TEST(MainDatabase, APointKilledOnTheMapAndAnsweredNoAtQuitIsAskedAboutOnce) {
 // Saved with the database window's Save All: the kill is in the file, and quitting asks nothing.
 TEST(MainDatabase, APointKilledOnTheMapIsWrittenBySaveAllAndNotAskedAboutAgain) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.ShowMap();
     const KilledOnTheMap killed = KillOnTheMap(f);
     f.main->DatabaseBtn->click();
@@ -585,7 +585,7 @@ TEST(MainDatabase, AReloadedStoreLeavesTheMapNoKillToUndo) {
     for (const Reload road : {Reload::UndoAllEdits, Reload::SetupApplyAfterTheFileChanged}) {
         SCOPED_TRACE(road == Reload::UndoAllEdits ? "Undo All Edits" : "Setup Apply after the file changed");
         WiredFixture f([](WiredFixture& w) { w.DropDemoCRS(); });
-        f.main->show();
+        f.ShowStarted();
         f.ShowMap();
         const fs::path r01 = f.demo / "SPS" / "Demo.r01";
         std::string onDisk = TestSupport::ReadFileBytes(r01);

@@ -107,7 +107,7 @@ TEST(MainRelationMarks, TheScanLeavesTheMarksOfItsLastShotAndLastReceiver) {
 // after each, as the walk finds them in the store as it is then.
 TEST(MainRelationMarks, APickMarksWhatTheStoreHoldsAfterEachEditOfTheDatabaseWindow) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.ShowMap();
     f.map->Button("RelationalBtn")->click();
     // The first station of receiver line 2001 lies west of every shot.

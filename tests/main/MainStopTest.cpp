@@ -298,7 +298,7 @@ TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
         // longer than the lines it reads between looks at the stop.
         WriteSourceFile(f, "Demo.s01", 6001, 80, 60);
         f.StartDemo();
-        f.main->show();
+        f.ShowStarted();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
         const fs::path reports = f.demo / "Reports";
         const PhaseWork whole = ScanWithEscIn(f, std::nullopt);
@@ -389,6 +389,7 @@ TEST(MainStop, EscStopsTheBathymetryInterpolationBetweenLines) {
         SCOPED_TRACE(phase == Phase::Reading ? "reading" : "interpolating");
         // 40 lines of 500 shots, all where the demo's first shot is.
         MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.s01", 6001, 40, 500); });
+        f.ShowStarted();
         App::OpenProjectState& state = App::ProjectState();
         ASSERT_EQ(state.NumSFiles, 1);
         Domain::SPS::TFileData& file = state.SFileData[0];
@@ -442,6 +443,7 @@ TEST(MainStop, EscStopsTheReceiverDepthInterpolationBetweenLines) {
         }
         TestSupport::WriteFileBytes((w.demo / "SPS" / "Demo.s01").string(), text);
     });
+    f.ShowStarted();
     App::OpenProjectState& state = App::ProjectState();
     ASSERT_EQ(state.NumRFiles, 1);
     Domain::SPS::TFileData& file = state.RFileData[0];
@@ -462,6 +464,7 @@ TEST(MainStop, EscStopsTheReceiverDepthInterpolationBetweenLines) {
 // file, whole or half, under the name chosen, and the box says so.
 TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
     MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.r01", 1001, 40, 500, "Demo.r01"); });
+    f.ShowStarted();
     const fs::path folder = f.dir.Path() / "extracted";
     fs::create_directories(folder);
     const std::string path = (folder / "bathy.csv").string();
@@ -480,6 +483,7 @@ TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
 // Esc while Import Data reads its file: "Stop the import?" Yes imports nothing and says so.
 TEST(MainStop, EscStopsImportDataWhileItReads) {
     MainTest::WiredFixture f;
+    f.ShowStarted();
     std::string records;
     char record[32];
     for (int sp = 1; sp <= 30000; ++sp) {

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +45,12 @@ struct MainFixture {
         Settings::SetDefaultFilePath(std::string());
     }
     void StartDemo() { main->StartProject({prj}, demo.string()); }
+    // Shows the main window and lets the start that follows its first paint run (it opens the
+    // current project again), so that it does not run later, inside what the test drives.
+    void ShowStarted() {
+        main->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main->Started(); }, 30000));
+    }
     // The demo names its CRS, which the scratch installation's databases do not hold: a copy saved
     // without one, for tests that are not about the CRS.
     void DropDemoCRS() {

@@ -176,7 +176,7 @@ TEST(MainWiring, QuittingAsksForEditsKeptByHiddenWindowsAndWritesOrLeavesTheFile
         for (const bool save : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (save ? ", saved" : ", discarded"));
             WiredFixture f;
-            f.main->show();
+            f.ShowStarted();
             const fs::path path = f.demo / "SPS" / c.file;
             const std::string original = TestSupport::ReadFileBytes(path.string());
             f.main->DatabaseBtn->click();
@@ -283,7 +283,7 @@ TEST(MainWiring, QuittingAsksForEditsKeptByHiddenWindowsAndWritesOrLeavesTheFile
 // A window shown and closed without edits leaves the quit without a question.
 TEST(MainWiring, QuittingAfterWindowsClosedWithoutEditsAsksNothing) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     f.ShowMap();
     ASSERT_TRUE(f.database->close());
@@ -297,7 +297,7 @@ TEST(MainWiring, QuittingAfterWindowsClosedWithoutEditsAsksNothing) {
 // question from the second, the program open and neither file written.
 TEST(MainWiring, CancelToTheFirstOfTwoWindowsWithEditsAsksNoMoreAndKeepsBoth) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     const fs::path sources = f.demo / "SPS" / "Demo.s01";
     const fs::path receivers = f.demo / "SPS" / "Demo.r01";
     const std::string sourceBytes = TestSupport::ReadFileBytes(sources.string());
@@ -331,7 +331,7 @@ TEST(MainWiring, CancelToTheFirstOfTwoWindowsWithEditsAsksNoMoreAndKeepsBoth) {
 
 TEST(MainWiring, APointKilledOnTheMapRebuildsTheVisibleDatabaseWindow) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.ShowMap();
     const auto& r = f.map->Controller().Files().receivers[0]->lines[0].points[0];
     const auto killOne = [&] { ASSERT_TRUE(f.map->Controller().KillPoint(f.map->Controller().PixelOf(r).x(), f.map->Controller().PixelOf(r).y())); };
@@ -480,7 +480,7 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
 // A file saved from the database window's Edit viewer is read again, as one saved from Setup's.
 TEST(MainWiring, ASaveInTheDatabaseEditViewerReloadsTheStore) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     ASSERT_TRUE(f.database->isVisible());
     f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0));
@@ -542,7 +542,7 @@ TEST(MainWiring, SmallBindingsOfSetupAndTheProjectDialog) {
 
 TEST(MainWiring, ClosingDuringARealIntersectionRunAsksAndStopsIt) {
     WiredFixture f;
-    f.main->show();
+    f.ShowStarted();
     for (int answer : {Gui::IDNO, Gui::IDYES}) {
         // The user closes the program while the computation reports its progress.
         QTimer::singleShot(0, f.main.get(), [&] { f.main->close(); });
