@@ -70,6 +70,8 @@ bool IsZipFile(const std::string& path) {
     return ext == ".ZIP";
 }
 
+bool NamesArchive(const std::string& text) { return IsArchiveMemberSpec(text) || IsZipFile(text); }
+
 std::string MakeArchiveMemberSpec(const std::string& archive, const std::string& member) {
     return archive + " > " + member;
 }

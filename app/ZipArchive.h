@@ -18,6 +18,9 @@ std::string GetArchiveName(const std::string& text);
 std::string GetArchiveMemberName(const std::string& text);
 // True when the file name (not the folder) ends in ".zip", in any letter case.
 bool IsZipFile(const std::string& path);
+// True when the text names a ZIP archive or a member of one: a file the line readers read through
+// the archive, which a rewrite of the text it delivers must not replace.
+bool NamesArchive(const std::string& text);
 // "archive > member", the form messages and callers use.
 std::string MakeArchiveMemberSpec(const std::string& archive, const std::string& member);
 

@@ -21,7 +21,7 @@ using Domain::SPS::TFileData;
 namespace fs = std::filesystem;
 
 bool IsArchiveMemberFile(const TFileData& file) {
-    return App::IsArchiveMemberSpec(file.fullPath) || App::IsZipFile(file.fullPath);
+    return App::NamesArchive(file.fullPath);
 }
 
 FileOutcome SaveFile(TFileData& file, const std::string& path) {

@@ -242,9 +242,10 @@ void TMain::MainMenuFileSaveProjectAsClick() {
 
 bool TMain::RunProjectDialog(bool isNew) {
     const std::string folder = session_->GetProjectsFolder();
-    const proj_parms_struct& open = App::ProjectState().ProjParms;
-    std::unique_ptr<TProjectDialog> dialog = isNew ? std::make_unique<TProjectDialog>(this, folder)
-                                                   : std::make_unique<TProjectDialog>(this, folder, open.NAME, open);
+    const App::OpenProjectState& state = App::ProjectState();
+    std::unique_ptr<TProjectDialog> dialog =
+        isNew ? std::make_unique<TProjectDialog>(this, folder)
+              : std::make_unique<TProjectDialog>(this, folder, state.ProjectFilePath, state.ProjParms);
     if (!dialog->Execute()) return false;
     const proj_parms_struct values = dialog->GetProjectParms();
     dialog.reset();

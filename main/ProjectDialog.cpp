@@ -1,9 +1,11 @@
 #include "main/ProjectDialog.h"
 
+#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/ReplaceQuestion.h"
 #include "project/ProjectPaths.h"
 
 #include <cerrno>
@@ -17,7 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <utility>
 
@@ -39,9 +40,9 @@ TProjectDialog::TProjectDialog(QWidget* owner, std::string projectsFolder)
     ShowProjectParms(proj_parms_struct());
 }
 
-TProjectDialog::TProjectDialog(QWidget* owner, std::string projectsFolder, std::string initialName,
+TProjectDialog::TProjectDialog(QWidget* owner, std::string projectsFolder, std::string projectFile,
                                const proj_parms_struct& parms)
-    : QDialog(owner), projectsFolder_(std::move(projectsFolder)), initialName_(std::move(initialName)) {
+    : QDialog(owner), projectsFolder_(std::move(projectsFolder)), projectFile_(std::move(projectFile)) {
     Build();
     setWindowTitle(QStringLiteral("Edit Project"));
     ShowProjectParms(parms);
@@ -156,10 +157,10 @@ void TProjectDialog::OkBtnClick() {
         CloseAllowed = false;
         return;
     }
+    // The project file written is the projects folder's file of that name: another project's, or
+    // any file there when the open project was read from elsewhere, is replaced only on Yes.
     const std::string path = App::ProjectFilePath(projectsFolder_, parms.NAME);
-    std::error_code error;
-    if (parms.NAME != initialName_ && std::filesystem::exists(path, error) &&
-        Gui::ShowWarningMessage("A project by this name already exists\n\nOverwrite?", Gui::MB_YESNO) != Gui::IDYES) {
+    if (!Utils::IsSameFile(path, projectFile_) && !Gui::MayReplaceFile(path)) {
         ProjectName->setFocus();
         CloseAllowed = false;
         return;

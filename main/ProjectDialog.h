@@ -1,8 +1,8 @@
 #pragma once
 // The dialog in which the user names a new project or edits the open one: name, start of
-// acquisition and project folder, with the four sub-folders the folder will hold. On OK it asks
-// before another project file of that name is overwritten and creates the sub-folders; the caller
-// writes the project file.
+// acquisition and project folder, with the four sub-folders the folder will hold. On OK it asks the
+// program's replace question before a project file of that name other than the open project's own
+// is overwritten, and creates the sub-folders; the caller writes the project file.
 #include "project/ProjectParms.h"
 
 #include <QDialog>
@@ -16,8 +16,8 @@ class TProjectDialog : public QDialog {
 public:
     // A new project.
     TProjectDialog(QWidget* owner, std::string projectsFolder);
-    // Editing the project that opened as initialName.
-    TProjectDialog(QWidget* owner, std::string projectsFolder, std::string initialName, const proj_parms_struct& parms);
+    // Editing the open project, read from projectFile.
+    TProjectDialog(QWidget* owner, std::string projectsFolder, std::string projectFile, const proj_parms_struct& parms);
 
     // Shows the dialog modally (or asks the responder: its texts fill name, folder and start date,
     // then its result presses OK or Cancel). True when it closed with OK.
@@ -49,5 +49,6 @@ private:
     bool CreateProjectFolder(QLineEdit* field);
 
     std::string projectsFolder_;
-    std::string initialName_;
+    // The open project's file, which Edit writes again without asking; empty for a new project.
+    std::string projectFile_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/DataSource.h"
+#include "app/ZipArchive.h"
 #include "domain/SPSUtils.h"
 
 #include <cstdio>
@@ -36,6 +37,14 @@ HeaderRunResult ProcessDatabaseFiles(int operation, const std::vector<std::strin
     const auto total = static_cast<std::int64_t>(files.size());
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const ProjectDataFile& file = files[i];
+        // The text of an archive's member, written back under the archive's name, would put a plain
+        // file in place of the archive and its other members.
+        if (App::NamesArchive(file.Path)) {
+            result.Errors.push_back("Not processed: " + file.Path + " is read from a ZIP archive, which " +
+                                    HeaderOperationName(operation) + " does not rewrite");
+            ++result.NotProcessed;
+            return true;
+        }
         FileRewrite rewrite(file.Path, Domain::SPS::SPSLineWidth, result);
         // The in-place operations asked their own question first.
         if (!rewrite.Create(file.Path, nullptr)) return true;

@@ -28,7 +28,8 @@ bool ReadHeaderFile(const std::string& path, std::vector<std::string>& lines, st
 
 // Rewrites each file in order. Attach and remove leave out the lines starting with 'H'; attach
 // writes `header` first. Empty lines are dropped; every line is written whole with CR LF. A file
-// that cannot be read or replaced keeps its content, is not counted and gets an error.
+// that cannot be read or replaced keeps its content, is not counted and gets an error; so does a ZIP
+// archive or archive member, which is never rewritten.
 HeaderRunResult ProcessDatabaseFiles(int operation, const std::vector<std::string>& header,
                                      const std::vector<ProjectDataFile>& files,
                                      Domain::SPS::IReadProgress* progress);

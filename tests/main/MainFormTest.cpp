@@ -227,7 +227,7 @@ TEST(MainForm, NewProjectAsksBeforeOverwritingAndStartsEmpty) {
     f.recorder.Queue({1, {}, {}, {name, folder}});
     f.recorder.QueueResult(Gui::IDNO);
     EXPECT_FALSE(f.main->RunProjectDialog(true));
-    EXPECT_EQ(f.recorder.Last().Text, "A project by this name already exists\n\nOverwrite?");
+    EXPECT_EQ(f.recorder.Last().Text, "File " + path + " already exists\n\nReplace it?");
     EXPECT_EQ(ReadFileBytes(path), "[PROJECT]\r\nNAME=old\r\n");
     EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
 
@@ -371,6 +371,61 @@ TEST(MainForm, RunAtStartupWritesAndRemovesTheAutostartEntry) {
     ASSERT_EQ(f.Errors().size(), 1u);
     EXPECT_NE(f.Errors()[0].find(f.dir.File("config/autostart.file/autostart")), std::string::npos) << f.Errors()[0];
     EXPECT_NE(f.Errors()[0].find("Not a directory"), std::string::npos) << f.Errors()[0];
+}
+
+// New Project and Edit Project write the projects folder's file of the name given: another file
+// there, a project of another name or one of the open project's name while the open project was read
+// from elsewhere, is replaced only after the replace question names it. The open project's own file
+// is written again unasked.
+TEST(MainForm, NewAndEditProjectAskBeforeTheyReplaceAnotherProjectFile) {
+    struct Case {
+        const char* what;
+        bool isNew;
+        const char* name;
+    };
+    for (const Case& c : {Case{"New Project over another project", true, "Other"},
+                          Case{"Edit Project renamed as another project", false, "Other"},
+                          Case{"Edit Project of a project read from elsewhere", false, "Demo"}}) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir home;
+        TestSupport::ScopedEnv data("XDG_DATA_HOME", home.File("data").c_str());
+        MainFixture f;
+        f.StartDemo();
+        const std::string projects = App::ProjectsFolder(Utils::GetUserDataFolder());
+        ASSERT_EQ(projects.rfind(home.Path().string(), 0), 0u);
+        const std::string path = App::ProjectFilePath(projects, c.name);
+        fs::create_directories(projects);
+        const std::string other = "[PROJECT]\r\nNAME=the user's other project\r\n";
+        TestSupport::WriteFileBytes(path, other);
+        QAction* command = c.isNew ? f.main->MainMenuFileNewProject : f.main->MainMenuFileEditProject;
+        for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+            const std::size_t asked = f.recorder.Asked().size();
+            f.recorder.Queue({1, {}, {}, {c.name, f.demo.string()}});
+            f.recorder.QueueResult(answer);
+            command->trigger();
+            ASSERT_EQ(f.recorder.Asked().size(), asked + 2);
+            EXPECT_EQ(f.recorder.Last().Text, "File " + path + " already exists\n\nReplace it?");
+            if (answer == Gui::IDNO) {
+                EXPECT_EQ(ReadFileBytes(path), other);
+                EXPECT_EQ(Label(f.main->ProjectFileName), "Demo");
+            }
+        }
+        proj_parms_struct written;
+        ASSERT_TRUE(VelmorProjectFile(path).Load(written));
+        EXPECT_EQ(written.NAME, c.name);
+        EXPECT_EQ(written.S_Files.size(), c.isNew ? 0u : 1u);
+        EXPECT_EQ(Settings().GetCurrentProject(), c.isNew ? path : f.prj);
+        if (c.isNew) {
+            // The new project is the open one: Edit Project writes its file again without a question.
+            const std::size_t asked = f.recorder.Asked().size();
+            f.recorder.Queue({1, {}, {}, {c.name, f.demo.string(), "02/03/2027"}});
+            f.main->MainMenuFileEditProject->trigger();
+            EXPECT_EQ(f.recorder.Asked().size(), asked + 1);
+            ASSERT_TRUE(VelmorProjectFile(path).Load(written));
+            EXPECT_EQ(written.StartDate, "02/03/2027");
+        }
+        EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+    }
 }
 
 TEST(MainForm, EditProjectWritesUnderTheNewNameAndKeepsTheCurrentProject) {

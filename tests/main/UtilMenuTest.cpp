@@ -1,10 +1,12 @@
 #include "UtilTestSupport.h"
+#include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
 #include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/MainForm.h"
+#include "main/MainTestSupport.h"
 #include "main/UtilFileWatch.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
@@ -102,6 +104,48 @@ TEST(UtilMenu, RemoveHeadersRewritesTheProjectFilesAfterTheWarning) {
     f.recorder.QueueResult(Gui::IDCANCEL);
     f.main->MainMenuUtilitiesUnixtoDOS->trigger();
     EXPECT_EQ(UtilTest::Bytes(f.demo / "SPS" / "Demo.r01"), before);
+}
+
+// A project whose receivers are read from a ZIP archive: Attach Header and Remove Headers rewrite
+// the other files and leave the archive byte for byte, naming it and why, where a rewrite would put
+// the text of its member in place of the archive.
+TEST(UtilMenu, TheHeaderOperationsLeaveAnArchiveOfTheProjectAsItIs) {
+    MainTest::MainFixture f;
+    const fs::path zip = f.demo / "SPS" / "Demo.zip";
+    ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, zip.string(), (f.demo / "SPS" / "Demo.r01").string(), "Demo.r01", 0));
+    fs::remove(f.demo / "SPS" / "Demo.r01");
+    std::string project = TestSupport::ReadFileBytes(f.prj);
+    const std::string listed = "0_R_Files_Filename=Demo.r01";
+    ASSERT_NE(project.find(listed), std::string::npos);
+    project.replace(project.find(listed), listed.size(), "0_R_Files_Filename=Demo.zip");
+    TestSupport::WriteFileBytes(f.prj, project);
+    f.StartDemo();
+    ASSERT_EQ(App::ProjectState().RFileData[0].lines.size(), 4u);
+    const std::string archive = UtilTest::Bytes(zip);
+    const std::string header = UtilTest::Fixture("header.txt").string();
+    struct Case {
+        QAction* action;
+        const char* name;
+    };
+    for (const Case& c : {Case{f.main->MainMenuUtilitiesAttachHeader, "Attach Header"},
+                          Case{f.main->MainMenuUtilitiesRemoveHeaders, "Remove Headers"}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = f.recorder.Asked().size();
+        if (c.action == f.main->MainMenuUtilitiesAttachHeader) f.recorder.Queue({1, header, {}});
+        else f.recorder.QueueResult(Gui::IDOK);
+        c.action->trigger();
+        EXPECT_EQ(UtilTest::Bytes(zip), archive);
+        const std::vector<std::string> errors = f.Errors();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "Not processed: " + zip.string() + " is read from a ZIP archive, which " + c.name + " does not rewrite");
+        ASSERT_GT(f.recorder.Asked().size(), before);
+        const std::string said = f.recorder.Last().Text;
+        EXPECT_EQ(said.rfind(std::string(c.name) + "\n\n1 S file \n0 R files\n1 X file \n\n", 0), 0u) << said;
+        EXPECT_NE(said.find("Errors encountered"), std::string::npos);
+        // The program still reads the archive's receivers.
+        EXPECT_EQ(App::ProjectState().RFileData[0].lines.size(), 4u);
+    }
+    EXPECT_EQ(UtilTest::Bytes(f.demo / "SPS" / "Demo.s01").rfind("S   5001.00", 0), 0u);
 }
 
 // Esc once the first file is rewritten, and Yes to the question: the run stops there and says so,
