@@ -1,5 +1,7 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey and every phase of the Scan.
+// Process All, the read of the survey, every phase of the Scan, the database window's long tools and
+// the current tools' Process and Report.
+#include "currents/ui/CurrentUtilsForm.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
@@ -360,6 +362,13 @@ void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, std::vector<G
     EXPECT_TRUE(f.main->ProgressBar->isHidden());
 }
 
+// The box of a tool stopped part way: "<begins>N<ends>", N neither 0 nor all.
+void ExpectStoppedPartWay(const std::string& text, const std::string& begins, const std::string& ends) {
+    EXPECT_EQ(text.rfind(begins, 0), 0u) << text;
+    EXPECT_NE(text.find(ends), std::string::npos) << text;
+    EXPECT_EQ(text.find(begins + "0 "), std::string::npos) << text;
+}
+
 // How many points of the line `changed` holds for.
 std::size_t ChangedPoints(const Domain::SPS::TLineData& line, const std::function<bool(const Domain::SPS::point_struct&)>& changed) {
     return static_cast<std::size_t>(std::count_if(line.points.begin(), line.points.end(), changed));
@@ -471,9 +480,7 @@ TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
                      "Stop the extraction?",
                      [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_RECEIVER]->child(0)); });
     const std::string text = f.recorder.Last().Text;
-    EXPECT_EQ(text.rfind("Extract Bathymetry stopped after ", 0), 0u) << text;
-    EXPECT_NE(text.find(" of 40 lines: " + path + " not written"), std::string::npos) << text;
-    EXPECT_EQ(text.find("after 0 "), std::string::npos) << text;
+    ExpectStoppedPartWay(text, "Extract Bathymetry stopped after ", " of 40 lines: " + path + " not written");
     EXPECT_TRUE(fs::is_empty(folder)) << "no file, and no temporary file left";
 }
 
@@ -497,4 +504,139 @@ TEST(MainStop, EscStopsImportDataWhileItReads) {
     EXPECT_EQ(f.recorder.Last().Text, "Import Data stopped: " + data.string() + " not read whole, nothing imported");
     EXPECT_EQ(file.lines[0].points[0].attributes[0], before);
     EXPECT_FALSE(file.unsaved);
+}
+
+// Esc while Export Data from Current Table writes the lines chosen: "Stop the export?" Yes leaves
+// the file that stood under the name as it was, no temporary file beside it, and the box says how
+// far it got.
+TEST(MainStop, EscStopsTheTableExportWithoutReplacingTheFile) {
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.s01", 6001, 40, 500); });
+    const fs::path folder = f.dir.Path() / "exported";
+    fs::create_directories(folder);
+    const std::string path = (folder / "table.csv").string();
+    TestSupport::WriteFileBytes(path, "mine\r\n");
+    // CSV with a title row, the file there replaced; pressed once some lines were written.
+    const auto written = [&folder, &path] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path() != path && entry.file_size() > 0) return true;
+        return false;
+    };
+    StopDatabaseTool(f, "Export Data from Current Table", {{1, path, {1, 1}}, {Gui::IDYES, {}, {}}}, written,
+                     "Stop the export?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0)); });
+    const std::string text = f.recorder.Last().Text;
+    ExpectStoppedPartWay(text, "Export Data stopped after ", " of 40 lines: " + path + " not written");
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path) == "mine\r\n") << "the file was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+}
+
+namespace {
+
+// A current file of one record a second from 07:50 to 08:50 on the demo's day, the vessel going north
+// and the current setting east, listed as the project's current file.
+void ListCurrentFile(MainTest::WiredFixture& f) {
+    std::string text = "DATE_TIME,Note,gpsEast,GPSNorth,Lat,Lon,LayerVel_avg,LayerDir_avg\r\n";
+    char record[96];
+    for (int s = 0; s < 3600; ++s) {
+        std::snprintf(record, sizeof record, "2026-12-15T%02d:%02d:%02d,ok,0,2,55.9,11.5,1.0,80\r\n", 7 + (50 + s / 60) / 60,
+                      (50 + s / 60) % 60, s % 60);
+        text += record;
+    }
+    const std::string csv = (f.demo / "currents.csv").string();
+    TestSupport::WriteFileBytes(csv, text);
+    std::string project = TestSupport::ReadFileBytes(f.prj);
+    const std::string none = "[Current]\r\nNumFiles=0\r\nFileFormat=0\r\n";
+    ASSERT_NE(project.find(none), std::string::npos);
+    project.replace(project.find(none), none.size(),
+                    "[Current]\r\nNumFiles=1\r\nPath_0=" + csv + "\r\nName_0=currents.csv\r\nStatus_0=0\r\nFileFormat=1\r\n");
+    TestSupport::WriteFileBytes(f.prj, project);
+}
+
+// The shots of the open survey's source lines that carry a current.
+std::size_t ShotsWithCurrents() {
+    std::size_t shots = 0;
+    App::OpenProjectState& state = App::ProjectState();
+    for (std::int32_t i = 0; i < state.NumSFiles; ++i)
+        for (const Domain::SPS::TLineData& line : state.SFileData[static_cast<std::size_t>(i)].lines)
+            for (const auto& p : line.points) shots += p.current().IsSet() && p.current()->has_data;
+    return shots;
+}
+
+}  // namespace
+
+// Esc while the current tools read the current file, match it to the shots, or write the report:
+// "Stop the ...?" Yes ends the work there and the box says how far it got. A file read in part is
+// read again next time, a matching stopped stores nothing and leaves the shots as they were, and a
+// report stopped leaves the file that stood under its name.
+TEST(MainStop, EscStopsTheCurrentToolsProcessAndReport) {
+    enum class Phase { Reading, Matching, Reporting };
+    struct phase_case {
+        Phase phase;
+        const char* question;
+        // What the tools' status says when Esc is pressed.
+        std::function<bool(const QString&)> pressWhen;
+    };
+    const phase_case cases[] = {
+        {Phase::Reading, "Stop the processing?", [](const QString& status) { return status.startsWith("Read file: "); }},
+        {Phase::Matching, "Stop the processing?", [](const QString& status) { return status.startsWith("Processing file "); }},
+        {Phase::Reporting, "Stop the report?",
+         [](const QString& status) { return !status.isEmpty() && !status.startsWith("Compute crossline"); }},
+    };
+    for (const phase_case& c : cases) {
+        SCOPED_TRACE(c.question + std::to_string(static_cast<int>(c.phase)));
+        // 40 lines of 60 shots, all at the time of the demo's first shot.
+        MainTest::WiredFixture f([](MainTest::WiredFixture& w) {
+            WriteSourceFile(w, "Demo.s01", 6001, 40, 60);
+            ListCurrentFile(w);
+        });
+        f.main->show();
+        // What the main window puts off till its first paint is done before the tools are opened.
+        QTest::qWait(50);
+        f.main->CurrentBtn->click();
+        auto* tools = f.main->findChild<TCurrentUtilsForm*>();
+        ASSERT_NE(tools, nullptr);
+        const std::string report = tools->ReportBase() + ".csv";
+        if (c.phase == Phase::Reporting) {
+            tools->ProcessBtn->click();
+            ASSERT_EQ(ShotsWithCurrents(), 40u * 60u);
+            fs::create_directories(fs::path(report).parent_path());
+            TestSupport::WriteFileBytes(report, "mine\r\n");
+        }
+        f.recorder.QueueResult(Gui::IDYES);
+        PressEscWhile(tools, [&f, tools, &c] { return !f.main->ProgressBar->isHidden() && c.pressWhen(tools->ProgressStatus->currentMessage()); });
+        (c.phase == Phase::Reporting ? tools->ReportBtn : tools->ProcessBtn)->click();
+        ASSERT_GE(f.recorder.Asked().size(), 2u);
+        EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, c.question);
+        const std::string text = f.recorder.Last().Text;
+        EXPECT_EQ(tools->LogLines().back(), text);
+        EXPECT_TRUE(tools->isEnabled());
+        EXPECT_TRUE(f.main->ProgressBar->isHidden());
+        const Domain::current_file_struct& file = App::ProjectState().ProjParms.Current.Files.at(0);
+        switch (c.phase) {
+        case Phase::Reading:
+            EXPECT_EQ(text, "Process stopped: 0 of 1 current files read, no shot matched");
+            EXPECT_TRUE(file.records.empty());
+            EXPECT_EQ(file.status, 0) << "read again by the next run";
+            EXPECT_EQ(ShotsWithCurrents(), 0u);
+            break;
+        case Phase::Matching:
+            ExpectStoppedPartWay(text, "Process stopped after ", " of 40 lines matched: no current was stored");
+            EXPECT_EQ(ShotsWithCurrents(), 0u) << "the shots matched before the stop keep no current";
+            break;
+        case Phase::Reporting:
+            ExpectStoppedPartWay(text, "Report stopped after ", " of 40 lines: " + report + " not written");
+            EXPECT_TRUE(TestSupport::ReadFileBytes(report) == "mine\r\n") << "the report was replaced";
+            for (const auto& entry : fs::directory_iterator(fs::path(report).parent_path()))
+                EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+            EXPECT_EQ(ShotsWithCurrents(), 40u * 60u) << "the stored currents stay";
+            break;
+        }
+        // A run without Esc goes through.
+        if (c.phase != Phase::Reporting) {
+            tools->ProcessBtn->click();
+            EXPECT_EQ(ShotsWithCurrents(), 40u * 60u);
+        }
+        tools->ExitBtn->click();
+        delete tools;
+    }
 }
