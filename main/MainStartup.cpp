@@ -92,6 +92,7 @@ void TMain::WireMap() {
         SetReplayView(mapReplayView_.get());
     }
     MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
+    MapForm->StartLongWork = [this](const std::string& question) { return StartToolWork(question); };
     // Points moved or killed on the map are points of the store the database window shows.
     MapForm->Controller().SetEditedHandler([this] {
         if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents();

@@ -13,6 +13,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 #include "map/PointInfo.h"
@@ -116,8 +117,13 @@ void TMap::ShowSurvey() {
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
     const App::ProjectCRS crs = projectCRS_ ? projectCRS_() : App::ProjectCRS{};
-    const std::vector<std::string> failed = map_.ReconcileGraphics(
-        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
+    std::vector<std::string> failed;
+    {
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress =
+            StartLongWork && !graphics.empty() ? StartLongWork("Stop reading the background graphics?") : nullptr;
+        failed = map_.ReconcileGraphics(
+            graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key(), progress.get());
+    }
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();
@@ -128,6 +134,8 @@ void TMap::ShowSurvey() {
         for (const auto& f : failed) text += f + "\n\n";
         Gui::ShowWarningMessage(text);
     }
+    if (!map_.GraphicsStopText().empty())
+        Gui::ShowInformationMessage(map_.GraphicsStopText() + "; the others are read when the map is shown again");
 }
 
 void TMap::RedrawMap() {

@@ -1,11 +1,12 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey, every phase of the Scan, the database window's long tools and
-// the current tools' Process and Report.
+// Process All, the read of the survey, every phase of the Scan, the database window's long tools,
+// the current tools' Process and Report, and the map's reading of its background graphics.
 #include "currents/ui/CurrentUtilsForm.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/WiredFixture.h"
+#include "map/MapTestUtils.h"
 #include "map/ui/MapForm.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
@@ -13,6 +14,7 @@
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 #include "scan/ScanStop.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,20 +69,30 @@ void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firs
     TestSupport::WriteFileBytes((f.demo / "SPS" / name).string(), text);
 }
 
-// Lists the demo's source folder files under the project's source files.
-void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& names) {
+// Lists the files under the project's list of that name (S_Files, Graphics_Files) in place of what
+// it held, in the colour given.
+void ListProjectFiles(MainTest::MainFixture& f, const std::string& list, const std::vector<std::string>& names,
+                      const std::string& colour) {
     std::string prj = TestSupport::ReadFileBytes(f.prj);
-    std::string listed = "S_Files_Count=" + std::to_string(names.size()) + "\r\n";
+    std::string listed = list + "_Count=" + std::to_string(names.size()) + "\r\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string n = std::to_string(i);
-        listed += n + "_S_Files_Filename=" + names[i] + "\r\n" + n + "_S_Files_Colour=0x000000FF\r\n" + n +
-                  "_S_Files_Visible=1\r\n";
+        const std::string n = std::to_string(i) + "_" + list;
+        listed += n + "_Filename=" + names[i] + "\r\n" + n + "_Colour=" + colour + "\r\n" + n + "_Visible=1\r\n";
     }
-    const std::size_t from = prj.find("S_Files_Count=");
-    const std::size_t to = prj.find("R_Files_Count=");
+    const std::size_t from = prj.find(list + "_Count=");
     ASSERT_NE(from, std::string::npos);
+    // The count's line and its entries, the lines "<n>_<list>_...".
+    std::size_t to = prj.find("\r\n", from) + 2;
+    while (to < prj.size() && std::isdigit(static_cast<unsigned char>(prj[to])) &&
+           prj.compare(prj.find('_', to), list.size() + 2, "_" + list + "_") == 0)
+        to = prj.find("\r\n", to) + 2;
     prj.replace(from, to - from, listed);
     TestSupport::WriteFileBytes(f.prj, prj);
+}
+
+// Lists the demo's source folder files under the project's source files.
+void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& names) {
+    ListProjectFiles(f, "S_Files", names, "0x000000FF");
 }
 
 // Once `running` holds, Esc is pressed on the widget that has the focus (the window itself when
@@ -638,5 +651,76 @@ TEST(MainStop, EscStopsTheCurrentToolsProcessAndReport) {
         }
         tools->ExitBtn->click();
         delete tools;
+    }
+}
+
+namespace {
+
+// A drawing of one line.
+std::string SmallDrawing() {
+    return MapTest::Dxf({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "10"}, {0, "EOF"}});
+}
+
+}  // namespace
+
+// Esc while the map reads a large background shapefile or DXF drawing: "Stop reading the background
+// graphics?" Yes ends the reading in that file, the files read whole before it are drawn, the box
+// says how far it got, and the next showing of the map reads the rest, each file once.
+TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
+    for (const bool shapefile : {true, false}) {
+        SCOPED_TRACE(shapefile ? "shapefile" : "DXF");
+        std::string big;
+        MainTest::WiredFixture f([&big, shapefile](MainTest::WiredFixture& w) {
+            const fs::path folder = w.dir.Path();
+            const std::string first = (folder / "first.dxf").string(), last = (folder / "last.dxf").string();
+            TestSupport::WriteFileBytes(first, SmallDrawing());
+            TestSupport::WriteFileBytes(last, SmallDrawing());
+            if (shapefile) {
+                // 5000 points, one shape each.
+                big = (folder / "big.shp").string();
+                std::vector<MapTest::Shape> points(5000);
+                for (std::size_t i = 0; i < points.size(); ++i) points[i] = {{}, {static_cast<double>(i)}, {1.0}, {}};
+                MapTest::WriteShapefile(big, SHPT_POINT, points);
+            } else {
+                // 40,000 lines, five pairs each.
+                big = (folder / "big.dxf").string();
+                std::string text = "0\nSECTION\n2\nENTITIES\n";
+                for (int i = 0; i < 40000; ++i)
+                    text += "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+                text += "0\nENDSEC\n0\nEOF\n";
+                TestSupport::WriteFileBytes(big, text);
+            }
+            ListProjectFiles(w, "Graphics_Files", {first, big, last}, "0x00FFFFFF");
+        });
+        ASSERT_EQ(App::ProjectState().ProjParms.Graphics_Files.size(), 3u);
+        f.main->show();
+        QTest::qWait(50);
+        const Map::BackgroundGraphics& graphics = f.map->Controller().Graphics();
+        const auto loaded = [&graphics] {
+            std::vector<bool> all;
+            for (std::size_t i = 0; i < graphics.Count(); ++i) all.push_back(graphics.File(i).loaded);
+            return all;
+        };
+        f.recorder.QueueResult(Gui::IDYES);
+        // Pressed once the big file's read has reported some of it read.
+        PressEscWhile(f.main.get(), [&f] { return !f.main->ProgressBar->isHidden() && f.main->ProgressBar->value() > 0; });
+        f.main->MapBtn->click();
+        ASSERT_GE(f.recorder.Asked().size(), 2u);
+        EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, "Stop reading the background graphics?");
+        EXPECT_EQ(f.recorder.Last().Text, "Reading the background graphics stopped: 1 of 3 files read; the others are "
+                                          "read when the map is shown again");
+        EXPECT_EQ(loaded(), (std::vector<bool>{true, false, false}));
+        EXPECT_TRUE(f.map->isVisible());
+        EXPECT_TRUE(f.map->isEnabled());
+        EXPECT_TRUE(f.main->ProgressBar->isHidden());
+        for (const auto& question : f.recorder.Asked()) EXPECT_EQ(question.Text.find(big), std::string::npos) << question.Text;
+
+        // Shown again, the map reads the rest, the big file whole and once.
+        const std::size_t asked = f.recorder.Asked().size();
+        f.main->MapBtn->click();
+        EXPECT_EQ(loaded(), (std::vector<bool>{true, true, true}));
+        const App::GraphicsFile& read = graphics.File(1);
+        EXPECT_EQ(shapefile ? read.shapeReader->Points.size() : read.dxfReader.Lines.size(), shapefile ? 5000u : 40000u);
+        EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
     }
 }
