@@ -1,5 +1,5 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey, every phase of the Scan, the database window's long tools,
+// Process All and the QC plots' read of the stored results, the read of the survey, every phase of the Scan, the database window's long tools,
 // the current tools' Process and Report, and the map's reading of its background graphics.
 #include "currents/ui/CurrentUtilsForm.h"
 #include "gui/LogViewForm.h"
@@ -8,6 +8,7 @@
 #include "main/WiredFixture.h"
 #include "map/MapTestUtils.h"
 #include "map/ui/MapForm.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 #include "project/ui/SetupForm.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -117,8 +119,8 @@ std::int64_t LoadedSourceLines() {
     return lines;
 }
 
-TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
-    MainTest::MainFixture f;
+// The QC window opened through its button on 8 source lines of 5 shots, one depth item configured.
+void OpenQCOnEightLines(MainTest::MainFixture& f) {
     WriteSourceFile(f, "Demo.s01", 6001, 8, 5);
     QCForm = new TQC();
     f.main->WireOtherForms();
@@ -132,6 +134,12 @@ TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
     ASSERT_TRUE(QCForm->isVisible());
     ASSERT_EQ(QCForm->line_list->RowCount(), 8);
     ASSERT_TRUE(QTest::qWaitForWindowActive(QCForm));
+}
+
+TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
+    MainTest::MainFixture f;
+    OpenQCOnEightLines(f);
+    if (HasFatalFailure()) return;
 
     // Pressed while the second line is processed.
     PressEscWhile(QCForm, [] { return QCForm->running && QCForm->StatusLabel->text().startsWith("Processing line 2 "); });
@@ -147,6 +155,43 @@ TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
     QCForm->RunAllBtn->click();
     EXPECT_EQ(QCForm->lines.size(), 8u);
 
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// The plot viewers open on the screen.
+std::size_t ShownPlots() {
+    std::size_t shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TMultiplot*>(w) && w->isVisible();
+    return shown;
+}
+
+// Esc while the QC window's Data Trend reads the stored results of the lines: the read ends before the
+// next line, the status says how far it got, no plot opens, and a trend without Esc opens its plot.
+TEST(MainStop, EscInTheQCWindowStopsTheTrendsReadOfTheStoredResults) {
+    MainTest::MainFixture f;
+    const TestSupport::ScopedEnv data{"XDG_DATA_HOME", f.dir.File("data").c_str()};
+    OpenQCOnEightLines(f);
+    if (HasFatalFailure()) return;
+    QCForm->RunAllBtn->click();
+    ASSERT_EQ(QCForm->lines.size(), 8u);
+
+    PressEscWhile(QCForm, [] { return QCForm->running && QCForm->StatusLabel->text().startsWith("Reading the stored results of line 3 "); });
+    QCForm->DataTrendBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(QCForm->StatusLabel->text().toStdString(), "2 of 8 lines read (stopped)");
+    EXPECT_EQ(ShownPlots(), 0u);
+    EXPECT_FALSE(QCForm->running);
+    EXPECT_TRUE(QCForm->DataTrendBtn->isEnabled());
+    EXPECT_TRUE(QCForm->RunAllBtn->isEnabled());
+
+    QCForm->DataTrendBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ShownPlots(), 1u);
+    std::vector<QPointer<QWidget>> plots;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TMultiplot*>(w)) plots.emplace_back(w);
+    for (const QPointer<QWidget>& plot : plots) delete plot.data();
     delete QCForm;
     QCForm = nullptr;
 }
