@@ -159,15 +159,24 @@ bool GraphicsFile::Read(const std::function<bool(std::int64_t done, std::int64_t
         result = shapeReader->ReadShapes();
         shapeReader->Progress = nullptr;
         stopped_ = shapeReader->Stopped();
-        if (stopped_) {
-            shapeReader.reset();
-        } else if (!result) {
+        std::string why;
+        if (!stopped_ && !result) {
             AddError("Unable to read Shapefile: " + attributes.FileName);
             AppendErrors(shapeReader->GetErrors());
-        } else if (std::string why; converter_ && !ConvertCoordinates(why)) {
+        } else if (!stopped_ && converter_) {
+            converter_->Progress = progress;
+            converter_->stopped = false;
+            const bool converted = ConvertCoordinates(why);
+            converter_->Progress = nullptr;
+            stopped_ = converter_->stopped;
             // Drawn in the wrong place is worse than not drawn: the read fails.
-            AddError("Shapefile coordinates have not been converted: " + attributes.FileName +
-                     (why.empty() ? "" : "\n\n" + why));
+            if (!converted && !stopped_)
+                AddError("Shapefile coordinates have not been converted: " + attributes.FileName +
+                         (why.empty() ? "" : "\n\n" + why));
+            result = converted;
+        }
+        if (stopped_) {
+            shapeReader.reset();
             result = false;
         }
     }

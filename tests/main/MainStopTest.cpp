@@ -708,25 +708,29 @@ std::string SmallDrawing() {
 
 }  // namespace
 
-// Esc while the map reads a large background shapefile or DXF drawing: "Stop reading the background
-// graphics?" Yes ends the reading in that file, the files read whole before it are drawn, the box
-// says how far it got, and the next showing of the map reads the rest, each file once.
+// Esc while the map reads a large background shapefile or DXF drawing, or converts a shapefile's
+// coordinates into the project's CRS: "Stop reading the background graphics?" Yes ends the reading
+// in that file, the files read whole before it are drawn, the box says how far it got, and the next
+// showing of the map reads the rest, each file once.
 TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
-    for (const bool shapefile : {true, false}) {
-        SCOPED_TRACE(shapefile ? "shapefile" : "DXF");
+    enum class Big { Shapes, Drawing, Converted };
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    for (const Big kind : {Big::Shapes, Big::Drawing, Big::Converted}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        if (kind == Big::Converted && reference.empty()) continue;  // the project's CRS needs the EPSG database
         std::string big;
-        MainTest::WiredFixture f([&big, shapefile](MainTest::WiredFixture& w) {
+        MainTest::WiredFixture f([&](MainTest::WiredFixture& w) {
             const fs::path folder = w.dir.Path();
             const std::string first = (folder / "first.dxf").string(), last = (folder / "last.dxf").string();
             TestSupport::WriteFileBytes(first, SmallDrawing());
             TestSupport::WriteFileBytes(last, SmallDrawing());
-            if (shapefile) {
+            if (kind == Big::Shapes) {
                 // 5000 points, one shape each.
                 big = (folder / "big.shp").string();
                 std::vector<MapTest::Shape> points(5000);
                 for (std::size_t i = 0; i < points.size(); ++i) points[i] = {{}, {static_cast<double>(i)}, {1.0}, {}};
                 MapTest::WriteShapefile(big, SHPT_POINT, points);
-            } else {
+            } else if (kind == Big::Drawing) {
                 // 40,000 lines, five pairs each.
                 big = (folder / "big.dxf").string();
                 std::string text = "0\nSECTION\n2\nENTITIES\n";
@@ -734,6 +738,18 @@ TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
                     text += "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
                 text += "0\nENDSEC\n0\nEOF\n";
                 TestSupport::WriteFileBytes(big, text);
+            } else {
+                // One line of 300,000 vertices in degrees north of the survey, brought into its UTM zone.
+                big = (folder / "coast.shp").string();
+                MapTest::Shape coast;
+                for (int i = 0; i < 300000; ++i) {
+                    coast.x.push_back(2.2 + i * 1e-6);
+                    coast.y.push_back(56.0);
+                }
+                MapTest::WriteShapefile(big, SHPT_ARC, {coast});
+                fs::copy_file(TestSupport::FixturesDir() / "prj" / "gdal" / "4326.prj", fs::path(big).replace_extension(".prj"));
+                fs::create_directories(folder / "Databases" / "EPSG");
+                fs::copy_file(reference, folder / "Databases" / "EPSG" / "epsg.db");
             }
             ListProjectFiles(w, "Graphics_Files", {first, big, last}, "0x00FFFFFF");
         });
@@ -747,7 +763,7 @@ TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
             return all;
         };
         f.recorder.QueueResult(Gui::IDYES);
-        // Pressed once the big file's read has reported some of it read.
+        // Pressed once the big file's read (or the conversion of its one shape) has reported some of it done.
         PressEscWhile(f.main.get(), [&f] { return !f.main->ProgressBar->isHidden() && f.main->ProgressBar->value() > 0; });
         f.main->MapBtn->click();
         ASSERT_GE(f.recorder.Asked().size(), 2u);
@@ -765,7 +781,17 @@ TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
         f.main->MapBtn->click();
         EXPECT_EQ(loaded(), (std::vector<bool>{true, true, true}));
         const App::GraphicsFile& read = graphics.File(1);
-        EXPECT_EQ(shapefile ? read.shapeReader->Points.size() : read.dxfReader.Lines.size(), shapefile ? 5000u : 40000u);
+        switch (kind) {
+        case Big::Shapes: EXPECT_EQ(read.shapeReader->Points.size(), 5000u); break;
+        case Big::Drawing: EXPECT_EQ(read.dxfReader.Lines.size(), 40000u); break;
+        case Big::Converted:
+            ASSERT_EQ(read.shapeReader->Polylines.size(), 1u);
+            EXPECT_EQ(read.shapeReader->Polylines[0].points.size(), 300000u);
+            EXPECT_EQ(read.LeftOutVertices, 0u);
+            // In metres of the zone, every vertex.
+            EXPECT_GT(read.shapeReader->Polylines[0].points.back().x, 100000.0);
+            break;
+        }
         EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
     }
 }
