@@ -16,7 +16,7 @@ bool GraphicsOutline::Contains(double x, double y) const {
 
 std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_data_struct>& listed,
                                                        const ConverterFactory& converter, const std::string& crsKey,
-                                                       Domain::SPS::IReadProgress* progress) {
+                                                       const ProgressFactory& startProgress) {
     stopText_.clear();
     if (crsKey != crsKey_) Clear();
     crsKey_ = crsKey;
@@ -47,7 +47,8 @@ std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_da
     std::vector<App::GraphicsFile*> unread;
     for (auto& f : files_)
         if (f->attributes.Visible && std::find(read_.begin(), read_.end(), f.get()) == read_.end()) unread.push_back(f.get());
-    const auto going = [progress](std::int64_t done, std::int64_t total) { return progress->Progress(done, total); };
+    const std::unique_ptr<Domain::SPS::IReadProgress> progress = !unread.empty() && startProgress ? startProgress() : nullptr;
+    const auto going = [&progress](std::int64_t done, std::int64_t total) { return progress->Progress(done, total); };
     for (std::size_t i = 0; i < unread.size(); ++i) {
         App::GraphicsFile* f = unread[i];
         const bool read = progress ? f->Read(going) : f->Read();

@@ -117,13 +117,11 @@ void TMap::ShowSurvey() {
     std::vector<file_data_struct> graphics = state.ProjParms.Graphics_Files;
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
     const App::ProjectCRS crs = projectCRS_ ? projectCRS_() : App::ProjectCRS{};
-    std::vector<std::string> failed;
-    {
-        const std::unique_ptr<Domain::SPS::IReadProgress> progress =
-            StartLongWork && !graphics.empty() ? StartLongWork("Stop reading the background graphics?") : nullptr;
-        failed = map_.ReconcileGraphics(
-            graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key(), progress.get());
-    }
+    const std::vector<std::string> failed = map_.ReconcileGraphics(
+        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key(),
+        [this]() -> std::unique_ptr<Domain::SPS::IReadProgress> {
+            return StartLongWork ? StartLongWork("Stop reading the background graphics?") : nullptr;
+        });
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();
