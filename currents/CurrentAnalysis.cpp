@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace Domain {
 
@@ -43,6 +44,16 @@ bool HasCurrent(const SPS::point_struct& p) { return p.current().IsSet() && p.cu
 
 void ClearCurrent(SPS::point_struct& p) {
     if (p.current().IsSet()) p.EditCurrent().has_data = false;
+}
+
+// The lines and shots of every loaded source file, for the progress.
+std::pair<std::size_t, std::int64_t> SourceLinesAndShots(App::OpenProjectState& state) {
+    std::pair<std::size_t, std::int64_t> count;
+    ForEachSourceFile(state, [&count](SPS::TFileData& file, int, int) {
+        count.first += file.lines.size();
+        for (const SPS::TLineData& line : file.lines) count.second += static_cast<std::int64_t>(line.points.size());
+    });
+    return count;
 }
 
 std::string Share(std::size_t part, std::size_t whole) { return std::to_string(part * 100 / std::max<std::size_t>(whole, 1)); }
@@ -138,10 +149,16 @@ bool CurrentData::MatchShots(std::vector<std::string>& log) {
         start_year = start.size() >= 10 ? Utils::ToInt(start.substr(6, 4), 0) : 0;
     }
     bool all = true;
+    const auto [lines, shots] = SourceLinesAndShots(state_);
+    std::size_t linesDone = 0;
+    std::int64_t shotsDone = 0;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int i, int n) {
         const int m = static_cast<int>(file.lines.size());
         for (int j = 0; j < m; ++j) {
             SPS::TLineData& line = file.lines[static_cast<std::size_t>(j)];
+            if (!Going(shotsDone, shots)) return;
+            ++linesDone;
+            shotsDone += static_cast<std::int64_t>(line.points.size());
             Status("Processing file " + std::to_string(i) + "/" + std::to_string(n) + " line " + std::to_string(j + 1) +
                    "/" + std::to_string(m) + ": " + line.name);
             double maximum = 0.0;
@@ -163,9 +180,26 @@ bool CurrentData::MatchShots(std::vector<std::string>& log) {
         }
     });
     Status(std::string());
-    ComputeCrosslineCurrents(log);
+    if (!stopped_) ComputeCrosslineCurrents(log);
+    if (stopped_) {
+        // Half a matching is not stored: every shot has its stored current again.
+        stopText_ = "Process stopped after " + std::to_string(linesDone) + " of " + std::to_string(lines) +
+                    " lines matched: no current was stored";
+        log.push_back(stopText_);
+        RestoreStoredCurrents();
+        return false;
+    }
     if (!SaveLineData(log)) log.push_back("Error saving current data for shots");
     return all;
+}
+
+void CurrentData::RestoreStoredCurrents() {
+    ForEachSourceFile(state_, [](SPS::TFileData& file, int, int) {
+        for (SPS::TLineData& line : file.lines)
+            for (SPS::point_struct& shot : line.points) ClearCurrent(shot);
+    });
+    std::vector<std::string> log;
+    ReadLineData(log);
 }
 
 bool CurrentData::MatchLine(SPS::TLineData& line, double& maximum, std::vector<std::string>& log) {
@@ -319,10 +353,14 @@ void CurrentData::LoadCompareValues() {
 bool CurrentData::ComputeCrosslineCurrents(std::vector<std::string>& log) {
     LoadCompareValues();
     bool all = true;
+    const std::int64_t shots = SourceLinesAndShots(state_).second;
+    std::int64_t shotsDone = 0;
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int i, int n) {
         const int m = static_cast<int>(file.lines.size());
         for (int j = 0; j < m; ++j) {
             SPS::TLineData& line = file.lines[static_cast<std::size_t>(j)];
+            if (!Going(shotsDone, shots)) return;
+            shotsDone += static_cast<std::int64_t>(line.points.size());
             Status("Compute crossline current_data file " + std::to_string(i) + "/" + std::to_string(n) + " line " +
                    std::to_string(j + 1) + "/" + std::to_string(m) + ": " + line.name);
             if (!ComputeLineCrosslineCurrent(line, log)) all = false;
@@ -409,8 +447,23 @@ void CurrentData::WriteLineReport(std::FILE* out, SPS::TLineData& line, std::vec
 }
 
 bool CurrentData::WriteReport(const std::string& path, std::vector<std::string>& log) {
+    stopped_ = false;
+    stopText_.clear();
     ReadLineData(log);
     ComputeCrosslineCurrents(log);
+    const auto [lines, shots] = SourceLinesAndShots(state_);
+    std::size_t linesDone = 0;
+    std::int64_t shotsDone = 0;
+    // Stopped while the currents were computed, no line was written.
+    const auto stoppedText = [&] {
+        return "Report stopped after " + std::to_string(linesDone) + " of " + std::to_string(lines) + " lines: " + path +
+               " not written";
+    };
+    if (stopped_) {
+        stopText_ = stoppedText();
+        log.push_back(stopText_);
+        return false;
+    }
     App::AtomicFileWriter writer(path);
     if (!writer.Create()) {
         const int error = errno;
@@ -426,6 +479,9 @@ bool CurrentData::WriteReport(const std::string& path, std::vector<std::string>&
     std::fprintf(out, "Line Name,Line Num,SP,E,N,Water Depth,Cur_Spd (kt),Cur_Dir,Cur_XSpd (kt),Comp_dX\r\n");
     ForEachSourceFile(state_, [&](SPS::TFileData& file, int, int) {
         for (SPS::TLineData& line : file.lines) {
+            if (!Going(shotsDone, shots)) return;
+            ++linesDone;
+            shotsDone += static_cast<std::int64_t>(line.points.size());
             Status(line.name);
             // A line not matched whole is named and left out; the others are still reported.
             if (line.currentStatus != 2 || line.points.size() < 2) {
@@ -437,6 +493,12 @@ bool CurrentData::WriteReport(const std::string& path, std::vector<std::string>&
         }
     });
     Status(std::string());
+    // The file is put in place whole only: what stood under its name stays.
+    if (stopped_) {
+        stopText_ = stoppedText();
+        log.push_back(stopText_);
+        return false;
+    }
     if (!writer.Commit()) {
         const int error = errno;
         App::ReportFileAccessError(path, error);

@@ -1,6 +1,7 @@
 #include "currents/CurrentData.h"
 
 #include "currents/CurrentStore.h"
+#include "domain/SPSReadHooks.h"
 #include "project/OpenProjectState.h"
 
 #include <utility>
@@ -18,12 +19,22 @@ void CurrentData::Status(const std::string& text) const {
 
 std::string CurrentData::ProjectFolder() const { return state_.ResolvedProjectFolder(); }
 
+bool CurrentData::Going(std::int64_t done, std::int64_t total) {
+    if (!progress_) return true;
+    if (!stopped_ && !progress_->Progress(done, total)) stopped_ = true;
+    return !stopped_;
+}
+
 bool CurrentData::Process(std::vector<std::string>& messages) {
     current_parms_struct& parms = state_.ProjParms.Current;
     failure_.clear();
+    stopped_ = false;
+    stopText_.clear();
     // Why each file that gave no current data gave none, for the message when no file gave any.
     std::vector<std::string> problems;
+    std::size_t filesDone = 0;
     for (current_file_struct& file : parms.Files) {
+        if (!Going(static_cast<std::int64_t>(filesDone), static_cast<std::int64_t>(parms.Files.size()))) break;
         if (parms.Match != parms.Existing_Match) file.status = 0;
         if (file.status == 1) {
             const std::string text = "Read DB for file " + file.name;
@@ -44,6 +55,13 @@ bool CurrentData::Process(std::vector<std::string>& messages) {
             read = ReadProfilerFile(file, messages);
         else if (parms.FileFormat == 1)
             read = ReadCsvFile(file, messages);
+        if (stopped_) {
+            // Read in part: read again whole by the next run.
+            file.records.clear();
+            file.status = 0;
+            break;
+        }
+        ++filesDone;
         if (!read) {
             file.status = 2;
             problems.push_back(read_problem);
@@ -57,6 +75,12 @@ bool CurrentData::Process(std::vector<std::string>& messages) {
         }
     }
     Status(std::string());
+    if (stopped_) {
+        stopText_ = "Process stopped: " + std::to_string(filesDone) + " of " + std::to_string(parms.Files.size()) +
+                    " current files read, no shot matched";
+        messages.push_back(stopText_);
+        return false;
+    }
     BuildCurrentPoints();
     if (points.empty()) {
         for (const current_file_struct& file : parms.Files) {
@@ -71,8 +95,9 @@ bool CurrentData::Process(std::vector<std::string>& messages) {
         for (const std::string& problem : problems) failure_ += (failure_.empty() ? "" : "\n") + problem;
         return false;
     }
-    parms.Existing_Match = parms.Match;
     MatchShots(messages);
+    if (stopped_) return false;
+    parms.Existing_Match = parms.Match;
     return true;
 }
 

@@ -21,6 +21,7 @@ namespace Domain {
 class ModuleData;
 
 namespace SPS {
+class IReadProgress;
 class TLineData;
 struct point_struct;
 }  // namespace SPS
@@ -67,6 +68,14 @@ public:
     // none were, Failure() names each file and why it gave none.
     bool Process(std::vector<std::string>& messages);
     const std::string& Failure() const { return failure_; }
+
+    // Progress of Process and WriteReport, which end when it says stop (null: nothing stops them). A
+    // stopped run returns false with Stopped() and StopText() saying how far it got, until the next
+    // run: a current file read in part is not kept, a matching stopped stores nothing and gives the
+    // shots their stored currents back, a report stopped is not written.
+    void SetProgress(SPS::IReadProgress* progress) { progress_ = progress; }
+    bool Stopped() const { return stopped_; }
+    const std::string& StopText() const { return stopText_; }
     bool ReadStoredFile(current_file_struct& file, bool withRecords);
     bool StoreFile(current_file_struct& file, std::string& message);
 
@@ -129,11 +138,18 @@ private:
     void WriteLineReport(std::FILE* out, SPS::TLineData& line, std::vector<std::string>& log);
     void Status(const std::string& text) const;
     std::string ProjectFolder() const;
+    // Asks the progress, once it has not said stop; false from the stop on.
+    bool Going(std::int64_t done, std::int64_t total);
+    // The shots of every loaded source line with their stored currents only.
+    void RestoreStoredCurrents();
 
     CurrentStatusText status_bar;
     const ModuleData* module_data;
     App::OpenProjectState& state_;
     std::string failure_;
+    SPS::IReadProgress* progress_ = nullptr;
+    bool stopped_ = false;
+    std::string stopText_;
 };
 
 }  // namespace Domain

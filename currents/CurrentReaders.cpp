@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace Domain {
 
@@ -45,7 +47,7 @@ bool WholeNumber(const std::string& text, int& value) {
 // Lines of a text file with CR LF, LF or CR ends.
 class LineSource {
 public:
-    explicit LineSource(const std::string& path) {
+    explicit LineSource(const std::string& path) : path_(path) {
         errno = 0;
         in_.open(path, std::ios::binary);
         openError_ = in_.is_open() ? 0 : errno;
@@ -75,8 +77,16 @@ public:
     }
     // The line end that closed the last line read; empty at the end of the file.
     const std::string& Ending() const { return ending_; }
+    // The bytes read so far, and the file's size, for the progress.
+    std::int64_t Position() { return static_cast<std::int64_t>(in_.tellg()); }
+    std::int64_t Size() const {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path_, error);
+        return error ? 0 : static_cast<std::int64_t>(size);
+    }
 
 private:
+    std::string path_;
     std::ifstream in_;
     int openError_ = 0;
     std::string ending_;
@@ -129,12 +139,14 @@ bool CurrentData::ReadProfilerFile(current_file_struct& file, std::vector<std::s
         messages.push_back("Error opening file " + read_problem);
         return false;
     }
+    const std::int64_t size = source.Size();
     std::string line;
     int counter = 0;
     try {
         while (source.Next(line)) {
             ++counter;
             if (counter % 100 == 0) Status("Read file: " + file.name + " Record: " + std::to_string(counter));
+            if (counter % 1000 == 0 && !Going(source.Position(), size)) return false;
             if (auto at = line.find("geogFormat"); at != std::string::npos && line.find("DEG", at) != std::string::npos)
                 geographic = true;
             if (auto at = line.find("velocityUnits"); at != std::string::npos && line.find("KNOTS", at) == std::string::npos)
@@ -291,6 +303,7 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
     }
     file.MakeCells();
     state_.ProjParms.Current.NumCells = 1;
+    const std::int64_t size = source.Size();
     std::string line;
     int counter = 0;
     bool header = false;
@@ -298,6 +311,7 @@ bool CurrentData::ReadCsvFile(current_file_struct& file, std::vector<std::string
     while (source.Next(line)) {
         ++counter;
         if (counter % 100 == 0) Status("Read file: " + file.name + " Record: " + std::to_string(counter));
+        if (counter % 1000 == 0 && !Going(source.Position(), size)) return false;
         // A quoted field may hold line breaks: the record goes on on the next line.
         int first = counter;
         while (Utils::ReadCsvRecord(line, 0, fields, ',', true).open) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -377,11 +378,15 @@ public:
     Drawing model;
 
     // fileSize, when known, lets the lists be sized once from what the first block held.
-    void Run(LineSource& cursor, std::size_t fileSize) {
+    // False when the progress stopped the read.
+    bool Run(LineSource& cursor, std::size_t fileSize, const std::function<bool(std::int64_t, std::int64_t)>& progress) {
         std::string_view codeLine, valueLine;
         char buf[16];
         std::size_t sizedAt = 0;
-        while (cursor.Next(codeLine)) {
+        for (std::size_t pairs = 0; cursor.Next(codeLine); ++pairs) {
+            if (progress && pairs > 0 && pairs % 65536 == 0 &&
+                !progress(static_cast<std::int64_t>(cursor.Consumed()), static_cast<std::int64_t>(fileSize)))
+                return false;
             const int code = GroupCode(codeLine);
             if (!cursor.Next(valueLine)) break;  // an incomplete pair is not read
             if (sizedAt == 0 && cursor.Number() > 50'000) sizedAt = SizeLists(cursor.Consumed(), fileSize);
@@ -407,6 +412,7 @@ public:
         PlaceBlocks();
         if (dropped_ > 0)
             errors_.push_back("... and " + std::to_string(dropped_) + " more entities left out for the same kinds of fault");
+        return true;
     }
 
 private:
@@ -898,6 +904,7 @@ void AppendAll(std::vector<T>& to, std::vector<T>& from) {
 bool DXFFileReader::Read(const std::string& fileName) {
     lastError_.clear();
     entityErrors_.clear();
+    stopped_ = false;
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         lastError_ = "unable to open DXF file: " + fileName;
@@ -912,7 +919,11 @@ bool DXFFileReader::Read(const std::string& fileName) {
         return false;
     }
     Parser parser(entityErrors_, MaxInsertedRecords);
-    parser.Run(source, size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (!parser.Run(source, size > 0 ? static_cast<std::size_t>(size) : 0, Progress)) {
+        stopped_ = true;
+        entityErrors_.clear();
+        return false;
+    }
     if (source.Failed()) {
         lastError_ = "unable to read DXF file: " + fileName;
         entityErrors_.clear();

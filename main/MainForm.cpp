@@ -112,7 +112,12 @@ void TMain::BuildControls() {
             return Domain::CurrentStore::AtDatabase(qc.Path()).ReadCurrentLinesData(files);
         });
     CurrentPlot::SetViewer([](const multiplot_parms_struct& parms) { return TMultiplot::Open(parms); });
-    SetCurrentTool([this] { (new TCurrentUtilsForm(this, &session_->GetModuleData()))->show(); });
+    SetCurrentTool([this] {
+        auto* form = new TCurrentUtilsForm(this, &session_->GetModuleData());
+        // Its long work shows its progress here, and Esc stops it as it stops the Utilities.
+        form->StartLongWork = [this](const std::string& question) { return StartToolWork(question); };
+        form->show();
+    });
     for (QToolButton* b : {MapBtn, QCBtn, DatabaseBtn, SetupBtn, ReplayBtn, ScanBtn, IntersectBtn, CurrentBtn})
         tools->addWidget(b);
     tools->addStretch(1);

@@ -38,6 +38,9 @@ class ProjectCRSChoice;
 class TCRSSelectionFrame;
 }  // namespace Gui
 class TMapReplayView;
+namespace Domain::SPS {
+class IReadProgress;
+}
 class QMenu;
 class QProgressBar;
 class UtilRun;
@@ -312,6 +315,9 @@ private:
     IReplayView* replayView_ = nullptr;
     // Runs work that pumps events (the intersection computation) so that a close meanwhile waits.
     void RunLongWork(const std::string& name, const std::function<void()>& work);
+    // A long task of a tool window: its progress shown here, and Esc asking the question (none: at
+    // once) before it stops it, as the Utilities are stopped.
+    std::unique_ptr<Domain::SPS::IReadProgress> StartToolWork(const std::string& stopQuestion);
     std::string runningWork_;
     bool closePending_ = false;
     void RunUpdateCheck(bool tellWhenNone);

@@ -92,6 +92,7 @@ void TMain::WireMap() {
         SetReplayView(mapReplayView_.get());
     }
     MapForm->SetProjectCRSSource([this] { return ProjectCRS(); });
+    MapForm->StartLongWork = [this](const std::string& question) { return StartToolWork(question); };
     // Points moved or killed on the map are points of the store the database window shows.
     MapForm->Controller().SetEditedHandler([this] {
         if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents();
@@ -116,9 +117,7 @@ void TMain::WireDatabase() {
     };
     DatabaseForm->ProjectCoordinateSystem = [this] { return ProjectCRS(); };
     // Its long tools show their progress here, and Esc stops them as it stops the Utilities.
-    DatabaseForm->StartLongWork = [this](const std::string& question) -> std::unique_ptr<Domain::SPS::IReadProgress> {
-        return std::make_unique<UtilRun>(*this, question);
-    };
+    DatabaseForm->StartLongWork = [this](const std::string& question) { return StartToolWork(question); };
 }
 
 void TMain::WireReplayControl() {
@@ -268,6 +267,10 @@ bool TMain::CloseOtherForms() {
     const bool closed = ask();
     if (DatabaseForm) DatabaseForm->AnsweredFiles.clear();
     return closed;
+}
+
+std::unique_ptr<Domain::SPS::IReadProgress> TMain::StartToolWork(const std::string& stopQuestion) {
+    return std::make_unique<UtilRun>(*this, stopQuestion);
 }
 
 void TMain::RunLongWork(const std::string& name, const std::function<void()>& work) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/GeometryUtils.h"
+#include "domain/SPSReadHooks.h"
 
 namespace Map {
 
@@ -14,7 +15,9 @@ bool GraphicsOutline::Contains(double x, double y) const {
 }
 
 std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_data_struct>& listed,
-                                                       const ConverterFactory& converter, const std::string& crsKey) {
+                                                       const ConverterFactory& converter, const std::string& crsKey,
+                                                       const ProgressFactory& startProgress) {
+    stopText_.clear();
     if (crsKey != crsKey_) Clear();
     crsKey_ = crsKey;
     std::vector<std::string> messages;
@@ -41,10 +44,21 @@ std::vector<std::string> BackgroundGraphics::Reconcile(const std::vector<file_da
         files_.push_back(std::make_unique<App::GraphicsFile>(e.FileName, e.Colour, 0xFFFFFF, e.Visible, extents_struct(),
                                                              std::move(c)));
     }
-    for (auto& f : files_) {
-        if (!f->attributes.Visible || std::find(read_.begin(), read_.end(), f.get()) != read_.end()) continue;
-        read_.push_back(f.get());
-        if (!f->Read() && f->attributes.IsSupported() && f->attributes.FileType != App::GraphicsFileAttributes::TypeCSV)
+    std::vector<App::GraphicsFile*> unread;
+    for (auto& f : files_)
+        if (f->attributes.Visible && std::find(read_.begin(), read_.end(), f.get()) == read_.end()) unread.push_back(f.get());
+    const std::unique_ptr<Domain::SPS::IReadProgress> progress = !unread.empty() && startProgress ? startProgress() : nullptr;
+    const auto going = [&progress](std::int64_t done, std::int64_t total) { return progress->Progress(done, total); };
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        App::GraphicsFile* f = unread[i];
+        const bool read = progress ? f->Read(going) : f->Read();
+        if (f->Stopped()) {
+            stopText_ = "Reading the background graphics stopped: " + std::to_string(i) + " of " +
+                        std::to_string(unread.size()) + " files read";
+            break;
+        }
+        read_.push_back(f);
+        if (!read && f->attributes.IsSupported() && f->attributes.FileType != App::GraphicsFileAttributes::TypeCSV)
             messages.push_back(f->GetErrorText());
     }
     selectedFile_ = -1;

@@ -15,6 +15,10 @@ namespace Gui {
 class Canvas;
 }
 
+namespace Domain::SPS {
+class IReadProgress;
+}
+
 namespace Map {
 
 inline constexpr std::size_t MAX_GRAPHICS_FILES = 100;
@@ -36,9 +40,14 @@ public:
     // Keeps a file whose path is still listed (taking the entry's colour and tick), drops the rest,
     // and makes the new ones. Every visible file not read yet is read, once: the messages of those
     // that failed are returned, each naming its file. Another crsKey (the project's CRS changed)
-    // reads every file anew.
+    // reads every file anew. The progress is started only when there is a file to read; when it
+    // says stop, the reading ends there: the files read whole are kept, the one in hand and those
+    // after it are read by the next call, and StopText says how far it got (empty when nothing
+    // stopped it).
+    using ProgressFactory = std::function<std::unique_ptr<Domain::SPS::IReadProgress>()>;
     std::vector<std::string> Reconcile(const std::vector<file_data_struct>& listed, const ConverterFactory& converter = {},
-                                       const std::string& crsKey = std::string());
+                                       const std::string& crsKey = std::string(), const ProgressFactory& startProgress = {});
+    const std::string& StopText() const { return stopText_; }
     // False when the list is full.
     bool Add(std::unique_ptr<App::GraphicsFile> file);
     void Clear();
@@ -69,6 +78,7 @@ private:
     std::vector<std::unique_ptr<App::GraphicsFile>> files_;
     std::vector<const App::GraphicsFile*> read_;  // the files read already, whatever the outcome
     std::string crsKey_;
+    std::string stopText_;
     int selectedFile_ = -1;
 };
 

@@ -139,26 +139,44 @@ std::string GraphicsFile::CoordinateSystemRefusal(const std::string& fileName, G
     return converter.PrepareFor(reader) ? std::string() : converter.LastError();
 }
 
-bool GraphicsFile::Read() {
+bool GraphicsFile::Read(const std::function<bool(std::int64_t done, std::int64_t total)>& progress) {
     Clear();
+    stopped_ = false;
     bool result = false;
     if (attributes.IsDXF()) {
+        dxfReader.Progress = progress;
         result = dxfReader.Read(attributes.FileName);
+        dxfReader.Progress = nullptr;
+        stopped_ = dxfReader.Stopped();
         AppendWarnings(dxfReader.EntityErrors());
-        if (!result) {
+        if (!result && !stopped_) {
             AddError("unable to read DXF file: " + attributes.FileName +
                      (dxfReader.LastError().empty() ? "" : "\n\n" + dxfReader.LastError()));
         }
     } else if (attributes.IsSHP()) {
         shapeReader = std::make_unique<Shapefiles::ShapeFileReader>(attributes.FileName, extents_);
+        shapeReader->Progress = progress;
         result = shapeReader->ReadShapes();
-        if (!result) {
+        shapeReader->Progress = nullptr;
+        stopped_ = shapeReader->Stopped();
+        std::string why;
+        if (!stopped_ && !result) {
             AddError("Unable to read Shapefile: " + attributes.FileName);
             AppendErrors(shapeReader->GetErrors());
-        } else if (std::string why; converter_ && !ConvertCoordinates(why)) {
+        } else if (!stopped_ && converter_) {
+            converter_->Progress = progress;
+            converter_->stopped = false;
+            const bool converted = ConvertCoordinates(why);
+            converter_->Progress = nullptr;
+            stopped_ = converter_->stopped;
             // Drawn in the wrong place is worse than not drawn: the read fails.
-            AddError("Shapefile coordinates have not been converted: " + attributes.FileName +
-                     (why.empty() ? "" : "\n\n" + why));
+            if (!converted && !stopped_)
+                AddError("Shapefile coordinates have not been converted: " + attributes.FileName +
+                         (why.empty() ? "" : "\n\n" + why));
+            result = converted;
+        }
+        if (stopped_) {
+            shapeReader.reset();
             result = false;
         }
     }

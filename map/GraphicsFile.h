@@ -3,6 +3,7 @@
 // points. It holds the geometry as read, the selection a click made on the map and the mapping of
 // the last draw. CSV and other kinds are held but neither read nor drawn.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,11 @@ public:
 
     // Once per object: a DXF reader only appends, so a second read would hold every record twice.
     // False, with the errors saying why, when the file cannot be read or its coordinates could
-    // not be converted.
-    bool Read();
+    // not be converted. The progress (bytes or shapes read, of all) is asked now and then; when it
+    // says stop, the read holds nothing, answers false without an error and Stopped() holds, and
+    // the file may be read again.
+    bool Read(const std::function<bool(std::int64_t done, std::int64_t total)>& progress = {});
+    bool Stopped() const { return stopped_; }
     // Bounding values of every coordinate held; false (outputs untouched) for a hidden file or
     // one without coordinates.
     bool GetExtents(double& maxX, double& minX, double& maxY, double& minY) const;
@@ -75,6 +79,7 @@ public:
     std::string LeftOutText(const std::string& name) const;
 
 private:
+    bool stopped_ = false;
     // False, with why, when the converter is not ready or no vertex at all could be converted.
     bool ConvertCoordinates(std::string& why);
     void DrawDXF();

@@ -68,8 +68,9 @@ void MapController::ClearSurvey() {
 
 std::vector<std::string> MapController::ReconcileGraphics(const std::vector<file_data_struct>& listed,
                                                           const BackgroundGraphics::ConverterFactory& converter,
-                                                          const std::string& crsKey) {
-    std::vector<std::string> failed = graphics_.Reconcile(listed, converter, crsKey);
+                                                          const std::string& crsKey,
+                                                          const BackgroundGraphics::ProgressFactory& startProgress) {
+    std::vector<std::string> failed = graphics_.Reconcile(listed, converter, crsKey, startProgress);
     Status(3, graphics_.LeftOutText());
     return failed;
 }

@@ -76,7 +76,10 @@ public:
     // messages of the files that failed.
     std::vector<std::string> ReconcileGraphics(const std::vector<file_data_struct>& listed,
                                                const BackgroundGraphics::ConverterFactory& converter,
-                                               const std::string& crsKey);
+                                               const std::string& crsKey,
+                                               const BackgroundGraphics::ProgressFactory& startProgress = {});
+    // How far the last ReconcileGraphics got when its progress stopped it; empty otherwise.
+    const std::string& GraphicsStopText() const { return graphics_.StopText(); }
     // Where the attribute map reads a line's stored QC values and currents; none reads nothing.
     void SetLineLoader(ILineDataLoader* loader) { drawer_.loader = loader; }
 

@@ -4,7 +4,9 @@
 #include "app/StringUtils.h"
 #include "db/QCDBManager.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -27,12 +29,14 @@ qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line, std::string qc
 
 GatherStatus GatherStoredResults(const std::string& projectFolder,
                                  const std::vector<const Domain::SPS::TLineData*>& lines, bool withValues,
-                                 bool withTests, GatheredResults& out) {
+                                 bool withTests, GatheredResults& out, Domain::SPS::IReadProgress* progress) {
     out = GatheredResults{};
     std::optional<DB::QCDBManager> manager;
     if (!projectFolder.empty()) manager.emplace(projectFolder);
     std::vector<std::string> names = Domain::SPS::QCLineNames(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (progress && !progress->Progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(lines.size())))
+            return GatherStatus::Stopped;
         const Domain::SPS::TLineData* line = lines[i];
         if (!line) continue;
         qc_line_struct keys = StoredLineKeys(*line, std::move(names[i]));

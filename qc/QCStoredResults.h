@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace Domain::SPS {
+class IReadProgress;
 class TLineData;
 }
 
@@ -18,7 +19,8 @@ struct GatheredResults {
     std::vector<std::vector<qc_results_struct>> Results;
 };
 
-enum class GatherStatus { Ok, NothingToPlot, Mismatch };
+// Stopped: the progress said stop; out holds the lines read before it.
+enum class GatherStatus { Ok, NothingToPlot, Mismatch, Stopped };
 
 // The lookup keys of a line as the QC run stores it: type, QC name (Domain::SPS::QCLineName) and
 // file name without folder.
@@ -27,8 +29,9 @@ qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line);
 qc_line_struct StoredLineKeys(const Domain::SPS::TLineData& line, std::string qcName);
 
 // Lines in the given order. A line the database does not know keeps its keys and has no results.
+// The progress, when given, is asked before each line with the lines read and their count.
 GatherStatus GatherStoredResults(const std::string& projectFolder,
                                  const std::vector<const Domain::SPS::TLineData*>& lines, bool withValues,
-                                 bool withTests, GatheredResults& out);
+                                 bool withTests, GatheredResults& out, Domain::SPS::IReadProgress* progress = nullptr);
 
 }  // namespace QC

@@ -32,13 +32,22 @@ bool GraphicsFileCoordConverter::ConvertShapes(Shapefiles::ShapeFileReader& read
     for (const auto& s : reader.Polygons) total += s.points.size();
     for (const auto& s : reader.Multipoints) total += s.points.size();
     leftOutReason.clear();
+    stopped = false;
+    std::int64_t done = 0;
     leftOut = reader.ConvertVertices(
         [&](double& x, double& y) {
+            // Once stopped the rest is passed over unconverted, at no cost.
+            if (stopped) return true;
+            if (Progress && ++done % 65536 == 0 && !Progress(done, static_cast<std::int64_t>(total))) {
+                stopped = true;
+                return true;
+            }
             if (Convert(x, y)) return true;
             if (leftOutReason.empty()) leftOutReason = LastError();
             return false;
         },
-        [&](const Shapefiles::ConvertedEdge& edge) { return Joins(edge); });
+        [&](const Shapefiles::ConvertedEdge& edge) { return stopped || Joins(edge); });
+    if (stopped) return false;
     if (leftOut == 0 || leftOut < total) return true;
     why = "none of its " + std::to_string(total) + (total == 1 ? " vertex" : " vertices") + " could be converted" +
           (leftOutReason.empty() ? "" : ": " + leftOutReason);

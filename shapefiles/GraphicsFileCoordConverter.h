@@ -6,6 +6,8 @@
 // This class itself converts nothing: it is ready at once and leaves every vertex as it is; a
 // concrete converter overrides Prepare and Convert.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shapefiles/GeodeticSummary.h"
@@ -37,8 +39,13 @@ public:
     bool PrepareFor(const Shapefiles::ShapeFileReader& reader);
     // After PrepareFor, with the shapes read: brings every vertex into the target system (see
     // ShapeFileReader::ConvertVertices), counting in leftOut those left out and keeping in
-    // leftOutReason why the first was. False, with why, when none could be.
+    // leftOutReason why the first was. False, with why, when none could be. The progress, when
+    // set, is asked now and then with the vertices done and their count; when it says stop, the
+    // vertices not reached are left as read, stopped holds, and the answer is false without why:
+    // the shapes are not to be drawn.
     bool ConvertShapes(Shapefiles::ShapeFileReader& reader, std::string& why);
+    std::function<bool(std::int64_t done, std::int64_t total)> Progress;
+    bool stopped = false;
     // "name: 3 vertices left out, why"; empty when none was.
     static std::string LeftOutText(const std::string& name, std::size_t count, const std::string& reason);
 

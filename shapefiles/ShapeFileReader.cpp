@@ -268,10 +268,7 @@ bool ShapeFileReader::ReadShapes()
         Wrapper->CloseSHP();
         return false;
     }
-    try {
-        ReadStoredShapes(length);
-    } catch (const std::bad_alloc&) {
-        Wrapper->CloseSHP();
+    const auto dropShapes = [this] {
         Points = {};
         Polylines = {};
         Polygons = {};
@@ -279,7 +276,17 @@ bool ShapeFileReader::ReadShapes()
         ShapeRecords = {};
         vertices_ = {};
         partStarts_ = {};
+    };
+    try {
+        ReadStoredShapes(length);
+    } catch (const std::bad_alloc&) {
+        Wrapper->CloseSHP();
+        dropShapes();
         AddError(fileName_ + ": there is not enough memory to read its shapes");
+        return false;
+    }
+    if (stopped_) {
+        dropShapes();
         return false;
     }
     return true;
@@ -305,6 +312,10 @@ void ShapeFileReader::ReadStoredShapes(std::uint64_t length)
     int unreadable = 0;
 
     for (std::int32_t s = 0; s < n; ++s) {
+        if (Progress && s % 1000 == 0 && !Progress(s, n)) {
+            stopped_ = true;
+            break;
+        }
         SHPObject* obj = Wrapper->ReadShape(s);
         if (!obj) {
             // A damaged record must not end the read: the other shapes are still good.

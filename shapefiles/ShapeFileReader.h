@@ -39,6 +39,9 @@ public:
     extents_struct Extents;  // no area: no limit
     std::int32_t DBFFieldCount = 0;
     std::int32_t DBFRecordCount = 0;
+    // Asked now and then while ReadShapes reads, with the shapes read and their count; false stops
+    // the read, which then keeps no shape and answers false (Stopped() tells it from a failure).
+    std::function<bool(std::int64_t done, std::int64_t total)> Progress;
 
     ShapeFileReader(const std::string& fileName, const extents_struct& extents);
     ~ShapeFileReader();
@@ -49,6 +52,7 @@ public:
     // when its header claims more than the file holds, the files of the set do not belong
     // together, an interrupted replacement of the set cannot be finished or memory runs out.
     bool ReadShapes();
+    bool Stopped() const { return stopped_; }
     bool HasZOrMValues() const;
     // Brings every vertex into another coordinate system with convert (x and y in place), leaving
     // out each vertex it refuses. A line is broken where vertices were left out, and between two
@@ -92,6 +96,7 @@ private:
     void ReadStoredShapes(std::uint64_t length);
 
     std::string fileName_;
+    bool stopped_ = false;
     std::string swapError_;  // why an interrupted replacement of the set could not be finished
     // Every vertex and part start of the polyline, polygon or multipoint shapes, which view them.
     std::vector<shPoint_struct> vertices_;

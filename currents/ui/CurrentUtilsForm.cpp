@@ -7,6 +7,7 @@
 #include "currents/ui/CurrentPlot.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/ControlUtils.h"
 #include "gui/DesktopOpen.h"
@@ -262,10 +263,22 @@ void TCurrentUtilsForm::ProcessBtnClick() {
         ProcessBtn->setEnabled(false);
         ReportBtn->setEnabled(false);
         TimeSeriesBtn->setEnabled(false);
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the processing?") : nullptr;
+        data_->SetProgress(progress.get());
         ok = data_->Process(messages);
+        data_->SetProgress(nullptr);
         ProcessBtn->setEnabled(true);
         ReportBtn->setEnabled(true);
         TimeSeriesBtn->setEnabled(true);
+    }
+    if (data_->Stopped()) {
+        // The files read whole are stored and keep their status; the shots keep what was stored.
+        AddLogLines(messages);
+        FillLineList();
+        SaveSettings();
+        WriteLogFile();
+        Gui::ShowInformationMessage(data_->StopText());
+        return;
     }
     if (!ok) {
         // Which file failed and why, as the readers told it.
@@ -313,10 +326,17 @@ void TCurrentUtilsForm::ReportBtnClick() {
     {
         Gui::BusyCursor busy;
         Utils::ForceDirectory(Utils::ExtractDirectory(reportBase_));
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the report?") : nullptr;
+        data_->SetProgress(progress.get());
         written = data_->WriteReport(reportBase_ + ".csv", messages);
+        data_->SetProgress(nullptr);
     }
     AddLogLines(messages);
     WriteLogFile();
+    if (data_->Stopped()) {
+        Gui::ShowInformationMessage(data_->StopText());
+        return;
+    }
     // Only a report of this run is offered: a failed write leaves the previous file, which is not it.
     if (!written) return;
     if (Gui::ShowInformationMessage("Open report?", Gui::MB_YESNO) == Gui::IDYES) Gui::OpenWithDesktop(reportBase_ + ".csv");

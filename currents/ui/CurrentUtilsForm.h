@@ -4,6 +4,7 @@
 // of the main window's Current button; the work is done by Domain::CurrentData.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class TLogViewFrame;
 namespace Domain {
 class CurrentData;
 class ModuleData;
+namespace SPS {
+class IReadProgress;
+}
 }  // namespace Domain
 
 class TCurrentUtilsForm : public QMainWindow {
@@ -45,6 +49,10 @@ public:
     void AddLogLine(const std::string& text);
     void AddLogLines(const std::vector<std::string>& lines);
     void WriteLogFile();
+
+    // Process and Report show their progress through what this starts, and stop when it says so
+    // (the question asked first); without it they run to their end.
+    std::function<std::unique_ptr<Domain::SPS::IReadProgress>(const std::string& stopQuestion)> StartLongWork;
 
     const std::string& ReportBase() const { return reportBase_; }
     const std::vector<std::string>& LogLines() const { return logLines_; }

@@ -6,12 +6,14 @@
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "database/DepthInterpolation.h"
 #include "database/RecordTable.h"
 #include "database/TableExport.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/ExportTableForm.h"
 #include "database/ui/RecordTableModel.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/DesktopOpen.h"
 #include "gui/DialogForm.h"
@@ -37,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 using Database::CellOperation;
 using Domain::SPS::TFileData;
@@ -264,13 +267,29 @@ void TDatabase::ExportDataClick() {
     }
     const std::vector<bool> ticked = ExportTableParms->Ticked();
     const bool titleRow = ExportTableParms->HeaderRow->isChecked();
+    std::vector<const TLineData*> lines;
+    std::int64_t records = 0;
+    for (const NodeRef& line : SelectedLines(true)) {
+        lines.push_back(Database::LineAt(State(), line.category, line.file, line.line));
+        records += lines.back()->RecordCount();
+    }
+    std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the export?") : nullptr;
+    Database::LineProgress done(progress.get(), records);
     {
         Gui::BusyCursor busy;
-        for (const NodeRef& line : SelectedLines(true)) {
-            const TLineData* data = Database::LineAt(State(), line.category, line.file, line.line);
+        for (const TLineData* data : lines) {
+            if (!done.Next(static_cast<std::size_t>(data->RecordCount())))
+                break;
             table.Load(*data);
             writer.WriteLine(data->name, table, ticked, titleRow);
         }
+    }
+    progress.reset();
+    // The file is only put in place whole: a stopped export leaves what stood under its name.
+    if (done.Stopped()) {
+        Gui::ShowInformationMessage("Export Data stopped after " + std::to_string(done.Lines()) + " of " +
+                                    std::to_string(lines.size()) + " lines: " + path + " not written");
+        return;
     }
     if (!writer.Close()) {
         Gui::ShowErrorMessage(writer.Problem());

@@ -13,6 +13,7 @@
 
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 #include "map/PointInfo.h"
@@ -117,7 +118,10 @@ void TMap::ShowSurvey() {
     for (auto& g : graphics) g.FileName = App::ResolveProjectPath(state.ProjectFilePath, g.FileName);
     const App::ProjectCRS crs = projectCRS_ ? projectCRS_() : App::ProjectCRS{};
     const std::vector<std::string> failed = map_.ReconcileGraphics(
-        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key());
+        graphics, [crs] { return std::make_unique<App::ProjectCoordConverter>(crs); }, crs.Key(),
+        [this]() -> std::unique_ptr<Domain::SPS::IReadProgress> {
+            return StartLongWork ? StartLongWork("Stop reading the background graphics?") : nullptr;
+        });
     UpdateInfoPanelLabels();
     UpdateKeyPanel();
     ReadButtons();
@@ -128,6 +132,8 @@ void TMap::ShowSurvey() {
         for (const auto& f : failed) text += f + "\n\n";
         Gui::ShowWarningMessage(text);
     }
+    if (!map_.GraphicsStopText().empty())
+        Gui::ShowInformationMessage(map_.GraphicsStopText() + "; the others are read when the map is shown again");
 }
 
 void TMap::RedrawMap() {

@@ -47,6 +47,9 @@ public:
     // Where the window learns the open project's CRS, into which background shapefiles are
     // converted; without it they are drawn as read.
     void SetProjectCRSSource(std::function<App::ProjectCRS()> source) { projectCRS_ = std::move(source); }
+    // The reading of the background graphics shows its progress through what this starts, and
+    // stops when it says so (the question asked first); without it the files are read to their end.
+    std::function<std::unique_ptr<Domain::SPS::IReadProgress>(const std::string& stopQuestion)> StartLongWork;
     // Asks about unsaved point edits (save / discard / cancel); false when the close must stop.
     // The main window calls it from its own close.
     bool QueryUnsavedEdits();

@@ -120,4 +120,17 @@ private:
     PlotOpener plotOpener_;
 };
 
+// The run state of the controls for the length of a run or a read of the stored results, restored
+// on every path.
+class TQC::SetProcessControls {
+public:
+    explicit SetProcessControls(TQC& form) : form_(form) { form_.SetProcessState(true); }
+    ~SetProcessControls() { form_.SetProcessState(false); }
+    SetProcessControls(const SetProcessControls&) = delete;
+    SetProcessControls& operator=(const SetProcessControls&) = delete;
+
+private:
+    TQC& form_;
+};
+
 extern TQC* QCForm;

@@ -2,7 +2,8 @@
 // trends over the lines in the category's trend sort order.
 #include "qc/ui/QCForm.h"
 
-#include "gui/BusyCursor.h"
+#include "domain/SPSReadHooks.h"
+#include "gui/EscapeStop.h"
 #include "gui/MessageBoxes.h"
 #include "plot/MultiplotParms.h"
 #include "plot/MultiplotRecords.h"
@@ -13,10 +14,32 @@
 #include "qc/ui/QCFormParts.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QApplication>
+#include <QLabel>
+
 #include <algorithm>
+#include <cstdint>
 
 using QCFormParts::CategoryParms;
 using QCFormParts::ProjectFolder;
+
+namespace {
+
+// The read of the stored results line by line in the status, ended by Stop Process or Esc as a run is.
+class GatherProgress final : public Domain::SPS::IReadProgress {
+public:
+    explicit GatherProgress(TQC& form) : form_(form) {}
+    bool Progress(std::int64_t done, std::int64_t total) override {
+        form_.StatusLabel->setText(QString("Reading the stored results of line %1 of %2").arg(done + 1).arg(total));
+        QApplication::processEvents();
+        return form_.running;
+    }
+
+private:
+    TQC& form_;
+};
+
+}  // namespace
 
 void TQC::ShowPlotSet(const QC::QCPlotSet& set) {
     MultiplotParmsBuilder builder(set.Title, set.SeriesNames);
@@ -54,12 +77,27 @@ void TQC::ShowPlotSet(const QC::QCPlotSet& set) {
 
 bool TQC::GatherSelected(bool withTests, QC::GatheredResults& gathered) {
     QC::GatherStatus status;
+    std::vector<const Domain::SPS::TLineData*> chosen;
+    for (const QC::SPSListItem* row : line_list->SelectedRows()) chosen.push_back(row->Row.line);
+    const QString shown = StatusLabel->text();
     {
-        Gui::BusyCursor busy;
-        std::vector<const Domain::SPS::TLineData*> chosen;
-        for (const QC::SPSListItem* row : line_list->SelectedRows()) chosen.push_back(row->Row.line);
-        status = QC::GatherStoredResults(ProjectFolder(), chosen, true, withTests, gathered);
+        SetProcessControls controls(*this);
+        running = true;
+        const Gui::EscapeStop escape([this] { StopProcessBtnClick(); });
+        GatherProgress progress(*this);
+        try {
+            status = QC::GatherStoredResults(ProjectFolder(), chosen, true, withTests, gathered, &progress);
+        } catch (...) {
+            running = false;
+            throw;
+        }
+        running = false;
     }
+    if (status == QC::GatherStatus::Stopped) {
+        StatusLabel->setText(QString("%1 of %2 lines read (stopped)").arg(gathered.Lines.size()).arg(chosen.size()));
+        return false;
+    }
+    StatusLabel->setText(shown);
     if (status == QC::GatherStatus::NothingToPlot) {
         Gui::ShowInformationMessage("Nothing to plot");
         return false;

@@ -49,18 +49,6 @@ private:
 
 }  // namespace
 
-// The run state of the controls for the length of a run, restored on every path.
-class TQC::SetProcessControls {
-public:
-    explicit SetProcessControls(TQC& form) : form_(form) { form_.SetProcessState(true); }
-    ~SetProcessControls() { form_.SetProcessState(false); }
-    SetProcessControls(const SetProcessControls&) = delete;
-    SetProcessControls& operator=(const SetProcessControls&) = delete;
-
-private:
-    TQC& form_;
-};
-
 QC::QCReportSettings TQC::MakeReportSettings() const {
     QC::QCReportSettings settings;
     settings.ReportFolder = report_folder;

@@ -1,20 +1,26 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
-// Process All, the read of the survey and every phase of the Scan.
+// Process All and the QC plots' read of the stored results, the read of the survey, every phase of the Scan, the database window's long tools,
+// the current tools' Process and Report, and the map's reading of its background graphics.
+#include "currents/ui/CurrentUtilsForm.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/WiredFixture.h"
+#include "map/MapTestUtils.h"
 #include "map/ui/MapForm.h"
+#include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 #include "project/ui/SetupForm.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 #include "scan/ScanStop.h"
+#include "shapefiles/ShapeFileReader.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,20 +71,30 @@ void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firs
     TestSupport::WriteFileBytes((f.demo / "SPS" / name).string(), text);
 }
 
-// Lists the demo's source folder files under the project's source files.
-void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& names) {
+// Lists the files under the project's list of that name (S_Files, Graphics_Files) in place of what
+// it held, in the colour given.
+void ListProjectFiles(MainTest::MainFixture& f, const std::string& list, const std::vector<std::string>& names,
+                      const std::string& colour) {
     std::string prj = TestSupport::ReadFileBytes(f.prj);
-    std::string listed = "S_Files_Count=" + std::to_string(names.size()) + "\r\n";
+    std::string listed = list + "_Count=" + std::to_string(names.size()) + "\r\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string n = std::to_string(i);
-        listed += n + "_S_Files_Filename=" + names[i] + "\r\n" + n + "_S_Files_Colour=0x000000FF\r\n" + n +
-                  "_S_Files_Visible=1\r\n";
+        const std::string n = std::to_string(i) + "_" + list;
+        listed += n + "_Filename=" + names[i] + "\r\n" + n + "_Colour=" + colour + "\r\n" + n + "_Visible=1\r\n";
     }
-    const std::size_t from = prj.find("S_Files_Count=");
-    const std::size_t to = prj.find("R_Files_Count=");
+    const std::size_t from = prj.find(list + "_Count=");
     ASSERT_NE(from, std::string::npos);
+    // The count's line and its entries, the lines "<n>_<list>_...".
+    std::size_t to = prj.find("\r\n", from) + 2;
+    while (to < prj.size() && std::isdigit(static_cast<unsigned char>(prj[to])) &&
+           prj.compare(prj.find('_', to), list.size() + 2, "_" + list + "_") == 0)
+        to = prj.find("\r\n", to) + 2;
     prj.replace(from, to - from, listed);
     TestSupport::WriteFileBytes(f.prj, prj);
+}
+
+// Lists the demo's source folder files under the project's source files.
+void ListSourceFiles(MainTest::MainFixture& f, const std::vector<std::string>& names) {
+    ListProjectFiles(f, "S_Files", names, "0x000000FF");
 }
 
 // Once `running` holds, Esc is pressed on the widget that has the focus (the window itself when
@@ -102,8 +119,8 @@ std::int64_t LoadedSourceLines() {
     return lines;
 }
 
-TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
-    MainTest::MainFixture f;
+// The QC window opened through its button on 8 source lines of 5 shots, one depth item configured.
+void OpenQCOnEightLines(MainTest::MainFixture& f) {
     WriteSourceFile(f, "Demo.s01", 6001, 8, 5);
     QCForm = new TQC();
     f.main->WireOtherForms();
@@ -117,6 +134,12 @@ TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
     ASSERT_TRUE(QCForm->isVisible());
     ASSERT_EQ(QCForm->line_list->RowCount(), 8);
     ASSERT_TRUE(QTest::qWaitForWindowActive(QCForm));
+}
+
+TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
+    MainTest::MainFixture f;
+    OpenQCOnEightLines(f);
+    if (HasFatalFailure()) return;
 
     // Pressed while the second line is processed.
     PressEscWhile(QCForm, [] { return QCForm->running && QCForm->StatusLabel->text().startsWith("Processing line 2 "); });
@@ -132,6 +155,43 @@ TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
     QCForm->RunAllBtn->click();
     EXPECT_EQ(QCForm->lines.size(), 8u);
 
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// The plot viewers open on the screen.
+std::size_t ShownPlots() {
+    std::size_t shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<TMultiplot*>(w) && w->isVisible();
+    return shown;
+}
+
+// Esc while the QC window's Data Trend reads the stored results of the lines: the read ends before the
+// next line, the status says how far it got, no plot opens, and a trend without Esc opens its plot.
+TEST(MainStop, EscInTheQCWindowStopsTheTrendsReadOfTheStoredResults) {
+    MainTest::MainFixture f;
+    const TestSupport::ScopedEnv data{"XDG_DATA_HOME", f.dir.File("data").c_str()};
+    OpenQCOnEightLines(f);
+    if (HasFatalFailure()) return;
+    QCForm->RunAllBtn->click();
+    ASSERT_EQ(QCForm->lines.size(), 8u);
+
+    PressEscWhile(QCForm, [] { return QCForm->running && QCForm->StatusLabel->text().startsWith("Reading the stored results of line 3 "); });
+    QCForm->DataTrendBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(QCForm->StatusLabel->text().toStdString(), "2 of 8 lines read (stopped)");
+    EXPECT_EQ(ShownPlots(), 0u);
+    EXPECT_FALSE(QCForm->running);
+    EXPECT_TRUE(QCForm->DataTrendBtn->isEnabled());
+    EXPECT_TRUE(QCForm->RunAllBtn->isEnabled());
+
+    QCForm->DataTrendBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ShownPlots(), 1u);
+    std::vector<QPointer<QWidget>> plots;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TMultiplot*>(w)) plots.emplace_back(w);
+    for (const QPointer<QWidget>& plot : plots) delete plot.data();
     delete QCForm;
     QCForm = nullptr;
 }
@@ -360,6 +420,13 @@ void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, std::vector<G
     EXPECT_TRUE(f.main->ProgressBar->isHidden());
 }
 
+// The box of a tool stopped part way: "<begins>N<ends>", N neither 0 nor all.
+void ExpectStoppedPartWay(const std::string& text, const std::string& begins, const std::string& ends) {
+    EXPECT_EQ(text.rfind(begins, 0), 0u) << text;
+    EXPECT_NE(text.find(ends), std::string::npos) << text;
+    EXPECT_EQ(text.find(begins + "0 "), std::string::npos) << text;
+}
+
 // How many points of the line `changed` holds for.
 std::size_t ChangedPoints(const Domain::SPS::TLineData& line, const std::function<bool(const Domain::SPS::point_struct&)>& changed) {
     return static_cast<std::size_t>(std::count_if(line.points.begin(), line.points.end(), changed));
@@ -474,9 +541,7 @@ TEST(MainStop, EscStopsExtractBathymetryWithoutAFile) {
                      "Stop the extraction?",
                      [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_RECEIVER]->child(0)); });
     const std::string text = f.recorder.Last().Text;
-    EXPECT_EQ(text.rfind("Extract Bathymetry stopped after ", 0), 0u) << text;
-    EXPECT_NE(text.find(" of 40 lines: " + path + " not written"), std::string::npos) << text;
-    EXPECT_EQ(text.find("after 0 "), std::string::npos) << text;
+    ExpectStoppedPartWay(text, "Extract Bathymetry stopped after ", " of 40 lines: " + path + " not written");
     EXPECT_TRUE(fs::is_empty(folder)) << "no file, and no temporary file left";
 }
 
@@ -501,4 +566,236 @@ TEST(MainStop, EscStopsImportDataWhileItReads) {
     EXPECT_EQ(f.recorder.Last().Text, "Import Data stopped: " + data.string() + " not read whole, nothing imported");
     EXPECT_EQ(file.lines[0].points[0].attributes[0], before);
     EXPECT_FALSE(file.unsaved);
+}
+
+// Esc while Export Data from Current Table writes the lines chosen: "Stop the export?" Yes leaves
+// the file that stood under the name as it was, no temporary file beside it, and the box says how
+// far it got.
+TEST(MainStop, EscStopsTheTableExportWithoutReplacingTheFile) {
+    MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.s01", 6001, 40, 500); });
+    const fs::path folder = f.dir.Path() / "exported";
+    fs::create_directories(folder);
+    const std::string path = (folder / "table.csv").string();
+    TestSupport::WriteFileBytes(path, "mine\r\n");
+    // CSV with a title row, the file there replaced; pressed once some lines were written.
+    const auto written = [&folder, &path] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path() != path && entry.file_size() > 0) return true;
+        return false;
+    };
+    StopDatabaseTool(f, "Export Data from Current Table", {{1, path, {1, 1}}, {Gui::IDYES, {}, {}}}, written,
+                     "Stop the export?",
+                     [&f] { f.database->Contents->setCurrentItem(f.database->CategoryNodes[App::KIND_SOURCE]->child(0)); });
+    const std::string text = f.recorder.Last().Text;
+    ExpectStoppedPartWay(text, "Export Data stopped after ", " of 40 lines: " + path + " not written");
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path) == "mine\r\n") << "the file was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+}
+
+namespace {
+
+// A current file of one record a second from 07:50 to 08:50 on the demo's day, the vessel going north
+// and the current setting east, listed as the project's current file.
+void ListCurrentFile(MainTest::WiredFixture& f) {
+    std::string text = "DATE_TIME,Note,gpsEast,GPSNorth,Lat,Lon,LayerVel_avg,LayerDir_avg\r\n";
+    char record[96];
+    for (int s = 0; s < 3600; ++s) {
+        std::snprintf(record, sizeof record, "2026-12-15T%02d:%02d:%02d,ok,0,2,55.9,11.5,1.0,80\r\n", 7 + (50 + s / 60) / 60,
+                      (50 + s / 60) % 60, s % 60);
+        text += record;
+    }
+    const std::string csv = (f.demo / "currents.csv").string();
+    TestSupport::WriteFileBytes(csv, text);
+    std::string project = TestSupport::ReadFileBytes(f.prj);
+    const std::string none = "[Current]\r\nNumFiles=0\r\nFileFormat=0\r\n";
+    ASSERT_NE(project.find(none), std::string::npos);
+    project.replace(project.find(none), none.size(),
+                    "[Current]\r\nNumFiles=1\r\nPath_0=" + csv + "\r\nName_0=currents.csv\r\nStatus_0=0\r\nFileFormat=1\r\n");
+    TestSupport::WriteFileBytes(f.prj, project);
+}
+
+// The shots of the open survey's source lines that carry a current.
+std::size_t ShotsWithCurrents() {
+    std::size_t shots = 0;
+    App::OpenProjectState& state = App::ProjectState();
+    for (std::int32_t i = 0; i < state.NumSFiles; ++i)
+        for (const Domain::SPS::TLineData& line : state.SFileData[static_cast<std::size_t>(i)].lines)
+            for (const auto& p : line.points) shots += p.current().IsSet() && p.current()->has_data;
+    return shots;
+}
+
+}  // namespace
+
+// Esc while the current tools read the current file, match it to the shots, or write the report:
+// "Stop the ...?" Yes ends the work there and the box says how far it got. A file read in part is
+// read again next time, a matching stopped stores nothing and leaves the shots as they were, and a
+// report stopped leaves the file that stood under its name.
+TEST(MainStop, EscStopsTheCurrentToolsProcessAndReport) {
+    enum class Phase { Reading, Matching, Reporting };
+    struct phase_case {
+        Phase phase;
+        const char* question;
+        // What the tools' status says when Esc is pressed.
+        std::function<bool(const QString&)> pressWhen;
+    };
+    const phase_case cases[] = {
+        {Phase::Reading, "Stop the processing?", [](const QString& status) { return status.startsWith("Read file: "); }},
+        {Phase::Matching, "Stop the processing?", [](const QString& status) { return status.startsWith("Processing file "); }},
+        {Phase::Reporting, "Stop the report?",
+         [](const QString& status) { return !status.isEmpty() && !status.startsWith("Compute crossline"); }},
+    };
+    for (const phase_case& c : cases) {
+        SCOPED_TRACE(c.question + std::to_string(static_cast<int>(c.phase)));
+        // 40 lines of 60 shots, all at the time of the demo's first shot.
+        MainTest::WiredFixture f([](MainTest::WiredFixture& w) {
+            WriteSourceFile(w, "Demo.s01", 6001, 40, 60);
+            ListCurrentFile(w);
+        });
+        f.main->show();
+        // What the main window puts off till its first paint is done before the tools are opened.
+        QTest::qWait(50);
+        f.main->CurrentBtn->click();
+        auto* tools = f.main->findChild<TCurrentUtilsForm*>();
+        ASSERT_NE(tools, nullptr);
+        const std::string report = tools->ReportBase() + ".csv";
+        if (c.phase == Phase::Reporting) {
+            tools->ProcessBtn->click();
+            ASSERT_EQ(ShotsWithCurrents(), 40u * 60u);
+            fs::create_directories(fs::path(report).parent_path());
+            TestSupport::WriteFileBytes(report, "mine\r\n");
+        }
+        f.recorder.QueueResult(Gui::IDYES);
+        PressEscWhile(tools, [&f, tools, &c] { return !f.main->ProgressBar->isHidden() && c.pressWhen(tools->ProgressStatus->currentMessage()); });
+        (c.phase == Phase::Reporting ? tools->ReportBtn : tools->ProcessBtn)->click();
+        ASSERT_GE(f.recorder.Asked().size(), 2u);
+        EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, c.question);
+        const std::string text = f.recorder.Last().Text;
+        EXPECT_EQ(tools->LogLines().back(), text);
+        EXPECT_TRUE(tools->isEnabled());
+        EXPECT_TRUE(f.main->ProgressBar->isHidden());
+        const Domain::current_file_struct& file = App::ProjectState().ProjParms.Current.Files.at(0);
+        switch (c.phase) {
+        case Phase::Reading:
+            EXPECT_EQ(text, "Process stopped: 0 of 1 current files read, no shot matched");
+            EXPECT_TRUE(file.records.empty());
+            EXPECT_EQ(file.status, 0) << "read again by the next run";
+            EXPECT_EQ(ShotsWithCurrents(), 0u);
+            break;
+        case Phase::Matching:
+            ExpectStoppedPartWay(text, "Process stopped after ", " of 40 lines matched: no current was stored");
+            EXPECT_EQ(ShotsWithCurrents(), 0u) << "the shots matched before the stop keep no current";
+            break;
+        case Phase::Reporting:
+            ExpectStoppedPartWay(text, "Report stopped after ", " of 40 lines: " + report + " not written");
+            EXPECT_TRUE(TestSupport::ReadFileBytes(report) == "mine\r\n") << "the report was replaced";
+            for (const auto& entry : fs::directory_iterator(fs::path(report).parent_path()))
+                EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+            EXPECT_EQ(ShotsWithCurrents(), 40u * 60u) << "the stored currents stay";
+            break;
+        }
+        // A run without Esc goes through.
+        if (c.phase != Phase::Reporting) {
+            tools->ProcessBtn->click();
+            EXPECT_EQ(ShotsWithCurrents(), 40u * 60u);
+        }
+        tools->ExitBtn->click();
+        delete tools;
+    }
+}
+
+namespace {
+
+// A drawing of one line.
+std::string SmallDrawing() {
+    return MapTest::Dxf({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "10"}, {0, "EOF"}});
+}
+
+}  // namespace
+
+// Esc while the map reads a large background shapefile or DXF drawing, or converts a shapefile's
+// coordinates into the project's CRS: "Stop reading the background graphics?" Yes ends the reading
+// in that file, the files read whole before it are drawn, the box says how far it got, and the next
+// showing of the map reads the rest, each file once.
+TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
+    enum class Big { Shapes, Drawing, Converted };
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    for (const Big kind : {Big::Shapes, Big::Drawing, Big::Converted}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        if (kind == Big::Converted && reference.empty()) continue;  // the project's CRS needs the EPSG database
+        std::string big;
+        MainTest::WiredFixture f([&](MainTest::WiredFixture& w) {
+            const fs::path folder = w.dir.Path();
+            const std::string first = (folder / "first.dxf").string(), last = (folder / "last.dxf").string();
+            TestSupport::WriteFileBytes(first, SmallDrawing());
+            TestSupport::WriteFileBytes(last, SmallDrawing());
+            if (kind == Big::Shapes) {
+                // 5000 points, one shape each.
+                big = (folder / "big.shp").string();
+                std::vector<MapTest::Shape> points(5000);
+                for (std::size_t i = 0; i < points.size(); ++i) points[i] = {{}, {static_cast<double>(i)}, {1.0}, {}};
+                MapTest::WriteShapefile(big, SHPT_POINT, points);
+            } else if (kind == Big::Drawing) {
+                // 40,000 lines, five pairs each.
+                big = (folder / "big.dxf").string();
+                std::string text = "0\nSECTION\n2\nENTITIES\n";
+                for (int i = 0; i < 40000; ++i)
+                    text += "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+                text += "0\nENDSEC\n0\nEOF\n";
+                TestSupport::WriteFileBytes(big, text);
+            } else {
+                // One line of 300,000 vertices in degrees north of the survey, brought into its UTM zone.
+                big = (folder / "coast.shp").string();
+                MapTest::Shape coast;
+                for (int i = 0; i < 300000; ++i) {
+                    coast.x.push_back(2.2 + i * 1e-6);
+                    coast.y.push_back(56.0);
+                }
+                MapTest::WriteShapefile(big, SHPT_ARC, {coast});
+                fs::copy_file(TestSupport::FixturesDir() / "prj" / "gdal" / "4326.prj", fs::path(big).replace_extension(".prj"));
+                fs::create_directories(folder / "Databases" / "EPSG");
+                fs::copy_file(reference, folder / "Databases" / "EPSG" / "epsg.db");
+            }
+            ListProjectFiles(w, "Graphics_Files", {first, big, last}, "0x00FFFFFF");
+        });
+        ASSERT_EQ(App::ProjectState().ProjParms.Graphics_Files.size(), 3u);
+        f.main->show();
+        QTest::qWait(50);
+        const Map::BackgroundGraphics& graphics = f.map->Controller().Graphics();
+        const auto loaded = [&graphics] {
+            std::vector<bool> all;
+            for (std::size_t i = 0; i < graphics.Count(); ++i) all.push_back(graphics.File(i).loaded);
+            return all;
+        };
+        f.recorder.QueueResult(Gui::IDYES);
+        // Pressed once the big file's read (or the conversion of its one shape) has reported some of it done.
+        PressEscWhile(f.main.get(), [&f] { return !f.main->ProgressBar->isHidden() && f.main->ProgressBar->value() > 0; });
+        f.main->MapBtn->click();
+        ASSERT_GE(f.recorder.Asked().size(), 2u);
+        EXPECT_EQ(f.recorder.Asked()[f.recorder.Asked().size() - 2].Text, "Stop reading the background graphics?");
+        EXPECT_EQ(f.recorder.Last().Text, "Reading the background graphics stopped: 1 of 3 files read; the others are "
+                                          "read when the map is shown again");
+        EXPECT_EQ(loaded(), (std::vector<bool>{true, false, false}));
+        EXPECT_TRUE(f.map->isVisible());
+        EXPECT_TRUE(f.map->isEnabled());
+        EXPECT_TRUE(f.main->ProgressBar->isHidden());
+        for (const auto& question : f.recorder.Asked()) EXPECT_EQ(question.Text.find(big), std::string::npos) << question.Text;
+
+        // Shown again, the map reads the rest, the big file whole and once.
+        const std::size_t asked = f.recorder.Asked().size();
+        f.main->MapBtn->click();
+        EXPECT_EQ(loaded(), (std::vector<bool>{true, true, true}));
+        const App::GraphicsFile& read = graphics.File(1);
+        switch (kind) {
+        case Big::Shapes: EXPECT_EQ(read.shapeReader->Points.size(), 5000u); break;
+        case Big::Drawing: EXPECT_EQ(read.dxfReader.Lines.size(), 40000u); break;
+        case Big::Converted:
+            ASSERT_EQ(read.shapeReader->Polylines.size(), 1u);
+            EXPECT_EQ(read.shapeReader->Polylines[0].points.size(), 300000u);
+            EXPECT_EQ(read.LeftOutVertices, 0u);
+            // In metres of the zone, every vertex.
+            EXPECT_GT(read.shapeReader->Polylines[0].points.back().x, 100000.0);
+            break;
+        }
+        EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
+    }
 }
