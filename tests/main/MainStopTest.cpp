@@ -400,7 +400,7 @@ namespace {
 void StopDatabaseTool(MainTest::WiredFixture& f, const char* name, std::vector<Gui::ModalAnswer> answers,
                       std::function<bool()> pressWhen, const std::string& question = "Stop the interpolation?",
                       const std::function<void()>& select = {}) {
-    f.main->show();
+    f.ShowStarted();
     f.main->DatabaseBtn->click();
     // What the windows put off till the events are seen asks its questions before the tool's.
     QTest::qWait(50);
@@ -573,6 +573,7 @@ TEST(MainStop, EscStopsImportDataWhileItReads) {
 // far it got.
 TEST(MainStop, EscStopsTheTableExportWithoutReplacingTheFile) {
     MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.s01", 6001, 40, 500); });
+    f.ShowStarted();
     const fs::path folder = f.dir.Path() / "exported";
     fs::create_directories(folder);
     const std::string path = (folder / "table.csv").string();
@@ -651,9 +652,7 @@ TEST(MainStop, EscStopsTheCurrentToolsProcessAndReport) {
             WriteSourceFile(w, "Demo.s01", 6001, 40, 60);
             ListCurrentFile(w);
         });
-        f.main->show();
-        // What the main window puts off till its first paint is done before the tools are opened.
-        QTest::qWait(50);
+        f.ShowStarted();
         f.main->CurrentBtn->click();
         auto* tools = f.main->findChild<TCurrentUtilsForm*>();
         ASSERT_NE(tools, nullptr);
@@ -758,8 +757,7 @@ TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
             ListProjectFiles(w, "Graphics_Files", {first, big, last}, "0x00FFFFFF");
         });
         ASSERT_EQ(App::ProjectState().ProjParms.Graphics_Files.size(), 3u);
-        f.main->show();
-        QTest::qWait(50);
+        f.ShowStarted();
         const Map::BackgroundGraphics& graphics = f.map->Controller().Graphics();
         const auto loaded = [&graphics] {
             std::vector<bool> all;
