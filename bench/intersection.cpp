@@ -1,7 +1,8 @@
 // The Intersection utility over the lines of a survey: every pair of lines, their crossings found
-// segment by segment. Shapes: few long lines running slantwise (each line's bounds the whole area)
-// and a grid of many short lines running east and north, each at two sizes. Shown: time per run and
-// a digest of the crossings and their sums, the same whatever the speed.
+// segment by segment. Shapes: few long lines running slantwise (each line's bounds the whole area),
+// a grid of many short lines running east and north, and many lines along one track, each at two
+// sizes. Shown: time per run and a digest of the crossings and their sums, the same whatever the
+// speed.
 #include "domain/SPSLineData.h"
 #include "main/UtilIntersection.h"
 
@@ -101,7 +102,17 @@ void BM_ManyShortLines(benchmark::State& state) {
     Run(state, lines);
 }
 
+// Lines shot along one track, a metre apart with a wander of two each way: every line's bounds meet
+// every other's, and no two cross.
+void BM_LinesOnOneTrack(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<TLineData> lines;
+    for (int k = 0; k < count; ++k) lines.push_back(MakeLine('S', 100 + k, 0.0, 1.0 * k / count, 25.0, 0.0, 100));
+    Run(state, lines);
+}
+
 BENCHMARK(BM_FewLongSlantwiseLines)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyShortLines)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesOnOneTrack)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -220,10 +220,12 @@ public:
     explicit LineCells(const std::vector<PreparedLine>& lines) : lines_(lines), stamp_(lines.size(), 0) {
         Box all;
         std::size_t held = 0;
+        double extents = 0.0;
         for (const PreparedLine& line : lines)
             if (Holds(line.Bounds)) {
                 all.Add({line.Bounds.MinX, line.Bounds.MinY});
                 all.Add({line.Bounds.MaxX, line.Bounds.MaxY});
+                extents += std::max(line.Bounds.MaxX - line.Bounds.MinX, line.Bounds.MaxY - line.Bounds.MinY);
                 ++held;
             }
         const double width = all.MaxX - all.MinX, height = all.MaxY - all.MinY;
@@ -231,9 +233,10 @@ public:
             for (std::size_t i = 0; i < lines.size(); ++i) outside_.push_back(i);
             return;
         }
-        // About one cell a line, none narrower than the longer side over the lines.
+        // About one cell a line, none narrower than the longer side over the lines, nor than a
+        // quarter of a line's length on average: lines on one track share a few cells, not many.
         const double count = static_cast<double>(held);
-        size_ = std::max({std::sqrt(width * height / count), std::max(width, height) / count, 1e-9});
+        size_ = std::max({std::sqrt(width * height / count), std::max(width, height) / count, extents / count / 4.0, 1e-9});
         minX_ = all.MinX;
         minY_ = all.MinY;
         nx_ = static_cast<std::size_t>(width / size_) + 1;
