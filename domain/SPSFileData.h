@@ -109,6 +109,8 @@ public:
     bool Save(const std::string& fileName, bool keepHeaders);
     // A copy of the line, or its records appended to the first line of the same name.
     void AddLine(const TLineData& line, bool asNew);
+    // AddLine of each line in turn, not as new; the file's lines are its own after.
+    void AddLines(const std::vector<const TLineData*>& added);
     void DeleteMarkedLines();
     void SetHeaderLines(const std::vector<std::string>& strings);
     void GetHeaderLines(std::vector<std::string>& strings) const;

@@ -276,14 +276,66 @@ int FindText(const std::vector<std::string>& texts, const std::string& text) {
     return -1;
 }
 
-int NearestPointIndex(const point_struct& point, const TLineData& line) {
+NearestPoints::NearestPoints(const TLineData& line) : line_(line) {
+    double minE = 0.0, maxE = 0.0, minN = 0.0, maxN = 0.0;
+    bool any = false;
+    for (const point_struct& p : line.points) {
+        if (!std::isfinite(p.easting) || !std::isfinite(p.northing)) continue;
+        minE = any ? std::min(minE, p.easting) : p.easting;
+        maxE = any ? std::max(maxE, p.easting) : p.easting;
+        minN = any ? std::min(minN, p.northing) : p.northing;
+        maxN = any ? std::max(maxN, p.northing) : p.northing;
+        any = true;
+    }
+    byNorthing_ = maxN - minN > maxE - minE;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const point_struct& p = line.points[i];
+        // A point without a finite position is at no finite distance from any point.
+        if (!std::isfinite(p.easting) || !std::isfinite(p.northing)) continue;
+        sorted_.push_back({byNorthing_ ? p.northing : p.easting, static_cast<int>(i)});
+    }
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const Entry& a, const Entry& b) { return a.along < b.along || (a.along == b.along && a.index < b.index); });
+}
+
+int NearestPoints::Of(const point_struct& point) const {
     double best = 1e300;
     int index = -1;
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-        const double d = std::hypot(line.points[i].easting - point.easting, line.points[i].northing - point.northing);
-        if (d < best) {
+    const double along = byNorthing_ ? point.northing : point.easting;
+    if (!std::isfinite(point.easting) || !std::isfinite(point.northing)) return index;
+    // Out from the place of the point both ways, each way until the distance along the line alone
+    // is more than the nearest distance yet: no point beyond is nearer, nor as near.
+    const auto consider = [&](const Entry& entry) {
+        const point_struct& p = line_.points[static_cast<std::size_t>(entry.index)];
+        const double d = std::hypot(p.easting - point.easting, p.northing - point.northing);
+        if (d < best || (d == best && index >= 0 && entry.index < index)) {
             best = d;
-            index = static_cast<int>(i);
+            index = entry.index;
+        }
+    };
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), along,
+                                     [](const Entry& entry, double value) { return entry.along < value; });
+    auto up = at;
+    auto down = at;
+    bool upOpen = up != sorted_.end();
+    bool downOpen = down != sorted_.begin();
+    while (upOpen || downOpen) {
+        if (upOpen) {
+            if (std::fabs(up->along - along) > best) {
+                upOpen = false;
+            } else {
+                consider(*up);
+                upOpen = ++up != sorted_.end();
+            }
+        }
+        if (downOpen) {
+            const Entry& entry = *(down - 1);
+            if (std::fabs(entry.along - along) > best) {
+                downOpen = false;
+            } else {
+                consider(entry);
+                downOpen = --down != sorted_.begin();
+            }
         }
     }
     return index;

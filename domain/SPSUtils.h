@@ -67,8 +67,24 @@ int MakeCommentRecord(char* text, char* output);
 
 // Index of the first equal text, -1 when absent.
 int FindText(const std::vector<std::string>& texts, const std::string& text);
-// The first point of the line nearest to the given one; -1 when the line has none.
-int NearestPointIndex(const point_struct& point, const TLineData& line);
+// The points of a line found by position: the first point of the line nearest to a given one, as a
+// look through the whole line finds it, without looking at the points too far along the line's
+// longer extent to be nearer. The line is only read and must outlive the finder.
+class NearestPoints {
+public:
+    explicit NearestPoints(const TLineData& line);
+    // -1 when the line has no point at a finite distance.
+    int Of(const point_struct& point) const;
+
+private:
+    struct Entry {
+        double along;
+        int index;
+    };
+    const TLineData& line_;
+    bool byNorthing_ = false;
+    std::vector<Entry> sorted_;  // the points with finite positions, by their place along the line
+};
 bool IsKilledPoint(const std::vector<std::string>& killedCodes, const std::vector<std::int32_t>& killedIndexes,
                    const point_struct& point);
 // Equal codes, compared byte by byte: a point's code is two bytes, and the map tests millions of

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Domain::SPS {
@@ -462,20 +463,50 @@ bool TFileData::Save(const std::string& fileName, bool keepHeaders) {
     return Write(fileName, keepHeaders, headers);
 }
 
+namespace {
+
+// The line's records after those of the line of the same name: relations in a relation file,
+// points in the others.
+void AppendRecords(TLineData& to, const TLineData& line, char recType) {
+    const std::size_t count = static_cast<std::size_t>(line.RecordCount());
+    if (recType == 'X')
+        to.relations.insert(to.relations.end(), line.relations.begin(),
+                            line.relations.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.relations.size())));
+    else
+        to.points.insert(to.points.end(), line.points.begin(),
+                         line.points.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.points.size())));
+}
+
+}  // namespace
+
 void TFileData::AddLine(const TLineData& line, bool asNew) {
     auto found = lines.end();
     if (!asNew)
         found = std::find_if(lines.begin(), lines.end(), [&line](const TLineData& l) { return l.name == line.name; });
-    const std::size_t count = static_cast<std::size_t>(line.RecordCount());
-    if (found == lines.end()) {
+    if (found == lines.end())
         lines.emplace_back(line).owner = this;
-    } else if (recType == 'X') {
-        found->relations.insert(found->relations.end(), line.relations.begin(),
-                                line.relations.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.relations.size())));
-    } else {
-        found->points.insert(found->points.end(), line.points.begin(),
-                             line.points.begin() + static_cast<std::ptrdiff_t>(std::min(count, line.points.size())));
+    else
+        AppendRecords(*found, line, recType);
+    unsaved = true;
+}
+
+void TFileData::AddLines(const std::vector<const TLineData*>& added) {
+    if (added.empty())
+        return;
+    // The first line of each name, as AddLine finds it: one look-up a line, not a search through
+    // the file's lines for each.
+    std::unordered_map<std::string, std::size_t> firstOfName;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        firstOfName.emplace(lines[i].name, i);
+    for (const TLineData* line : added) {
+        const auto [at, isNew] = firstOfName.emplace(line->name, lines.size());
+        if (isNew)
+            lines.push_back(*line);
+        else
+            AppendRecords(lines[at->second], *line, recType);
     }
+    for (TLineData& l : lines)
+        l.owner = this;
     unsaved = true;
 }
 

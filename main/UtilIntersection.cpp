@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
@@ -117,20 +118,75 @@ struct PreparedLine {
     Box Bounds;
 };
 
+// The segments of a line that reach into another line's bounds, by the start of their boxes along the
+// line's longer extent: those whose boxes can meet a box are found without looking at the others.
+class SegmentsAlong {
+public:
+    SegmentsAlong(const Domain::SPS::PointList& q, const Box& within) {
+        Box all;
+        for (std::size_t b = 0; b + 1 < q.size(); ++b) {
+            const Box box = SegmentBox(q, b);
+            if (!box.Meets(within)) continue;
+            all.Add({box.MinX, box.MinY});
+            all.Add({box.MaxX, box.MaxY});
+            segments_.push_back({0.0, b, box});
+        }
+        // A few segments are looked through whole.
+        indexed_ = segments_.size() > 16;
+        if (!indexed_) return;
+        byY_ = all.MaxY - all.MinY > all.MaxX - all.MinX;
+        for (Segment& s : segments_) {
+            s.start = byY_ ? s.box.MinY : s.box.MinX;
+            longest_ = std::max(longest_, byY_ ? s.box.MaxY - s.box.MinY : s.box.MaxX - s.box.MinX);
+        }
+        std::sort(segments_.begin(), segments_.end(),
+                  [](const Segment& a, const Segment& b) { return a.start < b.start || (a.start == b.start && a.index < b.index); });
+    }
+    bool Empty() const { return segments_.empty(); }
+    // The segments whose boxes meet the box, in the line's order.
+    void Meeting(const Box& box, std::vector<std::size_t>& out) const {
+        out.clear();
+        if (!indexed_) {
+            for (const Segment& s : segments_)
+                if (box.Meets(s.box)) out.push_back(s.index);
+            return;
+        }
+        const double from = byY_ ? box.MinY : box.MinX, to = byY_ ? box.MaxY : box.MaxX;
+        // A segment that meets the box starts at most its own extent before it; the margin only
+        // takes in more segments to test.
+        const double first = from - longest_ - 1e-9 * (1.0 + std::fabs(from) + longest_);
+        auto at = std::lower_bound(segments_.begin(), segments_.end(), first,
+                                   [](const Segment& s, double value) { return s.start < value; });
+        for (; at != segments_.end() && at->start <= to; ++at)
+            if (box.Meets(at->box)) out.push_back(at->index);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Segment {
+        double start;
+        std::size_t index;
+        Box box;
+    };
+    std::vector<Segment> segments_;  // in the line's order, or by their start when indexed
+    bool indexed_ = false;
+    bool byY_ = false;
+    double longest_ = 0.0;
+};
+
 void FindCrossings(const PreparedLine& l1, const PreparedLine& l2, IntersectionResult& result) {
     const auto& p = l1.Line->points;
     const auto& q = l2.Line->points;
     if (p.size() < 2 || q.size() < 2 || !l1.Bounds.Meets(l2.Bounds)) return;
     // Only segments that reach into the other line's bounds can cross it.
-    std::vector<std::size_t> segmentsQ;
-    for (std::size_t b = 0; b + 1 < q.size(); ++b)
-        if (SegmentBox(q, b).Meets(l1.Bounds)) segmentsQ.push_back(b);
-    if (segmentsQ.empty()) return;
+    const SegmentsAlong segmentsQ(q, l1.Bounds);
+    if (segmentsQ.Empty()) return;
+    std::vector<std::size_t> meeting;
     for (std::size_t a = 0; a + 1 < p.size(); ++a) {
         const Box boxP = SegmentBox(p, a);
         if (!boxP.Meets(l2.Bounds)) continue;
-        for (std::size_t b : segmentsQ) {
-            if (!boxP.Meets(SegmentBox(q, b))) continue;
+        segmentsQ.Meeting(boxP, meeting);
+        for (std::size_t b : meeting) {
             const SegmentHit hit = TestSegments(p, a, q, b);
             if (!hit.Found) continue;
             IntersectionCrossing c;
@@ -154,6 +210,90 @@ void FindCrossings(const PreparedLine& l1, const PreparedLine& l2, IntersectionR
         }
     }
 }
+
+// The lines whose bounds can meet a line's, by the cells of a grid over the survey that their bounds
+// cover: a line is tried against the lines after it that share a cell with it, not against every
+// line. Bounds the grid cannot hold (not finite, or of a line without a position) are tried
+// against all.
+class LineCells {
+public:
+    explicit LineCells(const std::vector<PreparedLine>& lines) : lines_(lines), stamp_(lines.size(), 0) {
+        Box all;
+        std::size_t held = 0;
+        double extents = 0.0;
+        for (const PreparedLine& line : lines)
+            if (Holds(line.Bounds)) {
+                all.Add({line.Bounds.MinX, line.Bounds.MinY});
+                all.Add({line.Bounds.MaxX, line.Bounds.MaxY});
+                extents += std::max(line.Bounds.MaxX - line.Bounds.MinX, line.Bounds.MaxY - line.Bounds.MinY);
+                ++held;
+            }
+        const double width = all.MaxX - all.MinX, height = all.MaxY - all.MinY;
+        if (held == 0 || !std::isfinite(width) || !std::isfinite(height)) {
+            for (std::size_t i = 0; i < lines.size(); ++i) outside_.push_back(i);
+            return;
+        }
+        // About one cell a line, none narrower than the longer side over the lines, nor than a
+        // quarter of a line's length on average: lines on one track share a few cells, not many.
+        const double count = static_cast<double>(held);
+        size_ = std::max({std::sqrt(width * height / count), std::max(width, height) / count, extents / count / 4.0, 1e-9});
+        minX_ = all.MinX;
+        minY_ = all.MinY;
+        nx_ = static_cast<std::size_t>(width / size_) + 1;
+        ny_ = static_cast<std::size_t>(height / size_) + 1;
+        cells_.resize(nx_ * ny_);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Box& b = lines[i].Bounds;
+            if (!Holds(b)) {
+                outside_.push_back(i);
+                continue;
+            }
+            for (std::size_t y = Cell(b.MinY, minY_, ny_); y <= Cell(b.MaxY, minY_, ny_); ++y)
+                for (std::size_t x = Cell(b.MinX, minX_, nx_); x <= Cell(b.MaxX, minX_, nx_); ++x)
+                    cells_[y * nx_ + x].push_back(i);
+        }
+    }
+
+    // The lines after line i that its bounds may meet, in their order.
+    void After(std::size_t i, std::vector<std::size_t>& out) {
+        out.clear();
+        const Box& b = lines_[i].Bounds;
+        if (cells_.empty() || !Holds(b)) {
+            for (std::size_t j = i + 1; j < lines_.size(); ++j) out.push_back(j);
+            return;
+        }
+        ++epoch_;
+        for (std::size_t y = Cell(b.MinY, minY_, ny_); y <= Cell(b.MaxY, minY_, ny_); ++y)
+            for (std::size_t x = Cell(b.MinX, minX_, nx_); x <= Cell(b.MaxX, minX_, nx_); ++x)
+                for (std::size_t j : cells_[y * nx_ + x])
+                    if (j > i && stamp_[j] != epoch_) {
+                        stamp_[j] = epoch_;
+                        out.push_back(j);
+                    }
+        for (std::size_t j : outside_)
+            if (j > i) out.push_back(j);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    static bool Holds(const Box& b) {
+        return std::isfinite(b.MinX) && std::isfinite(b.MaxX) && std::isfinite(b.MinY) && std::isfinite(b.MaxY) &&
+               b.MinX <= b.MaxX && b.MinY <= b.MaxY;
+    }
+    std::size_t Cell(double v, double from, std::size_t count) const {
+        const double at = std::floor((v - from) / size_);
+        if (!(at > 0)) return 0;
+        return at >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(at);
+    }
+
+    const std::vector<PreparedLine>& lines_;
+    double minX_ = 0.0, minY_ = 0.0, size_ = 1.0;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> outside_;
+    std::vector<std::uint64_t> stamp_;
+    std::uint64_t epoch_ = 0;
+};
 
 }  // namespace
 
@@ -185,12 +325,15 @@ IntersectionResult ComputeIntersections(const std::vector<const TLineData*>& lin
         prepared.push_back(p);
     }
     const auto n = static_cast<std::int64_t>(prepared.size());
+    LineCells cells(prepared);
+    std::vector<std::size_t> after;
     for (std::size_t i = 0; i < prepared.size(); ++i) {
         if (progress && !progress->Progress(static_cast<std::int64_t>(i), n)) {
             result.Stopped = true;
             break;
         }
-        for (std::size_t j = i + 1; j < prepared.size(); ++j) {
+        cells.After(i, after);
+        for (std::size_t j : after) {
             try {
                 FindCrossings(prepared[i], prepared[j], result);
             } catch (const std::exception&) {

@@ -6,8 +6,13 @@
 #include "domain/SPSUtils.h"
 #include "project/OpenProjectState.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace QC {
 
@@ -32,6 +37,118 @@ std::string TrimmedRight(const std::string& text) {
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 double Attribute(const point_struct& point, std::size_t i) { return i < point.attributes.size() ? point.attributes[i] : 0.0; }
+
+// The earlier of two points of a line, -1 standing for none.
+int Earlier(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+// The marked points of a comparison line by a number of theirs, the first of each number: a point
+// number, or a time of year.
+class FirstOfNumber {
+public:
+    void Add(double number, int at) {
+        if (front_ < 0) front_ = at;
+        if (std::isfinite(number))
+            first_.emplace(number + 0.0, at);
+        else
+            odd_.push_back(at);
+    }
+    // The first point whose number is the given one. A number that is not one stands for all: the
+    // point compare finds no difference to it.
+    template <typename Same>
+    int Of(double number, const Domain::SPS::PointList& points, const Same& same) const {
+        if (std::isnan(number)) return front_;
+        int found = -1;
+        if (std::isfinite(number)) {
+            const auto at = first_.find(number + 0.0);
+            if (at != first_.end()) found = at->second;
+        }
+        for (int at : odd_)
+            if (same(points[static_cast<std::size_t>(at)])) return Earlier(found, at);
+        return found;
+    }
+
+private:
+    std::unordered_map<double, int> first_;
+    std::vector<int> odd_;  // infinite or not a number, in line order
+    int front_ = -1;
+};
+
+// A project point's partner on a comparison line: the first marked point of the line, in its order,
+// that the point compare finds equal to it, by time where both points have one and the pair is
+// compared by time, else by point number.
+class Partners {
+public:
+    explicit Partners(const Domain::SPS::PointList& points) : points_(points) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const point_struct& candidate = points[i];
+            if (!candidate.compareMark) continue;
+            const int at = static_cast<int>(i);
+            if (firstMarked_ < 0) firstMarked_ = at;
+            byNumber_.Add(candidate.pointNumber, at);
+            if (!candidate.hasTime) {
+                if (firstUntimed_ < 0) firstUntimed_ = at;
+                untimedByNumber_.Add(candidate.pointNumber, at);
+                continue;
+            }
+            if (firstTimed_ < 0) firstTimed_ = at;
+            const double time = candidate.timeOfYear();
+            if (std::isfinite(time))
+                times_.emplace_back(time, at);
+            else
+                oddTimes_.push_back(at);
+        }
+        // Points of one time compare alike: the first of them stands for all.
+        std::sort(times_.begin(), times_.end());
+        times_.erase(std::unique(times_.begin(), times_.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     times_.end());
+    }
+
+    int Of(const point_struct& point, bool byTime) const {
+        const auto sameNumber = [&point](const point_struct& candidate) {
+            return Domain::SPS::ComparePoints(point, candidate, ByPointNumber, false) == 0;
+        };
+        if (!byTime || !point.hasTime) return byNumber_.Of(point.pointNumber, points_, sameNumber);
+        return Earlier(TimedPartner(point), untimedByNumber_.Of(point.pointNumber, points_, sameNumber));
+    }
+
+    // Whether the look for the point's partner, the found one or -1, passes a point without a time
+    // (or the point has none itself).
+    bool MeetsUntimed(const point_struct& point, int found) const {
+        if (!point.hasTime) return firstMarked_ >= 0;
+        return firstUntimed_ >= 0 && (found < 0 || firstUntimed_ <= found);
+    }
+
+private:
+    // The first timed point whose time rounds to the point's to the microsecond. Times further
+    // apart than the window never do; the ones within it are asked the point compare itself.
+    int TimedPartner(const point_struct& point) const {
+        const auto sameTime = [&point](const point_struct& candidate) {
+            return Domain::SPS::ComparePoints(point, candidate, ByTime, false) == 0;
+        };
+        const double time = point.timeOfYear();
+        if (std::isnan(time)) return firstTimed_;
+        int found = -1;
+        if (std::isfinite(time)) {
+            constexpr double Window = 1e-5;
+            auto at = std::lower_bound(times_.begin(), times_.end(), std::make_pair(time - Window, -1));
+            for (; at != times_.end() && at->first <= time + Window; ++at)
+                if (sameTime(points_[static_cast<std::size_t>(at->second)])) found = Earlier(found, at->second);
+        }
+        for (int at : oddTimes_)
+            if (sameTime(points_[static_cast<std::size_t>(at)])) return Earlier(found, at);
+        return found;
+    }
+
+    const Domain::SPS::PointList& points_;
+    FirstOfNumber byNumber_;
+    FirstOfNumber untimedByNumber_;
+    std::vector<std::pair<double, int>> times_;  // of the timed points, by time
+    std::vector<int> oddTimes_;
+    int firstMarked_ = -1;
+    int firstUntimed_ = -1;
+    int firstTimed_ = -1;
+};
 
 }  // namespace
 
@@ -95,21 +212,22 @@ bool CompareProcess::Run(const std::vector<const TLineData*>& projectLines,
         return false;
     }
 
+    // The comparison lines of each line number, in their order; a pair of files taken one way is
+    // not taken the other way.
+    std::unordered_map<double, std::vector<const TLineData*>> compareOfNumber;
+    for (const TLineData* compare : compareLines)
+        if (compare && !std::isnan(compare->lineNumber)) compareOfNumber[compare->lineNumber + 0.0].push_back(compare);
     std::vector<std::pair<const TLineData*, const TLineData*>> pairs;
+    std::set<std::pair<std::string_view, std::string_view>> pairedFiles;
     for (const TLineData* project : projectLines) {
         if (!project) continue;
-        for (const TLineData* compare : compareLines) {
-            if (!compare) continue;
+        const auto sameNumber = compareOfNumber.find(project->lineNumber + 0.0);
+        if (sameNumber == compareOfNumber.end()) continue;
+        for (const TLineData* compare : sameNumber->second) {
             if (project->filePath == compare->filePath && project->name == compare->name) continue;
-            if (project->lineNumber != compare->lineNumber) continue;
-            bool reversed = false;
-            for (const auto& accepted : pairs) {
-                if (accepted.second->filePath == project->filePath && accepted.first->filePath == compare->filePath) {
-                    reversed = true;
-                    break;
-                }
-            }
-            if (!reversed) pairs.emplace_back(project, compare);
+            if (pairedFiles.count({compare->filePath, project->filePath}) != 0) continue;
+            pairs.emplace_back(project, compare);
+            pairedFiles.emplace(project->filePath, compare->filePath);
         }
     }
     if (pairs.empty()) {
@@ -171,6 +289,12 @@ bool CompareProcess::CompareLinePair(std::size_t pairIndex, const TLineData& pro
     const std::string projectName = TrimmedRight(projectLine.name);
     const std::string codeLabel = codeFilter.empty() ? "(all codes)" : "(" + codeFilter + ")";
 
+    std::optional<Domain::SPS::NearestPoints> nearestPoints;
+    std::optional<Partners> partners;
+    if (matchNearest)
+        nearestPoints.emplace(compareLine);
+    else if (compareLine.lineMark)
+        partners.emplace(comparePoints);
     for (const point_struct& point : projectPoints) {
         if (!projectLine.lineMark || !point.compareMark) continue;
         if (!PointHasCode(point.pointCode.view(), codeFilter)) continue;
@@ -179,28 +303,21 @@ bool CompareProcess::CompareLinePair(std::size_t pairIndex, const TLineData& pro
 
         const point_struct* partner = nullptr;
         if (matchNearest) {
-            const int nearest = Domain::SPS::NearestPointIndex(point, compareLine);
+            const int nearest = nearestPoints->Of(point);
             if (nearest >= 0 && static_cast<std::size_t>(nearest) < comparePoints.size())
                 partner = &comparePoints[static_cast<std::size_t>(nearest)];
         } else if (compareLine.lineMark) {
-            for (const point_struct& candidate : comparePoints) {
-                if (!candidate.compareMark) continue;
-                int candidateMode = mode;
-                if (!point.hasTime || !candidate.hasTime) {
-                    if (!timeWarned) {
-                        const std::string& name = !point.hasTime ? projectLine.name : compareLine.name;
-                        results_.compareMessages.push_back("Line " + name +
-                                                           " has points without valid date/time - compare using "
-                                                           "point number");
-                        timeWarned = true;
-                    }
-                    candidateMode = ByPointNumber;
-                }
-                if (Domain::SPS::ComparePoints(point, candidate, candidateMode, false) == 0) {
-                    partner = &candidate;
-                    break;
-                }
+            const int found = partners->Of(point, mode == ByTime);
+            // Points are taken in the line's order: the message goes with the first point that
+            // meets a point without a time on its way to its partner.
+            if (!timeWarned && partners->MeetsUntimed(point, found)) {
+                const std::string& name = !point.hasTime ? projectLine.name : compareLine.name;
+                results_.compareMessages.push_back("Line " + name +
+                                                   " has points without valid date/time - compare using "
+                                                   "point number");
+                timeWarned = true;
             }
+            if (found >= 0) partner = &comparePoints[static_cast<std::size_t>(found)];
         }
         if (partner) {
             results_.matchStatuses[pairIndex].push_back(PlottedStatus);

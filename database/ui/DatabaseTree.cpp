@@ -272,7 +272,7 @@ int TDatabase::CopyLinesToFile(QTreeWidgetItem* fileNode) {
     }
     DataModel->Load(nullptr);
     std::string lastName;
-    int copied = 0;
+    std::vector<const TLineData*> copies;
     for (const NodeRef& ref : sources) {
         // A line goes only to another file of its own category.
         if (ref.category != target.category || ref.file == target.file)
@@ -280,17 +280,16 @@ int TDatabase::CopyLinesToFile(QTreeWidgetItem* fileNode) {
         const TLineData* line = Database::LineAt(State(), ref.category, ref.file, ref.line);
         if (!line)
             continue;
-        const TLineData copy = *line;
-        targetFile->AddLine(copy, false);
-        for (TLineData& l : targetFile->lines)
-            l.owner = targetFile;
-        lastName = copy.name;
-        ++copied;
+        copies.push_back(line);
+        lastName = line->name;
     }
+    const int copied = static_cast<int>(copies.size());
     if (copied == 0) {
         ShowSelection(true);
         return 0;
     }
+    // The lines come from other files: taking them in does not move them.
+    targetFile->AddLines(copies);
     targetFile->unsaved = true;
     RefreshContents();
     QTreeWidgetItem* newFileNode = nullptr;

@@ -203,10 +203,13 @@ void TSPSList::SetSelected(int row, bool selected) {
 
 void TSPSList::SelectOnly(int row) {
     rebuilding_ = true;
-    for (int i = 0; i < RowCount(); ++i) {
+    for (int i = 0; i < RowCount(); ++i)
         rows_[static_cast<std::size_t>(i)]->Selected = i == row;
-        List->topLevelItem(i)->setSelected(i == row);
-    }
+    // The view's selection cleared at once: a change of each row's item in turn is a selection
+    // change of the view each, and a run selects every line in turn.
+    List->clearSelection();
+    if (row >= 0 && row < RowCount())
+        List->topLevelItem(row)->setSelected(true);
     rebuilding_ = false;
     if (row >= 0 && row < RowCount()) {
         SetCurrentRow(row);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -164,13 +166,13 @@ TEST(SPSRecordUtils, TextsAndIndexes) {
 TEST(SPSRecordUtils, NearestAndKilledPoints) {
     TLineData line;
     point_struct target;
-    EXPECT_EQ(NearestPointIndex(target, line), -1);
+    EXPECT_EQ(NearestPoints(line).Of(target), -1);
     for (double e : {10.0, 3.0, -3.0, 4.0}) {
         point_struct p;
         p.easting = e;
         line.points.push_back(p);
     }
-    EXPECT_EQ(NearestPointIndex(target, line), 1);  // equal distances keep the earlier point
+    EXPECT_EQ(NearestPoints(line).Of(target), 1);  // equal distances keep the earlier point
 
     point_struct p;
     p.pointCode = "G1";
@@ -178,6 +180,57 @@ TEST(SPSRecordUtils, NearestAndKilledPoints) {
     EXPECT_TRUE(IsKilledPoint({"K1", "G1"}, {}, p));
     EXPECT_FALSE(IsKilledPoint({"g1"}, {1, 2}, p));
     EXPECT_TRUE(IsKilledPoint({}, {1, 3}, p));
+}
+
+// The finder gives what a look at every point of the line gives, ties to the earlier point, on lines
+// running east, north and slantwise, with repeated positions and points without a position.
+TEST(SPSRecordUtils, NearestPointsAsALookAtEveryPoint) {
+    const auto lookAtAll = [](const point_struct& target, const TLineData& line) {
+        double best = 1e300;
+        int index = -1;
+        for (std::size_t i = 0; i < line.points.size(); ++i) {
+            const double d = std::hypot(line.points[i].easting - target.easting,
+                                        line.points[i].northing - target.northing);
+            if (d < best) {
+                best = d;
+                index = static_cast<int>(i);
+            }
+        }
+        return index;
+    };
+    struct Shape {
+        const char* label;
+        double east, north;  // a step along the line
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (const Shape& shape : {Shape{"east", 25, 0}, Shape{"north", 0, 25}, Shape{"slantwise", 10, -20},
+                               Shape{"on one spot", 0, 0}}) {
+        SCOPED_TRACE(shape.label);
+        TLineData line;
+        for (int i = 0; i < 300; ++i) {
+            point_struct p;
+            const int k = next(60);  // repeated places along the line, in no order
+            p.easting = 1000 + shape.east * k + next(3);
+            p.northing = 2000 + shape.north * k + next(3);
+            if (i % 97 == 5) p.easting = std::nan("");
+            line.points.push_back(p);
+        }
+        const NearestPoints nearest(line);
+        for (int q = 0; q < 400; ++q) {
+            point_struct target;
+            const int k = next(80) - 10;
+            target.easting = 1000 + shape.east * k + next(7) - 3 + 0.5 * next(2);
+            target.northing = 2000 + shape.north * k + next(7) - 3;
+            ASSERT_EQ(nearest.Of(target), lookAtAll(target, line)) << target.easting << " " << target.northing;
+        }
+        point_struct nowhere;
+        nowhere.northing = std::nan("");
+        EXPECT_EQ(nearest.Of(nowhere), -1);
+    }
 }
 
 }  // namespace

@@ -355,6 +355,55 @@ TEST_F(SPSWriter, LineListOperations) {
     EXPECT_EQ(file.lines.size(), 4u);
 }
 
+// Lines dropped on a file by the hundred: each a new line or added to the first line of its name, a
+// line of the drop itself included, as AddLine gives them one by one.
+TEST_F(SPSWriter, AddLinesGivesWhatAddLineGivesLineByLine) {
+    TFileData file;
+    file.recType = 'S';
+    for (int i = 0; i < 200; ++i) {
+        TLineData line = Line('S', ("L" + std::to_string(i)).c_str(), i);
+        line.points.push_back(Point(i, 1, "E1"));
+        file.lines.push_back(line);
+    }
+    TLineData second = Line('S', "L5", 5);  // a second line of a name: it never takes records
+    second.points.push_back(Point(999, 1, "E1"));
+    file.lines.push_back(second);
+    for (TLineData& line : file.lines) line.owner = &file;
+    std::vector<TLineData> dropped;
+    for (int i = 100; i < 300; ++i) {
+        dropped.push_back(Line('S', ("L" + std::to_string(i)).c_str(), i));
+        dropped.back().points.push_back(Point(1000 + i, 1, "E1"));
+    }
+    for (const auto& [name, number] : {std::pair{"L5", 2000.0}, std::pair{"L250", 3000.0}}) {
+        dropped.push_back(Line('S', name, 0));
+        dropped.back().points.push_back(Point(number, 1, "E1"));
+    }
+    std::vector<const TLineData*> pointers;
+    for (const TLineData& line : dropped) pointers.push_back(&line);
+
+    TFileData oneByOne = file;
+    for (const TLineData* line : pointers) oneByOne.AddLine(*line, false);
+    file.AddLines(pointers);
+    ASSERT_EQ(file.lines.size(), 301u);
+    ASSERT_EQ(file.lines.size(), oneByOne.lines.size());
+    const auto numbers = [](const TLineData& line) {
+        std::vector<double> out;
+        for (const auto& p : line.points) out.push_back(p.pointNumber);
+        return out;
+    };
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        EXPECT_EQ(file.lines[i].name, oneByOne.lines[i].name) << i;
+        EXPECT_EQ(numbers(file.lines[i]), numbers(oneByOne.lines[i])) << i;
+        EXPECT_EQ(file.lines[i].owner, &file) << i;
+    }
+    EXPECT_EQ(numbers(file.lines[5]), (std::vector<double>{5, 2000}));
+    EXPECT_EQ(numbers(file.lines[150]), (std::vector<double>{150, 1150}));
+    EXPECT_EQ(numbers(file.lines[200]), (std::vector<double>{999}));
+    EXPECT_EQ(file.lines[251].name, "L250");
+    EXPECT_EQ(numbers(file.lines[251]), (std::vector<double>{1250, 3000}));
+    EXPECT_TRUE(file.unsaved);
+}
+
 TEST_F(SPSWriter, SourceLinesSortByDayThenTime) {
     TFileData file;
     file.recType = 'S';

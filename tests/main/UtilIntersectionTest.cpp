@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace MainUtil;
@@ -75,6 +77,81 @@ TEST(UtilIntersection, CrossingsThroughSegmentsVerticesAndBends) {
     EXPECT_NEAR(bend.Crossings[0].Easting, 100, 1e-9);
     EXPECT_NEAR(bend.Crossings[0].Northing, 50, 1e-9);
     EXPECT_NEAR(bend.Crossings[0].PointNumber1, 2.5, 1e-9);
+}
+
+// Long lines whose bounds cover each other whole: a line zigzagging across a slantwise line and one
+// zigzagging up a north-running line cross them at every segment, in the order of their segments.
+TEST(UtilIntersection, ZigzagsCrossLongLinesAtEverySegmentInOrder) {
+    constexpr int Segments = 100;
+    TLineData slantwise = Line('S', 1, {});
+    TLineData acrossIt = Line('R', 2, {});
+    TLineData upIt = Line('R', 3, {});
+    for (int i = 0; i <= Segments; ++i) {
+        const double side = i % 2 == 0 ? 5.0 : -5.0;
+        for (auto [line, x, y] : {std::tuple{&slantwise, 10.0 * i, 10.0 * i},
+                                  std::tuple{&acrossIt, 10.0 * i + side, 10.0 * i - side},
+                                  std::tuple{&upIt, 300.0 + side, 10.0 * i}}) {
+            Domain::SPS::point_struct p;
+            p.easting = x;
+            p.northing = y;
+            p.pointNumber = 1 + i;
+            p.attributes.resize(6);
+            line->points.push_back(p);
+        }
+    }
+    const TLineData north = Line('S', 4, {{300, -10}, {300, 1010}});
+    struct Case {
+        const char* what;
+        const TLineData& first;
+        const TLineData& second;
+        double x0, y0, dx, dy;  // crossing i at (x0 + i dx, y0 + i dy)
+        bool alongFirst;        // the first line's point numbers go up with i
+    };
+    for (const Case& c : {Case{"across the slantwise line", slantwise, acrossIt, 5, 5, 10, 10, true},
+                          Case{"up the north line", north, upIt, 300, 5, 0, 10, false}}) {
+        SCOPED_TRACE(c.what);
+        const IntersectionResult result = Cross(c.first, c.second);
+        ASSERT_EQ(result.Crossings.size(), static_cast<std::size_t>(Segments));
+        for (int i = 0; i < Segments; ++i) {
+            const IntersectionCrossing& crossing = result.Crossings[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(crossing.Easting, c.x0 + i * c.dx, 1e-9) << i;
+            EXPECT_NEAR(crossing.Northing, c.y0 + i * c.dy, 1e-9) << i;
+            EXPECT_NEAR(crossing.PointNumber2, 1.5 + i, 1e-9) << i;
+            if (c.alongFirst) {
+                EXPECT_NEAR(crossing.PointNumber1, 1.5 + i, 1e-9) << i;
+            }
+        }
+    }
+}
+
+// A grid of many short lines, listed east and north in turn, with a line without points and one of
+// a single point among them: each line meets the lines after it that cross it, in their order.
+TEST(UtilIntersection, AGridOfShortLinesCrossesInTheOrderOfTheLines) {
+    constexpr int Side = 30;
+    std::vector<TLineData> lines;
+    for (int k = 0; k < Side; ++k) {
+        const double at = 40.0 * k + 5;
+        lines.push_back(Line('R', 100 + k, {{-10, at}, {600, at}, {1210, at}}));
+        lines.push_back(Line('S', 200 + k, {{at, -10}, {at, 1210}}));
+        if (k == Side / 2) {
+            lines.push_back(Line('S', 300, {}));
+            lines.push_back(Line('S', 301, {{at, at}}));
+        }
+    }
+    std::vector<const TLineData*> all;
+    for (const TLineData& line : lines) all.push_back(&line);
+    std::vector<Vertex> expected;
+    for (int k = 0; k < Side; ++k) {
+        for (int b = k; b < Side; ++b) expected.push_back({40.0 * b + 5, 40.0 * k + 5});      // east line k
+        for (int a = k + 1; a < Side; ++a) expected.push_back({40.0 * k + 5, 40.0 * a + 5});  // north line k
+    }
+    const IntersectionResult result = ComputeIntersections(all, nullptr);
+    ASSERT_EQ(result.Crossings.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(result.Crossings[i].Easting, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(result.Crossings[i].Northing, expected[i].y, 1e-9) << i;
+    }
+    EXPECT_EQ(result.FailedPairs, 0);
 }
 
 TEST(UtilIntersection, PointNumbersAndAttributesAreInterpolatedByDistance) {

@@ -252,4 +252,87 @@ TEST(CompareProcess, CodeAndIndexFiltersTakeWholeValues) {
                                         "Error processing line 10 (G): line has no valid points to compare"}));
 }
 
+// Each project point takes the first marked comparison point, in the line's order, that it matches:
+// by time where both have one and the pair goes by time, else by point number. Each comparison
+// point's index tells which one it took.
+TEST(CompareProcess, PointsTakeTheFirstMatchingPartner) {
+    struct Point {
+        double number;
+        double time;  // < 0: no time
+        bool marked;
+    };
+    const auto makeLine = [](const std::string& file, const std::vector<Point>& points, bool byNumber) {
+        TLineData line = CompareLine(file, 50, 0, 1, 0, 0);
+        line.recordType = byNumber ? 'R' : 'S';
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            point_struct p;
+            p.recordType = line.recordType;
+            p.pointNumber = points[i].number;
+            p.pointIndex = static_cast<std::int32_t>(i + 1);
+            p.easting = 10.0 * static_cast<double>(i);
+            p.pointCode = "G1";
+            p.attributes.resize(6);
+            if (points[i].time >= 0) TestSupport::SetTimeOfYear(p, points[i].time);
+            line.points.push_back(p);
+        }
+        line.SetPointFlags(true);
+        for (std::size_t i = 0; i < points.size(); ++i) line.points[i].compareMark = points[i].marked;
+        return line;
+    };
+    const std::vector<Point> project = {{1, 100, true}, {2, 200, true}, {3, 300, true},
+                                        {4, -1, true},  {5, 500, true}, {6, 600, true}};
+    const std::vector<Point> compare = {{9, 300, false},      {7, 100.0000001, true}, {1, 100, true},
+                                        {3, 300, true},       {2, -1, true},          {8, 200.000002, true},
+                                        {4, 999, true},       {5, 500, true},         {10, 500.0000001, true}};
+    struct ModeCase {
+        const char* label;
+        bool byNumber;
+        std::vector<std::int32_t> partners;
+    };
+    for (const ModeCase& c : std::vector<ModeCase>{{"by time", false, {2, 5, 4, 7, 8}},
+                                                   {"by point number", true, {3, 5, 4, 7, 8}}}) {
+        SCOPED_TRACE(c.label);
+        const TLineData projectLine = makeLine("A.s", project, c.byNumber);
+        TLineData compareLine = makeLine("B.s", compare, c.byNumber);
+        compareLine.name = "B50";
+        QC::CompareResults results;
+        results.seriesFlags = Flags({0});
+        QC::CompareProcess process("", "", results, 0, false);
+        ASSERT_TRUE(process.RunPair(projectLine, compareLine));
+        EXPECT_EQ(results.matchPointNumbers[0], (std::vector<double>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(results.matchCompareIndexes[0], c.partners);
+        // The second point is the first to meet a comparison point without a time on its way.
+        EXPECT_EQ(results.compareMessages,
+                  (std::vector<std::string>{
+                      "Line B50 has points without valid date/time - compare using point number",
+                      "Line 50 (all codes) has missing points in comparison dataset"}));
+    }
+}
+
+// Many short lines in three files, the second in the reverse order and the third holding only the
+// even numbers: every line meets its number in the other files once, a pair of files one way only.
+TEST(CompareProcess, ManyShortLinesPairOncePerNumberAndFiles) {
+    constexpr int Count = 200;
+    std::vector<TLineData> a, b, c;
+    for (int n = 1; n <= Count; ++n) a.push_back(CompareLine("A.r", n, 2, 1, 0, 0));
+    for (int n = Count; n >= 1; --n) b.push_back(CompareLine("B.r", n, 2, 1, 0, 0));
+    for (int n = 2; n <= Count; n += 2) c.push_back(CompareLine("C.r", n, 2, 1, 0, 0));
+    std::vector<const TLineData*> lines;
+    for (const auto* set : {&a, &b, &c})
+        for (const TLineData& line : *set) lines.push_back(&line);
+    QC::CompareResults results;
+    results.seriesFlags = Flags({0});
+    QC::CompareProcess process("", "", results, 0, false);
+    ASSERT_TRUE(process.Run(lines, lines));
+    std::vector<double> expected;
+    for (int n = 1; n <= Count; ++n) {
+        expected.push_back(n);               // A with B
+        if (n % 2 == 0) expected.push_back(n);  // A with C
+    }
+    for (int n = Count; n >= 1; --n)
+        if (n % 2 == 0) expected.push_back(n);  // B with C
+    EXPECT_EQ(results.pairLineNumbers, expected);
+    EXPECT_EQ(results.matchCounts, std::vector<std::int32_t>(expected.size(), 2));
+}
+
 }  // namespace

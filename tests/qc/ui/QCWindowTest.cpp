@@ -96,6 +96,42 @@ TEST(QCSPSList, HeaderClicksSortBothWaysAndRemoveSelectsTheNextRow) {
     EXPECT_TRUE(f.list.SelectedRows().empty());
 }
 
+// A run selects each line's row alone in turn: in the list and in the view only that row, whatever
+// was selected before, over a list of hundreds of lines; no row stands for none.
+TEST(QCSPSList, SelectOnlyLeavesOneRowSelectedInTheListAndTheView) {
+    Domain::SPS::TFileData file;
+    file.fullPath = "/survey/many.s01";
+    for (int i = 0; i < 300; ++i) {
+        Domain::SPS::TLineData& line = file.lines.emplace_back();
+        line.name = std::to_string(1000 + i);
+        line.lineNumber = 1000 + i;
+        line.filePath = file.fullPath;
+    }
+    QWidget owner;
+    QC::TSPSList list(&owner, true);
+    list.AddLines({&file});
+    const auto selected = [&list] {
+        std::vector<int> inList, inView;
+        const std::vector<const QC::SPSListItem*> rows = list.Rows();
+        for (int i = 0; i < list.RowCount(); ++i) {
+            if (rows[static_cast<std::size_t>(i)]->Selected) inList.push_back(i);
+            if (list.List->topLevelItem(i)->isSelected()) inView.push_back(i);
+        }
+        EXPECT_EQ(inList, inView);
+        return inList;
+    };
+    list.SelectAllClick();
+    EXPECT_EQ(selected().size(), 300u);
+    for (int row : {0, 7, 299, 150}) {
+        list.SelectOnly(row);
+        EXPECT_EQ(selected(), std::vector<int>{row});
+        EXPECT_EQ(list.CurrentRow(), row);
+    }
+    list.SetSelected(3, true);
+    list.SelectOnly(-1);
+    EXPECT_TRUE(selected().empty());
+}
+
 TEST(QCSPSList, FilterAndSelectByAttributeAskAndRememberTheText) {
     ListFixture f;
     f.file.lines[0].name = "L1001";
