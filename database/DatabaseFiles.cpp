@@ -24,14 +24,15 @@ bool IsArchiveMemberFile(const TFileData& file) {
     return App::NamesArchive(file.fullPath);
 }
 
-FileOutcome SaveFile(TFileData& file, const std::string& path) {
+FileOutcome SaveFile(TFileData& file, const std::string& path, Domain::SPS::IReadProgress* progress) {
     const bool inPlace = path.empty() || path == file.fullPath;
     if (inPlace && IsArchiveMemberFile(file))
         return {false, "SPS file:\n\n" + file.fullPath +
                            "\n\nis read from a ZIP archive and cannot be written there.\nUse Save As to write it as a new file."};
     std::vector<std::string> headers = file.headerLines;
-    if (!file.Write(inPlace ? std::string() : path, true, headers))
-        return {false, {}};
+    bool stopped = false;
+    if (!file.Write(inPlace ? std::string() : path, true, headers, progress, &stopped))
+        return {false, {}, stopped};
     if (inPlace) {
         file.headerLines = headers;
         file.searchRec = Utils::GetFileAttr(file.fullPath);

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Domain::SPS {
+class IReadProgress;
 class TFileData;
 }
 
@@ -16,8 +17,10 @@ namespace Database {
 
 struct FileOutcome {
     bool ok = false;
-    // Why it failed, naming the file; empty when the writer showed its own message.
+    // Why it failed, naming the file; empty when the writer showed its own message or was stopped.
     std::string message;
+    // The progress said stop: nothing was written and the file on disk is as it was.
+    bool stopped = false;
 };
 
 // A member of a ZIP archive is read in place and cannot be rewritten there.
@@ -25,8 +28,9 @@ bool IsArchiveMemberFile(const Domain::SPS::TFileData& file);
 
 // Writes the file with its own header records: to the path it was read from when path is empty,
 // else to path. Writing to another path leaves the file in memory as unsaved as it was, since its
-// own disk copy did not change.
-FileOutcome SaveFile(Domain::SPS::TFileData& file, const std::string& path);
+// own disk copy did not change. With a progress, a stop leaves the file in memory as unsaved as it was.
+FileOutcome SaveFile(Domain::SPS::TFileData& file, const std::string& path,
+                     Domain::SPS::IReadProgress* progress = nullptr);
 
 // Empty when the typed name can be a file in the file's folder, else why not.
 std::string CheckFileName(const std::string& name);

@@ -87,8 +87,12 @@ public:
     // and every record to fileName, or to fullPath when it is empty, through a temporary file that
     // replaces the target only when everything was written. False, with the error shown, when the
     // headers cannot be read, the target cannot be written or a value does not fit its columns.
-    // Written to fullPath, the file and its lines hold no unsaved edits any more.
-    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines);
+    // Written to fullPath, the file and its lines hold no unsaved edits any more. With a progress,
+    // asked every few thousand records with the records written and the records to write: once it
+    // says stop nothing more is written, the target keeps what it held and the result is false with
+    // nothing shown and `stopped` (when given) set.
+    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines,
+               IReadProgress* progress = nullptr, bool* stopped = nullptr);
     // The lines a Write takes instead of `lines`, one at a time: a line handed out may be built for
     // the call and needs to stay good only until the next.
     class LineFeed {
@@ -100,7 +104,9 @@ public:
     // As Write, with the feed's lines; the lines written are not marked as saved. Before a revision
     // 2.1 file's records are written without "Keep linename", every line of the feed is asked for once
     // to find the line texts that numbers alone would give to more than one line.
-    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines, LineFeed& feed);
+    // With a progress, every line of the feed is asked for once more first, for the records to write.
+    bool Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines, LineFeed& feed,
+               IReadProgress* progress = nullptr, bool* stopped = nullptr);
     // The revision Write gives the records when these header lines go first (keepHeaders).
     std::int32_t WrittenRevision(const std::vector<std::string>& headerLines) const;
     // The file with its settings, columns and header lines but none of its lines or their summaries,

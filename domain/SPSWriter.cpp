@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -351,9 +352,10 @@ private:
 
 }  // namespace
 
-bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines) {
+bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines,
+                      IReadProgress* progress, bool* stopped) {
     OwnLines own(lines);
-    if (!Write(fileName, keepHeaders, headerLines, own))
+    if (!Write(fileName, keepHeaders, headerLines, own, progress, stopped))
         return false;
     // A copy under another name leaves the file itself as far from its lines as before.
     if (!fileName.empty() && fileName != fullPath)
@@ -365,7 +367,9 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
 }
 
 bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector<std::string>& headerLines,
-                      LineFeed& feed) {
+                      LineFeed& feed, IReadProgress* progress, bool* stopped) {
+    if (stopped)
+        *stopped = false;
     const std::string target = fileName.empty() ? fullPath : fileName;
     if (keepHeaders && headerLines.empty()) {
         std::unique_ptr<App::TDataSource> source = OpenSource(true);
@@ -402,6 +406,16 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
         for (std::size_t i = 0; i < feed.Count(); ++i)
             labels.Add(feed.At(i));
 
+    // The stop is looked at every few thousand records, never per record, and before the first.
+    constexpr std::int64_t RecordsBetweenLooks = 4096;
+    std::int64_t total = 0;
+    if (progress)
+        for (std::size_t i = 0; i < feed.Count(); ++i)
+            total += feed.At(i).RecordCount();
+    std::int64_t done = 0;
+    std::int64_t nextLook = 0;
+    bool stop = false;
+
     RecordWriter records(*this, factors);
     // Every value that cannot be written is named, up to a screenful; once there is one, nothing
     // more is written, and the target keeps what it held.
@@ -413,7 +427,7 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
             problems.push_back(std::move(problem));
         ++problemCount;
     };
-    for (std::size_t i = 0; ok && i < feed.Count(); ++i) {
+    for (std::size_t i = 0; ok && !stop && i < feed.Count(); ++i) {
         const TLineData& line = feed.At(i);
         const std::string lineText = "line " + Utils::Trim(line.name);
         std::string label;
@@ -424,7 +438,14 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
             continue;
         }
         const std::size_t count = static_cast<std::size_t>(line.RecordCount());
-        for (std::size_t j = 0; ok && j < count; ++j) {
+        for (std::size_t j = 0; ok && j < count; ++j, ++done) {
+            if (progress && done == nextLook) {
+                nextLook = done + RecordsBetweenLooks;
+                if (!progress->Progress(done, total)) {
+                    stop = true;
+                    break;
+                }
+            }
             try {
                 const std::string_view text = line.recordType == 'X' ? records.Relation(line, line.relations[j])
                                                                      : records.Point(line, label, line.points[j]);
@@ -437,6 +458,13 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
                 note(lineText + ", " + what + ": " + error.what());
             }
         }
+    }
+    // The temporary file goes with the writer; the target is as it was.
+    if (stop) {
+        revision = keptRevision;
+        if (stopped)
+            *stopped = true;
+        return false;
     }
     if (problemCount > 0) {
         revision = keptRevision;

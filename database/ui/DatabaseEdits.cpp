@@ -13,6 +13,7 @@
 #include "database/ui/FileViewer.h"
 #include "database/ui/RecordTableModel.h"
 #include "domain/SPSFileData.h"
+#include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/DialogForm.h"
 #include "gui/DialogUtils.h"
@@ -68,20 +69,44 @@ bool TDatabase::SaveLineEdits() {
     return true;
 }
 
-bool TDatabase::WriteFile(int category, int file) {
-    TFileData* data = Database::FileAt(State(), category, file);
-    if (!data)
-        return false;
-    Database::FileOutcome outcome;
+TDatabase::WrittenFiles TDatabase::WriteFiles(const std::vector<std::pair<int, int>>& files) {
+    WrittenFiles result;
+    if (files.empty())
+        return result;
+    std::vector<std::string> failures;
     {
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the save?") : nullptr;
         Gui::BusyCursor busy;
-        outcome = Database::SaveFile(*data, std::string());
+        for (const auto& [category, index] : files) {
+            TFileData* data = Database::FileAt(State(), category, index);
+            if (!data)
+                continue;
+            const Database::FileOutcome outcome = Database::SaveFile(*data, std::string(), progress.get());
+            if (outcome.stopped) {
+                result.stopped = data->fullPath;
+                break;
+            }
+            if (outcome.ok)
+                ++result.written;
+            else if (!outcome.message.empty())
+                failures.push_back(outcome.message);
+        }
     }
-    if (!outcome.ok && !outcome.message.empty())
-        Gui::ShowErrorMessage(outcome.message);
+    for (const std::string& failure : failures)
+        Gui::ShowErrorMessage(failure);
     UpdateImages();
-    return outcome.ok;
+    return result;
 }
+
+namespace {
+
+// "after 1 of 3 files: <file> not written", for a stopped save of several files.
+std::string SaveStoppedAfter(std::size_t written, std::size_t files, const std::string& stopped) {
+    return "after " + std::to_string(written) + " of " + Utils::CountText(static_cast<int>(files), "file", "files") +
+           ": " + stopped + " not written";
+}
+
+}  // namespace
 
 bool TDatabase::SaveHeaderToFiles() {
     if (Gui::ShowWarningMessage("Header will be replaced in all files in project\n\nContinue?", Gui::MB_YESNO) != Gui::IDYES)
@@ -123,7 +148,12 @@ bool TDatabase::SaveSelectedFile() {
     if (Gui::ShowWarningMessage("SPS file:\n\n" + file->fullPath + "\n\n will be overwritten\n\nContinue?", Gui::MB_YESNO) ==
         Gui::IDNO)
         return false;
-    return WriteFile(ref.category, ref.file);
+    const WrittenFiles result = WriteFiles({{ref.category, ref.file}});
+    if (!result.stopped.empty()) {
+        Gui::ShowInformationMessage("Save stopped: " + result.stopped + " not written");
+        return false;
+    }
+    return result.written == 1;
 }
 
 bool TDatabase::SaveSelectedFileAs() {
@@ -167,8 +197,14 @@ bool TDatabase::SaveSelectedFileAs() {
         return false;
     Database::FileOutcome outcome;
     {
+        const std::unique_ptr<Domain::SPS::IReadProgress> progress = StartLongWork ? StartLongWork("Stop the save?") : nullptr;
         Gui::BusyCursor busy;
-        outcome = Database::SaveFile(*file, path);
+        outcome = Database::SaveFile(*file, path, progress.get());
+    }
+    UpdateImages();
+    if (outcome.stopped) {
+        Gui::ShowInformationMessage("Save As stopped: " + path + " not written");
+        return false;
     }
     if (!outcome.ok) {
         if (!outcome.message.empty())
@@ -183,13 +219,17 @@ void TDatabase::SaveAllFiles() {
     if (Gui::ShowInformationMessage("All unsaved files will be overwritten with the latest database changes",
                                     Gui::MB_OKCANCEL) != Gui::IDOK)
         return;
+    std::vector<std::pair<int, int>> files;
     for (int c = 0; c < Database::CategoryCount; ++c)
         for (int i = 0; CategoryNodes[c] && i < CategoryNodes[c]->childCount(); ++i) {
             const NodeRef ref = RefOf(CategoryNodes[c]->child(i));
             const TFileData* file = Database::FileAt(State(), ref.category, ref.file);
             if (file && file->HoldsUnsavedEdits())
-                WriteFile(ref.category, ref.file);
+                files.emplace_back(ref.category, ref.file);
         }
+    const WrittenFiles result = WriteFiles(files);
+    if (!result.stopped.empty())
+        Gui::ShowInformationMessage("Save All stopped " + SaveStoppedAfter(result.written, files.size(), result.stopped));
 }
 
 bool TDatabase::QueryClose() {
@@ -201,26 +241,29 @@ bool TDatabase::QueryClose() {
             return false;
         SaveLine->setEnabled(false);
     }
-    bool asked = false;
-    bool allWritten = true;
+    std::vector<std::pair<int, int>> files;
     for (int c = 0; c < Database::CategoryCount; ++c)
         for (int f = 0; f < Database::FileCount(State(), c); ++f) {
             const TFileData* file = Database::FileAt(State(), c, f);
-            if (!file->HoldsUnsavedEdits() || AnsweredFiles.count(file) != 0)
-                continue;
-            if (!asked) {
-                asked = true;
-                const int answer = Gui::ShowInformationMessage(
-                    "Save changes to files?\n\nWarning: SPS files will be overwritten corresponding to database changes",
-                    Gui::MB_YESNOCANCEL);
-                if (answer == Gui::IDNO)
-                    return true;
-                if (answer == Gui::IDCANCEL)
-                    return false;
-            }
-            allWritten = WriteFile(c, f) && allWritten;
+            if (file->HoldsUnsavedEdits() && AnsweredFiles.count(file) == 0)
+                files.emplace_back(c, f);
         }
-    return allWritten;
+    if (files.empty())
+        return true;
+    const int answer = Gui::ShowInformationMessage(
+        "Save changes to files?\n\nWarning: SPS files will be overwritten corresponding to database changes",
+        Gui::MB_YESNOCANCEL);
+    if (answer == Gui::IDNO)
+        return true;
+    if (answer == Gui::IDCANCEL)
+        return false;
+    // A stopped save keeps the window, and the program, open with the edits.
+    const WrittenFiles result = WriteFiles(files);
+    if (!result.stopped.empty()) {
+        Gui::ShowInformationMessage("Save stopped " + SaveStoppedAfter(result.written, files.size(), result.stopped));
+        return false;
+    }
+    return result.written == files.size();
 }
 
 void TDatabase::closeEvent(QCloseEvent* event) {

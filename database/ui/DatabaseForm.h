@@ -198,8 +198,15 @@ private:
     void GridItemChanged(int row, int column);
     void ShowHeaderCaret();
     void UpdateImages();
-    // Writes the file of the node: true when it was written (or needed no writing).
-    bool WriteFile(int category, int file);
+    // Writes the files (category, index in it) in place, in order, under the main window's progress;
+    // the failures are shown once the progress is gone. Esc stops it in the file being written, which
+    // keeps what it held on disk and its unsaved edits; `stopped` names that file then. How many
+    // were written.
+    struct WrittenFiles {
+        std::size_t written = 0;
+        std::string stopped;
+    };
+    WrittenFiles WriteFiles(const std::vector<std::pair<int, int>>& files);
     bool SaveHeaderToFiles();
     Database::CellRange SelectedCells() const;
     void SelectCells(const Database::CellRange& range);

@@ -1,7 +1,9 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
 // Process All and the QC plots' read of the stored results, the read of the survey, every phase of the Scan, the database window's long tools,
-// the current tools' Process and Report, and the map's reading of its background graphics.
+// the database window's saves of its files, the current tools' Process and Report, and the map's
+// reading of its background graphics.
 #include "currents/ui/CurrentUtilsForm.h"
+#include "database/DatabaseFiles.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
@@ -591,6 +593,97 @@ TEST(MainStop, EscStopsTheTableExportWithoutReplacingTheFile) {
     ExpectStoppedPartWay(text, "Export Data stopped after ", " of 40 lines: " + path + " not written");
     EXPECT_TRUE(TestSupport::ReadFileBytes(path) == "mine\r\n") << "the file was replaced";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+}
+
+// Esc while the database window writes its edited files, by Save All and by the Yes to the quit's
+// "Save changes to files?": "Stop the save?" Yes leaves the file being written as it was on disk, no
+// temporary file beside it, its edits in memory and its unsaved mark, so that the quit asks again;
+// the box says how far it got. Saved again without Esc, the file holds what the writer writes.
+TEST(MainStop, EscStopsTheSaveOfTheDatabaseFilesLeavingTheFileAsItWas) {
+    enum class Road { SaveAll, Quit };
+    for (const Road road : {Road::SaveAll, Road::Quit}) {
+        SCOPED_TRACE(road == Road::SaveAll ? "Save All" : "quit");
+        // 40 receiver lines of 500 points: the stop is looked at several times in the file.
+        MainTest::WiredFixture f([](MainTest::WiredFixture& w) { WriteSourceFile(w, "Demo.r01", 1001, 40, 500, "Demo.r01"); });
+        f.ShowStarted();
+        f.main->DatabaseBtn->click();
+        QTest::qWait(50);
+        App::OpenProjectState& state = App::ProjectState();
+        ASSERT_EQ(state.NumSFiles, 1);
+        ASSERT_EQ(state.NumRFiles, 1);
+        const Domain::SPS::TFileData& sources = state.SFileData[0];
+        const Domain::SPS::TFileData& receivers = state.RFileData[0];
+        const fs::path folder = fs::path(receivers.fullPath).parent_path();
+        const std::string sourcesBefore = TestSupport::ReadFileBytes(sources.fullPath);
+        const std::string receiversBefore = TestSupport::ReadFileBytes(receivers.fullPath);
+        // A line of each file deleted in the window; with Save All the sources are written first.
+        const auto deleteLine = [&f](const char* category, const char* line) {
+            QTreeWidgetItem* node = MainTest::LineNode(*f.database, category, line);
+            ASSERT_NE(node, nullptr) << line;
+            f.database->Contents->setCurrentItem(node);
+            f.recorder.QueueResult(Gui::IDOK);
+            f.database->DeleteLines->trigger();
+        };
+        if (road == Road::SaveAll) deleteLine("Source", "5002.00");
+        deleteLine("Receiver", "1001.00");
+        ASSERT_EQ(receivers.lines.size(), 39u);
+        ASSERT_TRUE(receivers.HoldsUnsavedEdits());
+        const std::size_t files = road == Road::SaveAll ? 2 : 1;
+
+        // Pressed once part of the receivers is in the temporary file.
+        const auto writingReceivers = [&folder] {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind(".Demo.r01.", 0) == 0 && entry.path().extension() == ".tmp" && entry.file_size() > 0) return true;
+            }
+            return false;
+        };
+        PressEscWhile(f.database.get(), [&f, writingReceivers] { return !f.main->ProgressBar->isHidden() && writingReceivers(); });
+        const std::size_t asked = f.recorder.Asked().size();
+        if (road == Road::SaveAll) {
+            f.recorder.QueueResult(Gui::IDOK);   // "All unsaved files will be overwritten ..."
+            f.recorder.QueueResult(Gui::IDYES);  // "Stop the save?"
+            f.database->SaveAll->trigger();
+        } else {
+            f.recorder.QueueResult(Gui::IDYES);  // "Save changes to files?"
+            f.recorder.QueueResult(Gui::IDYES);  // "Stop the save?"
+            EXPECT_FALSE(f.main->close()) << "the program stays with the edits";
+        }
+        ASSERT_EQ(f.recorder.Asked().size(), asked + 3);
+        EXPECT_EQ(f.recorder.Asked()[asked + 1].Text, "Stop the save?");
+        EXPECT_EQ(f.recorder.Last().Text, std::string(road == Road::SaveAll ? "Save All stopped" : "Save stopped") +
+                                              " after " + std::to_string(files - 1) + " of " + std::to_string(files) +
+                                              (files == 1 ? " file: " : " files: ") + receivers.fullPath + " not written");
+        EXPECT_TRUE(TestSupport::ReadFileBytes(receivers.fullPath) == receiversBefore) << "the receivers were written";
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        EXPECT_EQ(receivers.lines.size(), 39u);
+        EXPECT_TRUE(receivers.HoldsUnsavedEdits());
+        EXPECT_TRUE(f.main->isVisible());
+        EXPECT_TRUE(f.main->ProgressBar->isHidden());
+        EXPECT_TRUE(f.database->isEnabled());
+        if (road == Road::SaveAll) {
+            EXPECT_FALSE(sources.HoldsUnsavedEdits()) << "the sources were written before the stop";
+            EXPECT_FALSE(TestSupport::ReadFileBytes(sources.fullPath) == sourcesBefore);
+        }
+
+        // The quit asks about the receivers still; Cancel stays.
+        const std::size_t beforeQuit = f.recorder.Asked().size();
+        f.recorder.QueueResult(Gui::IDCANCEL);
+        EXPECT_FALSE(f.main->close());
+        ASSERT_EQ(f.recorder.Asked().size(), beforeQuit + 1);
+        EXPECT_EQ(f.recorder.Last().Text.rfind("Save changes to files?", 0), 0u) << f.recorder.Last().Text;
+
+        // Without Esc the file is written whole, as the writer writes it with no progress.
+        const std::string reference = (f.dir.Path() / "reference.r01").string();
+        ASSERT_TRUE(Database::SaveFile(state.RFileData[0], reference).ok);
+        f.recorder.QueueResult(Gui::IDOK);
+        f.database->SaveAll->trigger();
+        EXPECT_EQ(f.recorder.Last().Text, "All unsaved files will be overwritten with the latest database changes");
+        EXPECT_FALSE(receivers.HoldsUnsavedEdits());
+        EXPECT_TRUE(TestSupport::ReadFileBytes(receivers.fullPath) == TestSupport::ReadFileBytes(reference));
+        EXPECT_EQ(MainTest::ReadBack('R', receivers.fullPath).lines.size(), 39u);
+    }
 }
 
 namespace {
