@@ -126,12 +126,12 @@ void TSPSList::AddFile(Domain::SPS::TFileData& file) {
 
 namespace {
 
-// The key of a line's rows in the look-up of SetLineStatus: its file's name and its name, both trimmed.
-std::string StatusKey(std::string_view fileName, std::string_view bareName) {
+// The key of a line's rows in the look-up of SetLineStatus: its file's name, trimmed, and its QC name.
+std::string StatusKey(std::string_view fileName, std::string_view qcName) {
     std::string key;
-    key.reserve(fileName.size() + 1 + bareName.size());
+    key.reserve(fileName.size() + 1 + qcName.size());
     key.append(fileName).push_back('\n');
-    key.append(bareName);
+    key.append(qcName);
     return key;
 }
 
@@ -140,17 +140,21 @@ std::string StatusKey(std::string_view fileName, std::string_view bareName) {
 void TSPSList::BuildStatusIndex() {
     statusIndex_.clear();
     statusIndex_.reserve(rows_.size());
+    std::vector<const Domain::SPS::TLineData*> lines;
+    lines.reserve(rows_.size());
+    for (const auto& row : rows_) lines.push_back(row->Row.line);
+    // Each file's lines looked at once, not once per row.
+    const std::vector<std::string> qcNames = Domain::SPS::QCLineNames(lines);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (const Domain::SPS::TLineData* rowLine = rows_[i]->Row.line)
-            statusIndex_[StatusKey(Utils::ExtractFileName(Utils::Trim(rowLine->filePath)), Utils::TrimView(rowLine->name))]
-                .push_back(i);
+            statusIndex_[StatusKey(Utils::ExtractFileName(Utils::Trim(rowLine->filePath)), qcNames[i])].push_back(i);
     statusIndexBuilt_ = true;
 }
 
 void TSPSList::SetLineStatus(const qc_line_struct& line) {
     const std::string file = Utils::Trim(line.file_name);
     const std::string_view bare = Utils::TrimView(line.name);
-    const std::string key = StatusKey(file, bare);
+    const std::string key = StatusKey(file, line.name);
     // The rows are found by their key; a line not found there has the look-up made again once, in
     // case a row's line was renamed since it was made.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -161,10 +165,9 @@ void TSPSList::SetLineStatus(const qc_line_struct& line) {
             for (const std::size_t i : found->second) {
                 if (i >= rows_.size()) break;
                 Domain::SPS::TLineData* rowLine = rows_[i]->Row.line;
-                // The QC name of a row's line is asked only of the few whose names could give it.
+                // The row's line still has the file and the name the look-up was made with.
                 if (!rowLine || Utils::TrimView(rowLine->name) != bare ||
-                    Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file ||
-                    Domain::SPS::QCLineName(*rowLine) != line.name)
+                    Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file)
                     continue;
                 rowLine->qcStatus = line.qc_status;
                 if (QTreeWidgetItem* item = List->topLevelItem(static_cast<int>(i)))

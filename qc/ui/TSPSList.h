@@ -90,8 +90,8 @@ private:
     int sortDirection_ = 1;
     std::string filterText_;
     bool rebuilding_ = false;
-    // The rows of each file's name and line name (both trimmed), in row order; made again after
-    // any change of the rows.
+    // The rows of each file's name (trimmed) and line's QC name (Domain::SPS::QCLineName), in row
+    // order; made again after any change of the rows.
     std::unordered_map<std::string, std::vector<std::size_t>> statusIndex_;
     bool statusIndexBuilt_ = false;
 };
