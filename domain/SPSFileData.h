@@ -96,6 +96,12 @@ public:
         virtual ~LineFeed() = default;
         virtual std::size_t Count() const = 0;
         virtual const TLineData& At(std::size_t i) = 0;
+        // Asked before the records of line i are written; false stops the write there, the target
+        // keeping what it held, with nothing shown.
+        virtual bool Continue(std::size_t i) {
+            (void)i;
+            return true;
+        }
     };
     // As Write, with the feed's lines; the lines written are not marked as saved. Before a revision
     // 2.1 file's records are written without "Keep linename", every line of the feed is asked for once

@@ -414,6 +414,10 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
         ++problemCount;
     };
     for (std::size_t i = 0; ok && i < feed.Count(); ++i) {
+        if (!feed.Continue(i)) {
+            revision = keptRevision;
+            return false;
+        }
         const TLineData& line = feed.At(i);
         const std::string lineText = "line " + Utils::Trim(line.name);
         std::string label;

@@ -170,7 +170,7 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
 // them. A line of the run is built with its new codes when the writer asks for it, one at a time.
 class FailCodeCopies::Feed final : public Domain::SPS::TFileData::LineFeed {
 public:
-    explicit Feed(Copy& copy) : copy_(copy) {
+    Feed(Copy& copy, const std::function<bool(std::size_t, std::size_t)>& proceed) : copy_(copy), proceed_(proceed) {
         const bool numbered = copy.revision != Domain::SPS::Revision10;
         // A line of the copy is known by its text in the line columns, blanks and all, as the reader
         // tells lines apart: a stored line by the text it was read with, a line of the run by the text
@@ -205,6 +205,11 @@ public:
         }
     }
     std::size_t Count() const override { return slots_.size(); }
+    bool Continue(std::size_t i) override {
+        stopped_ = proceed_ && !proceed_(i, slots_.size());
+        return !stopped_;
+    }
+    bool Stopped() const { return stopped_; }
     const Domain::SPS::TLineData& At(std::size_t i) override {
         const Slot& slot = slots_[i];
         if (!slot.changed) return copy_.file->lines[slot.index];
@@ -231,10 +236,22 @@ private:
         std::size_t index;
     };
     Copy& copy_;
+    const std::function<bool(std::size_t, std::size_t)>& proceed_;
+    bool stopped_ = false;
     std::vector<std::string> labels_;
     std::vector<Slot> slots_;
     Domain::SPS::TLineData built_;
 };
+
+namespace {
+
+// How far the copies got: those written, and the copy in hand (at) and any after it left as they were.
+std::string FailCodeStopText(std::size_t written, std::size_t at, std::size_t copies, const std::string& path) {
+    return "fail-code copies stopped: " + std::to_string(written) + " of " + std::to_string(copies) + " written, " +
+           path + (copies - at > 1 ? " and the rest left as they were" : " left as it was");
+}
+
+}  // namespace
 
 bool FailCodeCopies::ReadStored(Copy& copy) {
     const std::string& path = copy.file->fullPath;
@@ -256,7 +273,8 @@ bool FailCodeCopies::ReadStored(Copy& copy) {
     return true;
 }
 
-bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
+bool FailCodeCopies::WriteAll(std::vector<std::string>& errors, const Progress& progress) {
+    stopText_.clear();
     if (copies_.empty()) return true;
     if (Utils::Trim(folder_).empty()) {
         // Without a folder the copies would go to the working folder or the root.
@@ -287,20 +305,37 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
         said.texts.clear();
         return all;
     };
+    std::size_t number = 0;
+    std::size_t written = 0;
     for (auto& [source, copy] : copies_) {
         const std::string& path = copy.file->fullPath;
+        const std::size_t at = number++;
+        std::function<bool(std::size_t, std::size_t)> proceed;
+        if (progress)
+            proceed = [&](std::size_t line, std::size_t lines) { return progress(path, at, copies_.size(), line, lines); };
+        if (proceed && !proceed(0, 0)) {
+            stopText_ = FailCodeStopText(written, at, copies_.size(), path);
+            break;
+        }
         if (!ReadStored(copy)) {
             errors.push_back("Cannot read the fail-code copy " + path + reasons(path) + "; it was left as it was");
             ok = false;
             continue;
         }
         said.texts.clear();
-        Feed feed(copy);
-        if (!copy.file->Write(path, true, copy.headers, feed)) {
+        Feed feed(copy, proceed);
+        const bool done = copy.file->Write(path, true, copy.headers, feed);
+        copy.file->lines.clear();
+        if (feed.Stopped()) {
+            stopText_ = FailCodeStopText(written, at, copies_.size(), path);
+            break;
+        }
+        if (done) {
+            ++written;
+        } else {
             errors.push_back("Cannot write the fail-code copy " + path + reasons(path));
             ok = false;
         }
-        copy.file->lines.clear();
     }
     return ok;
 }
