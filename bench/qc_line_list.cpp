@@ -68,6 +68,58 @@ void BM_RunThroughList(benchmark::State& state) {
 }
 
 // Lines in the list.
-BENCHMARK(BM_RunThroughList)->Arg(50)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunThroughList)->Arg(50)->Arg(100)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The status of every line of a run set on its row alone, the lines in run order, one file's among
+// two files' lines and, every tenth, a pair whose names differ only where their blanks stand. Shown:
+// time for all the lines, and a digest of every row's status in the order of the rows.
+void BM_StatusOfEachLine(benchmark::State& state) {
+    EnsureOffscreenApp<QApplication>();
+    const int count = static_cast<int>(state.range(0));
+    Domain::SPS::TFileData files[2];
+    for (int f = 0; f < 2; ++f) {
+        files[f].fullPath = f == 0 ? "/survey/demo.s01" : "/survey/other.s01";
+        for (int i = 0; i < count / 2; ++i) {
+            Domain::SPS::TLineData& line = files[f].lines.emplace_back();
+            char name[16];
+            std::snprintf(name, sizeof name, i % 10 == 9 ? "%-10d" : "%10d", 1000 + i - (i % 10 == 9 ? 1 : 0));
+            line.name = name;
+            line.lineNumber = 1000 + i;
+            line.filePath = files[f].fullPath;
+        }
+        for (auto& line : files[f].lines) line.owner = &files[f];
+    }
+    std::vector<qc_line_struct> done;
+    for (int f = 0; f < 2; ++f)
+        for (const Domain::SPS::TLineData& line : files[f].lines) {
+            qc_line_struct& l = done.emplace_back();
+            l.name = Domain::SPS::QCLineName(line);
+            l.file_name = f == 0 ? "demo.s01" : "other.s01";
+            l.qc_status = 1 + static_cast<int>(done.size() % 3);
+        }
+    std::uint64_t digest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& file : files)
+            for (auto& line : file.lines) line.qcStatus = 0;
+        QWidget owner;
+        QC::TSPSList list(&owner, true);
+        list.AddLines({&files[0], &files[1]});
+        state.ResumeTiming();
+        for (const qc_line_struct& line : done) list.SetLineStatus(line);
+        state.PauseTiming();
+        std::uint64_t h = 1469598103934665603ull;
+        for (const QC::SPSListItem* row : list.Rows())
+            h = (h ^ static_cast<unsigned char>(row->Row.line->qcStatus)) * 1099511628211ull;
+        digest = h;
+        state.ResumeTiming();
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    state.SetLabel(std::string("digest ") + text);
+}
+
+// Lines in the list.
+BENCHMARK(BM_StatusOfEachLine)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

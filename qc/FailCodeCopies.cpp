@@ -236,6 +236,32 @@ private:
     Domain::SPS::TLineData built_;
 };
 
+namespace {
+
+// The writer's progress through a copy's records, handed on with the copy's place among the copies.
+class CopyProgress final : public Domain::SPS::IReadProgress {
+public:
+    CopyProgress(const FailCodeCopies::Progress& progress, const std::string& path, std::size_t copy, std::size_t copies)
+        : progress_(progress), path_(path), copy_(copy), copies_(copies) {}
+    bool Progress(std::int64_t done, std::int64_t total) override {
+        return progress_(path_, copy_, copies_, static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+    }
+
+private:
+    const FailCodeCopies::Progress& progress_;
+    const std::string& path_;
+    std::size_t copy_;
+    std::size_t copies_;
+};
+
+// How far the copies got: those written, and the copy in hand (at) and any after it left as they were.
+std::string FailCodeStopText(std::size_t written, std::size_t at, std::size_t copies, const std::string& path) {
+    return "fail-code copies stopped: " + std::to_string(written) + " of " + std::to_string(copies) + " written, " +
+           path + (copies - at > 1 ? " and the rest left as they were" : " left as it was");
+}
+
+}  // namespace
+
 bool FailCodeCopies::ReadStored(Copy& copy) {
     const std::string& path = copy.file->fullPath;
     std::error_code error;
@@ -256,7 +282,8 @@ bool FailCodeCopies::ReadStored(Copy& copy) {
     return true;
 }
 
-bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
+bool FailCodeCopies::WriteAll(std::vector<std::string>& errors, const Progress& progress) {
+    stopText_.clear();
     if (copies_.empty()) return true;
     if (Utils::Trim(folder_).empty()) {
         // Without a folder the copies would go to the working folder or the root.
@@ -287,8 +314,15 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
         said.texts.clear();
         return all;
     };
+    std::size_t number = 0;
+    std::size_t written = 0;
     for (auto& [source, copy] : copies_) {
         const std::string& path = copy.file->fullPath;
+        const std::size_t at = number++;
+        if (progress && !progress(path, at, copies_.size(), 0, 0)) {
+            stopText_ = FailCodeStopText(written, at, copies_.size(), path);
+            break;
+        }
         if (!ReadStored(copy)) {
             errors.push_back("Cannot read the fail-code copy " + path + reasons(path) + "; it was left as it was");
             ok = false;
@@ -296,11 +330,20 @@ bool FailCodeCopies::WriteAll(std::vector<std::string>& errors) {
         }
         said.texts.clear();
         Feed feed(copy);
-        if (!copy.file->Write(path, true, copy.headers, feed)) {
+        CopyProgress records(progress, path, at, copies_.size());
+        bool stopped = false;
+        const bool done = copy.file->Write(path, true, copy.headers, feed, progress ? &records : nullptr, &stopped);
+        copy.file->lines.clear();
+        if (stopped) {
+            stopText_ = FailCodeStopText(written, at, copies_.size(), path);
+            break;
+        }
+        if (done) {
+            ++written;
+        } else {
             errors.push_back("Cannot write the fail-code copy " + path + reasons(path));
             ok = false;
         }
-        copy.file->lines.clear();
     }
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "domain/SPSUtils.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,8 +38,17 @@ public:
     // line is read again by WriteAll and must live, its points unchanged, until then.
     void Add(const Domain::SPS::TLineData& line, std::vector<qc_results_struct>::iterator first,
              std::vector<qc_results_struct>::iterator last, const std::vector<std::string>& header);
-    // Writes every copy; false when any could not be written, each failure named in errors.
-    bool WriteAll(std::vector<std::string>& errors);
+    // Asked before each copy is read (records 0 of 0) and, as it is written, every few thousand of
+    // its records (the copy's path, its place among the copies, the records written and to write);
+    // false stops the writing there.
+    using Progress = std::function<bool(const std::string& path, std::size_t copy, std::size_t copies,
+                                        std::size_t records, std::size_t total)>;
+    // Writes every copy; false when any could not be written, each failure named in errors. Once
+    // progress stops it, the copy in hand and those after it are not written: each file under
+    // their names keeps what it held.
+    bool WriteAll(std::vector<std::string>& errors, const Progress& progress = {});
+    // After a stopped WriteAll: how far it got, else empty.
+    const std::string& StopText() const { return stopText_; }
 
     const std::string& Folder() const { return folder_; }
     const std::string& Precedence() const { return precedence_; }
@@ -76,6 +86,7 @@ private:
     std::string precedence_;
     // By the SPS file's full path: files of the same name in two folders never share a copy.
     std::map<std::string, Copy> copies_;
+    std::string stopText_;
 };
 
 }  // namespace QC

@@ -187,16 +187,26 @@ public:
         qcLine.lsp = line.qcLastPoint;
     }
     bool Finish(std::vector<std::string>& errors) override {
-        if (failCodes_ && !failCodes_->WriteAll(errors)) return false;
+        const auto progress = [this](const std::string& path, std::size_t copy, std::size_t copies, std::size_t records,
+                                     std::size_t total) {
+            host_.CopyProgress(path, copy, copies, records, total);
+            return !stoppable_ || !host_.StopRequested();
+        };
+        if (failCodes_ && !failCodes_->WriteAll(errors, progress)) return false;
         return !failed_;
     }
+    std::string StopText() const override { return failCodes_ ? failCodes_->StopText() : std::string(); }
     bool Failed() const { return failed_; }
+    // Whether the host's stop ends the fail-code copies; not after a stop of the lines, which the
+    // host may still be asking for.
+    void SetStoppable(bool stoppable) { stoppable_ = stoppable; }
 
 private:
     const QCRunSettings& settings_;
     IQCRunHost& host_;
     std::unique_ptr<FailCodeCopies> failCodes_;
     bool failed_ = false;
+    bool stoppable_ = true;
 };
 
 // Every failure names the database file once, before the reason the system or SQLite gave.
@@ -462,8 +472,10 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
         outcome.StoringSeconds += SecondsSince(start);
     }
     {
+        if (ownProcessor) ownProcessor->SetStoppable(!outcome.Stopped);
         std::vector<std::string> errors;
         if (!processor->Finish(errors)) outcome.Succeeded = false;
+        outcome.CopiesStopText = processor->StopText();
         messages.AddAll(errors);
     }
     if (reports) {

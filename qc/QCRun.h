@@ -40,6 +40,13 @@ public:
                           const std::vector<qc_results_struct>& results) {
         (void)index, (void)count, (void)line, (void)results;
     }
+    // Before the fail-code copy at path (copy of copies) is read (records and total 0), and every few
+    // thousand of its records as it is written; StopRequested follows, unless the lines were
+    // stopped: then the copies of the lines processed are written whole.
+    virtual void CopyProgress(const std::string& path, std::size_t copy, std::size_t copies, std::size_t records,
+                              std::size_t total) {
+        (void)path, (void)copy, (void)copies, (void)records, (void)total;
+    }
     // Each message of the run, in the order it is added to the run's list.
     virtual void Message(const std::string& text) { (void)text; }
 };
@@ -82,6 +89,8 @@ struct QCRunOutcome {
     std::size_t ReportsWritten = 0;
     std::size_t ReportsFailed = 0;
     bool SummariesWritten = false;
+    // How far the fail-code copies got when they were stopped, else empty.
+    std::string CopiesStopText;
 };
 
 // The QC of one line: fills the QC line's points and status and appends the line's results.
@@ -96,6 +105,8 @@ public:
         (void)errors;
         return true;
     }
+    // After a Finish that the host stopped: how far it got, else empty.
+    virtual std::string StopText() const { return {}; }
 };
 
 // Where a run stores its lines: opened once, one write per line, closed at the end.

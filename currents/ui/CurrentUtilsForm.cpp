@@ -218,7 +218,10 @@ void TCurrentUtilsForm::StoreControls() {
 
 void TCurrentUtilsForm::SaveProjectFile() {
     App::OpenProjectState& state = App::ProjectState();
-    if (!state.ProjectFilePath.empty()) VelmorProjectFile(state.ProjectFilePath).Save(state.ProjParms);
+    if (state.ProjectFilePath.empty()) return;
+    VelmorProjectFile file(state.ProjectFilePath);
+    // The old file stays whole; the user is told it does not hold these settings.
+    if (!file.Save(state.ProjParms)) Gui::ShowErrorMessage(file.GetErrorText());
 }
 
 void TCurrentUtilsForm::SaveSettings() {
@@ -240,7 +243,9 @@ void TCurrentUtilsForm::AddLogLines(const std::vector<std::string>& lines) {
 void TCurrentUtilsForm::WriteLogFile() {
     if (logLines_.empty()) return;
     Utils::ForceDirectory(Utils::ExtractDirectory(reportBase_));
-    Utils::WriteLinesToFile(reportBase_ + ".txt", logLines_, true);
+    std::string error;
+    if (!Utils::WriteLinesToFile(reportBase_ + ".txt", logLines_, true, &error))
+        Gui::ShowErrorMessage("The log was not written: " + error);
     LogFrame->MoveCaretToStart();
 }
 

@@ -2,6 +2,7 @@
 // Stop Process (or Esc in any window), and the errors of the run shown at its end.
 #include "qc/ui/QCForm.h"
 
+#include "app/PathUtils.h"
 #include "gui/EscapeStop.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
@@ -40,6 +41,15 @@ public:
     void LineDone(std::size_t, std::size_t, const qc_line_struct& line, const std::vector<qc_results_struct>&) override {
         form_.line_list->SetLineStatus(line);
         form_.line_list->List->repaint();
+    }
+    void CopyProgress(const std::string& path, std::size_t copy, std::size_t copies, std::size_t records,
+                      std::size_t total) override {
+        QString text = QString("Writing fail-code copy %1 of %2: %3")
+                           .arg(copy + 1)
+                           .arg(copies)
+                           .arg(QString::fromStdString(Utils::ExtractFileName(path)));
+        if (total > 0) text += QString(", %1 of %2 records written").arg(records).arg(total);
+        form_.StatusLabel->setText(text);
     }
 
 private:
@@ -127,7 +137,8 @@ void TQC::RunBtnClick(bool selectedOnly) {
     StatusLabel->setText(QString("%1 of %2 lines processed%3")
                              .arg(lines.size())
                              .arg(chosen.size())
-                             .arg(outcome.Stopped ? " (stopped)" : ""));
+                             .arg(outcome.Stopped ? " (stopped)" : "") +
+                         (outcome.CopiesStopText.empty() ? QString() : "; " + QString::fromStdString(outcome.CopiesStopText)));
     if (!outcome.Errors.empty()) {
         auto* view = new TLogView(this);
         view->resize(static_cast<int>(std::lround(view->width() * 1.3)), view->height());

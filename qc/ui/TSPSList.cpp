@@ -114,6 +114,7 @@ void TSPSList::AddLines(const std::vector<Domain::SPS::TFileData*>& files) {
 }
 
 void TSPSList::AddFile(Domain::SPS::TFileData& file) {
+    statusIndexBuilt_ = false;
     const sps_list_row_struct proto = MakeSPSListRow(&file, nullptr);
     for (Domain::SPS::TLineData& line : file.lines) {
         auto item = std::make_unique<SPSListItem>();
@@ -123,20 +124,58 @@ void TSPSList::AddFile(Domain::SPS::TFileData& file) {
     }
 }
 
+namespace {
+
+// The key of a line's rows in the look-up of SetLineStatus: its file's name, trimmed, and its QC name.
+std::string StatusKey(std::string_view fileName, std::string_view qcName) {
+    std::string key;
+    key.reserve(fileName.size() + 1 + qcName.size());
+    key.append(fileName).push_back('\n');
+    key.append(qcName);
+    return key;
+}
+
+}  // namespace
+
+void TSPSList::BuildStatusIndex() {
+    statusIndex_.clear();
+    statusIndex_.reserve(rows_.size());
+    std::vector<const Domain::SPS::TLineData*> lines;
+    lines.reserve(rows_.size());
+    for (const auto& row : rows_) lines.push_back(row->Row.line);
+    // Each file's lines looked at once, not once per row.
+    const std::vector<std::string> qcNames = Domain::SPS::QCLineNames(lines);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (const Domain::SPS::TLineData* rowLine = rows_[i]->Row.line)
+            statusIndex_[StatusKey(Utils::ExtractFileName(Utils::Trim(rowLine->filePath)), qcNames[i])].push_back(i);
+    statusIndexBuilt_ = true;
+}
+
 void TSPSList::SetLineStatus(const qc_line_struct& line) {
     const std::string file = Utils::Trim(line.file_name);
     const std::string_view bare = Utils::TrimView(line.name);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        Domain::SPS::TLineData* rowLine = rows_[i]->Row.line;
-        // The QC name of a row's line is asked only of the few whose names could give it.
-        if (!rowLine || Utils::TrimView(rowLine->name) != bare ||
-            Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file ||
-            Domain::SPS::QCLineName(*rowLine) != line.name)
-            continue;
-        rowLine->qcStatus = line.qc_status;
-        if (QTreeWidgetItem* item = List->topLevelItem(static_cast<int>(i)))
-            item->setIcon(ColStatus, StatusIcon(line.qc_status));
-        return;
+    const std::string key = StatusKey(file, line.name);
+    // The rows are found by their key; a line not found there has the look-up made again once, in
+    // case a row's line was renamed since it was made.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool fresh = !statusIndexBuilt_;
+        if (fresh) BuildStatusIndex();
+        const auto found = statusIndex_.find(key);
+        if (found != statusIndex_.end())
+            for (const std::size_t i : found->second) {
+                if (i >= rows_.size()) break;
+                Domain::SPS::TLineData* rowLine = rows_[i]->Row.line;
+                // The row's line still has the file and the name the look-up was made with.
+                if (!rowLine || Utils::TrimView(rowLine->name) != bare ||
+                    Utils::ExtractFileName(Utils::Trim(rowLine->filePath)) != file)
+                    continue;
+                rowLine->qcStatus = line.qc_status;
+                if (QTreeWidgetItem* item = List->topLevelItem(static_cast<int>(i)))
+                    item->setIcon(ColStatus, StatusIcon(line.qc_status));
+                return;
+            }
+        if (fresh) return;
+        statusIndexBuilt_ = false;
     }
 }
 
@@ -218,6 +257,7 @@ void TSPSList::SelectOnly(int row) {
 }
 
 void TSPSList::RefreshRows() {
+    statusIndexBuilt_ = false;
     for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* item = List->topLevelItem(i);
         const SPSListItem& row = *rows_[static_cast<std::size_t>(i)];
@@ -227,6 +267,7 @@ void TSPSList::RefreshRows() {
 }
 
 void TSPSList::Rebuild() {
+    statusIndexBuilt_ = false;
     rebuilding_ = true;
     const int current = CurrentRow();
     List->clear();

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -80,6 +81,7 @@ private:
     void Rebuild();
     void SyncSelectionFromView();
     bool Contains(const SPSListItem& item, int column, const std::string& text) const;
+    void BuildStatusIndex();
 
     bool qc_;
     std::vector<std::unique_ptr<SPSListItem>> rows_;
@@ -88,6 +90,10 @@ private:
     int sortDirection_ = 1;
     std::string filterText_;
     bool rebuilding_ = false;
+    // The rows of each file's name (trimmed) and line's QC name (Domain::SPS::QCLineName), in row
+    // order; made again after any change of the rows.
+    std::unordered_map<std::string, std::vector<std::size_t>> statusIndex_;
+    bool statusIndexBuilt_ = false;
 };
 
 }  // namespace QC

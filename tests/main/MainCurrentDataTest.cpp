@@ -205,3 +205,33 @@ TEST(MainCurrentData, StoredCurrentsComeBackOnTheShotsWhenTheProjectIsOpenedAgai
 }
 
 }  // namespace
+
+// A project file or a log the current tools cannot write is told in an error box naming the file and
+// the system's reason, not passed over as written: here a folder stands where the file goes.
+TEST(MainCurrentData, AProjectFileOrLogNotWrittenIsToldWithTheFileAndWhy) {
+    enum class Target { ProjectFile, Log };
+    for (const Target target : {Target::ProjectFile, Target::Log}) {
+        SCOPED_TRACE(target == Target::ProjectFile ? "project file" : "log");
+        MainTest::WiredFixture f;
+        f.ShowStarted();
+        f.main->CurrentBtn->click();
+        auto* tools = f.main->findChild<TCurrentUtilsForm*>();
+        ASSERT_NE(tools, nullptr);
+        const std::string path = target == Target::ProjectFile ? f.prj : tools->ReportBase() + ".txt";
+        fs::remove(path);
+        fs::create_directories(path);
+        const std::size_t before = f.Errors().size();
+        // Report stores the settings in the project file first; Process with no current file listed
+        // says so and writes the log.
+        (target == Target::ProjectFile ? tools->ReportBtn : tools->ProcessBtn)->click();
+        const std::vector<std::string> errors = f.Errors();
+        ASSERT_GT(errors.size(), before);
+        const std::string& text = errors[before];
+        const std::size_t at = text.find(path);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.find("Is a directory", at + path.size()), std::string::npos) << text;
+        EXPECT_TRUE(fs::is_directory(path));
+        tools->ExitBtn->click();
+        delete tools;
+    }
+}

@@ -10,7 +10,9 @@
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -19,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,6 +283,80 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
         delete QCForm;
         QCForm = nullptr;
     }
+}
+
+// Process All over a source file of hundreds of lines, look-alike names among them, some lines
+// failing their test: each row's status picture afterwards is that of its own line's outcome.
+TEST(MainQCOutputs, EachRowShowsItsOwnLinesStatusAfterARunOverManyLines) {
+    MainTest::MainFixture f;
+    const fs::path sources = f.demo / "SPS" / "Demo.s01";
+    std::istringstream demo(TestSupport::ReadFileBytes(sources));
+    std::string text, model;
+    for (std::string record; std::getline(demo, record);) {
+        if (record.rfind("H", 0) == 0) text += record + "\n";
+        else if (model.empty()) model = record;
+    }
+    if (!model.empty() && model.back() == '\r') model.pop_back();
+    const std::size_t depth = model.find(" 5.0 ");
+    ASSERT_NE(depth, std::string::npos);
+    // Line texts as written; a line whose records are 9 m deep fails the test, one 5 m deep passes.
+    std::vector<std::pair<std::string, bool>> lines;
+    char field[16];
+    for (int i = 0; i < 400; ++i) {
+        std::snprintf(field, sizeof field, "%10.2f", 6001.0 + i);
+        lines.emplace_back(field, i % 3 == 0);
+        if (i == 150) {
+            lines.emplace_back("        Q7", true);
+            lines.emplace_back("Q7        ", false);
+            lines.emplace_back("      7001", false);
+            lines.emplace_back("   7001.00", true);
+        }
+    }
+    for (const auto& [name, fails] : lines)
+        for (int p = 0; p < 2; ++p) {
+            std::string record = model;
+            record.replace(1, 10, name);
+            std::snprintf(field, sizeof field, "%10.2f", 101.0 + p);
+            record.replace(11, 10, field);
+            record.replace(depth, 4, fails ? " 9.0" : " 5.0");
+            text += record + "\r\n";
+        }
+    TestSupport::WriteFileBytes(sources, text);
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[0];
+    qc.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
+    qc.Test_Parms = {{{{"0", "0", "", "-100", "6", "", "0"}}}};
+    // No reports: their folder under a regular file, and going on without them answered OK.
+    TestSupport::WriteFileBytes(f.demo / "plain", "x");
+    qc.Report_Folder = (f.demo / "plain" / "Reports").string();
+    App::ProjectState().ProjParms.Current_Category_QC = 0;
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    ASSERT_EQ(QCForm->line_list->RowCount(), static_cast<int>(lines.size()));
+    const std::map<std::string, bool> failing(lines.begin(), lines.end());
+
+    QCForm->RunAllBtn->click();
+    ASSERT_EQ(QCForm->lines.size(), lines.size());
+    // The pictures of the statuses as the list's Select by Status menu shows them.
+    const QList<QAction*> statuses = QCForm->line_list->SelectByStatusMenu->menu()->actions();
+    ASSERT_EQ(statuses.size(), 4);
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(12, 12).toImage(); };
+    const std::vector<const QC::SPSListItem*> rows = QCForm->line_list->Rows();
+    int failed = 0;
+    for (int i = 0; i < QCForm->line_list->RowCount(); ++i) {
+        const std::string& name = rows[static_cast<std::size_t>(i)]->Row.line->name;
+        ASSERT_EQ(failing.count(name), 1u) << name;
+        const int status = failing.at(name) ? 3 : 2;
+        failed += status == 3;
+        EXPECT_EQ(picture(QCForm->line_list->List->topLevelItem(i)->icon(QC::ColStatus)),
+                  picture(statuses[status]->icon()))
+            << "row " << i << " of line '" << name << "'";
+    }
+    EXPECT_EQ(failed, 136);
+    delete QCForm;
+    QCForm = nullptr;
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ std::int64_t LoadedSourceLines() {
 }
 
 // The QC window opened through its button on 8 source lines of 5 shots, one depth item configured.
-void OpenQCOnEightLines(MainTest::MainFixture& f) {
-    WriteSourceFile(f, "Demo.s01", 6001, 8, 5);
+void OpenQCOnEightLines(MainTest::MainFixture& f, int points = 5) {
+    WriteSourceFile(f, "Demo.s01", 6001, 8, points);
     QCForm = new TQC();
     f.main->WireOtherForms();
     f.StartDemo();
@@ -156,6 +156,49 @@ TEST(MainStop, EscInTheQCWindowStopsProcessAllAfterTheLineItWasPressedIn) {
     EXPECT_TRUE(QCForm->RunAllBtn->isEnabled());
     QCForm->RunAllBtn->click();
     EXPECT_EQ(QCForm->lines.size(), 8u);
+
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// Esc while Process All writes the fail-code copy after its last line: the copy stops between its
+// lines, the status says so, and the copy of the run before stays byte for byte with no temporary
+// file beside it; a run without Esc then writes the new copy.
+TEST(MainStop, EscInTheQCWindowStopsTheFailCodeCopyAndLeavesTheOldOne) {
+    MainTest::MainFixture f;
+    // Lines long enough for the writer to look at the stop again within the copy.
+    OpenQCOnEightLines(f, 1000);
+    if (HasFatalFailure()) return;
+    qc_parms_struct& source = App::ProjectState().ProjParms.QCParms[0];
+    const fs::path folder = f.demo / "FailCodes";
+    fs::create_directories(folder);
+    source.Fail_Code_Precedence = "F";
+    source.Fail_Code_SPS_Folder = folder.string();
+    // Every point within the limits: the copy holds the points' own codes.
+    source.Test_Parms = {{{{"0", "0", "", "-100", "100", "F", "1"}}}};
+    QCForm->RunAllBtn->click();
+    const fs::path copy = folder / "Demo.fail_codes.s01";
+    const std::string first = TestSupport::ReadFileBytes(copy);
+    ASSERT_FALSE(first.empty());
+
+    // Every point out of them: each would be marked F.
+    source.Test_Parms = {{{{"0", "0", "", "100000", "200000", "F", "1"}}}};
+    PressEscWhile(QCForm, [] {
+        return QCForm->running && QCForm->StatusLabel->text().startsWith("Writing fail-code copy 1 of 1: Demo.fail_codes.s01, 4096 of 8000 records");
+    });
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(QCForm->lines.size(), 8u) << "the lines are all processed before the copy";
+    EXPECT_EQ(QCForm->StatusLabel->text().toStdString(),
+              "8 of 8 lines processed; fail-code copies stopped: 0 of 1 written, " + copy.string() + " left as it was");
+    EXPECT_TRUE(TestSupport::ReadFileBytes(copy) == first) << "the copy was replaced";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Demo.fail_codes.s01"});
+    EXPECT_TRUE(QCForm->RunAllBtn->isEnabled());
+
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(QCForm->StatusLabel->text().toStdString(), "8 of 8 lines processed");
+    EXPECT_FALSE(TestSupport::ReadFileBytes(copy) == first) << "the run without Esc writes the new copy";
 
     delete QCForm;
     QCForm = nullptr;

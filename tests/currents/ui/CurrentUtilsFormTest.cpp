@@ -156,13 +156,15 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
     plot->close();
     QApplication::processEvents();
 
-    // A report that cannot be written offers nothing to open: the file there is not this run's.
+    // A report that cannot be written offers nothing to open: the file there is not this run's. The
+    // log beside it cannot be written either, and says so.
     asked.clear();
     const fs::path reports = fs::path(form.ReportBase()).parent_path();
     fs::remove_all(reports);
     TestSupport::WriteFileBytes(reports, "not a folder");
     form.ReportBtnClick();
-    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(asked, std::vector<std::string>{"The log was not written: cannot write " + form.ReportBase() +
+                                              ".txt: Not a directory"});
     EXPECT_NE(form.LogLines().back().find("Current_v_doff_analysis.csv"), std::string::npos) << form.LogLines().back();
     Gui::SetModalResponder(std::move(previous));
     Gui::SetDesktopOpener({});
