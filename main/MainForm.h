@@ -66,7 +66,8 @@ public:
 
     // The open project (empty path: the current-project setting); the label shows its name.
     bool OpenProject(const std::string& path);
-    // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
+    // The status bar after a project is opened or its CRS chosen: the notice of a project without a
+    // CRS, or of a CRS whose method the program does not implement, only while it holds.
     void ShowProjectCRSStatus(int code);
     // The listed background graphics the map would refuse (by their entries' names, with why),
     // told from their ".prj"s; Setup shows them as not drawn.
@@ -333,6 +334,8 @@ private:
     UtilRun* loadRun_ = nullptr;
     // What the last load said of its stop; empty when it was not stopped.
     std::string loadStopNote_;
+    // The project CRS notice the status bar was last given; empty when none.
+    std::string crsNotice_;
     QString loadStatus_;
     int loadPercent_ = -1;
     std::int64_t lastPumpMs_ = 0;

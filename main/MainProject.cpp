@@ -9,6 +9,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ReplaceQuestion.h"
 #include "database/ui/DatabaseForm.h"
+#include "epsg/db/EPSGModuleData.h"
 #include "main/ProjectDialog.h"
 #include "main/UtilRun.h"
 #include "map/GraphicsFile.h"
@@ -49,7 +50,7 @@ bool TMain::OpenProject(const std::string& path) {
     if (!session_->OpenProject(path)) return false;
     ShowProjectName(App::ProjectState().ProjParms.NAME);
     // A project without a CRS keeps none rather than one picked for it.
-    if (session_->GetModuleData().GetProjectCRSCode() == 0) SetStatus("No project CRS is set");
+    ShowProjectCRSStatus(session_->GetModuleData().GetProjectCRSCode());
     return true;
 }
 
@@ -69,10 +70,16 @@ std::map<std::string, std::string> TMain::ShowRefusedGraphics() {
 }
 
 void TMain::ShowProjectCRSStatus(int code) {
-    if (code == 0)
-        SetStatus("No project CRS is set");
-    else if (statusBar()->currentMessage() == QStringLiteral("No project CRS is set"))
+    std::string notice = "No project CRS is set";
+    if (code != 0) {
+        const Domain::EPSG::EPSG_ModuleData* epsg = session_->GetModuleData().GetEPSGModuleData();
+        notice = epsg ? epsg->GetMethodNotImplementedText() : std::string();
+    }
+    if (!notice.empty())
+        SetStatus(notice);
+    else if (!crsNotice_.empty() && statusBar()->currentMessage() == QString::fromStdString(crsNotice_))
         SetStatus("");
+    crsNotice_ = notice;
 }
 
 bool TMain::LoadDatabase() {

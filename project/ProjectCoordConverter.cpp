@@ -47,6 +47,8 @@ ProjectCRS ProjectCRSOf(const Domain::ModuleData& module) {
         crs.joinsOnGrid = [&module](const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to) {
             return module.EdgeInDomain(from, to);
         };
+    } else {
+        crs.noProjection = epsg->GetMethodNotImplementedText();
     }
     return crs;
 }
@@ -85,7 +87,8 @@ void ProjectCoordConverter::Prepare() {
         return;
     }
     if (!project_.toGrid) {
-        error_ = "the project's CRS " + Quoted(project_.name, project_.code) + " has no projection";
+        error_ = "the project's CRS " + Quoted(project_.name, project_.code) + " has no projection" +
+                 (project_.noProjection.empty() ? "" : ": " + project_.noProjection);
         return;
     }
     projects_ = true;

@@ -32,6 +32,8 @@ struct ProjectCRS {
     std::function<bool(double latitude, double longitude, double& easting, double& northing)> toGrid;
     // Whether the straight edge between two points toGrid placed stands for the ground between them.
     std::function<bool(const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to)> joinsOnGrid;
+    // Why there is no toGrid, when the program does not implement the CRS's method.
+    std::string noProjection;
     // Whether a ".prj"'s projection (its angular unit in radians) is the project's own grid, within
     // what the text's digits carry. Unset: only a text naming the project's code is taken.
     std::function<bool(const Domain::ProjectionSummary& prj, double radiansPerUnit)> isProjectGrid;

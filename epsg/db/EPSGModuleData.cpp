@@ -195,6 +195,10 @@ bool EPSG_ModuleData::ReadWGS84() {
     return true;
 }
 
+std::string EPSG_ModuleData::GetMethodNotImplementedText() const {
+    return projected_crs && !projection ? MethodNotImplementedText(*projected_crs) : std::string();
+}
+
 bool EPSG_ModuleData::CreateProjection() {
     projection.reset();
     std::string reason;

@@ -47,6 +47,9 @@ public:
     const CoordRefSysPtr& GetWGS84CRS2D() const { return wgs84_crs_2d; }
     const CoordRefSysPtr& GetWGS84CRS3D() const { return wgs84_crs_3d; }
     Projection* GetProjection() const { return projection.get(); }
+    // Why the projected CRS has no projection when the program does not implement its method;
+    // empty otherwise.
+    std::string GetMethodNotImplementedText() const;
     double GetLinearUnitFactor() const { return linear_unit_factor; }
 
 private:

@@ -121,6 +121,13 @@ ProjectionSummary MakePrjSummary(const CoordRefSys& crs) {
     return s;
 }
 
+std::string MethodNotImplementedText(const CoordRefSys& crs) {
+    const CoordOp* conversion = crs.IsProjected() ? crs.projection_conv.get() : nullptr;
+    const CoordOpMethod* method = conversion ? conversion->method.get() : nullptr;
+    if (!method || IsMethodImplemented(method->coord_op_method_code)) return std::string();
+    return MethodNotImplementedText(crs.GetCode(), method->coord_op_method_name, method->coord_op_method_code);
+}
+
 std::unique_ptr<Projection> CreateProjection(const CoordRefSys* crs, std::string& message) {
     if (!crs) {
         message = "Invalid CRS";

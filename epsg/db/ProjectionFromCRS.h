@@ -23,6 +23,10 @@ ProjectionDefinition MakeProjectionDefinition(const CoordRefSys& crs);
 // projected CRS without a base or a geographic one stands alone.
 ProjectionSummary MakePrjSummary(const CoordRefSys& crs);
 
+// What is said of a projected CRS whose method the program does not implement; empty for any
+// other CRS.
+std::string MethodNotImplementedText(const CoordRefSys& crs);
+
 // Null and "Invalid CRS" without a CRS; otherwise as CreateProjection of its definition.
 std::unique_ptr<Projection> CreateProjection(const CoordRefSys* crs, std::string& message);
 

@@ -16,6 +16,7 @@
 
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGDaoCRS.h"
+#include "epsg/db/ProjectionFromCRS.h"
 #include "epsg/gui/DBForm.h"
 #include "epsg/gui/EPSGImages.h"
 #include "epsg/gui/EntityFrames.h"
@@ -30,11 +31,20 @@ TCRSInspectorFrame::TCRSInspectorFrame(QWidget* parent, CRSInspectorFrameObserve
     : QWidget(parent), observer(frame_observer), database(db) {
     TEPSG_ImagesForm::ActivateImages();
     resize(947, 610);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Shown over the tree while the CRS is one the program cannot project.
+    MethodNoteLabel = new QLabel(this);
+    MethodNoteLabel->setObjectName("MethodNoteLabel");
+    MethodNoteLabel->setWordWrap(true);
+    MethodNoteLabel->setContentsMargins(6, 4, 6, 4);
+    MethodNoteLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    MethodNoteLabel->setStyleSheet(QStringLiteral("background: #fff4ce; border: 1px solid #e0c060;"));
+    MethodNoteLabel->hide();
+    layout->addWidget(MethodNoteLabel);
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setHandleWidth(8);
-    layout->addWidget(Splitter);
+    layout->addWidget(Splitter, 1);
 
     CRSTree = new QTreeWidget(Splitter);
     CRSTree->setObjectName("CRSTree");
@@ -192,6 +202,9 @@ void TCRSInspectorFrame::ShowCRS(int code, bool keep_expanded) {
     nodes.clear();
     CRSTree->clear();
     const CoordRefSysPtr crs = code != 0 ? database->GetCoordRefSysDAO()->Get(code) : nullptr;
+    const std::string method_note = crs ? MethodNotImplementedText(*crs) : std::string();
+    MethodNoteLabel->setText(QString::fromStdString(method_note));
+    MethodNoteLabel->setVisible(!method_note.empty());
     if (!crs) {
         rebuilding = false;
         return;

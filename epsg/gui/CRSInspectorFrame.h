@@ -75,6 +75,8 @@ public:
     QWidget* DetailsPanel = nullptr;
     QPlainTextEdit* DetailsText = nullptr;
     QMenu* CRSTreePopupMenu = nullptr;
+    // Names a projected CRS whose method the program does not implement.
+    QLabel* MethodNoteLabel = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -13,6 +13,7 @@
 #include "epsg/db/EPSGDaoCRS.h"
 #include "epsg/db/EPSGFilters.h"
 #include "epsg/db/EPSGModuleData.h"
+#include "epsg/db/ProjectionFromCRS.h"
 #include "epsg/db/ProjectCRS.h"
 #include "epsg/gui/CRSManagerService.h"
 #include "epsg/gui/ColumnControls.h"
@@ -92,7 +93,8 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
             explicit UserChoice(bool& f) : flag(f) { flag = true; }
             ~UserChoice() { flag = false; }
         } choice(user_choice);
-        if (TakeFromReference())
+        WarnOfMethod();
+        if (TakeOffered())
             CRSListChange();
     });
     connect(CRSManagerButton, &QPushButton::clicked, this, [this] { CRSManagerButtonClick(); });
@@ -102,6 +104,7 @@ TCRSSelectionFrame::TCRSSelectionFrame(QWidget* parent, std::string folder, CRSM
 TCRSSelectionFrame::~TCRSSelectionFrame() {
     if (observed)
         observed->RemoveObserver(this);
+    WatchUserDB(false);
     module_data.reset();
     delete inspector.data();
     list_mediator.reset();
@@ -111,38 +114,71 @@ EPSG_DB* TCRSSelectionFrame::Working() const { return module_data ? module_data-
 
 void TCRSSelectionFrame::RefillList() {
     EPSG_DB* working = Working();
-    EPSG_DB* reference = module_data ? module_data->GetReferenceDB() : nullptr;
-    std::vector<EntitySummary> rows, offered;
+    std::vector<EntitySummary> rows;
+    std::vector<OfferedEntities> offered;
     if (working)
         working->GetDAO(EntityType::CoordRefSys)->GetSummaries(rows, SimpleFilter(crs_filter_kind));
-    // The reference database's CRSs are offered too, when a pick can copy them in.
-    if (working && reference && mediator && !working->IsReadOnly())
-        reference->GetDAO(EntityType::CoordRefSys)->GetSummaries(offered, SimpleFilter(crs_filter_kind));
-    list_mediator->SetItems(MergeReferenceOnly(std::move(rows), offered, reference_only));
+    // The reference and user databases' CRSs are offered too, when a pick can copy them in.
+    if (working && mediator && !working->IsReadOnly()) {
+        for (EPSG_DB* source : {module_data->GetReferenceDB(), module_data->GetUserDB()}) {
+            if (!source)
+                continue;
+            offered.push_back({source->GetKind(), {}});
+            source->GetDAO(EntityType::CoordRefSys)->GetSummaries(offered.back().summaries, SimpleFilter(crs_filter_kind));
+        }
+    }
+    list_mediator->SetItems(MergeOffered(std::move(rows), offered, offered_from));
 }
 
-bool TCRSSelectionFrame::TakeFromReference() {
+bool TCRSSelectionFrame::TakeOffered() {
     const int code = list_mediator->GetSelectedCode();
-    if (!std::binary_search(reference_only.begin(), reference_only.end(), code) || !module_data || !mediator)
+    const auto offer = offered_from.find(code);
+    if (offer == offered_from.end() || !module_data || !mediator)
         return true;
+    const int kind = offer->second;
     const std::string name = list_mediator->GetSelectedName();
+    const std::string from = " from the " + Domain::GeodeticDatabaseKindName(kind) + " DB";
     // The copy's notice refills the list; the pick stays on the code.
-    const int copied = mediator->GetCRSManager().ImportFromKind(0, EntityType::CoordRefSys, code,
+    const int copied = mediator->GetCRSManager().ImportFromKind(kind, EntityType::CoordRefSys, code,
                                                                 module_data->GetReferenceDB(),
                                                                 module_data->GetUserDB(), Working());
     if (copied < 1) {
-        ShowWarningMessage("Unable to copy CRS " + std::to_string(code) + " " + name +
-                               " from the Reference DB into the project's Working DB.",
+        ShowWarningMessage("Unable to copy CRS " + std::to_string(code) + " " + name + from +
+                               " into the project's Working DB.",
                            MB_OK);
         RefillList();
         return false;
     }
     RefillList();
     list_mediator->SelectCode(copied);
-    ShowInformationMessage("CRS " + std::to_string(copied) + " " + name +
-                               " was copied from the Reference DB into the project's Working DB.",
+    ShowInformationMessage("CRS " + std::to_string(copied) + " " + name + " was copied" + from +
+                               " into the project's Working DB.",
                            MB_OK);
     return true;
+}
+
+void TCRSSelectionFrame::WarnOfMethod() const {
+    if (!module_data)
+        return;
+    // Read where the pick comes from: a copy into the working database would already take it.
+    const int code = list_mediator->GetSelectedCode();
+    const auto offer = offered_from.find(code);
+    EPSG_DB* db = offer == offered_from.end()               ? Working()
+                  : offer->second == EPSG_DB_REFERENCE ? module_data->GetReferenceDB()
+                                                       : module_data->GetUserDB();
+    const CoordRefSysPtr crs = db && code ? db->GetCoordRefSysDAO()->Get(code) : nullptr;
+    const std::string text = crs ? MethodNotImplementedText(*crs) : std::string();
+    if (!text.empty())
+        ShowWarningMessage(text, MB_OK);
+}
+
+void TCRSSelectionFrame::WatchUserDB(bool watch) {
+    if (user_watch.db)
+        user_watch.db->RemoveObserver(&user_watch);
+    user_watch.db = watch && module_data ? module_data->GetUserDB() : nullptr;
+    user_watch.frame = this;
+    if (user_watch.db)
+        user_watch.db->AddObserver(&user_watch);
 }
 
 void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
@@ -154,6 +190,7 @@ void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
     delete inspector.data();
     if (mediator)
         mediator->CloseManager();
+    WatchUserDB(false);
     module_data.reset();
     selected_crs.reset();
 
@@ -164,6 +201,7 @@ void TCRSSelectionFrame::SetDatabase(EPSG_DB* working, int code, int kind) {
     module_data->OpenReferenceDB();
     working->AddObserver(this);
     observed = working;
+    WatchUserDB(true);
     RefillList();
 
     int found = 0;
@@ -253,6 +291,7 @@ void TCRSSelectionFrame::OnDatabaseClosed() {
     // The closing database drops its observers itself; the frame keeps what it shows.
     observed = nullptr;
     selected_crs.reset();
+    WatchUserDB(false);
     module_data.reset();
 }
 

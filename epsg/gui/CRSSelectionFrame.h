@@ -3,6 +3,7 @@
 // database in a column drop-down, the chosen one shown below in an inspector frame, and the button
 // that opens the CRS manager window. The mediator owns the CRS manager service and its window.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,9 +111,13 @@ protected:
 
 private:
     void RefillList();
-    // A pick of a CRS that only the reference database holds copies it into the working database
-    // first and says so; false when the copy failed.
-    bool TakeFromReference();
+    // A pick of a CRS that only the reference or the user database holds copies it into the working
+    // database first and says so; false when the copy failed.
+    bool TakeOffered();
+    // A picked CRS whose method the program does not implement is named as such, before the pick
+    // is taken.
+    void WarnOfMethod() const;
+    void WatchUserDB(bool watch);
     void UpdateManagerButton();
     Domain::EPSG::EPSG_DB* Working() const;
 
@@ -126,7 +131,15 @@ private:
     int source_code = 0;
     int source_kind = 2;
     bool user_choice = false;
-    std::vector<int> reference_only;  // listed codes the working database lacks, ascending
+    std::map<int, int> offered_from;  // listed codes the working database lacks, with their database's kind
+    // Refills the list when the user database's CRSs change, as a Create CRS there does.
+    struct UserDBWatch : Domain::EPSG::EPSG_DB_Observer {
+        TCRSSelectionFrame* frame = nullptr;
+        Domain::EPSG::EPSG_DB* db = nullptr;
+        void OnEntityTypeChanged(Domain::EPSG::EntityType type) override { frame->OnEntityTypeChanged(type); }
+        void OnDatabaseChanged() override { frame->OnDatabaseChanged(); }
+        void OnDatabaseClosed() override { db = nullptr; }
+    } user_watch;
     std::string databases_folder;
     CRSManagerMediator* mediator;
     static constexpr int crs_filter_kind = 4;

@@ -73,22 +73,21 @@ std::vector<ColumnSpec> GetLayoutColumns(const ColumnOptions& options, const Col
     return columns;
 }
 
-std::vector<Domain::EPSG::EntitySummary> MergeReferenceOnly(std::vector<Domain::EPSG::EntitySummary> working,
-                                                            const std::vector<Domain::EPSG::EntitySummary>& reference,
-                                                            std::vector<int>& reference_only) {
-    reference_only.clear();
+std::vector<Domain::EPSG::EntitySummary> MergeOffered(std::vector<Domain::EPSG::EntitySummary> working,
+                                                      const std::vector<OfferedEntities>& offered,
+                                                      std::map<int, int>& offered_from) {
+    offered_from.clear();
     std::vector<int> present;
     present.reserve(working.size());
     for (const auto& summary : working) present.push_back(summary.code);
     std::sort(present.begin(), present.end());
-    for (const auto& summary : reference)
-        if (!std::binary_search(present.begin(), present.end(), summary.code)) {
-            working.push_back(summary);
-            reference_only.push_back(summary.code);
-        }
+    for (const OfferedEntities& source : offered)
+        for (const auto& summary : source.summaries)
+            if (!std::binary_search(present.begin(), present.end(), summary.code) &&
+                offered_from.emplace(summary.code, source.kind).second)
+                working.push_back(summary);
     std::stable_sort(working.begin(), working.end(),
                      [](const auto& a, const auto& b) { return a.code < b.code; });
-    std::sort(reference_only.begin(), reference_only.end());
     return working;
 }
 

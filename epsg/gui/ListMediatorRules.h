@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the entity lists that do not need a control: the column layouts and their widths,
 // where the selection goes when a list is refilled, and the texts of one row.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,17 @@ struct ColumnSpec {
 // The columns in display order for a layout.
 std::vector<ColumnSpec> GetLayoutColumns(const ColumnOptions& options, const ColumnWidths& widths);
 
-// The working database's entities and, in code order among them, those of the reference database
-// that the working one lacks; their codes go into `reference_only`.
-std::vector<Domain::EPSG::EntitySummary> MergeReferenceOnly(std::vector<Domain::EPSG::EntitySummary> working,
-                                                            const std::vector<Domain::EPSG::EntitySummary>& reference,
-                                                            std::vector<int>& reference_only);
+// Entities of another database, with its kind (0 reference, 1 user).
+struct OfferedEntities {
+    int kind = 0;
+    std::vector<Domain::EPSG::EntitySummary> summaries;
+};
+// The working database's entities and, in code order among them, those of the other databases that
+// the working one lacks (a code two of them hold comes from the first); each offered code goes into
+// `offered_from` with the kind of its database.
+std::vector<Domain::EPSG::EntitySummary> MergeOffered(std::vector<Domain::EPSG::EntitySummary> working,
+                                                      const std::vector<OfferedEntities>& offered,
+                                                      std::map<int, int>& offered_from);
 
 // The selected index after a refill: none for an empty list, the old index while it is still in
 // the list (an unselected list stays unselected), else the first row.

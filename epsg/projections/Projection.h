@@ -195,6 +195,11 @@ private:
     std::string errorText_;
 };
 
+// Whether a projection class serves the EPSG conversion method.
+bool IsMethodImplemented(std::int32_t methodCode);
+// What is said of a CRS whose method no projection class serves.
+std::string MethodNotImplementedText(std::int32_t crsCode, const std::string& methodName, std::int32_t methodCode);
+
 // Builds, checks and initialises the projection of a projected CRS; null and a message on failure
 // (the message is left alone on success).
 std::unique_ptr<Projection> CreateProjection(const ProjectionDefinition* definition, std::string& message);

@@ -17,30 +17,51 @@ namespace Domain::EPSG {
 
 namespace {
 
-std::unique_ptr<Projection> MakeByMethod(std::int32_t method, const ProjectionDefinition& d) {
-    switch (method) {
-        case 9801:
-        case 9802: return std::make_unique<Lambert_Projection>(d);
-        case 9804:
-        case 9805: return std::make_unique<Mercator_Projection>(d);
-        case 9806: return std::make_unique<CS_Projection>(d);
-        case 9807: return std::make_unique<TM_Projection>(d);
-        case 9808: return std::make_unique<TM_SO_Projection>(d);
-        case 9809: return std::make_unique<OS_Projection>(d);
-        case 9810:
-        case 9829:
-        case 9830: return std::make_unique<PS_Projection>(d);
-        case 9811: return std::make_unique<NZMG_Projection>(d);
-        case 9812:
-        case 9815: return std::make_unique<OM_Projection>(d);
-        case 9818: return std::make_unique<AmPoly_Projection>(d);
-        case 9820: return std::make_unique<Lambert_Az_EA_Projection>(d);
-        case 9822: return std::make_unique<Albers_EA_Projection>(d);
-        default: return nullptr;
-    }
+template <class T>
+std::unique_ptr<Projection> Make(const ProjectionDefinition& d) {
+    return std::make_unique<T>(d);
+}
+
+// The class that serves each EPSG conversion method.
+struct MethodClass {
+    std::int32_t method;
+    std::unique_ptr<Projection> (*make)(const ProjectionDefinition&);
+};
+
+constexpr MethodClass kMethodClasses[] = {
+    {9801, &Make<Lambert_Projection>},
+    {9802, &Make<Lambert_Projection>},
+    {9804, &Make<Mercator_Projection>},
+    {9805, &Make<Mercator_Projection>},
+    {9806, &Make<CS_Projection>},
+    {9807, &Make<TM_Projection>},
+    {9808, &Make<TM_SO_Projection>},
+    {9809, &Make<OS_Projection>},
+    {9810, &Make<PS_Projection>},
+    {9811, &Make<NZMG_Projection>},
+    {9812, &Make<OM_Projection>},
+    {9815, &Make<OM_Projection>},
+    {9818, &Make<AmPoly_Projection>},
+    {9820, &Make<Lambert_Az_EA_Projection>},
+    {9822, &Make<Albers_EA_Projection>},
+    {9829, &Make<PS_Projection>},
+    {9830, &Make<PS_Projection>},
+};
+
+const MethodClass* ClassOf(std::int32_t method) {
+    for (const MethodClass& entry : kMethodClasses)
+        if (entry.method == method) return &entry;
+    return nullptr;
 }
 
 }  // namespace
+
+bool IsMethodImplemented(std::int32_t methodCode) { return ClassOf(methodCode) != nullptr; }
+
+std::string MethodNotImplementedText(std::int32_t crsCode, const std::string& methodName, std::int32_t methodCode) {
+    return "EPSG:" + std::to_string(crsCode) + " uses the method " + methodName + " (" + std::to_string(methodCode) +
+           "), which Velmor does not implement";
+}
 
 std::unique_ptr<Projection> CreateProjection(const ProjectionDefinition* definition, std::string& message) {
     if (definition == nullptr) {
@@ -61,11 +82,12 @@ std::unique_ptr<Projection> CreateProjection(const ProjectionDefinition* definit
         message = "Unable to find projection method for CRS " + codeAndName;
         return nullptr;
     }
-    std::unique_ptr<Projection> projection = MakeByMethod(d.methodCode, d);
-    if (!projection) {
-        message = d.methodName + "\n\nMethod not supported - please contact Nolt";
+    const MethodClass* chosen = ClassOf(d.methodCode);
+    if (!chosen) {
+        message = MethodNotImplementedText(d.crsCode, d.methodName, d.methodCode);
         return nullptr;
     }
+    std::unique_ptr<Projection> projection = chosen->make(d);
     try {
         if (!projection->IsInError()) projection->Initialise();
     } catch (const std::exception& ex) {

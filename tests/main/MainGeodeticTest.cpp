@@ -23,9 +23,12 @@
 #include "epsg/gui/ColumnControls.h"
 #include "epsg/gui/ListMediators.h"
 #include "main/MainTestSupport.h"
+#include "map/MapTestUtils.h"
+#include "map/ui/MapForm.h"
 #include "project/ModuleData.h"
 #include "project/ui/SetupForm.h"
 #include "shapefiles/ShapeFileReader.h"
+#include "shapefiles/ShapeFileWriter.h"
 #include "tests/epsg/gui/GeoWinFixtures.h"
 
 #include <QAbstractButton>
@@ -252,6 +255,144 @@ TEST(MainGeodetic, PickingAReferenceCRSCopiesItIntoTheWorkingDatabase) {
     SetupForm = nullptr;
 }
 
+// A project in a CRS whose method the program does not implement opens, and the CRS is named as
+// such wherever the user meets it: the status bar when the project opens, a note over its tree on
+// the geodetic page and in the CRS manager's inspector, the map where it cannot bring a geographic
+// background into it, and a pick of another such CRS on the geodetic page before the project takes
+// it. A pick of a CRS the program projects takes the notice away.
+TEST(MainGeodetic, ACRSWhoseMethodIsNotImplementedIsNamedWhereverItIsMet) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    const struct {
+        int code;
+        const char* sentence;
+    } cases[] = {
+        {3857, "EPSG:3857 uses the method Popular Visualisation Pseudo Mercator (1024), which Velmor does not implement"},
+        {5514, "EPSG:5514 uses the method Krovak (North Orientated) (1041), which Velmor does not implement"},
+        {4087, "EPSG:4087 uses the method Equidistant Cylindrical (1028), which Velmor does not implement"},
+        {6933, "EPSG:6933 uses the method Lambert Cylindrical Equal Area (9835), which Velmor does not implement"},
+        {3993, "EPSG:3993 uses the method Guam Projection (9831), which Velmor does not implement"},
+    };
+    const auto referenceDB = Domain::EPSG::EPSG_DB::CreateReference(reference, std::string());
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.code);
+        const std::string sentence = c.sentence;
+        MainTest::MainFixture f;
+        InstallReference(f, reference);
+        SetProjectKey(f.prj, "ProjectCRSCode", std::to_string(c.code));
+        auto map = std::make_unique<TMap>();
+        MapForm = map.get();
+        auto setup = std::make_unique<TSetup>();
+        Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
+        ASSERT_NE(frame, nullptr);
+        const Domain::ModuleData& data = f.main->Session().GetModuleData();
+        const auto status = [&] { return f.main->statusBar()->currentMessage().toStdString(); };
+        const auto note = [](Gui::TCRSInspectorFrame* inspector) {
+            return inspector->MethodNoteLabel->isHidden() ? std::string() : inspector->MethodNoteLabel->text().toStdString();
+        };
+        const auto warned = [&](const std::string& text) {
+            for (const auto& q : f.recorder.Asked())
+                if (q.Icon == "Warning" && q.Text == text) return true;
+            return false;
+        };
+        const auto pick = [&](int code) {
+            const Gui::ListControlMediator& list = frame->GetListMediator();
+            int row = -1;
+            for (int i = 0; i < list.GetCount() && row < 0; ++i)
+                if (list.GetCode(i) == code) row = i;
+            ASSERT_GE(row, 0) << code << " is offered";
+            frame->CRSList->setCurrentIndex(row);
+            emit frame->CRSList->activated(row);
+        };
+
+        // Opened: the project keeps the CRS and says what it lacks.
+        EXPECT_EQ(data.GetProjectCRSCode(), c.code);
+        EXPECT_EQ(data.GetEPSGModuleData()->GetProjection(), nullptr);
+        EXPECT_EQ(status(), sentence);
+        ASSERT_NE(frame->GetInspector(), nullptr);
+        EXPECT_EQ(note(frame->GetInspector()), sentence);
+        EXPECT_FALSE(warned(sentence)) << "an open tells the status bar, not a box";
+        if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+            f.main->grab().save(QString::fromStdString((fs::path(keep) / "main-method-status.png").string()));
+
+        // A geographic background on the CRS's own datum, added and applied: the map cannot draw it
+        // and says why.
+        const Domain::EPSG::CoordRefSysPtr crs = referenceDB->GetCoordRefSysDAO()->Get(c.code);
+        ASSERT_TRUE(crs && crs->base_crs);
+        const std::string shp = (f.dir.Path() / "coast.shp").string();
+        MapTest::Shape square;
+        MapTest::AddSquare(square, 10.0, 50.0, 0.01, true);
+        MapTest::WriteShapefile(shp, SHPT_POLYGON, {square});
+        ASSERT_TRUE(App::Shapefiles::ShapeFileWriter::WritePrjFile(shp, Domain::EPSG::MakePrjSummary(*crs->base_crs), false));
+        f.recorder.Queue(Gui::ModalAnswer{1, shp, {}});
+        setup->AddGraphicsBtn->click();
+        setup->ApplyBtn->click();
+        f.main->MapBtn->click();
+        QApplication::processEvents();
+        ASSERT_EQ(map->Controller().Graphics().Count(), 1u);
+        EXPECT_FALSE(map->Controller().Graphics().File(0).loaded);
+        const std::string told = "Some background graphics could not be read:\n\nShapefile coordinates have not been "
+                                 "converted: " + shp + "\n\nthe project's CRS \"" + crs->GetName() + "\" (EPSG " +
+                                 std::to_string(c.code) + ") has no projection: " + sentence + "\n";
+        EXPECT_EQ(f.recorder.Last().Text.rfind(told, 0), 0u) << f.recorder.Last().Text;
+        map->close();
+
+        // A CRS the program projects, picked: nothing to tell, and the notice goes.
+        const std::size_t asked = f.recorder.Asked().size();
+        pick(32631);
+        EXPECT_EQ(data.GetProjectCRSCode(), 32631);
+        EXPECT_EQ(f.recorder.Asked().size(), asked + 1) << "only that it was copied";
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(note(frame->GetInspector()), "");
+
+        // The CRS manager's inspector of the working database names the one and not the other.
+        Gui::TCRSManagerForm* manager = OpenManager(frame);
+        ASSERT_NE(manager, nullptr);
+        manager->InspectWorkingDBButton->click();
+        Gui::TCRSInspectorForm* inspectorForm = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<Gui::TCRSInspectorForm*>(widget); form && form->isVisible()) inspectorForm = form;
+        ASSERT_NE(inspectorForm, nullptr);
+        const auto inspect = [&](int code) {
+            inspectorForm->QuickCode->setText(QString::number(code));
+            inspectorForm->QuickCodeGoButton->click();
+            return note(inspectorForm->GetInspector());
+        };
+        EXPECT_EQ(inspect(32631), "");
+        EXPECT_EQ(inspect(c.code), sentence);
+        if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+            inspectorForm->grab().save(QString::fromStdString((fs::path(keep) / "inspector-method-note.png").string()));
+        inspectorForm->close();
+        manager->close();
+
+        // Another such CRS, which only the reference database holds, picked: told before it is copied
+        // in and the project takes it, then taken all the same.
+        const auto& next = cases[(k + 1) % std::size(cases)];
+        ASSERT_FALSE(data.GetWorkingDB()->GetCoordRefSysDAO()->CodeExists(next.code));
+        int codeWhenTold = -1;
+        Gui::ModalResponder recorder = Gui::SetModalResponder(nullptr);
+        Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
+            if (q.Text == next.sentence) codeWhenTold = data.GetProjectCRSCode();
+            return recorder(q);
+        });
+        pick(next.code);
+        Gui::SetModalResponder(recorder);
+        EXPECT_TRUE(warned(next.sentence));
+        EXPECT_EQ(codeWhenTold, 32631);
+        EXPECT_EQ(data.GetProjectCRSCode(), next.code);
+        EXPECT_EQ(status(), next.sentence);
+        EXPECT_EQ(note(frame->GetInspector()), next.sentence);
+        if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+            setup->grab().save(QString::fromStdString((fs::path(keep) / "setup-method-note.png").string()));
+        f.main.reset();
+        map.reset();
+        MapForm = nullptr;
+        setup.reset();
+        SetupForm = nullptr;
+    }
+}
+
 // The geodetic page as a user meets it on the demo: the datum's window in the inspector keeps the
 // stored datum when a save fails, the extent's world map shows the countries, and deleting the CRS
 // names the conversion that goes with it.
@@ -434,8 +575,9 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
 
 // Create CRS into the user database, which may hold no methods or coordinate systems: they come
 // from the reference database through the wizard's database choices and are copied in with the CRS,
-// and Next asks for what its page still lacks. The new CRS projects as PROJ does.
-TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReference) {
+// and Next asks for what its page still lacks. The new CRS projects as PROJ does, and the geodetic
+// page offers it for the project.
+TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReferenceAndSetupOffersIt) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
     MainTest::MainFixture f;
@@ -516,6 +658,29 @@ TEST(MainGeodetic, CreateCRSIntoTheUserDBTakesTheMethodFromTheReference) {
     ASSERT_TRUE(crs);
     GeoWin::ExpectTestGridLikeProj(*crs);
     manager->close();
+
+    // The geodetic page offers it at once; a pick copies it into the project's working database,
+    // says so, and the project projects with it.
+    const Gui::ListControlMediator& list = frame->GetListMediator();
+    int row = -1;
+    for (int i = 0; i < list.GetCount() && row < 0; ++i)
+        if (list.GetCode(i) == crs->GetCode()) row = i;
+    ASSERT_GE(row, 0) << "the user database's CRS is offered";
+    EXPECT_EQ(list.GetName(row), "Survey Grid");
+    Domain::EPSG::EPSG_DB* working = f.main->Session().GetModuleData().GetWorkingDB();
+    ASSERT_FALSE(working->GetCoordRefSysDAO()->CodeExists(crs->GetCode()));
+    frame->CRSList->setCurrentIndex(row);
+    emit frame->CRSList->activated(row);
+    const int copied = frame->GetSelectedCode();
+    ASSERT_TRUE(working->GetCoordRefSysDAO()->CodeExists(copied));
+    EXPECT_EQ(working->GetCoordRefSysDAO()->Get(copied)->GetName(), "Survey Grid");
+    EXPECT_EQ(f.recorder.Last().Text, "CRS " + std::to_string(copied) +
+                                          " Survey Grid was copied from the User DB into the project's Working DB.");
+    EXPECT_EQ(frame->GetSourceKind(), Domain::EPSG::EPSG_DB_USER);
+    EXPECT_EQ(frame->GetSourceCode(), crs->GetCode());
+    EXPECT_EQ(f.main->Session().GetModuleData().GetProjectCRSCode(), copied);
+    ASSERT_NE(f.main->Session().GetModuleData().GetEPSGModuleData()->GetProjection(), nullptr);
+    EXPECT_TRUE(f.Errors().empty()) << ::testing::PrintToString(f.Errors());
     setup.reset();
     SetupForm = nullptr;
 }

@@ -69,7 +69,7 @@ TEST(ProjectionFactory, RefusesBrokenDefinitionsWithTheirMessage) {
         {"no method", [](ProjectionDefinition& d) { d.hasMethod = false; d.hasBaseCRS = false; },
          "Unable to find projection method for CRS 32807 Test CRS 9807"},
         {"unsupported", [](ProjectionDefinition& d) { d.methodCode = 9813; d.methodName = "Laborde Oblique Mercator"; },
-         "Laborde Oblique Mercator\n\nMethod not supported - please contact Nolt"},
+         "EPSG:32807 uses the method Laborde Oblique Mercator (9813), which Velmor does not implement"},
         {"no base CRS", [](ProjectionDefinition& d) { d.hasBaseCRS = false; d.hasDatum = false; },
          "Test CRS 9807\n\nBase Geographic CRS undefined"},
         {"no datum", [](ProjectionDefinition& d) { d.hasDatum = false; }, "Test CRS 9807\n\nDatum undefined"},
