@@ -66,6 +66,8 @@ public:
 
     // The open project (empty path: the current-project setting); the label shows its name.
     bool OpenProject(const std::string& path);
+    // The warning after OpenProject failed: the file and why, when there was a file.
+    std::string OpenProjectFailure() const;
     // The status bar after a project CRS is chosen: the "no CRS" notice only while there is none.
     void ShowProjectCRSStatus(int code);
     // The listed background graphics the map would refuse (by their entries' names, with why),
