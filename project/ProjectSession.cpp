@@ -44,9 +44,14 @@ void MakeFoldersAbsolute(proj_parms_struct& p, const std::string& oldProjectFile
 
 std::string FolderOf(const std::string& path) { return Utils::ExtractDirectory(Utils::GetFullPath(path)); }
 
+// The file, then why, without naming the file twice.
 std::string ReadFailureText(const VelmorProjectFile& file) {
-    return "Errors reading project file\n\n    " + file.GetPath() +
-           (file.GetErrorText().empty() ? std::string() : "\n\n" + file.GetErrorText());
+    std::string why = file.GetErrorText();
+    if (why.starts_with(file.GetPath() + ": ")) {
+        why.erase(0, file.GetPath().size() + 2);
+        if (!why.empty() && why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    }
+    return "Errors reading project file\n\n    " + file.GetPath() + (why.empty() ? std::string() : "\n\n" + why);
 }
 
 }  // namespace

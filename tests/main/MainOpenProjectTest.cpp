@@ -22,7 +22,7 @@ using TestSupport::ReadFileBytes;
 using TestSupport::WriteFileBytes;
 
 std::string Refusal(const std::string& path, const ProjectTest::NotAProject& file) {
-    return "Errors reading project file\n\n    " + path + "\n\n" + path + ": not a project file: " + file.reason;
+    return "Errors reading project file\n\n    " + path + "\n\nNot a project file: " + file.reason;
 }
 
 // File > Open Project, a recent entry and the first argument at start-up; the quit after each

@@ -85,8 +85,8 @@ TEST(ProjectSession, SavingNeverWritesOverAFileNotReadAsTheProject) {
     const std::string path = f.dir.File(world.name);
     TestSupport::WriteFileBytes(path, world.bytes);
     EXPECT_FALSE(f.session.OpenProject(path));
-    EXPECT_EQ(f.session.OpenFailure(), "Errors reading project file\n\n    " + path + "\n\n" + path +
-                                           ": not a project file: " + world.reason);
+    EXPECT_EQ(f.session.OpenFailure(),
+              "Errors reading project file\n\n    " + path + "\n\nNot a project file: " + world.reason);
     EXPECT_EQ(Settings().GetCurrentProject(), prj);
 
     Settings().SetCurrentProject(path);
