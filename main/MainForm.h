@@ -95,8 +95,9 @@ public:
     // The format page's records from those lists.
     void ReadShownFileHeaders();
     // After project files changed on disk: the store (when loaded), its counts and the records
-    // shown read again (UtilMenu.cpp).
-    void ReadChangedProjectFiles();
+    // shown read again (UtilMenu.cpp). editsGivenUp: files the user let the program replace with
+    // their unsaved edits, read again without asking about those.
+    void ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp = {});
 
     // File menu.
     void MainMenuFileNewProjectClick();
@@ -335,6 +336,8 @@ private:
     UtilRun* loadRun_ = nullptr;
     // What the last load said of its stop; empty when it was not stopped.
     std::string loadStopNote_;
+    // For the next load: the files whose unsaved edits the user gave up.
+    std::vector<std::string> editsGivenUp_;
     QString loadStatus_;
     int loadPercent_ = -1;
     std::int64_t lastPumpMs_ = 0;

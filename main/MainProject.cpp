@@ -93,6 +93,7 @@ bool TMain::LoadDatabase() {
         loadRun_ = &run;
         loadPercent_ = -1;
         App::SPSStoreLoader loader(App::ProjectState(), *this, &session_->GetModuleData());
+        loader.SetEditsGivenUp(editsGivenUp_);
         ok = loader.LoadDatabase();
         loadStopNote_ = loader.StopNote();
         loadRun_ = nullptr;
