@@ -374,6 +374,11 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
     std::string positionPath;
     auto open = [&](OutputFile& file, const std::string& extension) {
         const std::string path = Utils::ChangeFileExtension(base, extension);
+        // Positions give their water depth; receiver groups their depth, and the water depth of
+        // the position before them.
+        constexpr int pointDepth = 1, waterDepth = 4;
+        io.OutputAttributes =
+            &file == &positions ? std::vector<int>{waterDepth} : std::vector<int>{pointDepth, waterDepth};
         if (!file.Open(path, append))
             return false;
         outputBase = path;

@@ -17,6 +17,9 @@ struct ConversionIO {
     std::string Error;
     // The existing output kept at the question.
     std::string Kept;
+    // P1/90 to SPS, while MayReplace is asked about an output: the stored point attributes
+    // (indexes of a point's attributes) its records will give; the others stay blank.
+    std::vector<int> OutputAttributes;
     // SPS to P1/90: points whose numbers the 6-column P1/90 point field cannot hold (they would fall
     // on another point's number), still written, as "line <name> point <number>".
     std::vector<std::string> Unrepresentable;

@@ -201,6 +201,35 @@ int ReadFileSpan(const std::string& path, double& firstPoint, double& lastPoint,
     return 1;
 }
 
+std::vector<int> PointAttributesGiven(const std::string& path) {
+    struct Column {
+        int column, width;
+    };
+    constexpr Column rev1[StoredAttributeCount] = {{29, 4}, {33, 4}, {37, 4}, {41, 2}, {43, 4}, {66, 6}};
+    constexpr Column rev2[StoredAttributeCount] = {{27, 4}, {31, 4}, {35, 4}, {39, 2}, {41, 6}, {66, 6}};
+    std::vector<int> given;
+    std::unique_ptr<App::IStreamSource> source = App::CreateStreamSource(path);
+    if (!source || !source->IsOpen())
+        return given;
+    const Column* columns = DetectStreamRevision(source.get()) == Revision10 ? rev1 : rev2;
+    bool seen[StoredAttributeCount] = {};
+    int count = 0;
+    while (!source->AtEnd() && count < StoredAttributeCount) {
+        const std::string line = source->ReadLine();
+        if (!IsPointLine(line))
+            continue;
+        for (int a = 0; a < StoredAttributeCount; ++a)
+            if (!seen[a] && !Utils::TrimView(Fields::Cut(line, columns[a].column, columns[a].width)).empty()) {
+                seen[a] = true;
+                ++count;
+            }
+    }
+    for (int a = 0; a < StoredAttributeCount; ++a)
+        if (seen[a])
+            given.push_back(a);
+    return given;
+}
+
 const char* LineNumberFormat(double lineNumber) {
     return lineNumber >= 1e8 ? "%10.0f" : (lineNumber >= 1e7 ? "%10.1f" : "%10.2f");
 }

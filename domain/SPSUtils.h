@@ -45,6 +45,12 @@ int RevisionOfH00Record(std::string_view record);
 int ReadFileSpan(const std::string& path, double& firstPoint, double& lastPoint, std::string& firstTime,
                  std::string& lastTime);
 
+// The stored point attributes (0 static correction, 1 point depth, 2 seismic datum, 3 uphole time,
+// 4 water depth, 5 surface elevation) whose columns some source or receiver record of the file does
+// not leave blank, in that order; a file of unknown revision is read with the 2.1 columns. Empty
+// when the file cannot be read. Reading stops once every attribute has been seen.
+std::vector<int> PointAttributesGiven(const std::string& path);
+
 // The printf format of the 10-character line-number field of revision 2.1 records: fewer decimals
 // as the number grows.
 const char* LineNumberFormat(double lineNumber);

@@ -1,6 +1,7 @@
 #include "gui/ReplaceQuestion.h"
 
 #include "app/PathUtils.h"
+#include "domain/SPSFileData.h"
 #include "gui/MessageBoxes.h"
 #include "project/OpenProjectState.h"
 
@@ -8,7 +9,7 @@
 
 namespace Gui {
 
-bool MayReplaceFile(const std::string& path) {
+bool MayReplaceFile(const std::string& path, const std::string& lost) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
     const App::OpenProjectState& state = App::ProjectState();
@@ -18,7 +19,11 @@ bool MayReplaceFile(const std::string& path) {
             state.ProjParms.NAME.empty() ? Utils::ExtractFileBaseName(state.ProjectFilePath) : state.ProjParms.NAME;
         text = "File " + path + " is a file of the open project " + name +
                "\n\nReplacing it changes the project's data; the project reads it again";
+        // The map and the database window edit the loaded file itself.
+        if (const Domain::SPS::TFileData* loaded = state.LoadedFile(path); loaded && loaded->HoldsUnsavedEdits())
+            text += "\n\nIts edits in the database window or on the map are not saved: Yes discards them";
     }
+    if (!lost.empty()) text += "\n\n" + lost;
     return ShowWarningMessage(text + "\n\nReplace it?", MB_YESNO) == IDYES;
 }
 

@@ -66,6 +66,8 @@ public:
 
     // The open project (empty path: the current-project setting); the label shows its name.
     bool OpenProject(const std::string& path);
+    // The warning after OpenProject failed: the file and why, when there was a file.
+    std::string OpenProjectFailure() const;
     // The status bar after a project is opened or its CRS chosen: the notice of a project without a
     // CRS, or of a CRS whose method the program does not implement, only while it holds.
     void ShowProjectCRSStatus(int code);
@@ -94,8 +96,9 @@ public:
     // The format page's records from those lists.
     void ReadShownFileHeaders();
     // After project files changed on disk: the store (when loaded), its counts and the records
-    // shown read again (UtilMenu.cpp).
-    void ReadChangedProjectFiles();
+    // shown read again (UtilMenu.cpp). editsGivenUp: files the user let the program replace with
+    // their unsaved edits, read again without asking about those.
+    void ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp = {});
 
     // File menu.
     void MainMenuFileNewProjectClick();
@@ -336,6 +339,8 @@ private:
     std::string loadStopNote_;
     // The project CRS notice the status bar was last given; empty when none.
     std::string crsNotice_;
+    // For the next load: the files whose unsaved edits the user gave up.
+    std::vector<std::string> editsGivenUp_;
     QString loadStatus_;
     int loadPercent_ = -1;
     std::int64_t lastPumpMs_ = 0;

@@ -54,6 +54,10 @@ bool TMain::OpenProject(const std::string& path) {
     return true;
 }
 
+std::string TMain::OpenProjectFailure() const {
+    return session_->OpenFailure().empty() ? std::string("Errors reading project file") : session_->OpenFailure();
+}
+
 std::map<std::string, std::string> TMain::ShowRefusedGraphics() {
     std::map<std::string, std::string> refused;
     const App::OpenProjectState& state = App::ProjectState();
@@ -96,6 +100,7 @@ bool TMain::LoadDatabase() {
         loadRun_ = &run;
         loadPercent_ = -1;
         App::SPSStoreLoader loader(App::ProjectState(), *this, &session_->GetModuleData());
+        loader.SetEditsGivenUp(editsGivenUp_);
         ok = loader.LoadDatabase();
         loadStopNote_ = loader.StopNote();
         loadRun_ = nullptr;
@@ -123,7 +128,7 @@ void TMain::SetupOKBtnClick() {
     std::set<std::string> listedBefore;
     for (const file_data_struct& g : App::ProjectState().ProjParms.Graphics_Files) listedBefore.insert(g.FileName);
     SaveProject();
-    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+    if (!OpenProject(std::string())) ShowWarning(OpenProjectFailure());
     // Apply goes on whatever the load answers: the user sees what did load.
     LoadDatabase();
     ApplyColumnParmsToLoadedFiles();
@@ -140,7 +145,7 @@ void TMain::SetupOKBtnClick() {
 }
 
 void TMain::SetupCancelBtnClick() {
-    if (!OpenProject(std::string())) ShowWarning("Errors reading project file");
+    if (!OpenProject(std::string())) ShowWarning(OpenProjectFailure());
 }
 
 bool TMain::OpenProjectFile(const std::string& path) {

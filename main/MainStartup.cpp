@@ -218,7 +218,7 @@ void TMain::StartProject(const std::vector<std::string>& arguments, const std::s
     // A project named on the command line that is gone: a recent one picked instead, else the last.
     if (path.empty() && !arguments.empty()) path = ChooseRecentInstead(arguments.front(), true);
     if (!OpenProject(path)) {
-        ShowWarning("Errors reading project file");
+        ShowWarning(OpenProjectFailure());
         ProjectFileName->setText(QStringLiteral("<No Project>"));
         return;
     }

@@ -27,9 +27,15 @@ int SettleRevisionRememberedFirst(const std::string& path, const std::string& na
     return SettleRevision(Domain::SPS::GetFileRevision(path), name, remembered, ask);
 }
 
+std::function<bool(const std::string& path)> ConverterAsker(const ReplaceAsker& mayReplace) {
+    if (!mayReplace) return {};
+    return [mayReplace](const std::string& path) { return mayReplace(path, {}); };
+}
+
 bool MayWriteOutput(const std::string& output, const ReplaceAsker& mayReplace, RunResult& result) {
     std::error_code error;
-    if (!mayReplace || !std::filesystem::exists(std::filesystem::symlink_status(output, error)) || mayReplace(output))
+    if (!mayReplace || !std::filesystem::exists(std::filesystem::symlink_status(output, error)) ||
+        mayReplace(output, {}))
         return true;
     result.Kept.push_back(output);
     ++result.NotProcessed;

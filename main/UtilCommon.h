@@ -42,8 +42,11 @@ std::string StoppedText(const std::string& what, const RunResult& result);
 // cancelled. `remembered` becomes the answer when the user asked not to be asked again.
 using RevisionAsker = std::function<int(const std::string& name, int& remembered)>;
 
-// Asked before an output replaces a file that exists: true to replace it. None: replace.
-using ReplaceAsker = std::function<bool(const std::string& path)>;
+// Asked before an output replaces a file that exists, with what the file holds that the output
+// will not (empty when nothing): true to replace it. None: replace.
+using ReplaceAsker = std::function<bool(const std::string& path, const std::string& lost)>;
+// The question a domain converter asks, told nothing lost; none without an asker.
+std::function<bool(const std::string& path)> ConverterAsker(const ReplaceAsker& mayReplace);
 
 // True when the output may be written: nothing is there, or the asker allowed it. Otherwise the
 // file is listed as kept and counted as not processed.

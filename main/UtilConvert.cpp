@@ -4,10 +4,12 @@
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "domain/QCVocabulary.h"
 #include "domain/SPSConversions.h"
 #include "domain/SPSShapeExport.h"
 #include "domain/SPSUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -34,6 +36,19 @@ std::string ShapefilesWrittenText(const std::vector<std::string>& written, bool 
     return text;
 }
 
+std::string P190LossText(const std::vector<int>& given, const std::vector<int>& kept) {
+    std::vector<std::string> lost;
+    for (int a : given)
+        if (std::find(kept.begin(), kept.end(), a) == kept.end())
+            lost.push_back(Utils::LowerAscii(Domain::QCSeriesName(0, a, false)));
+    if (lost.empty()) return {};
+    std::string names;
+    for (std::size_t i = 0; i < lost.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    return "Its " + names + (lost.size() == 1 ? " is" : " are") + " lost: the P1/90 file holds no " +
+           (lost.size() == 1 ? "such field" : "such fields");
+}
+
 const char* ConversionWarning(int kind) {
     switch (kind) {
         case CONVERT_TO_SHAPEFILE: return "There were errors writing to shape file\n\nCheck SPS file";
@@ -51,8 +66,13 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
         const std::string& input = files[i];
         bool ok = false;
         Domain::SPS::ConversionIO io;
-        io.MayReplace = mayReplace;
+        io.MayReplace = ConverterAsker(mayReplace);
         if (kind == CONVERT_P190_TO_SPS) {
+            // A file there loses what a P1/90 file cannot carry.
+            if (mayReplace)
+                io.MayReplace = [&](const std::string& path) {
+                    return mayReplace(path, P190LossText(Domain::SPS::PointAttributesGiven(path), io.OutputAttributes));
+                };
             bool clash = false;
             for (const std::string& output : P190ToSPSOutputs(input))
                 if (Utils::IsSameFile(output, input)) {
@@ -198,7 +218,7 @@ RunResult ConvertSPS10Batch(const std::vector<Rev2File>& files, const Rev2Positi
         std::string outcome = "NOT PROCESSED (format rev. 2.1)";
         if (file.Revision == Domain::SPS::Revision10) {
             Domain::SPS::ConversionIO io;
-            io.MayReplace = mayReplace;
+            io.MayReplace = ConverterAsker(mayReplace);
             const bool ok = Domain::SPS::ConvertSPS1ToSPS21(file.Path, Rev2OutputName(file.Path), false,
                                                              positions.SourceStart, positions.SourceLength,
                                                              positions.ReceiverStart, positions.ReceiverLength, &io);

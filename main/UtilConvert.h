@@ -30,6 +30,9 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
                        const Domain::ProjectionSummary* projection = nullptr);
 // Where an export to shapefiles put its files: each shapefile, and what goes with it.
 std::string ShapefilesWrittenText(const std::vector<std::string>& written, bool withPrj);
+// What an SPS file giving the `given` point attributes loses when a P1/90 to SPS output that gives
+// only `kept` replaces it: "Its point depth and uphole time are lost: ..."; empty when nothing.
+std::string P190LossText(const std::vector<int>& given, const std::vector<int>& kept);
 // The warning shown once after a run that had a failure.
 const char* ConversionWarning(int kind);
 

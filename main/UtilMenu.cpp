@@ -126,24 +126,30 @@ private:
 };
 
 // The question before an output replaces a file; remembers whether a file of the open project was
-// replaced, which the program must then read again.
+// replaced, which the program must then read again, and which loaded files gave up their unsaved
+// edits at the question.
 class ReplaceQuestions {
 public:
     MainUtil::ReplaceAsker Asker() {
-        return [this](const std::string& path) {
-            const bool project = App::ProjectState().HoldsFile(path);
-            const bool yes = Gui::MayReplaceFile(path);
+        return [this](const std::string& path, const std::string& lost) {
+            const App::OpenProjectState& state = App::ProjectState();
+            const bool project = state.HoldsFile(path);
+            const Domain::SPS::TFileData* loaded = state.LoadedFile(path);
+            const bool edited = loaded && loaded->HoldsUnsavedEdits();
+            const bool yes = Gui::MayReplaceFile(path, lost);
             projectFileReplaced_ = projectFileReplaced_ || (yes && project);
+            if (yes && edited) editsGivenUp_.push_back(path);
             return yes;
         };
     }
     // After the run: the store, counts and records shown follow the new files.
     void Settle(TMain& main) const {
-        if (projectFileReplaced_) main.ReadChangedProjectFiles();
+        if (projectFileReplaced_) main.ReadChangedProjectFiles(editsGivenUp_);
     }
 
 private:
     bool projectFileReplaced_ = false;
+    std::vector<std::string> editsGivenUp_;
 };
 
 bool SplitRunning[3] = {false, false, false};
@@ -194,8 +200,10 @@ void TMain::BuildUtilitiesMenu() {
     });
 }
 
-void TMain::ReadChangedProjectFiles() {
+void TMain::ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp) {
+    editsGivenUp_ = editsGivenUp;
     if (App::ProjectState().DataLoaded) LoadDatabase();
+    editsGivenUp_.clear();
     ReadShownFileHeaders();
 }
 

@@ -140,7 +140,7 @@ private:
         // A piece of an earlier run (this run's own pieces are not asked about again).
         std::error_code error;
         if (kept_.count(path) ||
-            (mayReplace_ && !written_.count(path) && fs::exists(fs::symlink_status(path, error)) && !mayReplace_(path))) {
+            (mayReplace_ && !written_.count(path) && fs::exists(fs::symlink_status(path, error)) && !mayReplace_(path, {}))) {
             if (kept_.insert(path).second) result_.Kept.push_back(path);
             piece.Failed = piece.Kept = true;
             return;

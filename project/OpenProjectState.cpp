@@ -124,17 +124,22 @@ OpenProjectState& ProjectState() {
 }
 
 bool OpenProjectState::HoldsFile(const std::string& path) const {
-    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
+    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind)
         for (const file_data_struct& f : KindFiles(kind))
             if (Utils::IsSameFile(path, Utils::CombinePath(ResolvedFolder(kind), f.FileName))) return true;
+    return LoadedFile(path) != nullptr;
+}
+
+const Domain::SPS::TFileData* OpenProjectState::LoadedFile(const std::string& path) const {
+    for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
         const FileSlots& slots = Files(kind);
         if (!slots.IsAllocated()) continue;
         for (std::int32_t i = 0; i < LoadedFileCount[static_cast<std::size_t>(kind)]; ++i)
             if (const Domain::SPS::TFileData* file = slots.Find(static_cast<std::size_t>(i));
                 file && file->loaded && Utils::IsSameFile(path, file->fullPath))
-                return true;
+                return file;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace App

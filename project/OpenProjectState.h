@@ -154,6 +154,8 @@ public:
 
     // Whether the path is one of the files the project lists or has loaded (any spelling of it).
     bool HoldsFile(const std::string& path) const;
+    // The loaded file at the path (any spelling of it); none when it is not loaded.
+    const Domain::SPS::TFileData* LoadedFile(const std::string& path) const;
 
     proj_parms_struct ProjParms;
     // The project file ProjParms was read from or last written to; relative folders hang off it.

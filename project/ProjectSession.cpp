@@ -44,6 +44,16 @@ void MakeFoldersAbsolute(proj_parms_struct& p, const std::string& oldProjectFile
 
 std::string FolderOf(const std::string& path) { return Utils::ExtractDirectory(Utils::GetFullPath(path)); }
 
+// The file, then why, without naming the file twice.
+std::string ReadFailureText(const VelmorProjectFile& file) {
+    std::string why = file.GetErrorText();
+    if (why.starts_with(file.GetPath() + ": ")) {
+        why.erase(0, file.GetPath().size() + 2);
+        if (!why.empty() && why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    }
+    return "Errors reading project file\n\n    " + file.GetPath() + (why.empty() ? std::string() : "\n\n" + why);
+}
+
 }  // namespace
 
 ProjectSession::ProjectSession(OpenProjectState& state, IProjectHost& host, std::string dataFolder)
@@ -102,12 +112,17 @@ std::vector<std::string> ProjectSession::HoldersOf(const Domain::EPSG::EPSG_DB& 
 }
 
 bool ProjectSession::OpenProject(const std::string& givenPath) {
+    openFailure_.clear();
     std::string path = givenPath;
     if (path.empty()) path = Settings().GetCurrentProject();
     if (path.empty()) return false;
     path = Utils::GetFullPath(path);
     proj_parms_struct read;
-    if (!VelmorProjectFile(path).Load(read)) return false;
+    VelmorProjectFile file(path);
+    if (!file.Load(read)) {
+        openFailure_ = ReadFailureText(file);
+        return false;
+    }
 
     state_.ProjParms = std::move(read);
     state_.ProjectFilePath = path;
@@ -159,13 +174,12 @@ bool ProjectSession::OpenProjectFile(const std::string& path) {
     proj_parms_struct probe;
     VelmorProjectFile file(Utils::GetFullPath(path));
     if (path.empty() || !file.Load(probe)) {
-        host_.ShowWarning("Errors reading project file\n\n    " + Utils::GetFullPath(path) +
-                          (file.GetErrorText().empty() ? std::string() : "\n\n" + file.GetErrorText()));
+        host_.ShowWarning(ReadFailureText(file));
         return false;
     }
     ClearStore();
     if (!OpenProject(path)) {
-        host_.ShowWarning("Errors reading project file\n\n    " + path);
+        host_.ShowWarning(openFailure_);
         return false;
     }
     return true;
@@ -183,9 +197,16 @@ bool ProjectSession::SaveProject() {
     return WriteCurrentProject();
 }
 
-bool ProjectSession::WriteCurrentProject() {
+bool ProjectSession::WriteCurrentProject(bool replaceAgreed) {
     const std::string path = Settings().GetCurrentProject();
     if (path.empty()) return false;
+    // The file the open project was read from, or one the user agreed to replace: the setting may
+    // name a file that could not be read as a project (or another program's), which stays whole.
+    if (!replaceAgreed && Exists(path) && !Utils::IsSameFile(path, state_.ProjectFilePath)) {
+        host_.ShowError("Unable to write project parms\n\n    " + Utils::GetFullPath(path) +
+                        "\n\nwas not read as the open project's file; it is left as it is");
+        return false;
+    }
     state_.ProjParms.Version = Utils::GetVersionNumber();
     // Without module data the code is not known here; the one the settings hold stays.
     if (moduleData_.IsOpen()) {
@@ -208,7 +229,8 @@ bool ProjectSession::SaveProjectAs(const std::string& givenPath) {
     const std::string previous = Settings().GetCurrentProject();
     state_.ProjParms.NAME = Utils::ExtractFileBaseName(path);
     Settings().SetCurrentProject(path);
-    if (WriteCurrentProject()) {
+    // Save As asked before a file there is replaced.
+    if (WriteCurrentProject(true)) {
         if (editor_) editor_->ShowProject(state_.ProjParms);
         return true;
     }

@@ -25,14 +25,18 @@ public:
     void SetEditor(IProjectEditor* editor) { editor_ = editor; }
 
     // Makes the project file the open project (an empty path: the current-project setting). False,
-    // with nothing changed, when there is no path or the file cannot be read. The loaded SPS data is
-    // left alone; the headers of the listed files are read.
+    // with nothing changed, when there is no path or the file cannot be read as a project. The
+    // loaded SPS data is left alone; the headers of the listed files are read.
     bool OpenProject(const std::string& path);
+    // After OpenProject failed on a file: the warning naming it and why (empty when there was no
+    // path).
+    const std::string& OpenFailure() const { return openFailure_; }
     // Another project from the File menu or the recent list: the loaded data is cleared and the
     // file opened. A file that cannot be read is reported and leaves the open project as it was.
     bool OpenProjectFile(const std::string& path);
     // The editor's values into the open project, then the project written to the file of the
-    // current-project setting.
+    // current-project setting, when that is the file the open project was read from (or is not
+    // there): any other file is left as it is, with an error.
     bool SaveProject();
     // The open project under another file: named after it, made the current project and written.
     // Relative folders are made absolute when the new file lies elsewhere, so both files name the
@@ -68,8 +72,9 @@ public:
 
 private:
     bool WriteProject(const proj_parms_struct& parms, const std::string& path);
-    // The open project as it stands to the current-project file.
-    bool WriteCurrentProject();
+    // The open project as it stands to the current-project file; replaceAgreed: the user agreed to
+    // replace the file there, whatever it is.
+    bool WriteCurrentProject(bool replaceAgreed = false);
     void SettleGeodeticDatabase(const std::string& projectFile);
     void OpenModuleData();
 
@@ -78,6 +83,7 @@ private:
     IProjectEditor* editor_ = nullptr;
     std::string dataFolder_;
     std::string projectPath_;
+    std::string openFailure_;
     file_headers headers_;
     Domain::ModuleData moduleData_;
 };

@@ -3,6 +3,7 @@
 #include "app/PathUtils.h"
 #include "project/ProjectPaths.h"
 #include "project/Settings.h"
+#include "project/VelmorProjectFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,8 +32,11 @@ std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, con
     const fs::path projects = fs::path(workingFolder) / "Project";
     std::error_code error;
     std::vector<fs::path> found;
+    // Only project files: a shapefile's ".prj" stays beside its shapefile.
     for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".prj" && it->is_regular_file(error)) found.push_back(it->path());
+        if (it->path().extension() == ".prj" && it->is_regular_file(error) &&
+            VelmorProjectFile::NotAProjectReason(it->path().string()).empty())
+            found.push_back(it->path());
     std::sort(found.begin(), found.end());
     found.erase(std::remove_if(found.begin(), found.end(), [&](const fs::path& file) { return SameFile(file, keepPath); }),
                 found.end());

@@ -9,9 +9,10 @@
 
 namespace App {
 
-// Moves every "*.prj" of the working folder into "<working folder>/Project" (created when there is one),
-// except the file keepPath names (the project given on the command line, which is opened where it
-// lies). Returns one line per file; a move that fails says why.
+// Moves every project file "*.prj" of the working folder into "<working folder>/Project" (created when
+// there is one), except the file keepPath names (the project given on the command line, which is
+// opened where it lies); other ".prj" files (a shapefile's) stay where they are. Returns one line per
+// file; a move that fails says why.
 std::vector<std::string> TidyWorkingFolder(const std::string& workingFolder, const std::string& keepPath);
 
 // The project path to open: the first argument when it names a file, else empty (the caller tells

@@ -421,7 +421,11 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
         const Utils::FileAttr now = Utils::GetFileAttr(slot.fullPath);
         if (now.ModifiedTime == slot.searchRec.ModifiedTime && now.Size == slot.searchRec.Size) continue;
         // Edits in memory are never thrown away without the user's word.
-        if (slot.HoldsUnsavedEdits()) {
+        const auto givenUp = [&] {
+            return std::any_of(editsGivenUp_.begin(), editsGivenUp_.end(),
+                               [&](const std::string& path) { return Utils::IsSameFile(path, slot.fullPath); });
+        };
+        if (slot.HoldsUnsavedEdits() && !givenUp()) {
             decided[static_cast<std::size_t>(i)] = true;
             if (!host_.AskYesNo(slot.fullPath + "\n\nhas changed on disk and its changes in memory are not saved.\n\n"
                                                 "Re-load it? Changes made to database will be discarded"))

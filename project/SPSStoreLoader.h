@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace App {
@@ -49,6 +50,9 @@ public:
     // dropped, no other is read, and DataLoaded stays clear, so that the next tool reads the rest.
     bool LoadDatabase();
     void SetConcurrentReads(bool on) { concurrentReads_ = on; }
+    // Files whose unsaved edits the user gave up already, by letting the program replace them: read
+    // again once changed on disk, without the question about their edits.
+    void SetEditsGivenUp(std::vector<std::string> paths) { editsGivenUp_ = std::move(paths); }
     // After a stopped load, "Reading stopped: 2 of 3 source files read" for the kind it stopped in;
     // empty otherwise.
     const std::string& StopNote() const { return stopNote_; }
@@ -82,6 +86,7 @@ private:
     IProjectHost& host_;
     Domain::ModuleData* moduleData_;
     bool concurrentReads_ = true;
+    std::vector<std::string> editsGivenUp_;
     std::string stopNote_;
 };
 

@@ -244,12 +244,14 @@ std::string RevisionName(std::int32_t code) {
     return code == 1 || code == 2 ? Domain::FileFormatName(code, false, false) : std::string("Unknown Format");
 }
 
-bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPath, std::string& problem) {
+bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPath, std::string& problem,
+                            std::string* member) {
     std::vector<std::string> members;
     if (!ListArchiveMembers(archive, members) || members.empty()) {
         problem = ArchiveOpenErrorMessage(archive);
         return false;
     }
+    if (member) *member = members.front();
     ArchiveHandle handle = nullptr;
     ArchiveMemberInfo info;
     if (!OpenArchiveMember(archive, members.front(), handle, info, &problem)) {

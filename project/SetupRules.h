@@ -154,8 +154,10 @@ std::string ModifiedText(double dateTime);
 std::string RevisionName(std::int32_t code);
 
 // Copies the first member of a ZIP archive byte for byte into the file at outPath (records of any
-// length whole, line ends as stored). False with the reason in `problem` when it cannot.
-bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPath, std::string& problem);
+// length whole, line ends as stored); `member` (when given) gets its name in the archive. False with
+// the reason in `problem` when it cannot.
+bool CopyFirstArchiveMember(const std::string& archive, const std::string& outPath, std::string& problem,
+                            std::string* member = nullptr);
 
 // --- Format page ------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/PathUtils.h"
+#include "app/StringUtils.h"
 #include "project/VelmorDefinitions.h"
 #include "project/VelmorProjectFileIniSettings.h"
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <utility>
 
@@ -31,6 +33,33 @@ constexpr const char* S_QC = "QC";
 constexpr const char* S_CURRENT = "Current";
 
 constexpr std::uint32_t WHITE = 0x00FFFFFF;
+
+constexpr const char* PROJECT_SECTIONS[] = {S_APPLICATION, S_PROJECT, S_FILES, S_STATIONS, S_KILLED, S_COLOUR_KEYS,
+                                            S_SCAN,        S_FORMAT,  S_WINDOW, S_MAP,     S_QC,     S_CURRENT};
+
+// The opening keywords of a coordinate reference system in well-known text, as a shapefile's
+// ".prj" holds one.
+constexpr std::string_view CRS_KEYWORDS[] = {"PROJCS",  "GEOGCS",  "GEOCCS",  "COMPD_CS",    "LOCAL_CS", "VERT_CS",
+                                             "PROJCRS", "GEOGCRS", "GEODCRS", "COMPOUNDCRS", "BOUNDCRS", "VERTCRS",
+                                             "ENGCRS"};
+
+bool IsProjectSectionLine(std::string_view line) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    // The reader takes section names without regard to case.
+    const std::string_view name = Utils::TrimView(line.substr(1, line.size() - 2));
+    for (const char* section : PROJECT_SECTIONS)
+        if (Utils::EqualsNoCase(name, section)) return true;
+    return false;
+}
+
+bool IsCoordinateSystemText(std::string_view text) {
+    const std::size_t bracket = text.find_first_of("[(");
+    if (bracket == std::string_view::npos) return false;
+    const std::string_view keyword = Utils::TrimView(text.substr(0, bracket));
+    for (std::string_view k : CRS_KEYWORDS)
+        if (Utils::EqualsNoCase(keyword, k)) return true;
+    return false;
+}
 
 // The scan flags in their file order, so the reader and the writer walk one list.
 struct FlagKey {
@@ -425,10 +454,39 @@ std::uint32_t RampColour(int step) {
 
 VelmorProjectFile::VelmorProjectFile(std::string path) : path_(std::move(path)) {}
 
+std::string VelmorProjectFile::NotAProjectReason(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string("it cannot be read: ") + std::strerror(errno);
+    std::string line;
+    std::string firstText;
+    bool first = true;
+    // Read line by line up to the first section of a project, so that a large file of another
+    // kind is never held whole.
+    while (std::getline(in, line)) {
+        std::string_view text(line);
+        if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        first = false;
+        text = Utils::TrimView(text);
+        if (text.empty()) continue;
+        if (IsProjectSectionLine(text)) return {};
+        if (firstText.empty()) firstText = std::string(text.substr(0, 64));
+    }
+    if (in.bad()) return std::string("it cannot be read: ") + std::strerror(errno);
+    if (firstText.empty()) return "it is empty";
+    if (IsCoordinateSystemText(firstText))
+        return "it holds a coordinate reference system, as the .prj file of a shapefile does";
+    return "it holds none of the sections of a project file ([APPLICATION], [PROJECT], [FILES] and the others)";
+}
+
 bool VelmorProjectFile::Load(proj_parms_struct& parms) {
     errorText_.clear();
     struct stat st {};
     if (path_.empty() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Another program's file is never taken for a project, which a later save would write over.
+    if (const std::string why = NotAProjectReason(path_); !why.empty()) {
+        errorText_ = path_ + ": not a project file: " + why;
+        return false;
+    }
     VelmorProjectFileIniSettings ini(path_, true);
     if (!ini.IsOk()) return false;
     // Read into a copy so that a record is replaced whole; members the file leaves alone (colour-key

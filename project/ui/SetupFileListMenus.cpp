@@ -3,7 +3,9 @@
 #include "project/ui/SetupForm.h"
 
 #include "app/FileUtils.h"
+#include "app/PathUtils.h"
 #include "app/StringUtils.h"
+#include "app/ZipArchive.h"
 #include "gui/ColourDialog.h"
 #include "gui/DialogUtils.h"
 #include "gui/LogViewForm.h"
@@ -101,27 +103,38 @@ void TSetup::FileListPopupMenuEditClick(QTreeWidget* list) {
     const int kind = KindOfList(list);
     const bool graphics = list == GDstList;
     if (!graphics && kind < 0) return;
-    std::string path = graphics ? S(item->text(0)) : ResolvedFolder(kind) + "/" + S(item->text(0));
-    // An archive member is edited through a private copy, removed once the viewer has read it.
+    const std::string path = graphics ? S(item->text(0)) : ResolvedFolder(kind) + "/" + S(item->text(0));
+    // A member cannot be saved into its archive: it is shown read-only, from a private copy removed
+    // once the viewer has read it, and Save As can write it to a file of its own.
     QTemporaryFile copy;
-    const std::string extension = Utils::LowerAscii(std::filesystem::path(path).extension().string());
-    if (extension == ".zip") {
+    std::string member;
+    const bool archive = Utils::LowerAscii(std::filesystem::path(path).extension().string()) == ".zip";
+    if (archive) {
         std::string problem;
-        if (copy.open()) {
-            copy.close();
-            if (App::CopyFirstArchiveMember(path, S(copy.fileName()), problem))
-                path = S(copy.fileName());
-            else
-                Gui::ShowErrorMessage("Unable to open temporary file\n\n" + problem);
-        } else {
+        if (!copy.open()) {
             Gui::ShowErrorMessage("Unable to open temporary file\n\n" + S(copy.errorString()));
+            return;
+        }
+        copy.close();
+        if (!App::CopyFirstArchiveMember(path, S(copy.fileName()), problem, &member)) {
+            Gui::ShowErrorMessage("Unable to open the archive's file\n\n" + problem);
+            return;
         }
     }
-    auto* view = new TLogView(parentWidget() ? parentWidget() : this, path, true, true, true);
+    auto* view = new TLogView(parentWidget() ? parentWidget() : this, archive ? S(copy.fileName()) : path, true,
+                              !archive, true);
     view->setWindowTitle(Q(path));
-    view->SaveExtensions = TLogView::ReadSaveExtensions(
-        "Source Files (*.S*)|*.s*|Receiver Files (*.R*)|*.r*|Relation Files (*.X*)|*.x*|All Files (*.*)|*.*");
-    view->SaveDialog.FilterIndex = (kind < 0 ? 0 : kind) + 1;
+    if (archive) {
+        view->SetReadOnly(true);
+        view->SetFileName(Utils::CombinePath(Utils::ExtractDirectory(path), Utils::ExtractFileName(member)));
+        view->setWindowTitle(Q(App::MakeArchiveMemberSpec(path, member) + " (read-only)"));
+        view->HeaderLog->setText(QStringLiteral("A file in an archive cannot be saved into it: it is shown read-only. "
+                                                "Save As writes it to a file of its own."));
+        view->HeaderPanel->show();
+    }
+    // Save As writes the name chosen, as plain text: one of the viewer's typed file types (text, log,
+    // rich text) would give a survey file another extension, and rich text at that.
+    view->SaveDialog.FilterIndex = static_cast<int>(TLogView::ReadSaveExtensions(TLogView::SAVE_FILTER).size()) + 1;
     view->SaveDialog.DefaultExt.clear();
     view->OnSavePath = FileSaved;
     view->show();

@@ -101,6 +101,33 @@ TEST(SPSRecordUtils, FileSpan) {
     EXPECT_EQ(ReadFileSpan(dir.File("missing.sps"), first, last, firstTime, lastTime), 0);
 }
 
+// The attributes whose columns a point record fills, in the columns of the file's revision;
+// relation records hold none.
+TEST(SPSRecordUtils, PointAttributesGiven) {
+    TestSupport::TempDir dir;
+    const std::string v10 = Record({{1, "H00 SPS format version num."}, {33, "SPS001"}});
+    const std::string v21 = Record({{1, "H00 SPS format version num."}, {33, "SPS 2.1;"}});
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<int> given;
+    } cases[] = {
+        {"2.1: uphole time, surface elevation, then a depth",
+         Join({v21, Record({{1, "S"}, {39, "12"}, {66, "  11.5"}}), Record({{1, "S"}, {31, " 5.0"}})}), {1, 3, 5}},
+        {"2.1: static correction and water depth of a receiver", Join({v21, Record({{1, "R"}, {30, "0"}, {46, "7"}})}),
+         {0, 4}},
+        {"1.0: a static correction in the columns of 2.1's depth", Join({v10, Record({{1, "S"}, {32, "5"}})}), {0}},
+        {"1.0: datum and uphole time", Join({v10, Record({{1, "R"}, {40, "1"}, {41, "12"}})}), {2, 3}},
+        {"relation records", Join({v21, Record({{1, "X"}, {27, "1234567890"}, {66, "999999"}})}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::WriteFileBytes(dir.File("given.sps"), c.text);
+        EXPECT_EQ(PointAttributesGiven(dir.File("given.sps")), c.given);
+    }
+    EXPECT_TRUE(PointAttributesGiven(dir.File("missing.sps")).empty());
+}
+
 TEST(SPSRecordUtils, Records80) {
     TestSupport::TempDir dir;
     const std::string full(80, 'R');

@@ -7,6 +7,7 @@
 #include "domain/SPSFileData.h"
 #include "gui/ColourKey.h"
 #include "gui/LogViewForm.h"
+#include "app/ZipArchive.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/WiredFixture.h"
@@ -475,6 +476,68 @@ TEST(MainWiring, ASaveInSetupsViewerRefreshesTheFolderLists) {
     QCoreApplication::processEvents();
     const int nameWidth = sources.SrcList->fontMetrics().horizontalAdvance(QStringLiteral("Demo.s01"));
     EXPECT_GT(sources.SrcList->header()->sectionSize(0), nameWidth);
+}
+
+// Setup's Edit of a ZIP archive listed in a folder list, from the list's pop-up menu: the viewer shows
+// its file read-only, saying it cannot be saved into the archive, and Save As writes it beside the
+// archive; the archive stays as it was. An archive that cannot be read is told and opens nothing.
+TEST(MainWiring, SetupsEditOfAnArchiveShowsItsFileReadOnly) {
+    const std::string member = "S   5001.00    101.00  1E1   0 5.0   012       450262.5 6199825.0  11.5349080000\r\n";
+    WiredFixture f([&](WiredFixture& w) {
+        const fs::path sps = w.demo / "SPS";
+        TestSupport::WriteFileBytes(w.dir.File("line.s01"), member);
+        ASSERT_TRUE(App::WriteZipArchiveOfFile(nullptr, (sps / "pack.zip").string(), w.dir.File("line.s01"), "line.s01", 0));
+        TestSupport::WriteFileBytes(sps / "bad.zip", "not an archive");
+    });
+    const fs::path sps = f.demo / "SPS";
+    const std::string archive = TestSupport::ReadFileBytes(sps / "pack.zip");
+    QTreeWidget* folder = f.setup->FilePages[App::KIND_SOURCE].SrcList;
+    const auto edit = [&](const char* name) {
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < folder->topLevelItemCount(); ++i)
+            if (folder->topLevelItem(i)->text(0) == QLatin1String(name)) item = folder->topLevelItem(i);
+        ASSERT_NE(item, nullptr) << name;
+        folder->setCurrentItem(item);
+        const std::size_t before = f.recorder.Asked().size();
+        f.recorder.Queue({1, {}, {0}});
+        emit folder->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_GT(f.recorder.Asked().size(), before);
+        ASSERT_EQ(f.recorder.Asked()[before].Buttons.at(0), "Edit");
+    };
+    const auto views = [] {
+        std::vector<TLogView*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = dynamic_cast<TLogView*>(w); v && v->isVisible()) shown.push_back(v);
+        return shown;
+    };
+
+    edit("pack.zip");
+    ASSERT_EQ(views().size(), 1u);
+    TLogView* view = views().front();
+    EXPECT_EQ(view->windowTitle().toStdString(), (sps / "pack.zip").string() + " > line.s01 (read-only)");
+    EXPECT_TRUE(view->HeaderLog->isVisible());
+    EXPECT_EQ(view->HeaderLog->text().toStdString(),
+              "A file in an archive cannot be saved into it: it is shown read-only. Save As writes it to a file of its own.");
+    const QString shown = QString::fromStdString(member).remove(QLatin1Char('\r'));
+    EXPECT_EQ(view->MainLog->toPlainText(), shown);
+    EXPECT_TRUE(view->MainLog->isReadOnly());
+    QTest::keyClicks(view->MainLog, "typed");
+    EXPECT_EQ(view->MainLog->toPlainText(), shown);
+    f.recorder.Queue({1, (sps / "line.s01").string(), {}});
+    ASSERT_TRUE(view->SaveAs());
+    EXPECT_EQ(f.recorder.Last().Folder, sps.string());
+    EXPECT_EQ(TestSupport::ReadFileBytes(sps / "line.s01"), member);
+    const std::size_t asked = f.recorder.Asked().size();
+    EXPECT_TRUE(view->close());
+    EXPECT_EQ(f.recorder.Asked().size(), asked);
+    EXPECT_EQ(TestSupport::ReadFileBytes(sps / "pack.zip"), archive);
+
+    edit("bad.zip");
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    EXPECT_EQ(f.recorder.Last().Text.rfind("Unable to open the archive's file\n\n", 0), 0u) << f.recorder.Last().Text;
+    EXPECT_NE(f.recorder.Last().Text.find((sps / "bad.zip").string()), std::string::npos) << f.recorder.Last().Text;
+    EXPECT_TRUE(views().empty());
+    EXPECT_EQ(TestSupport::ReadFileBytes(sps / "bad.zip"), "not an archive");
 }
 
 // A file saved from the database window's Edit viewer is read again, as one saved from Setup's.

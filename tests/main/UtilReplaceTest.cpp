@@ -41,6 +41,8 @@ struct Script {
     std::string Tide;
     std::vector<std::string> ReplaceQuestions;
     std::vector<std::string> Errors;
+    // Every message box, in order.
+    std::vector<std::string> Asked;
     Gui::ModalResponder previous;
 
     Script() {
@@ -63,6 +65,7 @@ struct Script {
                     answer.Texts = {Tide, "ydhmsx", ",", "1500", "1530", "2", "0"};
                     break;
                 case Gui::ModalKind::MessageBox:
+                    Asked.push_back(q.Text);
                     if (q.Text.ends_with("Replace it?")) {
                         ReplaceQuestions.push_back(q.Text);
                         answer.Result = Replace ? Gui::IDYES : Gui::IDNO;
@@ -110,16 +113,27 @@ std::string FirstRecord(const std::string& bytes, char type) {
     return {};
 }
 
-// SPS to P1/90 of the project's own source file, then back: the way back would always land on the
-// loaded file, so it asks every time; No leaves it as it is, Yes replaces it and the store, the
-// counts and the record the main window shows follow the new file.
-TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFile) {
-    Fixture f;
+// SPS to P1/90 of the project's own source file, then back, with a line of it deleted in the
+// database window and not saved: the way back would always land on the loaded file, so it asks every
+// time, saying that the edit goes and which fields P1/90 does not carry; No leaves file and edit as
+// they are, Yes replaces the file and the store, the counts and the record the main window shows
+// follow the new file at once, without a second question about the edit.
+TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFileAndItsEdits) {
+    struct Wired : MainTest::WiredFixture {
+        Script script;
+        Wired() : WiredFixture([](WiredFixture& w) { w.DropDemoCRS(); }) {}
+    } f;
     const fs::path s01 = f.demo / "SPS" / "Demo.s01";
     const fs::path p190 = f.demo / "SPS" / "Demo.P190";
     const std::string original = Bytes(s01);
+    const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
     ASSERT_TRUE(App::ProjectState().DataLoaded);
-    const double depthBefore = App::ProjectState().SFileData[0].lines.at(0).points.at(0).attributes[1];
+    const double depthBefore = stored.lines.at(0).points.at(0).attributes[1];
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5002.00"));
+    f.database->DeleteLines->trigger();
+    ASSERT_EQ(stored.lines.size(), 2u);
+    ASSERT_TRUE(stored.HoldsUnsavedEdits());
 
     f.script.Input = s01.string();
     f.main->MainMenuUtilitiesSPStoP190->trigger();
@@ -132,21 +146,28 @@ TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFile) {
         ASSERT_EQ(f.script.ReplaceQuestions.size(), static_cast<std::size_t>(run + 1));
         EXPECT_EQ(f.script.ReplaceQuestions.back(),
                   "File " + s01.string() + " is a file of the open project Demo\n\nReplacing it changes the project's "
-                  "data; the project reads it again\n\nReplace it?");
+                  "data; the project reads it again\n\nIts edits in the database window or on the map are not "
+                  "saved: Yes discards them\n\nIts static correction, point depth, seismic datum, uphole time and "
+                  "surface elevation are lost: the P1/90 file holds no such fields\n\nReplace it?");
         EXPECT_EQ(Bytes(s01), original);
+        EXPECT_EQ(stored.lines.size(), 2u);
+        EXPECT_TRUE(stored.HoldsUnsavedEdits());
     }
-    EXPECT_EQ(App::ProjectState().SFileData[0].lines.at(0).points.at(0).attributes[1], depthBefore);
+    EXPECT_EQ(stored.lines.at(0).points.at(0).attributes[1], depthBefore);
 
     f.script.Replace = true;
+    const std::size_t asked = f.script.Asked.size();
     f.main->MainMenuUtilitiesP190toSPS->trigger();
     EXPECT_EQ(f.script.ReplaceQuestions.size(), 3u);
+    EXPECT_EQ(f.script.Asked.size(), asked + 1) << f.script.Asked.back();
     EXPECT_TRUE(f.script.Errors.empty());
     const std::string replaced = Bytes(s01);
     ASSERT_NE(replaced, original);
     // The program reads the new file at once: its records, its counts and its first record.
     const Domain::SPS::TFileData onDisk = MainTest::ReadBack('S', s01);
-    const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
+    EXPECT_FALSE(stored.HoldsUnsavedEdits());
     ASSERT_EQ(stored.lines.size(), onDisk.lines.size());
+    EXPECT_EQ(stored.lines.size(), 3u);
     EXPECT_EQ(stored.lines.at(0).points.size(), onDisk.lines.at(0).points.size());
     EXPECT_EQ(stored.lines.at(0).points.at(0).attributes[1], onDisk.lines.at(0).points.at(0).attributes[1]);
     EXPECT_NE(stored.lines.at(0).points.at(0).attributes[1], depthBefore);

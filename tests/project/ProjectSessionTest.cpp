@@ -74,6 +74,34 @@ TEST(ProjectSession, AFailedOpenLeavesTheOpenProjectAsItWas) {
     EXPECT_TRUE(f.state.SFileData[0].lines.empty());
 }
 
+// The open project is written only over the file it was read from, or over one the user agreed
+// to replace in Save As: a current-project setting naming another file (one an older version took
+// for a project) leaves that file whole.
+TEST(ProjectSession, SavingNeverWritesOverAFileNotReadAsTheProject) {
+    Fixture f;
+    const std::string prj = ProjectTest::CopyDemo(f.dir);
+    ASSERT_TRUE(f.session.OpenProject(prj));
+    const ProjectTest::NotAProject world = ProjectTest::FilesThatAreNoProjects().front();
+    const std::string path = f.dir.File(world.name);
+    TestSupport::WriteFileBytes(path, world.bytes);
+    EXPECT_FALSE(f.session.OpenProject(path));
+    EXPECT_EQ(f.session.OpenFailure(),
+              "Errors reading project file\n\n    " + path + "\n\nNot a project file: " + world.reason);
+    EXPECT_EQ(Settings().GetCurrentProject(), prj);
+
+    Settings().SetCurrentProject(path);
+    EXPECT_FALSE(f.session.SaveProject());
+    ASSERT_EQ(f.host.errors.size(), 1u);
+    EXPECT_EQ(f.host.errors[0], "Unable to write project parms\n\n    " + path +
+                                    "\n\nwas not read as the open project's file; it is left as it is");
+    EXPECT_EQ(ReadFileBytes(path), world.bytes);
+
+    ASSERT_TRUE(f.session.SaveProjectAs(path));
+    proj_parms_struct saved;
+    EXPECT_TRUE(VelmorProjectFile(path).Load(saved));
+    EXPECT_EQ(saved.NAME, "world");
+}
+
 TEST(ProjectSession, NewProjectCarriesNothingOverFromTheLoadedOne) {
     Fixture f;
     const std::string prj = ProjectTest::CopyDemo(f.dir);
@@ -207,12 +235,17 @@ TEST(ProjectStartup, NoSettingsMakesTheDefaultProjectAndAnArgumentIsOpenedUnmove
     EXPECT_TRUE(App::TidyWorkingFolder(work.string(), givenFirst).empty());
     EXPECT_FALSE(fs::exists(work / "Project"));
     TestSupport::WriteFileBytes(work / "Stray.prj", kept);
+    // A shapefile's coordinate system (and any other ".prj" that is no project) stays beside its
+    // shapefile.
+    const ProjectTest::NotAProject world = ProjectTest::FilesThatAreNoProjects().front();
+    TestSupport::WriteFileBytes(work / world.name, world.bytes);
     const std::string given = (work / "Given.prj").string();
     EXPECT_EQ(App::ChooseStartupProject(f.programFolder, {given}, f.host), given);
     const auto lines = App::TidyWorkingFolder(work.string(), given);
     EXPECT_EQ(lines, (std::vector<std::string>{"Moved file " + (work / "Stray.prj").string() + " to " + (work / "Project").string() + "/"}));
     EXPECT_TRUE(fs::exists(given));
     EXPECT_TRUE(fs::exists(work / "Project" / "Stray.prj"));
+    EXPECT_EQ(ReadFileBytes(work / world.name), world.bytes);
 
     // A move that fails says so.
     TestSupport::WriteFileBytes(work / "Stray.prj", kept);

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ inline std::string CopyDemo(const TestSupport::TempDir& dir) {
     for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"})
         std::filesystem::copy_file(DemoFolder() / "SPS" / name, target / "SPS" / name);
     return (target / "Demo.prj").string();
+}
+
+// Files with a project's extension that are no projects, each with why it is refused: the
+// coordinate system beside a public world shapefile (its 145 bytes), random bytes and an empty file.
+struct NotAProject {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+inline std::vector<NotAProject> FilesThatAreNoProjects() {
+    std::string random(4096, '\0');
+    std::mt19937 generator(105);
+    for (char& c : random) c = static_cast<char>(generator());
+    return {{"world.prj",
+             "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+             "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+             "it holds a coordinate reference system, as the .prj file of a shapefile does"},
+            {"Garbage.prj", random,
+             "it holds none of the sections of a project file ([APPLICATION], [PROJECT], [FILES] and the others)"},
+            {"Empty.prj", "", "it is empty"}};
 }
 
 // The stores write CR LF line ends; the expectations read better without them.

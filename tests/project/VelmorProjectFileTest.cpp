@@ -3,6 +3,7 @@
 #include "app/IniSettings.h"
 #include "project/VelmorDefinitions.h"
 #include "support/TestSupport.h"
+#include "tests/project/ProjectTestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -577,6 +578,53 @@ TEST(VelmorProjectFile, KilledSavesLeaveNoTemporaryFileAfterTheNextSave) {
     proj_parms_struct back;
     ASSERT_TRUE(VelmorProjectFile(path).Load(back));
     EXPECT_EQ(back.NAME, "Killed");
+}
+
+// A file of another kind is never taken for a project (a save would later replace it): refused,
+// naming the file and why, with the record and the file as they were. A project file is read
+// however little it holds or however an older version wrote it.
+TEST(VelmorProjectFile, OnlyProjectFilesAreReadAsProjects) {
+    TempDir dir;
+    const std::string demo = ReadFileBytes((ProjectTest::DemoFolder() / "Demo.prj").string());
+    std::vector<ProjectTest::NotAProject> refused = ProjectTest::FilesThatAreNoProjects();
+    refused.push_back({"blank.prj", " \r\n\t\r\n", "it is empty"});
+    refused.push_back({"other.prj", "; another program's\r\n[Settings]\r\nNAME=x\r\n",
+                       "it holds none of the sections of a project file ([APPLICATION], [PROJECT], [FILES] and the "
+                       "others)"});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        WriteFileBytes(path, c.bytes);
+        proj_parms_struct p;
+        p.NAME = "kept";
+        VelmorProjectFile file(path);
+        EXPECT_FALSE(file.Load(p));
+        EXPECT_EQ(file.GetErrorText(), path + ": not a project file: " + c.reason);
+        EXPECT_EQ(VelmorProjectFile::NotAProjectReason(path), c.reason);
+        EXPECT_EQ(p.NAME, "kept");
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    }
+    const std::string versionLine = "[APPLICATION]\r\nVersion=8.70\r\n\r\n";
+    ASSERT_EQ(demo.rfind(versionLine, 0), 0u);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* name;
+    } read[] = {
+        {"the demo", demo, "Demo"},
+        {"the demo without its version", demo.substr(versionLine.size()), "Demo"},
+        {"an older version's, with a byte-order mark, lower-case sections and a note first",
+         "\xEF\xBB\xBF; saved on site\r\n[project]\r\nNAME=Old\r\n[application]\r\nVersion=6.20\r\n", "Old"},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("read.prj");
+        WriteFileBytes(path, c.text);
+        proj_parms_struct p;
+        VelmorProjectFile file(path);
+        EXPECT_TRUE(file.Load(p)) << file.GetErrorText();
+        EXPECT_EQ(p.NAME, c.name);
+    }
 }
 
 TEST(VelmorProjectFile, MissingOrUnreadableFileLeavesTheRecordAlone) {

@@ -594,8 +594,8 @@ TEST_F(SetupFilePages, ZipMemberIsEditedWholeThroughAPrivateCopy) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], QString::fromStdString(record));
     EXPECT_EQ(lines[1], "S2");
-    // The copy is gone once the viewer has read it.
-    EXPECT_FALSE(fs::exists(view->windowTitle().toStdString()));
+    EXPECT_EQ(view->windowTitle().toStdString(), (sps_ / "pack.zip").string() + " > long.s01 (read-only)");
+    view->close();
 }
 
 TEST_F(SetupFilePages, ExplorerOpensOnlyAnExistingFolder) {
