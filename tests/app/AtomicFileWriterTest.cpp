@@ -46,17 +46,15 @@ std::set<std::string> Entries(const std::filesystem::path& folder) {
 
 // A writer that is killed after it began writing: its temporary file stays behind.
 void KilledWriter(const std::string& target) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    TestSupport::ChildProcess child = TestSupport::ChildProcess::Fork("a writer of " + target + " that dies", [&] {
         App::AtomicFileWriter writer(target);
         if (writer.Create() && ::write(writer.Descriptor(), "half", 4) == 4)
             ::kill(::getpid(), SIGKILL);
         ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
+    const std::optional<int> status = child.Wait();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status));
 }
 
 TEST(AtomicFileWriter, NextWriteRemovesOnlyStaleTemporaryFiles) {
