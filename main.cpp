@@ -1,5 +1,4 @@
 // The program entry: application object, the start-up windows, the message loop.
-#include "gui/canvas/QtThreadPool.h"
 #include "main/Startup.h"
 
 #include <clocale>
@@ -11,7 +10,6 @@ int main(int argc, char** argv) {
         App::VelmorApplication app(argc, argv);
         // Numbers in files and on screen always use "."; Qt has just applied the user's locale.
         setlocale(LC_NUMERIC, "C");
-        Gui::BoundQtThreadPool();
         QApplication::setApplicationName("Velmor");
         QApplication::setApplicationDisplayName("Velmor");
         App::InstallWindowHooks();

@@ -10,6 +10,7 @@
 #include "gui/ModalResponder.h"
 #include "gui/SPSFormatDialog.h"
 #include "gui/WinParms.h"
+#include "gui/canvas/QtThreadPool.h"
 #include "main/MainForm.h"
 #include "main/ReplayControlForm.h"
 #include "map/ui/MapForm.h"
@@ -135,6 +136,7 @@ bool CreateWaitingForm(const std::string& name) {
 }
 
 int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop) {
+    Gui::BoundQtThreadPool();
     std::unique_ptr<QWidget> first;
     WaitingForms& later = Waiting();
     int result = 1;

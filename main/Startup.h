@@ -39,10 +39,11 @@ struct StartupForm {
 // window's global pointer.
 std::vector<StartupForm> DefaultStartupForms();
 
-// Creates the first form, shows it, runs the loop and destroys the forms after it. The others wait
-// until the program first asks for them (CreateWaitingForm), so the main window paints without
-// building windows it does not show. An exception while the first form is made or the loop runs is
-// shown and ends the program with 1.
+// Bounds Qt's thread pool (Gui::BoundQtThreadPool) before any window draws, creates the first form,
+// shows it, runs the loop and destroys the forms after it. The others wait until the program first
+// asks for them (CreateWaitingForm), so the main window paints without building windows it does not
+// show. An exception while the first form is made or the loop runs is shown and ends the program
+// with 1.
 int RunStartup(const std::vector<StartupForm>& forms, const std::function<int()>& runLoop);
 
 // Creates the waiting form of that name; false when none of that name waits (made already, or the

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,6 +32,27 @@ extern "C" mode_t umask(mode_t mask) noexcept {
     return static_cast<mode_t>(::syscall(SYS_umask, mask));
 }
 
+// The sync of a file whose name begins so fails, as on a disk that cannot take the file's data: a
+// fault no test can make on a sound disk.
+namespace {
+std::mutex failingSyncMutex;
+std::string failingSync;
+}
+extern "C" int fsync(int fd) {
+    {
+        const std::lock_guard<std::mutex> lock(failingSyncMutex);
+        if (!failingSync.empty()) {
+            std::error_code ec;
+            const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+            if (!ec && file.filename().string().starts_with(failingSync)) {
+                errno = EIO;
+                return -1;
+            }
+        }
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
 namespace {
 
 using TestSupport::ReadFileBytes;
@@ -46,17 +68,15 @@ std::set<std::string> Entries(const std::filesystem::path& folder) {
 
 // A writer that is killed after it began writing: its temporary file stays behind.
 void KilledWriter(const std::string& target) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    TestSupport::ChildProcess child = TestSupport::ChildProcess::Fork("a writer of " + target + " that dies", [&] {
         App::AtomicFileWriter writer(target);
         if (writer.Create() && ::write(writer.Descriptor(), "half", 4) == 4)
             ::kill(::getpid(), SIGKILL);
         ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
+    const std::optional<int> status = child.Wait();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status));
 }
 
 TEST(AtomicFileWriter, NextWriteRemovesOnlyStaleTemporaryFiles) {
@@ -264,6 +284,34 @@ TEST(AtomicWriteBatch, AFailedFileFailsAloneAndLeavesNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.pdf" / "inside"));
     EXPECT_EQ(ReadFileBytes(dir.File("third.pdf")), "third.pdf");
     EXPECT_EQ(batch.Finish(), std::vector<std::string>{}) << "told once";
+}
+
+// A file of the group whose data the disk did not take is never renamed: the file under its name
+// stays as it was, its temporary file goes, the batch's end tells it, and the others are written.
+TEST(AtomicWriteBatch, AFileWhoseSyncFailsLeavesTheOldFile) {
+    TempDir dir;
+    const std::vector<std::string> files = {"first.pdf", "unsynced.pdf", "third.pdf"};
+    for (const std::string& file : files) WriteFileBytes(dir.File(file), "old " + file);
+    App::AtomicWriteBatch batch(dir.Path().string());
+    std::vector<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(failingSyncMutex);
+        failingSync = ".unsynced.pdf.";
+    }
+    {
+        const App::AtomicWriteBatch::Scope scope(&batch);
+        for (const std::string& file : files) EXPECT_TRUE(Utils::WriteFileAtomically(dir.File(file), "new " + file));
+        told = batch.Finish();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(failingSyncMutex);
+        failingSync.clear();
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"cannot replace " + dir.File("unsynced.pdf") + ": " + std::strerror(EIO)});
+    EXPECT_EQ(ReadFileBytes(dir.File("unsynced.pdf")), "old unsynced.pdf");
+    EXPECT_EQ(ReadFileBytes(dir.File("first.pdf")), "new first.pdf");
+    EXPECT_EQ(ReadFileBytes(dir.File("third.pdf")), "new third.pdf");
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>(files.begin(), files.end())) << "no temporary file is left";
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST(DataSource, ReadsZip64Members) {
                                "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
                                "  with z.open('big.sps','w',force_zip64=True) as f: f.write(b'S 1\\r\\nS 2\\r\\n')\n";
     WriteFileBytes(dir.File("make.py"), script);
-    if (std::system(("python3 '" + dir.File("make.py") + "' '" + zip + "' 2>/dev/null").c_str()) != 0)
+    if (TestSupport::RunCommand("python3 '" + dir.File("make.py") + "' '" + zip + "' 2>/dev/null").exitCode != 0)
         GTEST_SKIP() << "python3 cannot write the ZIP64 fixture";
     ASSERT_NE(TestSupport::ReadFileBytes(zip).find(std::string(8, '\xFF')), std::string::npos);  // sizes in ZIP64
     auto source = App::OpenDataSourceFromText(zip + " > big.sps", 87);

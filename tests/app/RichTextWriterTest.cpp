@@ -11,7 +11,7 @@
 
 namespace {
 
-bool HaveUnrtf() { return std::system("command -v unrtf > /dev/null 2>&1") == 0; }
+bool HaveUnrtf() { return TestSupport::HaveCommand("unrtf"); }
 
 // What unrtf makes of the document: HTML, or plain text.
 std::string Unrtf(const std::string& document, const char* format) {

@@ -23,18 +23,10 @@ using TestSupport::WriteFileBytes;
 
 // Output and exit status of a shell command (the unzip oracle).
 int RunCommand(const std::string& command, std::string* output = nullptr) {
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    const int status = ::pclose(pipe);
+    const TestSupport::CommandResult result = TestSupport::RunCommand(command + " 2>&1");
     if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *output = result.output;
+    return result.exitCode;
 }
 
 class ProgressRecorder : public App::ZipProgressObserver {

@@ -77,18 +77,15 @@ TEST(SQLiteDBOpen, AProgramDyingInsideATransactionLeavesTheFileWhole) {
         ASSERT_TRUE(db.ExecuteUTF8("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
                                    "insert into t(payload) select 'kept' from n;"));
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    TestSupport::ChildProcess child = TestSupport::ChildProcess::Fork("a writer of " + path + " that dies", [&] {
         SQLiteDB db(path, 0);
         // A tiny cache makes SQLite write changed pages into the file before the commit.
         db.Execute("pragma cache_size = 5");
         db.BeginTransaction();
         db.Execute("update t set payload = hex(randomblob(300))");
         _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    });
+    ASSERT_TRUE(child.Wait());
     SQLiteDB db(path, 0);
     ASSERT_FALSE(db.HasErrors());
     EXPECT_EQ(db.Connection()->Query("pragma integrity_check")->ColumnText(0), "ok");

@@ -22,13 +22,10 @@ std::filesystem::path Samples() { return TestSupport::SharedDir() / "data" / "pu
 // Lines beginning with one of the characters, counted by grep.
 long GrepCount(const std::filesystem::path& file, const char* types) {
     const std::string command = std::string("grep -c '^[") + types + "]' '" + file.string() + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
+    const std::string out = TestSupport::RunCommand(command).output;
     long count = -1;
-    if (std::fscanf(pipe, "%ld", &count) != 1)
+    if (std::sscanf(out.c_str(), "%ld", &count) != 1)
         count = -1;
-    ::pclose(pipe);
     return count;
 }
 

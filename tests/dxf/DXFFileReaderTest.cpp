@@ -412,11 +412,11 @@ TEST(DXFFileReader, ReadsHatchBoundaries) {
 TEST(DXFFileReader, ReadsPolygonLayerExportedByGdal) {
     const std::filesystem::path shp = TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp";
     if (!std::filesystem::exists(shp)) GTEST_SKIP() << "no public shapefile " << shp;
-    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogr2ogr is not installed";
+    if (!TestSupport::HaveCommand("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed";
     TestSupport::TempDir dir;
     const std::string dxf = dir.File("countries.dxf");
     const std::string command = "ogr2ogr -f DXF '" + dxf + "' '" + shp.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(dxf)) GTEST_SKIP() << "ogr2ogr could not write DXF";
+    if (TestSupport::RunCommand(command).exitCode != 0 || !std::filesystem::exists(dxf)) GTEST_SKIP() << "ogr2ogr could not write DXF";
 
     App::Shapefiles::ShapeFileReader shapes(shp.string(), extents_struct());
     ASSERT_TRUE(shapes.ReadShapes());

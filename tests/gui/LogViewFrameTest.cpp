@@ -70,7 +70,7 @@ TEST(LogViewFrameTest, MenuDialogFiltersAndTitle) {
 }
 
 TEST(LogViewFrameTest, RichTextKeepsTheStylesSetOnTheText) {
-    if (std::system("command -v unrtf > /dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    if (!TestSupport::HaveCommand("unrtf")) GTEST_SKIP() << "unrtf is not installed";
     TestSupport::TempDir dir;
     FrameHost host(dir.File("styled.rtf"));
     TLogViewFrame& f = *host.frame;

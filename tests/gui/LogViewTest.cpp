@@ -529,7 +529,7 @@ TEST(LogTextTest, RichTextShowsItsTextOnly) {
     const QString text = QString::fromUtf8("a{b}\\c \u00e9\u20ac\tz\nnext");
     EXPECT_EQ(Gui::RichTextToPlainText(Gui::PlainTextToRichText(text)), text);
     // A reader that is not ours finds the same lines in a saved rich-text log.
-    if (std::system("command -v unrtf > /dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    if (!TestSupport::HaveCommand("unrtf")) GTEST_SKIP() << "unrtf is not installed";
     TestSupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(Gui::WriteTextFile(dir.File("log.rtf"), QString::fromUtf8("Line 5001 {ok}\nLine 5002 caf\u00e9"), true,

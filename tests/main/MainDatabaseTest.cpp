@@ -77,6 +77,17 @@ int StoreSourcePoints() {
     return points;
 }
 
+// The mouse moved over a point the map draws: its info panel describes the point.
+void MoveTheMouseOver(TMap& window, const Domain::SPS::point_struct& point) {
+    Map::MapController& map = window.Controller();
+    auto* image = window.findChild<TMapImage*>("Image");
+    ASSERT_NE(image, nullptr);
+    const QPoint at = map.PixelOf(point) - QPoint(map.View().ViewWidth, map.View().ViewHeight);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &move);
+}
+
 // With VELMOR_KEEP_GRABS set to a folder, the window as the user sees it is saved there.
 void KeepGrab(QWidget& window, const char* name) {
     if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
@@ -102,14 +113,7 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     ASSERT_TRUE(f.database->isVisible());
 
     // The mouse over a shot of the line: the map's info panel describes it.
-    Map::MapController& map = f.map->Controller();
-    const auto& shot = map.Files().sources[0]->lines[1].points[3];
-    auto* image = f.map->findChild<TMapImage*>("Image");
-    ASSERT_NE(image, nullptr);
-    const QPoint at = map.PixelOf(shot) - QPoint(map.View().ViewWidth, map.View().ViewHeight);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(image, &move);
+    MoveTheMouseOver(*f.map, f.map->Controller().Files().sources[0]->lines[1].points[3]);
     auto* shownLine = f.map->findChild<QLabel*>("SLine");
     ASSERT_NE(shownLine, nullptr);
     ASSERT_EQ(shownLine->text().trimmed().left(4), QStringLiteral("5002"));
@@ -192,6 +196,27 @@ TEST(MainDatabase, UndoAllEditsShowsTheFilesAsTheyAreOnDisk) {
     KeepGrab(*f.database, "database-after-undo.png");
     KeepGrab(*f.main, "main-after-undo.png");
     KeepGrab(*f.map, "map-after-undo.png");
+}
+
+// Delete Lines of the receiver line that the map's info panel describes: the receiver panel drops it
+// too, as the source panel does a source line.
+TEST(MainDatabase, DeleteLinesEmptiesTheReceiverPanelOfTheDeletedLine) {
+    WiredFixture f;
+    f.ShowStarted();
+    f.ShowMap();
+    f.main->DatabaseBtn->click();
+    ASSERT_TRUE(f.database->isVisible());
+    MoveTheMouseOver(*f.map, f.map->Controller().Files().receivers[0]->lines[3].points[5]);
+    auto* shownLine = f.map->findChild<QLabel*>("RLine");
+    ASSERT_NE(shownLine, nullptr);
+    ASSERT_EQ(shownLine->text().trimmed().left(4), QStringLiteral("2004"));
+
+    f.database->Contents->setCurrentItem(LineNode(*f.database, "Receiver", "2004.00"));
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->DeleteLines->trigger();
+    EXPECT_EQ(shownLine->text(), QString());
+    EXPECT_EQ(f.map->findChild<QLabel*>("RFile")->text(), QString());
+    EXPECT_EQ(f.map->findChild<QLabel*>("RID")->text(), QString());
 }
 
 // A loaded file saved by another program: the watcher's reload brings the tree back open where it

@@ -510,6 +510,16 @@ TEST(MainGeodetic, TheGeodeticWindowsOfTheDemoCRS) {
                                       "because it is still used by the following:\n\nProject: Demo - " +
                                           f.prj + "\n");
     EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(32631));
+    // Nor the geographic CRS it is based on, which the project holds too: the project comes first
+    // among its users.
+    deleteCRS(4326);
+    EXPECT_EQ(f.recorder.Last().Icon, "Error");
+    EXPECT_EQ(f.recorder.Last().Text.rfind("Coordinate Reference System 4326 WGS 84 cannot be deleted because it is "
+                                           "still used by the following:\n\nProject: Demo - " + f.prj + "\n",
+                                           0),
+              0u)
+        << f.recorder.Last().Text;
+    EXPECT_TRUE(working->GetCoordRefSysDAO()->CodeExists(4326));
 
     // A CRS the project does not use, copied in through the Copy Data tab, is asked about, naming the
     // conversion only it uses; No keeps it.

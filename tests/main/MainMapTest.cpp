@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -27,13 +26,17 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -265,7 +268,7 @@ std::vector<std::vector<std::string>> RunProj(const TestSupport::TempDir& dir, c
     TestSupport::WriteFileBytes(dir.File("proj-in.txt"), input);
     const std::string line = command + " < '" + dir.File("proj-in.txt") + "' > '" + dir.File("proj-out.txt") + "' 2>/dev/null";
     std::vector<std::vector<std::string>> rows;
-    if (std::system(line.c_str()) != 0) return rows;
+    if (TestSupport::RunCommand(line).exitCode != 0) return rows;
     std::istringstream out(TestSupport::ReadFileBytes(dir.File("proj-out.txt")));
     for (std::string text; std::getline(out, text);) {
         std::istringstream words(text);
@@ -286,7 +289,7 @@ TEST(MainMap, WorldOutlinesAreDrawnOnlyWhereEachProjectionIsFaithful) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     const fs::path world = TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp";
     if (reference.empty() || !fs::exists(world)) GTEST_SKIP() << "EPSG reference database or world file not available";
-    if (std::system("command -v proj >/dev/null 2>&1 && command -v projinfo >/dev/null 2>&1") != 0)
+    if (!TestSupport::HaveCommand("proj") || !TestSupport::HaveCommand("projinfo"))
         GTEST_SKIP() << "proj-bin not installed";
     enum class Kind { TM, SouthPolar, Other };
     const struct {
@@ -561,31 +564,33 @@ public:
                                         "/cache\nStateDir " + r + "/state\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
                                         "/log/access_log\nPageLog " + r + "/log/page_log\nServerBin /usr/lib/cups\n"
                                         "DataDir /usr/share/cups\nSandboxing Relaxed\n");
-        cupsd_.start("/usr/sbin/cupsd", {"-f", "-c", QString::fromStdString(r + "/cupsd.conf"), "-s",
-                                         QString::fromStdString(r + "/cups-files.conf")});
+        // Ended with the test, which waits for its job for a minute and a half at most.
+        cupsd_.emplace(TestSupport::ChildProcess::Spawn(
+            {"/usr/sbin/cupsd", "-f", "-c", r + "/cupsd.conf", "-s", r + "/cups-files.conf"}, false, std::chrono::minutes(5)));
         const std::string socket = r + "/cups.sock";
         QDeadlineTimer deadline(5000);
-        while (!fs::exists(socket) && !deadline.hasExpired() && cupsd_.state() != QProcess::NotRunning) QThread::msleep(50);
+        while (!fs::exists(socket) && !deadline.hasExpired() && cupsd_->Running()) QThread::msleep(50);
         if (!fs::exists(socket)) {
-            why = "cupsd could not start here: " + cupsd_.readAllStandardError().toStdString();
+            why = "cupsd could not start here: " + Log();
             return;
         }
         setenv("CUPS_SERVER", socket.c_str(), 1);
-        QProcess admin;
-        admin.start("/usr/sbin/lpadmin", {"-p", QUEUE, "-E", "-v", "cups-pdf:/", "-P", ppd});
-        if (!admin.waitForFinished(10000) || admin.exitCode() != 0) {
-            why = "lpadmin could not add the queue: " + admin.readAllStandardError().toStdString();
+        SetCupsServer(socket.c_str());
+        const TestSupport::CommandResult admin = TestSupport::RunCommand(
+            "/usr/sbin/lpadmin -p " + std::string(QUEUE) + " -E -v cups-pdf:/ -P '" + ppd + "' 2>&1", std::chrono::seconds(30));
+        if (admin.exitCode != 0) {
+            why = "lpadmin could not add the queue: " + admin.output;
             return;
         }
         ok = true;
     }
     ~ScratchCups() {
-        if (cupsd_.state() != QProcess::NotRunning) {
-            cupsd_.terminate();
-            if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
-            cupsd_.waitForFinished(2000);
+        if (cupsd_ && cupsd_->Running()) {
+            cupsd_->Kill(SIGTERM);
+            cupsd_->Wait();
         }
         unsetenv("CUPS_SERVER");
+        SetCupsServer(nullptr);
     }
     ScratchCups(const ScratchCups&) = delete;
     ScratchCups& operator=(const ScratchCups&) = delete;
@@ -595,8 +600,17 @@ public:
     std::string Log() const { return TestSupport::ReadFileBytes(root_ / "log/error_log"); }
 
 private:
+    // The printing library reads CUPS_SERVER once, when the process first asks it for printers, and
+    // keeps that server: a test that printed or listed printers before would not see this one.
+    static void SetCupsServer(const char* server) {
+        if (void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+            if (auto set = reinterpret_cast<void (*)(const char*)>(dlsym(cups, "cupsSetServer"))) set(server);
+            dlclose(cups);
+        }
+    }
+
     fs::path root_;
-    QProcess cupsd_;
+    std::optional<TestSupport::ChildProcess> cupsd_;
 };
 
 // Where CUPS-PDF puts the jobs of this user.
@@ -648,7 +662,7 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
     ASSERT_FALSE(printed.empty()) << "nothing in " << CupsPdfFolder() << "\n" << cups.Log();
     EXPECT_EQ(TestSupport::ReadFileBytes(printed.string()).substr(0, 5), "%PDF-");
     const std::string png = (spool.Path() / "page").string();
-    if (std::system(("pdftoppm -r 30 -png -singlefile '" + printed.string() + "' '" + png + "' 2>/dev/null").c_str()) == 0) {
+    if (TestSupport::RunCommand("pdftoppm -r 30 -png -singlefile '" + printed.string() + "' '" + png + "' 2>/dev/null").exitCode == 0) {
         const QImage page(QString::fromStdString(png + ".png"));
         EXPECT_FALSE(page.isNull());
     }

@@ -276,10 +276,7 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
         // A trend first cleans the database of the lines its files no longer hold: these are all held.
         QCForm->DataTrendBtn->click();
         EXPECT_EQ(StoredLines(f.demo.string(), "Demo.s01"), c.stored);
-        std::vector<QPointer<QWidget>> plots;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (dynamic_cast<TMultiplot*>(window)) plots.emplace_back(window);
-        for (const QPointer<QWidget>& plot : plots) delete plot.data();
+        MainTest::DeleteWindowsOf<TMultiplot>();
         delete QCForm;
         QCForm = nullptr;
     }

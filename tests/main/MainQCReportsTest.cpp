@@ -180,6 +180,7 @@ TEST(MainQCReports, EachRunAndTrendFirstDropsRemovedItemsAndLinesFromTheQCDataba
     QCForm->DataTrendBtn->click();
     EXPECT_EQ(StoredResults(folder), (std::map<std::string, std::size_t>{{"5001.00", 1}, {"5002.00", 1}}));
 
+    MainTest::DeleteWindowsOf<TMultiplot>();
     delete QCForm;
     QCForm = nullptr;
 }

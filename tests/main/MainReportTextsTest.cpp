@@ -63,7 +63,7 @@ void WriteSourceLines(const fs::path& file, const std::vector<std::string>& name
 }  // namespace
 
 TEST(MainReportTexts, ProcessAllWritesASoundReportOfALineNamedInAnyScript) {
-    if (std::system("command -v qpdf >/dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf missing";
+    if (!TestSupport::HaveCommand("qpdf")) GTEST_SKIP() << "qpdf missing";
     MainTest::MainFixture f;
     const std::vector<std::string> names = LineNames();
     ASSERT_GT(names.size(), 150u);

@@ -6,7 +6,9 @@
 #include "project/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,15 @@ namespace MainTest {
 namespace fs = std::filesystem;
 
 inline std::string Label(const QLabel* label) { return label->text().toStdString(); }
+
+// Deletes the windows of that class, such as the plots the QC window opens, which are nobody's children.
+template <class Window>
+void DeleteWindowsOf() {
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (dynamic_cast<Window*>(window)) windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
+}
 
 // A main window over a scratch copy of the demo, with its own settings and answers.
 struct MainFixture {

@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -46,7 +48,14 @@ TEST(Startup, MakesTheMainWindowFirstAndEachOtherWindowOnceWhenAskedFor) {
     bool mainShown = false;
     bool allThereWhenAsked = false;
     bool eachMadeOnce = true;
+    // The start bounds Qt's pool before the main window draws: left as Qt makes it, the pool takes a
+    // thread for each processor beside the program's own workers.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int bound = pool->maxThreadCount();
+    pool->setMaxThreadCount(QThread::idealThreadCount() + 1);
+    int poolWhenShown = 0;
     const int rc = App::RunStartup(forms, [&] {
+        poolWhenShown = pool->maxThreadCount();
         onlyMainBeforePaint = MainForm && !ReplayControl && !MapForm && !SetupForm && !DatabaseForm && !QCForm;
         mainShown = MainForm && MainForm->isVisible();
         for (const char* name : {"TReplayControl", "TMap", "TSetup", "TDatabase", "TQC"}) eachMadeOnce = App::CreateWaitingForm(name) && eachMadeOnce;
@@ -55,6 +64,8 @@ TEST(Startup, MakesTheMainWindowFirstAndEachOtherWindowOnceWhenAskedFor) {
         return 0;
     });
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(poolWhenShown, 1);
+    pool->setMaxThreadCount(bound);
     EXPECT_TRUE(onlyMainBeforePaint);
     EXPECT_TRUE(mainShown);
     EXPECT_TRUE(allThereWhenAsked);

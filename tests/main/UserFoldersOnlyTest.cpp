@@ -46,8 +46,9 @@ void ProcessEvents() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-// The part that runs in the copy (VELMOR_USER_FOLDERS_RUN set), in the program's own order.
-TEST(UserFoldersOnly, Run) {
+// The part that runs in the copy (VELMOR_USER_FOLDERS_RUN set), in the program's own order: only the
+// test below runs it, so it is disabled for every other run.
+TEST(UserFoldersOnly, DISABLED_Run) {
     const char* survey = std::getenv("VELMOR_USER_FOLDERS_RUN");
     if (!survey) GTEST_SKIP() << "run by UserFoldersOnly.AStartScanQCPlotAndSaveWriteNothingOutside";
     const fs::path demo = survey;
@@ -127,7 +128,7 @@ TEST(UserFoldersOnly, AStartScanQCPlotAndSaveWriteNothingOutside) {
     const std::string command = "cd '" + bin.string() + "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='" +
                                 home.string() + "' TMPDIR='" + (home / "tmp").string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() +
                                 "' VELMOR_USER_FOLDERS_RUN='" + demo.string() +
-                                "' ./test_main --gtest_filter=UserFoldersOnly.Run >'" + (home / "run.log").string() +
+                                "' ./test_main --gtest_also_run_disabled_tests --gtest_filter=UserFoldersOnly.DISABLED_Run >'" + (home / "run.log").string() +
                                 "' 2>&1; echo $?";
     const std::string status = TestSupport::CommandOutput(command);
     const std::string log = TestSupport::ReadFileBytes(home / "run.log");

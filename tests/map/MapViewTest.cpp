@@ -72,7 +72,7 @@ TEST(MapView, GridSpacingAndBoundedLoops) {
 
 // The map's grid labels in its own font, at a survey's, a country's and the world's extent in
 // windows from narrow to wide: a step of labels long enough for the widest number, so that no two
-// labels run together.
+// labels run together, whichever end of the axis holds the widest.
 TEST(MapView, GridLabelsNeverOverlap) {
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -83,9 +83,10 @@ TEST(MapView, GridLabelsNeverOverlap) {
     canvas.SetFont(font);
     const struct {
         double minX, maxX, minY, maxY;
-    } extents[] = {{448000, 462000, 6195000, 6210000}, {-1.2e6, 2.4e6, 4.1e6, 7.9e6}, {-13694000, 27388000, -9e6, 10e6}};
+    } extents[] = {{448000, 462000, 6195000, 6210000}, {-1.2e6, 2.4e6, 4.1e6, 7.9e6}, {-13694000, 27388000, -9e6, 10e6},
+                   {40000, 1250000, 6195000, 6210000}, {-1000000, -550000, 6195000, 6210000}};
     for (const auto& e : extents) {
-        for (const auto& [w, h] : {std::pair{300, 200}, {848, 600}, {1920, 1080}}) {
+        for (const auto& [w, h] : {std::pair{300, 200}, {600, 400}, {848, 600}, {1920, 1080}}) {
             SCOPED_TRACE(testing::Message() << e.minX << ".." << e.maxX << " in " << w << " x " << h);
             Map::MapView v;
             v.SetWindow(e.minX, e.maxX, e.minY, e.maxY);

@@ -54,7 +54,7 @@ TEST(MultiplotExport, PlotCsvAndDataTable) {
         TestSupport::WriteFileBytes(script, "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
                                             "print('|'.join(str(len(r)) for r in rows)+'#'+rows[0][2])\n");
         const std::string command = std::string(python) + " " + script + " " + dir.File("t.csv") + " > " + dir.File("out.txt");
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(TestSupport::RunCommand(command).exitCode, 0);
         EXPECT_EQ(TestSupport::ReadFileBytes(dir.File("out.txt")), "3|3|3#7 Depth, gun 2\n");
     }
     DerivedModes delta;

@@ -9,6 +9,7 @@
 
 #include "gui/canvas/Canvas.h"
 #include "plot/SinglePlot.h"
+#include "support/ChildProcess.h"
 
 struct PlotFixture {
     std::vector<double> x;
@@ -68,13 +69,4 @@ inline QImage DrawPlotImage(PlotFixture& f) {
 inline Gui::Colour PixelAt(const QImage& image, int x, int y) { return Gui::FromQColor(QColor(image.pixel(x, y))); }
 
 // The standard output of a shell command (the test oracles pdftotext and pdfinfo).
-inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+inline std::string RunCommand(const std::string& command) { return TestSupport::RunCommand(command).output; }

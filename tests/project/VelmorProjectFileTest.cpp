@@ -563,15 +563,12 @@ TEST(VelmorProjectFile, KilledSavesLeaveNoTemporaryFileAfterTheNextSave) {
     WriteFileBytes(dir.File("..p.prj.999999999-abcdef.tmp.999999999-ghijkl.tmp"), "x");
     WriteFileBytes(dir.File(".other.prj.999999999-abcdef.tmp"), "kept: another file's");
     for (int round = 0; round < 30; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        TestSupport::ChildProcess child = TestSupport::ChildProcess::Fork("saves of " + path + " until killed", [&] {
             for (;;) VelmorProjectFile(path).Save(p);
-        }
+        });
+        ASSERT_TRUE(child.Started());
         ::usleep(static_cast<useconds_t>(200 + 150 * round));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        child.Kill();
     }
     ASSERT_TRUE(VelmorProjectFile(path).Save(p));
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{".other.prj.999999999-abcdef.tmp", "p.prj"}));

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool HavePdfTextAndQpdf() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v qpdf >/dev/null 2>&1") == 0;
+    return TestSupport::HaveCommand("pdftotext") && TestSupport::HaveCommand("qpdf");
 }
 
 // A line with an attribute result (one failing test with a range), a comparison result with the

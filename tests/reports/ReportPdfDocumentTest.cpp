@@ -45,8 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool HavePopplerAndQpdf() {
-    return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1 && "
-                       "command -v qpdf >/dev/null 2>&1") == 0;
+    return TestSupport::HaveCommand("pdftoppm") && TestSupport::HaveCommand("pdftotext") && TestSupport::HaveCommand("qpdf");
 }
 
 struct GrayPage {
@@ -151,7 +150,7 @@ TEST(ReportPdfDocument, AQCReportShowsQtsPagesWordsAndExtras) {
         const std::string own = dir.File("own" + std::to_string(plotsPerPage) + ".pdf");
         ASSERT_TRUE(manager.Draw(*App::CreateReportWriter(qt, App::PdfWriting::Qt)));
         ASSERT_TRUE(manager.Draw(*App::CreateReportWriter(own, App::PdfWriting::Own))) << messages.front();
-        EXPECT_EQ(std::system(("qpdf --check '" + own + "' >/dev/null 2>&1").c_str()), 0)
+        EXPECT_EQ(TestSupport::RunCommand("qpdf --check '" + own + "' >/dev/null 2>&1").exitCode, 0)
             << TestSupport::CommandOutput("qpdf --check '" + own + "' 2>&1");
         EXPECT_EQ(PageDifferences(qt, own, dir.Path() / ("pages" + std::to_string(plotsPerPage))), "") << plotsPerPage;
         // The same outline, links and viewer settings; the fonts embedded, as subsets.

@@ -68,7 +68,7 @@ TEST(ReportTables, TheGeneratorRefusesBrokenData) {
         TestSupport::WriteFileBytes(data, c.content);
         const std::string command = "python3 '" + (kRoot / "tools/make_table.py").string() + "' '" + data + "' '" +
                                     out + "' h.h ns Row ROWS >/dev/null 2>&1";
-        EXPECT_NE(std::system(command.c_str()), 0);
+        EXPECT_NE(TestSupport::RunCommand(command).exitCode, 0);
         EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written for a refused file";
     }
 }

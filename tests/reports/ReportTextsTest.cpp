@@ -16,7 +16,7 @@
 
 namespace {
 
-bool HaveQpdf() { return std::system("command -v qpdf >/dev/null 2>&1") == 0; }
+bool HaveQpdf() { return TestSupport::HaveCommand("qpdf"); }
 
 std::vector<TextSamples::Sample> AllSamples() {
     std::vector<TextSamples::Sample> samples = TextSamples::Classes();

@@ -19,8 +19,7 @@ using namespace App;
 namespace {
 
 bool HavePdfTools() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1 && "
-                       "command -v qpdf >/dev/null 2>&1") == 0;
+    return TestSupport::HaveCommand("pdftotext") && TestSupport::HaveCommand("pdfinfo") && TestSupport::HaveCommand("qpdf");
 }
 
 
@@ -193,7 +192,7 @@ TEST_P(BothWriters, PdfPagesFurnitureOutlinesAndLinks) {
     EXPECT_NE(info.find("QC engineer"), std::string::npos) << "the author: " << info;
     EXPECT_NE(info.find("Line report"), std::string::npos) << "the subject: " << info;
     EXPECT_NE(info.find("Producer:"), std::string::npos) << "what the PDF engine wrote stays: " << info;
-    EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0)
+    EXPECT_EQ(TestSupport::RunCommand("qpdf --check '" + file + "' >/dev/null 2>&1").exitCode, 0)
         << TestSupport::CommandOutput("qpdf --check '" + file + "' 2>&1");
     // Qt's file gets the extras as an update appended to it, its pages not written again; the own
     // writer writes them with the pages.
@@ -368,7 +367,7 @@ TEST(ReportWriter, ExtrasReachEveryFormOfPdf) {
     ASSERT_TRUE(WritePdfWithExtras(drawn, extras, once, error)) << error;
     const std::string updated = TestSupport::ReadFileBytes(once);
     const std::string streams = dir.File("streams.pdf");
-    ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + once + "' '" + streams + "'").c_str()), 0);
+    ASSERT_EQ(TestSupport::RunCommand("qpdf --object-streams=generate '" + once + "' '" + streams + "'").exitCode, 0);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -378,7 +377,7 @@ TEST(ReportWriter, ExtrasReachEveryFormOfPdf) {
     for (const auto& c : cases) {
         const std::string file = dir.File("out.pdf");
         ASSERT_TRUE(WritePdfWithExtras(c.bytes, extras, file, error)) << c.name << ": " << error;
-        EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0) << c.name;
+        EXPECT_EQ(TestSupport::RunCommand("qpdf --check '" + file + "' >/dev/null 2>&1").exitCode, 0) << c.name;
         const std::string tree = TestSupport::CommandOutput(
             "qpdf --json --json-key=outlines '" + file + "' | python3 -c \"import json,sys; "
             "print(';'.join(o['title'] + '[' + ','.join(k['title'] for k in o['kids']) + ']' "

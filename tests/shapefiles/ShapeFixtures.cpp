@@ -7,6 +7,8 @@
 
 #include <shapefil.h>
 
+#include "support/ChildProcess.h"
+
 namespace ShapeFixtures {
 
 void WriteSet(const std::string& base, int shapeType, const std::vector<Shape>& shapes, bool withDbf)
@@ -55,17 +57,10 @@ std::vector<std::string> FilesIn(const std::string& folder)
 
 std::optional<std::string> RunCommand(const std::string& command)
 {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    TestSupport::CommandResult result = TestSupport::RunCommand(command);
+    if (result.exitCode != 0)
         return std::nullopt;
-    std::string out;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return out;
+    return std::move(result.output);
 }
 
 bool HasTool(const char* name)

@@ -216,8 +216,7 @@ TEST(ShapeSetSwap, StagingOfAKilledWriterGoesAtOnceAndALiveWritersStays)
     auto writeAndStop = [&](const std::string& path, bool die) {
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        TestSupport::ChildProcess child = TestSupport::ChildProcess::Fork("a writer of " + path, [&] {
             ShapeFileWriter writer(path, 1, 2);
             writer.CreateDBF(ShapeFileWriter::LayoutSPSPoint, false, false, 0);
             writer.WritePoint(0, {1, 2, 0, 0});
@@ -225,17 +224,15 @@ TEST(ShapeSetSwap, StagingOfAKilledWriterGoesAtOnceAndALiveWritersStays)
             if (die)
                 ::raise(SIGKILL);
             ::pause();
-            ::_exit(0);
-        }
+        });
+        ::close(ready[1]);
         char c = 0;
         (void)!::read(ready[0], &c, 1);
         ::close(ready[0]);
-        ::close(ready[1]);
         return child;
     };
-    const pid_t killed = writeAndStop(dir.File("set.shp"), true);
-    ::waitpid(killed, nullptr, 0);
-    const pid_t live = writeAndStop(dir.File("live.shp"), false);
+    writeAndStop(dir.File("set.shp"), true).Wait();
+    TestSupport::ChildProcess live = writeAndStop(dir.File("live.shp"), false);
     ASSERT_EQ(FilesIn(dir.Path()).size(), 2u) << "two staging folders";
 
     ASSERT_TRUE(WritePoints(dir.File("set.shp"), 1, 0, false));
@@ -246,8 +243,7 @@ TEST(ShapeSetSwap, StagingOfAKilledWriterGoesAtOnceAndALiveWritersStays)
     files = FilesIn(dir.Path());
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind(".live.", 0) == 0; }), 1)
         << "its writer still runs";
-    ::kill(live, SIGKILL);
-    ::waitpid(live, nullptr, 0);
+    live.Kill();
     ShapeSetSwap::RecoverFolder(dir.Path().string(), 3600);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"set.cpg", "set.dbf", "set.shp", "set.shx"}));
 }

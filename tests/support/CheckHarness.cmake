@@ -1,11 +1,14 @@
 # Checks the test registration itself: a suite whose every test fails must fail ctest, one whose
 # tests all skip must show as skipped, and a question no test answers must fail at once instead of
-# waiting for ctest's time-out. The suite of HarnessCheckTest.cpp is registered by the same script
-# as every suite and run by ctest in a folder of its own, once for each thing it is asked to do.
+# waiting for ctest's time-out. A window, a box or a hidden window that a test leaves behind fails it,
+# naming the test and the window; so do a child process that outlives its deadline, at once, and a
+# fork of a process whose other threads the copy would lack. The suite of HarnessCheckTest.cpp is
+# registered by the same script as every suite and run by ctest in a folder of its own, once for each
+# thing it is asked to do.
 #
 # In: EXECUTABLE, SUITES_SCRIPT (cmake/TestSuites.cmake), CTEST and WORK (a scratch folder).
 set(_failures "")
-foreach(_mode pass fail skip ask)
+foreach(_mode pass fail skip ask window box kept child fork)
   set(_dir "${WORK}/${_mode}")
   file(REMOVE_RECURSE "${_dir}")
   file(MAKE_DIRECTORY "${_dir}")
@@ -39,6 +42,21 @@ foreach(_mode pass fail skip ask)
   elseif(_mode STREQUAL "ask")
     if(_result EQUAL 0 OR NOT _output MATCHES "did not answer" OR _seconds GREATER 30)
       list(APPEND _failures "an unanswered question did not fail the suite at once:\n${_output}")
+    endif()
+  elseif(_mode STREQUAL "child")
+    if(_result EQUAL 0 OR NOT _output MATCHES "sleep 60: ran past its deadline of 0.3 s and was killed" OR _seconds GREATER 30)
+      list(APPEND _failures "a child past its deadline did not fail the suite at once:\n${_output}")
+    endif()
+  elseif(_mode STREQUAL "fork")
+    if(_result EQUAL 0 OR NOT _output MATCHES "a copy of a process with two threads: not forked")
+      list(APPEND _failures "a fork beside another thread did not fail the test:\n${_output}")
+    endif()
+  else()
+    set(_left_window "QWidget \"Left open\", shown")
+    set(_left_box "QMessageBox \"Left asking\", modal, shown")
+    set(_left_kept "QWidget \"Never shown\", hidden and not destroyed")
+    if(_result EQUAL 0 OR NOT _output MATCHES "HarnessCheck.DoesWhatItIsAsked left windows behind:\n  ${_left_${_mode}}")
+      list(APPEND _failures "a ${_mode} left behind did not fail the test that left it:\n${_output}")
     endif()
   endif()
 endforeach()

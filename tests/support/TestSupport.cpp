@@ -64,29 +64,24 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
 }
 
 bool KilledMidWrite(const std::function<void()>& write, unsigned long bytes) {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
+    ChildProcess child = ChildProcess::Fork("a writer killed past " + std::to_string(bytes) + " bytes", [&] {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
         write();
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    });
+    const std::optional<int> status = child.Wait();
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXFSZ;
 }
 
 std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder, SmallFileSystem kind,
                                              const std::function<void()>& prepare,
                                              const std::function<std::string()>& write) {
     int channel[2];
-    if (::pipe(channel) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
+    if (::pipe2(channel, O_CLOEXEC) != 0) return std::nullopt;
+    ChildProcess child = ChildProcess::Fork("a writer on a small file system at " + folder.string(), [&] {
         ::close(channel[0]);
         // '+' and the writer's text, or '-' when the mount was refused.
         const auto reply = [&](const std::string& text) {
@@ -113,14 +108,21 @@ std::optional<std::string> InSmallFileSystem(const std::filesystem::path& folder
             ::close(fd);
         }
         reply("+" + write());
-    }
+    });
     ::close(channel[1]);
     std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    if (child.Started()) {
+        // The reply comes at the writer's end; a writer that hangs is ended at its deadline, which
+        // closes the pipe.
+        std::thread reader([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        });
+        child.Wait();
+        reader.join();
+    }
     ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    if (!child.Started()) return "the writer's process could not start";
     if (text == "-") return std::nullopt;
     if (text.empty() || text[0] != '+') return "the writer's process ended without a reply";
     return text.substr(1);
@@ -150,7 +152,7 @@ namespace {
 
 constexpr const char* PooledName = "Thread (pooled)";
 
-// The threads alive now and their names.
+// The threads alive now, by id, and their names.
 std::map<std::string, std::string> ThreadNames() {
     std::map<std::string, std::string> names;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -165,6 +167,12 @@ std::map<std::string, std::string> ThreadNames() {
 }
 
 }  // namespace
+
+std::vector<std::string> ThreadNamesAlive() {
+    std::vector<std::string> names;
+    for (const auto& [id, name] : ThreadNames()) names.push_back(name);
+    return names;
+}
 
 unsigned ThreadsAlive(bool pooledOnly) {
     unsigned count = 0;
@@ -232,7 +240,8 @@ std::string ReferenceDatabasePath() {
         if (lock >= 0) ::flock(lock, LOCK_EX);
         if (!std::filesystem::exists(out, ec)) {
             const std::string command = "python3 '" + script.string() + "' '" + out.string() + "' >/dev/null 2>&1";
-            if (std::system(command.c_str()) != 0) std::filesystem::remove(out, ec);
+            // Minutes on a loaded machine; the suite's own time-out is longer still.
+            if (RunCommand(command, std::chrono::minutes(4)).exitCode != 0) std::filesystem::remove(out, ec);
         }
         if (lock >= 0) ::close(lock);
         return std::filesystem::exists(out, ec) ? out.string() : std::string();
@@ -254,16 +263,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
+std::string CommandOutput(const std::string& command) { return RunCommand(command).output; }
 
 std::string QpdfFaults(const std::filesystem::path& folder) {
     return CommandOutput("cd '" + folder.string() +

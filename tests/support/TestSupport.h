@@ -1,5 +1,7 @@
 #pragma once
 // Helpers every test folder shares: where fixtures live and a private scratch folder per test.
+#include "support/ChildProcess.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -86,6 +88,8 @@ private:
     bool ok_ = false;
 };
 
+// The name of each thread of this process alive now, this one's among them.
+std::vector<std::string> ThreadNamesAlive();
 // The threads of this process alive now; with `pooled`, only those of Qt's thread pools (named
 // "Thread (pooled)"), else all.
 unsigned ThreadsAlive(bool pooledOnly = false);
@@ -99,7 +103,8 @@ struct thread_peaks {
 // The same, Qt's pooled threads counted apart.
 thread_peaks PeakThreads(const std::function<void()>& work);
 
-// What a shell command prints on its standard output (empty when it cannot run).
+// What a shell command prints on its standard output (empty when it cannot run), within the
+// deadline RunCommand gives it.
 std::string CommandOutput(const std::string& command);
 
 // The rows of a CSV file as python's csv module reads them, each field's bytes as they are; nothing

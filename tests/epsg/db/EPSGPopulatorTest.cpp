@@ -62,15 +62,7 @@ std::vector<TableCount> BuiltInCounts() {
 
 // The sqlite3 shell's dump of the file, or empty when the shell is not there.
 std::string Dump(const std::string& path) {
-    std::string out;
-    FILE* pipe = popen(("sqlite3 '" + path + "' .dump 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return TestSupport::RunCommand("sqlite3 '" + path + "' .dump 2>/dev/null").output;
 }
 
 struct NoticeCounter : EPSG_DB_Observer {

@@ -27,9 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveCommand(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 
 int QueryInt(DB::SQLite& db, const std::string& sql) { return db.ExecuteScalar(sql); }
@@ -52,7 +49,7 @@ void CheckWellKnownCRSs(const std::string& path) {
     auto db = EPSG_DB::CreateReference(path, fs::path(path).parent_path().string());
     ASSERT_FALSE(db->IsInError()) << db->GetErrorText();
     CoordRefSys_EPSG_DAO* crss = db->GetCoordRefSysDAO();
-    const bool projinfo = HaveCommand("projinfo");
+    const bool projinfo = TestSupport::HaveCommand("projinfo");
     for (int code : {27700, 32631, 2154}) {
         SCOPED_TRACE(code);
         const CoordRefSysPtr crs = crss->Get(code);
@@ -74,7 +71,7 @@ void CheckWellKnownCRSs(const std::string& path) {
             EXPECT_NEAR(base, expected.at(value->parameter_code), 1e-9);
         }
     }
-    if (!HaveCommand("cs2cs")) return;
+    if (!TestSupport::HaveCommand("cs2cs")) return;
     // British National Grid on OSGB36, against cs2cs on the same geographic point.
     const CoordRefSysPtr bng = crss->Get(27700);
     std::string message;

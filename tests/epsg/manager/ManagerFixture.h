@@ -32,13 +32,7 @@ inline EPSG_DB* Reference() {
 // failure: two empty dumps would make every before-and-after comparison pass.
 inline std::string Dump(const std::string& path) {
     const std::string command = "sqlite3 '" + path + "' .dump";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        pclose(pipe);
-    }
+    const std::string text = TestSupport::RunCommand(command).output;
     EXPECT_NE(text.find("CREATE TABLE"), std::string::npos) << "no dump of " << path << " (is sqlite3 installed?)";
     return text;
 }

@@ -156,7 +156,7 @@ QImage PrintedPage(TMap& form, const std::string& pdf) {
     if (!form.PrintToPdf(pdf, "Demo")) return {};
     const std::string png = pdf + "-page";
     const std::string command = "pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + png + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return {};
+    if (TestSupport::RunCommand(command).exitCode != 0) return {};
     return QImage(QString::fromStdString(png + ".png"));
 }
 
