@@ -274,5 +274,5 @@ void TMain::MainMenuFileOpenProjectFolderClick() {
         ShowError("The project folder does not exist:\n\n    " + folder);
         return;
     }
-    if (!Gui::OpenWithDesktop(folder)) ShowError("Unable to open the project folder:\n\n    " + folder);
+    Gui::OpenWithDesktop(folder);
 }

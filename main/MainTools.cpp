@@ -191,7 +191,7 @@ void TMain::ScanBtnClick() {
                             : ending.ends_with(".RcvrGather.csv") ? offers[1]
                                                                   : offers[2];
         if (Gui::ShowInformationMessage(offer + file + "\n\nOpen file?", Gui::MB_YESNO) != Gui::IDYES) continue;
-        if (!Gui::OpenWithDesktop(file)) ShowError("Unable to open " + file);
+        Gui::OpenWithDesktop(file);
     }
 }
 

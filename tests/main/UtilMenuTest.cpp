@@ -1,16 +1,21 @@
 #include "UtilTestSupport.h"
+#include "support/DesktopRecorder.h"
 #include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/MainForm.h"
 #include "main/MainTestSupport.h"
 #include "main/UtilFileWatch.h"
+#include "database/ui/SPSEditForm.h"
+#include "tests/database/DatabaseTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,8 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -33,7 +40,8 @@ struct MenuFixture {
     Gui::ScopedModalRecorder recorder;
     fs::path demo = dir.Path() / "demo";
     std::unique_ptr<TMain> main;
-    std::vector<std::string> opened;
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
 
     MenuFixture() {
         Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
@@ -41,17 +49,12 @@ struct MenuFixture {
         fs::create_directories(demo / "SPS");
         fs::copy_file(source / "Demo.prj", demo / "Demo.prj");
         for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
-        Gui::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         main = std::make_unique<TMain>();
         main->Session().ClearStore();
         main->StartProject({(demo / "Demo.prj").string()}, demo.string());
     }
     ~MenuFixture() {
         main.reset();
-        Gui::SetDesktopOpener({});
         Settings::SetDefaultFilePath(std::string());
     }
     TLogView* View(const char* title) const {
