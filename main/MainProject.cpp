@@ -101,6 +101,7 @@ bool TMain::LoadDatabase() {
     if (!loadStopNote_.empty()) SetStatus(loadStopNote_);
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
+    ListStoreLinesAgain();
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
     // rebuild would drop.
     if (DatabaseForm && DatabaseForm->isVisible() && !DatabaseForm->SaveLine->isEnabled()) DatabaseForm->RefreshContents();

@@ -110,6 +110,7 @@ void TMain::DatabaseBtnClick() {
 
 void TMain::DatabaseStoreChanged() {
     UpdateDatabaseCounts(true);
+    ListStoreLinesAgain();
     if (MapForm && MapForm->isVisible()) MapForm->RedrawMap();
 }
 

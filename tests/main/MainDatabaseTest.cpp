@@ -465,6 +465,39 @@ TEST(MainDatabase, ImportDataFromADrawingSaysItHoldsNoValuesToImport) {
     }
 }
 
+// A line deleted in the database window while the SPS edit window lists the loaded sources: the edit
+// window lists the lines that are left, and its edit list reaches the line that moved up.
+TEST(MainDatabase, TheSPSEditWindowFollowsLinesDeletedInTheDatabaseWindow) {
+    WiredFixture f;
+    f.ShowStarted();
+    f.main->MainMenuUtilitiesEditwithQVXExclusionList->trigger();
+    TSPSEdit* edit = nullptr;
+    for (QObject* child : f.main->children())
+        if (auto* window = dynamic_cast<TSPSEdit*>(child)) edit = window;
+    ASSERT_NE(edit, nullptr);
+    edit->LinesFromCombo->setCurrentIndex(1);
+    emit edit->LinesFromCombo->activated(1);
+    ASSERT_EQ(edit->SPSList->topLevelItemCount(), 3);
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(LineNode(*f.database, "Source", "5002.00"));
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->DeleteLines->trigger();
+    const auto& lines = App::ProjectState().SFileData[0].lines;
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(edit->SPSList->topLevelItemCount(), 2);
+    EXPECT_EQ(edit->SPSList->topLevelItem(1)->text(1), "5003.00");
+    const std::string list = f.dir.File("kill.txt");
+    char missing[64];
+    std::snprintf(missing, sizeof missing, "  - Missing      5003     %.0f\n", lines[1].points.at(0).pointNumber);
+    TestSupport::WriteFileBytes(list, std::string("Navigation file Demo.p190\n") + missing);
+    f.recorder.Queue({1, list, {}});
+    edit->AddScriptBtn->click();
+    edit->Action->button(1)->click();
+    edit->ProcessBtn->click();
+    EXPECT_EQ(lines[1].points[0].pointCode.view(), "KL");
+    edit->close();
+}
+
 // File > Save As asks before replacing a file, naming a file of the project as such, and for the
 // header with the ".txt" a bare name gets; No leaves the file byte for byte. The file's own name is
 // its Save and asks nothing.
