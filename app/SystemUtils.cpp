@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <sched.h>
@@ -20,23 +22,62 @@ namespace Utils {
 
 namespace {
 
-bool SpawnDetached(const std::vector<std::string>& arguments) {
+// How long an open waits for xdg-open to end. On a desktop it hands the target over and ends at once,
+// and a failure shows within moments; without a desktop environment it runs the viewer itself and
+// lives as long as the document is open, which is a success.
+constexpr std::chrono::milliseconds OPENER_WAIT{1500};
+
+std::string StatusReason(const std::string& opener, int status) {
+    const std::string code = " (" + opener + " status " + std::to_string(status) + ").";
+    switch (status) {
+        case 1: return "The desktop's opener refused the request" + code;
+        case 2: return "The desktop's opener found no such file" + code;
+        case 3: return "No program to open it is set up on this desktop" + code;
+        case 4: return "The program that opens it failed" + code;
+        default: return opener + " ended with status " + std::to_string(status) + ".";
+    }
+}
+
+ShellOpenResult SpawnOpener(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::string& opener = arguments.front();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // The opener may run as long as the document is open; reap it without holding up the caller.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (error == ENOENT)
+        return {SHELL_NO_ASSOCIATION, opener + ", which opens files with the desktop's programs, was not found: "
+                                               "the xdg-utils package is not installed."};
+    if (error != 0) return {SHELL_NO_ASSOCIATION, opener + " could not be started: " + std::strerror(error) + "."};
+    const auto deadline = std::chrono::steady_clock::now() + OPENER_WAIT;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        // Nothing left to wait for (another part of the process reaped it): it did start.
+        if (ended < 0 && errno != EINTR) return {};
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Still running: the viewer is up. Reap it later without holding up the caller.
+            std::thread([pid] {
+                int later = 0;
+                while (waitpid(pid, &later, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            return {};
         }
-    }).detach();
-    return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        if (code == 0) return {};
+        return {code == 2 ? SHELL_FILE_NOT_FOUND : SHELL_NO_ASSOCIATION, StatusReason(opener, code)};
+    }
+    return {SHELL_NO_ASSOCIATION,
+            opener + " was ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + "."};
 }
 
 ShellLauncher& Launcher() {
-    static ShellLauncher launcher = SpawnDetached;
+    static ShellLauncher launcher = SpawnOpener;
     return launcher;
 }
 
@@ -49,8 +90,9 @@ bool IsLink(const std::string& target) {
 
 }  // namespace
 
-int ShellOpen(const std::string& target, const std::string& parameters) {
-    if (!Trim(parameters).empty()) return SHELL_NO_ASSOCIATION;
+ShellOpenResult ShellOpen(const std::string& target, const std::string& parameters) {
+    if (!Trim(parameters).empty()) return {SHELL_NO_ASSOCIATION, "The desktop's opener takes no parameters."};
+    if (Trim(target).empty()) return {SHELL_FILE_NOT_FOUND, "No file or folder was named."};
     std::string argument;
     if (IsLink(target)) {
         argument = target;
@@ -58,14 +100,11 @@ int ShellOpen(const std::string& target, const std::string& parameters) {
         // An absolute path cannot be taken for an option of the opener.
         argument = GetFullPath(target);
         std::error_code ec;
-        if (argument.empty() || !std::filesystem::exists(argument, ec)) return SHELL_FILE_NOT_FOUND;
+        if (argument.empty() || !std::filesystem::exists(argument, ec))
+            return {SHELL_FILE_NOT_FOUND, "There is no file or folder of that name."};
     }
-    return Launcher()({"xdg-open", argument}) ? SHELL_OK : SHELL_NO_ASSOCIATION;
+    return Launcher()({"xdg-open", argument});
 }
-
-void OpenDocument(const std::string& target) { ShellOpen(target, std::string()); }
-
-void OpenUrl(const std::string& target) { ShellOpen(target, std::string()); }
 
 int RunProgram(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return -1;
@@ -80,7 +119,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void SetShellLauncher(ShellLauncher launcher) { Launcher() = launcher ? std::move(launcher) : SpawnDetached; }
+void SetShellLauncher(ShellLauncher launcher) { Launcher() = launcher ? std::move(launcher) : SpawnOpener; }
 
 unsigned UsableCores() {
     // A set sized for this many processors; the kernel refuses one smaller than its own.

@@ -11,15 +11,21 @@ inline constexpr int SHELL_OK = 42;
 inline constexpr int SHELL_FILE_NOT_FOUND = 2;
 inline constexpr int SHELL_NO_ASSOCIATION = 31;
 
-// Opens an existing file or folder, or an http, https or mailto link, with xdg-open. The desktop
-// opener takes one target, so other parameters are refused (SHELL_NO_ASSOCIATION).
-int ShellOpen(const std::string& target, const std::string& parameters);
-void OpenDocument(const std::string& target);
-void OpenUrl(const std::string& target);
+// What became of a desktop open: the code, and on failure why, in words for the user.
+struct ShellOpenResult {
+    int Code = SHELL_OK;
+    std::string Reason;
+    bool Succeeded() const { return Code > 32; }
+};
 
-// Starts a program with an argument vector (never a shell command); true when it started. Tests replace
-// the launcher; an empty one restores the real one.
-using ShellLauncher = std::function<bool(const std::vector<std::string>& arguments)>;
+// Opens an existing file or folder, or an http, https or mailto link, with xdg-open. The desktop
+// opener takes one target, so other parameters are refused. A failure says why: no target, no such
+// file, no xdg-open, or the status xdg-open ended with.
+ShellOpenResult ShellOpen(const std::string& target, const std::string& parameters);
+
+// Starts the opener with an argument vector (never a shell command) and tells how it went. Tests
+// replace the launcher; an empty one restores the real one.
+using ShellLauncher = std::function<ShellOpenResult(const std::vector<std::string>& arguments)>;
 void SetShellLauncher(ShellLauncher launcher);
 
 // Runs a program with an argument vector and waits for it: its exit status, or -1 when it could not be

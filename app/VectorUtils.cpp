@@ -46,9 +46,9 @@ bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& l
     return CloseStdFile(file) == 0 || fail();
 }
 
-bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines) {
+bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines, std::string* errorText) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, errorText)) return false;
     std::vector<std::string> read;
     std::size_t start = 0;
     while (start < bytes.size()) {

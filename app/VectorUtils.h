@@ -15,7 +15,8 @@ int ToIntTrimmed(const std::string& text, int defaultValue);
 bool WriteLinesToFile(const std::string& path, const std::vector<std::string>& lines, bool append,
                       std::string* errorText = nullptr);
 // Appends the file's lines (ended by LF, CR LF or CR; a last line without one too) of any length to the
-// vector. False, with the vector as it was, when the file cannot be opened or read to its end.
-bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines);
+// vector. False, with the vector as it was, when the file cannot be opened or read to its end, with the
+// file and the system's reason in errorText.
+bool ReadLinesFromFile(const std::string& path, std::vector<std::string>& lines, std::string* errorText = nullptr);
 
 }  // namespace Utils

@@ -345,8 +345,16 @@ bool ExternalDataReader::ReadInExtents(std::vector<ExdatData>& records, const ex
         AddError(parms_.DataFilePath + ": data file not found");
         return false;
     }
+    const bool dxf = App::IsDXFFileName(parms_.DataFilePath);
+    if ((dxf || App::IsSHPFileName(parms_.DataFilePath)) && parms_.Type != Lines && parms_.Type != Points) {
+        // A drawing gives positions only: nothing by time or shot, no depths.
+        AddError(parms_.DataFilePath + ": " + (dxf ? "a DXF drawing" : "a shapefile") +
+                 " holds lines and points, not " + (parms_.Type == Bathymetry ? "depth" : "time or shot") +
+                 " records; use a text file");
+        return false;
+    }
     bool read = true;
-    if (App::IsDXFFileName(parms_.DataFilePath)) {
+    if (dxf) {
         if (parms_.Type == Lines)
             read = ReadDXFLines(records);
         else if (parms_.Type == Points)

@@ -1,12 +1,16 @@
 #include "domain/GeoFileReader.h"
 
 #include "app/AngleUtils.h"
+#include "app/StringUtils.h"
 #include "app/VectorUtils.h"
 
 #include <array>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <limits>
 #include <span>
 
 namespace Domain {
@@ -248,11 +252,20 @@ void GeoFileReader::ReadProjectionParameters(projection_struct& projection) cons
     }
 }
 
-std::string GeoFileReader::MissingItem() const {
+std::string GeoFileReader::ShapeProblem() const {
     if (lines_.empty()) return "the file is empty";
     const auto count = static_cast<int>(lines_.size());
     for (const ItemLine& l : CommonLines)
         if (l.line >= count) return Missing(l.item, l.line);
+    // The datum's shift, rotations, scale and ellipsoid come first in every such file: text there is
+    // another kind of file. An empty line reads as 0.
+    for (const ItemLine& l : CommonLines) {
+        if (l.line > InverseFlatteningLine) break;
+        const std::string text = Utils::Trim(LineText(l.line));
+        if (!text.empty() && std::isnan(Utils::ToDoubleTrimmed(text, std::numeric_limits<double>::quiet_NaN())))
+            return std::string("the ") + l.item + " (line " + std::to_string(l.line + 1) +
+                   ") is not a number, so this is not a geodetic parameter file";
+    }
     const std::int32_t type = TypeFromIndex(LineInt(ProjectionTypeLine));
     for (const ParmLine& p : ParameterLines(type, VariantFromIndex(LineInt(ZoneLine))))
         if (p.line >= count) return Missing(p.item, p.line);
@@ -263,14 +276,21 @@ bool GeoFileReader::Read(const std::string& path, datum_struct& datum, projectio
                          height_struct& height) {
     lines_.clear();
     try {
-        if (!Utils::ReadLinesFromFile(path, lines_)) {
-            AddError("Unable to read the geodetic parameter file " + path);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            AddError("Geodetic parameter file " + path + " does not exist");
             return false;
         }
-        // A short file would otherwise read as a CGCS2000 UTM definition without a word.
-        const std::string missing = MissingItem();
-        if (!missing.empty()) {
-            AddError("Geodetic parameter file " + path + ": " + missing);
+        std::string why;
+        if (!Utils::ReadLinesFromFile(path, lines_, &why)) {
+            AddError("Unable to read the geodetic parameter file: " + why);
+            return false;
+        }
+        // A short file, or another kind of file, would otherwise read as a CGCS2000 UTM definition
+        // without a word.
+        const std::string problem = ShapeProblem();
+        if (!problem.empty()) {
+            AddError("Geodetic parameter file " + path + ": " + problem);
             return false;
         }
 

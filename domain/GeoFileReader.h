@@ -32,8 +32,8 @@ public:
     static std::string SpheroidName(int index);
 
 private:
-    // Empty when every line needed is there, else the name of the first one missing.
-    std::string MissingItem() const;
+    // Empty when every line needed is there and the datum's lines hold numbers, else what is wrong.
+    std::string ShapeProblem() const;
 
     std::vector<std::string> lines_;
 };

@@ -1,31 +1,15 @@
 #include "gui/DesktopOpen.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-#include <utility>
+#include "app/SystemUtils.h"
+#include "gui/MessageBoxes.h"
 
 namespace Gui {
 
-namespace {
-
-bool StartXdgOpen(const std::string& target) {
-    // An argument vector, so a target can never become part of a command line.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(target)});
-}
-
-DesktopOpener& Opener() {
-    static DesktopOpener opener;
-    return opener;
-}
-
-}  // namespace
-
-void SetDesktopOpener(DesktopOpener opener) { Opener() = std::move(opener); }
-
 bool OpenWithDesktop(const std::string& target) {
-    if (Opener()) return Opener()(target);
-    return StartXdgOpen(target);
+    const Utils::ShellOpenResult result = Utils::ShellOpen(target, std::string());
+    if (result.Succeeded()) return true;
+    ShowErrorMessage("Unable to open:\n\n    " + target + "\n\n" + result.Reason, MB_OK);
+    return false;
 }
 
 }  // namespace Gui

@@ -1,15 +1,11 @@
 #pragma once
 // Opening documents, folders and web or mail links with the desktop's own programs.
-#include <functional>
 #include <string>
 
 namespace Gui {
 
-using DesktopOpener = std::function<bool(const std::string& target)>;
-
-// Tests install a recorder; an empty opener puts the desktop back.
-void SetDesktopOpener(DesktopOpener opener);
-// Starts the desktop's opener on the target (no shell); false when it could not be started.
+// Hands the target to the desktop's opener (Utils::ShellOpen); when that fails, an error box names the
+// target and says why. False on failure.
 bool OpenWithDesktop(const std::string& target);
 
 }  // namespace Gui

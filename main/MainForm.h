@@ -185,6 +185,10 @@ public:
     void SplitbyPointCodeClick();
     void BathymetricCorrectionsClick();
     void ExtractPointRangeClick();
+    // The SPS edit window over the loaded data, without waiting for it.
+    void MainMenuUtilitiesEditwithQVXExclusionListClick();
+    // Open SPS edit windows list the store's lines anew after it was read again or changed.
+    void ListStoreLinesAgain();
     // The Intersection button's tool: computes, reports and draws the crossings of the loaded lines.
     void RunIntersection();
     // The loaded files and the project folders are watched for changes after each load.

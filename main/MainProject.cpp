@@ -113,6 +113,7 @@ bool TMain::LoadDatabase() {
     if (!loadStopNote_.empty()) SetStatus(loadStopNote_);
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
+    ListStoreLinesAgain();
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
     // rebuild would drop.
     if (DatabaseForm && DatabaseForm->isVisible() && !DatabaseForm->SaveLine->isEnabled()) DatabaseForm->RefreshContents();
@@ -286,5 +287,5 @@ void TMain::MainMenuFileOpenProjectFolderClick() {
         ShowError("The project folder does not exist:\n\n    " + folder);
         return;
     }
-    if (!Gui::OpenWithDesktop(folder)) ShowError("Unable to open the project folder:\n\n    " + folder);
+    Gui::OpenWithDesktop(folder);
 }

@@ -110,6 +110,7 @@ void TMain::DatabaseBtnClick() {
 
 void TMain::DatabaseStoreChanged() {
     UpdateDatabaseCounts(true);
+    ListStoreLinesAgain();
     if (MapForm && MapForm->isVisible()) MapForm->RedrawMap();
 }
 
@@ -191,7 +192,7 @@ void TMain::ScanBtnClick() {
                             : ending.ends_with(".RcvrGather.csv") ? offers[1]
                                                                   : offers[2];
         if (Gui::ShowInformationMessage(offer + file + "\n\nOpen file?", Gui::MB_YESNO) != Gui::IDYES) continue;
-        if (!Gui::OpenWithDesktop(file)) ShowError("Unable to open " + file);
+        Gui::OpenWithDesktop(file);
     }
 }
 

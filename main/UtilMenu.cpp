@@ -5,6 +5,7 @@
 #include "app/PathUtils.h"
 #include "app/UseLog.h"
 #include "database/ui/ExternalProcessForm.h"
+#include "database/ui/SPSEditForm.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSUtils.h"
 #include "gui/BusyCursor.h"
@@ -185,8 +186,8 @@ void TMain::BuildUtilitiesMenu() {
     UtilitiesMenu->addSeparator();
     ExtractPointRange = add("Extract Point Range", [this] { ExtractPointRangeClick(); });
     UtilitiesMenu->addSeparator()->setVisible(false);
-    // The SPS edit window it opens is not part of this program yet.
-    MainMenuUtilitiesEditwithQVXExclusionList = add("Edit with QVX Exclusion List", [this] { EnsureDataLoaded(); });
+    MainMenuUtilitiesEditwithQVXExclusionList =
+        add("Edit with QVX Exclusion List", [this] { MainMenuUtilitiesEditwithQVXExclusionListClick(); });
     MainMenuUtilitiesEditwithQVXExclusionList->setVisible(false);
     UtilitiesMenu->setToolTipsVisible(true);
 
@@ -198,6 +199,18 @@ void TMain::BuildUtilitiesMenu() {
         if (!SetupForm) return;
         for (int kind : {App::KIND_SOURCE, App::KIND_RECEIVER, App::KIND_RELATION}) SetupForm->FillFolderFileList(kind, true);
     });
+}
+
+void TMain::MainMenuUtilitiesEditwithQVXExclusionListClick() {
+    if (!EnsureDataLoaded()) return;
+    auto* window = new TSPSEdit(this, App::ProjectState());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void TMain::ListStoreLinesAgain() {
+    for (QObject* child : children())
+        if (auto* window = dynamic_cast<TSPSEdit*>(child)) window->StoreChanged();
 }
 
 void TMain::ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp) {

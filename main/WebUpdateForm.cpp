@@ -71,7 +71,7 @@ void TWebUpdateForm::ShowWhatsNew(const std::vector<std::string>& lines) {
 
 void TWebUpdateForm::DownloadButtonClick() {
     if (downloadPage_.empty()) return;
-    if (!Gui::OpenWithDesktop(downloadPage_)) Gui::ShowErrorMessage("Unable to open " + downloadPage_);
+    Gui::OpenWithDesktop(downloadPage_);
 }
 
 void TWebUpdateForm::Execute() {

@@ -67,9 +67,9 @@ std::string LineFileNamePart(const std::string& qcName) {
     const std::string_view bare = Utils::TrimView(qcName);
     const std::size_t leading = static_cast<std::size_t>(bare.data() - qcName.data());
     const std::size_t trailing = qcName.size() - leading - bare.size();
-    if (leading > 0) part = std::to_string(leading) + ".." + part;
-    if (trailing > 0) part += ".." + std::to_string(trailing);
-    return part;
+    if (leading == 0 && trailing == 0) return part;
+    // With one count alone, "9..9" could be either placing of "9".
+    return std::to_string(leading) + ".." + part + ".." + std::to_string(trailing);
 }
 
 std::string ReportFileName(const ReportFileParts& parts, const std::string& extension) {

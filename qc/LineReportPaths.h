@@ -23,9 +23,10 @@ std::string SafeFileNamePart(const std::string& text);
 
 // The part of a file name that names a line, from its QC name: the name as a safe part. A QC name
 // that keeps outer blanks, which a file name cannot show, has the number of its leading blanks and
-// ".." before the part and ".." and the number of its trailing blanks after it: "        Q7" gives
-// "8..Q7" and "Q7        " gives "Q7..8". No safe part holds "..", so these are apart from every
-// other line's.
+// ".." before the part and ".." and the number of its trailing blanks after it, both counts even when
+// one is 0: "        Q7" gives "8..Q7..0" and "Q7        " gives "0..Q7..8". No safe part holds "..",
+// so the two counts are found again from any such name, and these are apart from each other and from
+// every other line's ("9" after nine blanks and "9" before them are "9..9..0" and "0..9..9").
 std::string LineFileNamePart(const std::string& qcName);
 
 // The file name without folder, e.g. "QC_P1_1001_survey.pdf".

@@ -10,6 +10,7 @@
 #include "project/ProjectPaths.h"
 #include "project/ProjectParms.h"
 #include "qc/FailCodeCopies.h"
+#include "qc/LineReportPaths.h"
 #include "qc/QCStoredResults.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <system_error>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -313,6 +315,27 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
     }
     IQCRunReports* reports = ReportsUsable ? Reports : nullptr;
 
+    // Each report file of the run is one line's: a line whose report would take the name of an
+    // earlier line's (names made safe for a folder can meet, and so do lines of two files when the
+    // SPS file's name is left out) is told, and the earlier report stays as written. Each path maps
+    // to the name and file of its line.
+    std::map<std::string, std::pair<std::string, std::string>> reportOwners;
+    const auto claimReport = [&](const qc_line_struct& line, std::vector<std::string>& errors) {
+        const ReportFileParts parts{ReportSettings.ReportFolder, ReportSettings.ReportPrefix, line.name, line.file_name,
+                                    ReportSettings.IncludeSPSFileName};
+        const std::string path = ReportFilePathFor(parts, "pdf");
+        if (path.empty()) return true;
+        const auto [at, fresh] = reportOwners.try_emplace(path, line.name, line.file_name);
+        if (fresh) return true;
+        const auto& [name, file] = at->second;
+        std::string text = "Line " + line.name + " of " + line.file_name + " - Failed to write report\n\n" + path +
+                           " is the report of line " + name + " of " + file + " in this run";
+        if (file != line.file_name && !ReportSettings.IncludeSPSFileName)
+            text += "; the SPS file's name in the report names keeps the lines of two files apart";
+        errors.push_back(std::move(text));
+        return false;
+    };
+
     // A line from its processing on. In the background its report is written while the next lines
     // are processed and stored, and the rest of it (its messages too) waits until the lines before it
     // are finished and its report is done.
@@ -443,9 +466,10 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
                 outcome.Succeeded = false;
             }
         }
+        const bool ownReport = current->processed && reports && claimReport(qcLine, current->reportErrors);
         if (workers) {
             LineInHand& l = *current;
-            if (l.processed) {
+            if (ownReport) {
                 l.job.work = [&writeReport, &l] { writeReport(l); };
                 workers->Start(l.job);
             } else {
@@ -456,7 +480,7 @@ QCRunOutcome QCLineRun::Run(const std::vector<Domain::SPS::TLineData*>& lines) {
             }
             continue;
         }
-        if (current->processed && reports) {
+        if (ownReport) {
             const Clock::time_point start = Clock::now();
             writeReport(*current);
             outcome.ReportSeconds += SecondsSince(start);

@@ -297,9 +297,8 @@ void TDatabase::ExportDataClick() {
     }
     ExportTableParms->Folder = Utils::ExtractDirectory(path);
     ShowSelection(true);
-    if (Gui::ShowInformationMessage("Table written to " + path + "\n\nOpen file?", Gui::MB_YESNO) == Gui::IDYES &&
-        !Gui::OpenWithDesktop(path))
-        Gui::ShowErrorMessage(Utils::FileAccessErrorText(path));
+    if (Gui::ShowInformationMessage("Table written to " + path + "\n\nOpen file?", Gui::MB_YESNO) == Gui::IDYES)
+        Gui::OpenWithDesktop(path);
 }
 
 // ---- Grid block operations ------------------------------------------------------------------

@@ -158,6 +158,10 @@ void TSPSEdit::LinesFromComboChange() {
         AddLines(*Database::FileAt(state_, category, f));
 }
 
+void TSPSEdit::StoreChanged() {
+    if (LinesFromCombo->currentIndex() != 0) LinesFromComboChange();
+}
+
 void TSPSEdit::AddSPSBtnClick(std::vector<std::string> paths) {
     if (paths.empty())
         paths = ChooseFiles(this, QStringLiteral("Select SPS Files for Editing"), parms_.spsFolder);

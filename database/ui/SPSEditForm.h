@@ -30,6 +30,9 @@ public:
     void AddScriptBtnClick(std::vector<std::string> paths = {});
     void DeleteSelectedScripts();
     void ProcessBtnClick();
+    // The store was read again or its lines changed: lines listed from it are listed anew, so that
+    // none is held past its end. Lines of files the window read itself stay.
+    void StoreChanged();
 
     QComboBox* LinesFromCombo;
     QPushButton* AddSPSBtn;

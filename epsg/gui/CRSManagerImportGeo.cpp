@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/Definitions.h"
+#include "app/StringUtils.h"
 #include "app/UserFolders.h"
 #include "epsg/gui/CRSManagerParts.h"
 #include "epsg/gui/CRSSelectionFrame.h"
@@ -104,6 +105,11 @@ bool TCRSManagerForm::ImportGeoImportButtonClick() {
         return false;
     }
     const std::string path = ImportGeoPath->text().toStdString();
+    if (Utils::Trim(path).empty()) {
+        ShowErrorMessage("Unable to import geo file\n\n" + path + "\n\nNo geo file was given: choose one with \"...\"",
+                         MB_OK);
+        return false;
+    }
     BusyCursor busy;
     bool imported = false;
     std::string reason;
@@ -112,6 +118,7 @@ bool TCRSManagerForm::ImportGeoImportButtonClick() {
                                           ImportGeoProjectedCRS->text().toStdString(),
                                           ImportGeoTransformation->text().toStdString(),
                                           ImportGeoEllipsoid->text().toStdString());
+        if (!imported) reason = Utils::Trim(manager->GetLastError());
     } catch (const std::exception& e) {
         imported = false;
         reason = e.what();

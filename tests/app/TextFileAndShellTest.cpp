@@ -2,11 +2,13 @@
 #include "app/UserFolders.h"
 #include "app/VectorUtils.h"
 
+#include "support/DesktopRecorder.h"
 #include "support/TestSupport.h"
 
 #include <clocale>
 #include <sched.h>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,25 +95,81 @@ TEST(Shell, OpensExistingTargetsWithAnArgumentVector) {
     const std::string file = dir.File("-report.pdf");
     WriteFileBytes(file, "%PDF");
     static std::vector<std::vector<std::string>> launched;
-    static bool starts = true;
     launched.clear();
     Utils::SetShellLauncher([](const std::vector<std::string>& arguments) {
         launched.push_back(arguments);
-        return starts;
+        return Utils::ShellOpenResult{};
     });
-    EXPECT_EQ(Utils::ShellOpen(file, ""), Utils::SHELL_OK);
-    Utils::OpenDocument(dir.Path().string());
-    Utils::OpenUrl("https://example.org/a b");
-    EXPECT_EQ(Utils::ShellOpen(dir.File("missing.pdf"), ""), Utils::SHELL_FILE_NOT_FOUND);
-    EXPECT_EQ(Utils::ShellOpen("$(touch x)", ""), Utils::SHELL_FILE_NOT_FOUND);
-    EXPECT_EQ(Utils::ShellOpen(file, "/p"), Utils::SHELL_NO_ASSOCIATION);
-    starts = false;
-    EXPECT_EQ(Utils::ShellOpen(file, ""), Utils::SHELL_NO_ASSOCIATION);
+    EXPECT_TRUE(Utils::ShellOpen(file, "").Succeeded());
+    EXPECT_TRUE(Utils::ShellOpen(dir.Path().string(), "").Succeeded());
+    EXPECT_TRUE(Utils::ShellOpen("https://example.org/a b", "").Succeeded());
+    // Refused before anything starts, each with its reason.
+    const struct {
+        std::string target, parameters;
+        int code;
+        const char* reason;
+    } refused[] = {
+        {dir.File("missing.pdf"), "", Utils::SHELL_FILE_NOT_FOUND, "There is no file or folder of that name."},
+        {"$(touch x)", "", Utils::SHELL_FILE_NOT_FOUND, "There is no file or folder of that name."},
+        {" ", "", Utils::SHELL_FILE_NOT_FOUND, "No file or folder was named."},
+        {file, "/p", Utils::SHELL_NO_ASSOCIATION, "The desktop's opener takes no parameters."},
+    };
+    for (const auto& r : refused) {
+        const Utils::ShellOpenResult result = Utils::ShellOpen(r.target, r.parameters);
+        EXPECT_FALSE(result.Succeeded()) << r.target;
+        EXPECT_EQ(result.Code, r.code) << r.target;
+        EXPECT_EQ(result.Reason, r.reason) << r.target;
+    }
     Utils::SetShellLauncher(nullptr);
-    ASSERT_EQ(launched.size(), 4u);
+    ASSERT_EQ(launched.size(), 3u);
     EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", file}));
     EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", dir.Path().string()}));
     EXPECT_EQ(launched[2], (std::vector<std::string>{"xdg-open", "https://example.org/a b"}));
+}
+
+// The real launcher, finding on PATH an xdg-open of the test's own or none: what the opener's end
+// says becomes the result, and an opener still running after its wait (a viewer it runs itself) is
+// a success.
+TEST(Shell, TheOpenersFailuresAreToldWithTheirReason) {
+    TempDir dir;
+    // A name a shell would take apart; the opener gets it whole.
+    const std::string file = dir.File("a $(touch x) 'b'.pdf");
+    WriteFileBytes(file, "%PDF");
+    const std::string got = dir.File("argument");
+    const struct {
+        const char* what;
+        std::string body;  // of the xdg-open script; none on PATH when empty
+        bool succeeded;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"no xdg-open", "", false, Utils::SHELL_NO_ASSOCIATION,
+         "xdg-open, which opens files with the desktop's programs, was not found: the xdg-utils package is not "
+         "installed."},
+        {"no program for the file", "exit 3", false, Utils::SHELL_NO_ASSOCIATION,
+         "No program to open it is set up on this desktop (xdg-open status 3)."},
+        {"the file gone meanwhile", "exit 2", false, Utils::SHELL_FILE_NOT_FOUND,
+         "The desktop's opener found no such file (xdg-open status 2)."},
+        {"the viewer failed", "exit 4", false, Utils::SHELL_NO_ASSOCIATION,
+         "The program that opens it failed (xdg-open status 4)."},
+        {"another status", "exit 9", false, Utils::SHELL_NO_ASSOCIATION, "xdg-open ended with status 9."},
+        {"killed", "kill -9 $$", false, Utils::SHELL_NO_ASSOCIATION, "xdg-open was ended by signal 9."},
+        {"handed over", "printf '%s' \"$1\" > '" + got + "'", true, Utils::SHELL_OK, ""},
+        {"a viewer that stays open", "exec /bin/sleep 2", true, Utils::SHELL_OK, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utils::ShellOpenResult result;
+        {
+            TestSupport::OpenerOnPath opener(c.body);
+            result = Utils::ShellOpen(file, "");
+        }
+        EXPECT_EQ(result.Succeeded(), c.succeeded);
+        EXPECT_EQ(result.Code, c.code);
+        EXPECT_EQ(result.Reason, c.reason);
+    }
+    EXPECT_EQ(ReadFileBytes(got), file);
+    EXPECT_FALSE(std::filesystem::exists("x"));
 }
 
 TEST(Shell, DesktopFolderFromTheUserDirectories) {

@@ -269,10 +269,12 @@ TEST(ExternalDataReader, ShapefileLinesFollowTheirShotPoints) {
     ASSERT_EQ(every.size(), 4u);
     EXPECT_EQ(every[1].SP, 0) << "only the first record of a line carries its SP";
 
+    // Nothing by time or shot in a shapefile: said, not an empty read.
     p.Type = TimeOrSP;
     ExternalDataReader other(p);
-    EXPECT_TRUE(Read(other).empty());
-    EXPECT_FALSE(other.HasErrors());
+    EXPECT_TRUE(Read(other, false).empty());
+    EXPECT_EQ(other.GetErrors(), std::vector<std::string>{p.DataFilePath + ": a shapefile holds lines and points, not "
+                                                          "time or shot records; use a text file"});
 }
 
 // A drawing as external data: each polyline one line, named by its number, giving its endpoints
@@ -325,8 +327,9 @@ TEST(ExternalDataReader, ReadsDxfDrawings) {
 
     p.Type = Bathymetry;
     ExternalDataReader other(p);
-    EXPECT_TRUE(Read(other).empty());
-    EXPECT_FALSE(other.HasErrors());
+    EXPECT_TRUE(Read(other, false).empty());
+    EXPECT_EQ(other.GetErrors(), std::vector<std::string>{path + ": a DXF drawing holds lines and points, not depth "
+                                                          "records; use a text file"});
 
     TestSupport::WriteFileBytes(path, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
     p.Type = Lines;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/Definitions.h"
+#include "support/DesktopRecorder.h"
 #include "gui/AboutBox.h"
-#include "gui/DesktopOpen.h"
 #include "gui/ListDialog.h"
 #include "gui/ModalResponder.h"
 #include "gui/RangeDialog.h"
@@ -158,13 +158,12 @@ TEST(AboutBoxTest, RowsLinksAndKeys) {
     EXPECT_EQ(dated.BuildDate->text(), QLocale().toString(QDate(2025, 12, 9), QLocale::ShortFormat));
 
     std::vector<std::string> opened;
-    Gui::SetDesktopOpener([&](const std::string& t) {
-        opened.push_back(t);
-        return true;
-    });
-    dated.WebClick();
-    dated.EmailClick();
-    Gui::SetDesktopOpener(nullptr);
+    {
+        TestSupport::DesktopRecorder desktop;
+        dated.WebClick();
+        dated.EmailClick();
+        opened = desktop.opened;
+    }
     EXPECT_EQ(opened, (std::vector<std::string>{COMPANY_WEB_ADDRESS, "mailto:" + SUPPORT_EMAIL}));
 
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AppInfo.h"
-#include "gui/DesktopOpen.h"
+#include "support/DesktopRecorder.h"
 #include "gui/GuiMediators.h"
 #include "gui/ModalResponder.h"
 #include "gui/RecentFileList.h"
@@ -169,11 +169,8 @@ TEST(HelpMenuMediatorTest, CommandsGoToTheObserver) {
 }
 
 TEST(HelpMenuMediatorTest, ManualsOpenWhenPresentAndAreReportedWhenMissing) {
-    Strings opened;
-    Gui::SetDesktopOpener([&](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    TestSupport::DesktopRecorder desktop;
+    const Strings& opened = desktop.opened;
     Gui::ScopedModalRecorder recorder;
     // Document names of this test's own, as other tests may run beside it in the same folder.
     const std::string folder = Utils::GetApplicationFolder();
@@ -185,7 +182,6 @@ TEST(HelpMenuMediatorTest, ManualsOpenWhenPresentAndAreReportedWhenMissing) {
     ActionNamed(menu, "Release Notes")->trigger();
     ActionNamed(menu, "Manual")->trigger();
     std::filesystem::remove(present);
-    Gui::SetDesktopOpener(nullptr);
 
     EXPECT_EQ(opened, (Strings{present}));
     ASSERT_EQ(recorder.Asked().size(), 1u);

@@ -6,6 +6,8 @@
 #include "database/DatabaseContents.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/RecordTableModel.h"
+#include "database/ui/SPSEditForm.h"
+#include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
 #include "map/ui/MapImage.h"
@@ -15,10 +17,14 @@
 #include "project/VelmorProjectFile.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <shapefil.h>
 
 namespace {
 
@@ -428,6 +435,92 @@ TEST(MainDatabase, ImportDataGoesToEverySelectedLine) {
     EXPECT_EQ(lines[2].points[0].attributes[0], 0) << "a line not selected keeps its values";
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible() && widget->windowTitle() == "External data error log");
+}
+
+// Import Data to Current Table from a shapefile of shot points or a DXF drawing, which hold positions
+// and no values by shot or time: the error log names the file and says why, and no point changes.
+TEST(MainDatabase, ImportDataFromADrawingSaysItHoldsNoValuesToImport) {
+    WiredFixture f;
+    const fs::path shp = f.dir.Path() / "shots.shp";
+    {
+        const std::string base = (f.dir.Path() / "shots").string();
+        SHPHandle points = SHPCreate(base.c_str(), SHPT_POINT);
+        DBFHandle table = DBFCreate(base.c_str());
+        const int field = DBFAddField(table, "SP", FTDouble, 10, 1);
+        for (int sp = 101; sp <= 103; ++sp) {
+            const double x = 600000.0 + sp, y = 6500000.0;
+            SHPObject* object = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+            DBFWriteDoubleAttribute(table, SHPWriteObject(points, -1, object), field, sp);
+            SHPDestroyObject(object);
+        }
+        SHPClose(points);
+        DBFClose(table);
+    }
+    const fs::path dxf = f.dir.Path() / "shots.DXF";
+    TestSupport::WriteFileBytes(dxf, "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n600101\n20\n6500000\n0\nENDSEC\n0\nEOF\n");
+    f.ShowStarted();
+    f.main->DatabaseBtn->click();
+    QTreeWidgetItem* node = LineNode(*f.database, "Source", "5001.00");
+    ASSERT_NE(node, nullptr);
+    node->setSelected(true);
+    QAction* tool = ActionNamed(*f.database, "Import Data to Current Table");
+    ASSERT_NE(tool, nullptr);
+    const Domain::SPS::TFileData& sources = App::ProjectState().SFileData[0];
+    const auto statics = [&sources] {
+        std::vector<double> values;
+        for (const auto& p : sources.lines.at(0).points) values.push_back(p.attributes[0]);
+        return values;
+    };
+    const std::vector<double> before = statics();
+    const std::pair<fs::path, const char*> files[] = {{shp, "a shapefile"}, {dxf, "a DXF drawing"}};
+    for (const auto& [file, kind] : files) {
+        SCOPED_TRACE(file.string());
+        f.recorder.Queue({1, {}, {0, 1, 1, 0, 0}, {file.string(), "pppp xxxx"}});
+        tool->trigger();
+        std::vector<TLogView*> logs;
+        for (TLogView* view : f.database->findChildren<TLogView*>())
+            if (view->isVisible() && view->windowTitle() == "External data error log") logs.push_back(view);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0]->MainLog->toPlainText().toStdString(),
+                  "Errors found reading external data from " + file.string() + "\n" + file.string() + ": " + kind +
+                      " holds lines and points, not time or shot records; use a text file");
+        logs[0]->close();
+        EXPECT_EQ(statics(), before);
+        EXPECT_FALSE(sources.HoldsUnsavedEdits());
+    }
+}
+
+// A line deleted in the database window while the SPS edit window lists the loaded sources: the edit
+// window lists the lines that are left, and its edit list reaches the line that moved up.
+TEST(MainDatabase, TheSPSEditWindowFollowsLinesDeletedInTheDatabaseWindow) {
+    WiredFixture f;
+    f.ShowStarted();
+    f.main->MainMenuUtilitiesEditwithQVXExclusionList->trigger();
+    TSPSEdit* edit = nullptr;
+    for (QObject* child : f.main->children())
+        if (auto* window = dynamic_cast<TSPSEdit*>(child)) edit = window;
+    ASSERT_NE(edit, nullptr);
+    edit->LinesFromCombo->setCurrentIndex(1);
+    emit edit->LinesFromCombo->activated(1);
+    ASSERT_EQ(edit->SPSList->topLevelItemCount(), 3);
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(LineNode(*f.database, "Source", "5002.00"));
+    f.recorder.QueueResult(Gui::IDOK);
+    f.database->DeleteLines->trigger();
+    const auto& lines = App::ProjectState().SFileData[0].lines;
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(edit->SPSList->topLevelItemCount(), 2);
+    EXPECT_EQ(edit->SPSList->topLevelItem(1)->text(1), "5003.00");
+    const std::string list = f.dir.File("kill.txt");
+    char missing[64];
+    std::snprintf(missing, sizeof missing, "  - Missing      5003     %.0f\n", lines[1].points.at(0).pointNumber);
+    TestSupport::WriteFileBytes(list, std::string("Navigation file Demo.p190\n") + missing);
+    f.recorder.Queue({1, list, {}});
+    edit->AddScriptBtn->click();
+    edit->Action->button(1)->click();
+    edit->ProcessBtn->click();
+    EXPECT_EQ(lines[1].points[0].pointCode.view(), "KL");
+    edit->close();
 }
 
 // File > Save As asks before replacing a file, naming a file of the project as such, and for the

@@ -2,7 +2,6 @@
 #include "app/PathUtils.h"
 #include "app/UserFolders.h"
 #include "domain/SPSFileData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/MessageBoxes.h"
 #include "gui/LogViewForm.h"
 #include "gui/ModalResponder.h"
@@ -14,6 +13,7 @@
 #include "project/VelmorProjectFile.h"
 #include "main/MainTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/DesktopRecorder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -289,27 +289,20 @@ TEST(MainForm, ClosingAsksTheOtherWindowsFirstAndKeepsTheDataWhenOneRefuses) {
 TEST(MainForm, OpenProjectFolderGoesToTheDesktopOpener) {
     MainFixture f;
     f.StartDemo();
-    std::vector<std::string> opened;
-    Gui::SetDesktopOpener([&](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    TestSupport::DesktopRecorder desktop;
+    const std::vector<std::string>& opened = desktop.opened;
     f.main->MainMenuFileOpenProjectFolderClick();
     EXPECT_EQ(opened, (std::vector<std::string>{f.demo.string()}));
     App::ProjectState().ProjParms.DIR = f.dir.File("missing");
     f.main->MainMenuFileOpenProjectFolderClick();
     EXPECT_EQ(opened.size(), 1u);
     ASSERT_EQ(f.Errors().size(), 1u);
-    Gui::SetDesktopOpener(nullptr);
 }
 
 TEST(MainForm, EachHelpItemOpensItsShippedDocument) {
     MainFixture f;
-    std::vector<std::string> opened;
-    Gui::SetDesktopOpener([&](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
     const std::vector<std::pair<QString, std::string>> items = {{"Manual", "Manual/Velmor_Manual.pdf"},
                                                                 {"CRS Manual", "Manual/CRS_Manual.pdf"},
                                                                 {"Multiplot Manual", "Manual/MultiPlot_Manual.pdf"},
@@ -327,7 +320,41 @@ TEST(MainForm, EachHelpItemOpensItsShippedDocument) {
         EXPECT_EQ((path.parent_path().filename() / path.filename()).string(), document);
         EXPECT_EQ(TestSupport::ReadFileBytes(path).substr(0, 5), "%PDF-") << path;
     }
-    Gui::SetDesktopOpener(nullptr);
+}
+
+// Without a desktop opener, or with one that fails, Help > Manual and File > Open Project Folder say
+// that they could not open it, naming the file or folder and why.
+TEST(MainForm, ADesktopOpenThatFailsSaysWhatAndWhy) {
+    MainFixture f;
+    f.StartDemo();
+    QAction* manual = nullptr;
+    for (QAction* action : f.main->HelpMenu->actions())
+        if (action->text() == "Manual") manual = action;
+    ASSERT_NE(manual, nullptr);
+    const std::string document = Utils::FindResource("Manual/Velmor_Manual.pdf");
+    const struct {
+        const char* what;
+        std::string body;  // of the xdg-open script; none when empty
+        std::string reason;
+    } openers[] = {
+        {"no xdg-open", "",
+         "xdg-open, which opens files with the desktop's programs, was not found: the xdg-utils package is not "
+         "installed."},
+        {"no program for it", "exit 3", "No program to open it is set up on this desktop (xdg-open status 3)."},
+    };
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.what);
+        const std::size_t before = f.Errors().size();
+        {
+            TestSupport::OpenerOnPath opener(o.body);
+            manual->trigger();
+            f.main->MainMenuFileOpenProjectFolder->trigger();
+        }
+        const std::vector<std::string> errors = f.Errors();
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end()),
+                  (std::vector<std::string>{"Unable to open:\n\n    " + document + "\n\n" + o.reason,
+                                                        "Unable to open:\n\n    " + f.demo.string() + "\n\n" + o.reason}));
+    }
 }
 
 TEST(MainForm, OptionsWriteBothKeysOnOkAndNothingOnCancel) {

@@ -114,6 +114,12 @@ Gui::TCRSManagerForm* OpenManager(Gui::TCRSSelectionFrame* frame) {
     return manager;
 }
 
+// The CRS manager opened from the geodetic page of the demo started with Setup shown; null when none.
+Gui::TCRSManagerForm* ManagerOnGeodeticPage(MainTest::MainFixture& f, TSetup& setup) {
+    Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, setup);
+    return frame ? OpenManager(frame) : nullptr;
+}
+
 // A copy of the demo under another folder: a second project of the same installation.
 std::string CopyDemo(MainTest::MainFixture& f, const std::string& name) {
     const fs::path folder = f.dir.Path() / name;
@@ -787,9 +793,7 @@ TEST(MainGeodetic, TheCRSManagerCopiesNothingWithoutAReferenceDatabase) {
         }
         f.DropDemoCRS();
         auto setup = std::make_unique<TSetup>();
-        Gui::TCRSSelectionFrame* frame = ShowGeodeticPage(f, *setup);
-        ASSERT_NE(frame, nullptr);
-        Gui::TCRSManagerForm* manager = OpenManager(frame);
+        Gui::TCRSManagerForm* manager = ManagerOnGeodeticPage(f, *setup);
         ASSERT_NE(manager, nullptr);
         manager->PageControl->setCurrentIndex(1);
         QAbstractButton* reference = manager->CopyFromRadioGroup.group->button(0);
@@ -811,6 +815,53 @@ TEST(MainGeodetic, TheCRSManagerCopiesNothingWithoutAReferenceDatabase) {
         setup.reset();
         SetupForm = nullptr;
     }
+}
+
+// Import Geo File of the CRS manager, opened from the geodetic page, names why each bad file cannot be
+// imported: none given, none there, one that cannot be read, and files of other kinds.
+TEST(MainGeodetic, ImportGeoFileSaysWhyAFileCannotBeImported) {
+    MainTest::MainFixture f;
+    f.DropDemoCRS();
+    auto setup = std::make_unique<TSetup>();
+    Gui::TCRSManagerForm* manager = ManagerOnGeodeticPage(f, *setup);
+    ASSERT_NE(manager, nullptr);
+    manager->PageControl->setCurrentIndex(5);
+    ASSERT_EQ(manager->PageControl->tabText(5), "Import Geo File");
+    const std::string missing = f.dir.File("none.geo");
+    const std::string folder = f.dir.File("folder.geo");
+    fs::create_directories(folder);
+    const std::string wkt = f.dir.File("grid.prj");
+    TestSupport::WriteFileBytes(wkt, "PROJCS[\"OSGB 1936 / British National Grid\",GEOGCS[\"OSGB 1936\"]]");
+    // The same as set out over lines, long enough for every line a .geo file has.
+    std::string text = "PROJCS[\"OSGB 1936 / British National Grid\",\n    GEOGCS[\"OSGB 1936\",\n";
+    for (int i = 0; i < 30; ++i) text += "        PARAMETER[\"p" + std::to_string(i) + "\",0],\n";
+    text += "]\n";
+    const std::string pretty = f.dir.File("grid.wkt");
+    TestSupport::WriteFileBytes(pretty, text);
+    const struct {
+        const char* what;
+        std::string path, reason;
+    } cases[] = {
+        {"no name", "", "No geo file was given: choose one with \"...\""},
+        {"blanks for a name", "   ", "No geo file was given: choose one with \"...\""},
+        {"no such file", missing, "Geodetic parameter file " + missing + " does not exist"},
+        {"a folder", folder, "Unable to read the geodetic parameter file: cannot read " + folder + ": Is a directory"},
+        {"a one-line text", wkt, "Geodetic parameter file " + wkt + ": the X shift (line 2) is missing"},
+        {"a text of many lines", pretty,
+         "Geodetic parameter file " + pretty +
+             ": the X shift (line 2) is not a number, so this is not a geodetic parameter file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->ImportGeoPath->setText(QString::fromStdString(c.path));
+        const std::size_t before = f.recorder.Asked().size();
+        manager->ImportGeoImportButton->click();
+        ASSERT_EQ(f.recorder.Asked().size(), before + 1);
+        EXPECT_EQ(f.recorder.Last().Title, "Error");
+        EXPECT_EQ(f.recorder.Last().Text, "Unable to import geo file\n\n" + c.path + "\n\n" + c.reason);
+    }
+    setup.reset();
+    SetupForm = nullptr;
 }
 
 }  // namespace

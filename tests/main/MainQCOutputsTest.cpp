@@ -4,6 +4,7 @@
 #include "app/CsvText.h"
 #include "db/QCDB.h"
 #include "db/QCDBManager.h"
+#include "gui/LogViewForm.h"
 #include "main/MainTestSupport.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -204,6 +206,9 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
          {"        Q7", "Q7        "}},
         {"a whole number beside its F10.2 form", "      1001", "   1001.00", false, {"1001", "1001.00", "5003.00"}},
         {"a text name beside a number", "        Q7", "      0.00", false, {"0.00", "5003.00", "Q7"}},
+        // Nine blanks before or after: the name is the digit of its own blank count.
+        {"a name of the digits of its blank count", "         9", "9         ", false,
+         {"         9", "5003.00", "9         "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,6 +253,7 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
             SCOPED_TRACE("run " + std::to_string(run));
             QCForm->RunAllBtn->click();
             EXPECT_EQ(f.Errors(), std::vector<std::string>{});
+            EXPECT_EQ(QCForm->ErrorView, nullptr) << "the run told of a problem";
             const std::vector<QImage> processed = pictures();
             for (std::size_t i = 0; i < processed.size(); ++i)
                 EXPECT_NE(processed[i], unprocessed[i]) << "the status picture of row " << i;
@@ -280,6 +286,43 @@ TEST(MainQCOutputs, LinesTheReaderKeepsApartStayApartInEveryOutputOfEachRun) {
         delete QCForm;
         QCForm = nullptr;
     }
+}
+
+// Two lines whose names differ only in characters a file name cannot hold get one report name: each
+// Process All writes the first line's report and tells, in its error messages, which report of which
+// line it could not write and why, instead of writing one over the other.
+TEST(MainQCOutputs, ALineWhoseReportNameIsTakenInTheRunIsToldAndTheFirstReportStays) {
+    MainTest::MainFixture f;
+    const fs::path sources = f.demo / "SPS" / "Demo.s01";
+    RenameLines(sources, {{"   5001.00", "       A/B"}, {"   5002.00", "       A:B"}});
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[0];
+    qc.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", ""}};
+    qc.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}};
+    qc.Report_Folder = (f.demo / "Reports").string();
+    qc.Report_Prefix = "P1";
+    App::ProjectState().ProjParms.Current_Category_QC = 0;
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    const fs::path report = f.demo / "Reports" / "QC_P1_A_B.pdf";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QCForm->RunAllBtn->click();
+        EXPECT_EQ(FilesIn(f.demo / "Reports", ".pdf").size(), 2u);
+        EXPECT_NE(TestSupport::CommandOutput("pdftotext '" + report.string() + "' -").find("Line A/B"), std::string::npos);
+        auto* messages = dynamic_cast<TLogView*>(QCForm->ErrorView);
+        ASSERT_NE(messages, nullptr);
+        EXPECT_EQ(messages->MainLog->toPlainText().toStdString(),
+                  "Line A:B of Demo.s01 - Failed to write report\n\n" + report.string() +
+                      " is the report of line A/B of Demo.s01 in this run");
+        messages->close();
+        delete messages;
+        QCForm->ErrorView = nullptr;
+    }
+    delete QCForm;
+    QCForm = nullptr;
 }
 
 // Process All over a source file of hundreds of lines, look-alike names among them, some lines

@@ -6,12 +6,14 @@
 #include "db/QCDBFilters.h"
 #include "db/QCDBManager.h"
 #include "main/MainTestSupport.h"
+#include "support/DesktopRecorder.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
 #include "qc/LineReportPaths.h"
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -69,6 +71,18 @@ TEST(MainQCReports, ProcessAllWritesAPDFPerLineThatTheWindowFinds) {
     ASSERT_FALSE(pdf.empty());
     const std::string text = TestSupport::CommandOutput("pdftotext '" + pdf + "' -");
     EXPECT_NE(text.find("Line " + first.name), std::string::npos) << text.substr(0, 400);
+
+    // Report - PDF of the line's pop-up, where the desktop's opener fails: the report and why are told.
+    QCForm->line_list->SelectOnly(0);
+    ASSERT_EQ(QCForm->ReportFilePath(QCForm->line_list->Rows()[0]->Row, "pdf"), pdf);
+    QCForm->LinePopupPopup();
+    ASSERT_TRUE(QCForm->ReportPDFItem->isEnabled());
+    {
+        TestSupport::OpenerOnPath opener("exit 4");
+        QCForm->ReportPDFItem->trigger();
+    }
+    EXPECT_EQ(f.Errors(), std::vector<std::string>{"Unable to open:\n\n    " + pdf +
+                                                   "\n\nThe program that opens it failed (xdg-open status 4)."});
 
     delete QCForm;
     QCForm = nullptr;

@@ -1,7 +1,7 @@
 // The update check: when it is due, what it reads and shows, that it asks over HTTPS only and
 // downloads and runs nothing, and the main window's two roads to it.
 #include "app/IniSettings.h"
-#include "gui/DesktopOpen.h"
+#include "support/DesktopRecorder.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "main/UpdateCheck.h"
@@ -110,18 +110,14 @@ struct StubFetcher : App::IUpdateFetcher {
 struct UpdateFixture : MainTest::MainFixture {
     std::vector<std::string> asked;
     StubFetcher* fetcher = nullptr;
-    std::vector<std::string> opened;
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
     UpdateFixture() {
         auto stub = std::make_unique<StubFetcher>();
         stub->asked = &asked;
         fetcher = stub.get();
         main->SetUpdateFetcher(std::move(stub));
-        Gui::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
     }
-    ~UpdateFixture() { Gui::SetDesktopOpener(nullptr); }
     void Wait() { RunUntil([&] { return !main->UpdateCheckRunning(); }); }
     bool LastCheckWritten() const { return TestSupport::ReadFileBytes(dir.File("Velmor.ini")).find("LastUpdateCheck") != std::string::npos; }
 };

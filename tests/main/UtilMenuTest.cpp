@@ -1,26 +1,34 @@
 #include "UtilTestSupport.h"
+#include "support/DesktopRecorder.h"
 #include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "main/MainForm.h"
 #include "main/MainTestSupport.h"
 #include "main/UtilFileWatch.h"
+#include "database/ui/SPSEditForm.h"
+#include "tests/database/DatabaseTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -33,7 +41,8 @@ struct MenuFixture {
     Gui::ScopedModalRecorder recorder;
     fs::path demo = dir.Path() / "demo";
     std::unique_ptr<TMain> main;
-    std::vector<std::string> opened;
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
 
     MenuFixture() {
         Settings::SetDefaultFilePath(dir.File("Velmor.ini"));
@@ -41,17 +50,12 @@ struct MenuFixture {
         fs::create_directories(demo / "SPS");
         fs::copy_file(source / "Demo.prj", demo / "Demo.prj");
         for (const char* name : {"Demo.s01", "Demo.r01", "Demo.x01"}) fs::copy_file(source / "SPS" / name, demo / "SPS" / name);
-        Gui::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         main = std::make_unique<TMain>();
         main->Session().ClearStore();
         main->StartProject({(demo / "Demo.prj").string()}, demo.string());
     }
     ~MenuFixture() {
         main.reset();
-        Gui::SetDesktopOpener({});
         Settings::SetDefaultFilePath(std::string());
     }
     TLogView* View(const char* title) const {
@@ -204,6 +208,70 @@ TEST(UtilMenu, EscDuringTheIntersectionAsksAndYesKeepsWhatWasFound) {
     EXPECT_EQ(view->MainLog->toPlainText().toStdString(),
               "Number of lines processed: 7\nNumber of intersections found: 0");
     EXPECT_TRUE(f.main->menuBar()->isEnabled());
+}
+
+// The hidden entry "Edit with QVX Exclusion List" shows the SPS edit window over the loaded data
+// without waiting for it. An edit list applied to the loaded sources kills the listed shot in the
+// store and its file. The file then gains a line in another editor: the store is read again, the
+// window lists the lines anew, and a second list deletes a shot of the new line.
+TEST(UtilMenu, TheHiddenQVXEntryShowsTheSPSEditWindowThatAppliesEditLists) {
+    MenuFixture f;
+    QAction* entry = f.main->MainMenuUtilitiesEditwithQVXExclusionList;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isVisible());
+    entry->trigger();
+    TSPSEdit* window = nullptr;
+    for (QObject* child : f.main->children())
+        if (auto* edit = dynamic_cast<TSPSEdit*>(child)) window = edit;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    window->LinesFromCombo->setCurrentIndex(1);
+    emit window->LinesFromCombo->activated(1);
+    ASSERT_EQ(window->SPSList->topLevelItemCount(), 3);
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    const auto apply = [&](const char* name, const std::string& line, double point) {
+        const std::string list = f.dir.File(name);
+        char missing[64];
+        std::snprintf(missing, sizeof missing, "  - Missing      %-9s%.0f\n", line.c_str(), point);
+        TestSupport::WriteFileBytes(list, std::string("Navigation file Demo.p190\n") + missing);
+        window->ScriptList->clear();
+        f.recorder.Queue({1, list, {}});
+        window->AddScriptBtn->click();
+        ASSERT_EQ(window->ScriptList->topLevelItemCount(), 1);
+        window->ProcessBtn->click();
+    };
+    const auto& sources = App::ProjectState().SFileData[0];
+    const double killed = sources.lines.at(0).points.at(2).pointNumber;
+    window->Action->button(1)->click();  // Kill
+    apply("kill.txt", "5001", killed);
+    EXPECT_EQ(sources.lines[0].points[2].pointCode.view(), "KL");
+    EXPECT_NE(TestSupport::ReadFileBytes(s01).find("KL"), std::string::npos);
+
+    // Another editor copies line 5003 as 5004; the change is noticed and the file read again.
+    std::string text = TestSupport::ReadFileBytes(s01);
+    std::string added;
+    for (std::size_t at = text.find("\nS   5003.00"); at != std::string::npos; at = text.find("\nS   5003.00", at + 1))
+        added += "S   5004.00" + text.substr(at + 12, text.find('\n', at + 1) - at - 11);
+    ASSERT_FALSE(added.empty());
+    TestSupport::WriteFileBytes(s01, text + added);
+    QTimer& reload = f.main->FileWatcher->ReadDataDelay;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reload.isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reload.isActive(); }, 5000));
+    ASSERT_EQ(sources.lines.size(), 4u);
+    ASSERT_EQ(window->SPSList->topLevelItemCount(), 4);
+    const std::size_t points = sources.lines[3].points.size();
+    const double deleted = sources.lines[3].points.at(4).pointNumber;
+    window->Action->button(0)->click();  // Delete
+    apply("delete.txt", "5004", deleted);
+    ASSERT_EQ(sources.lines[3].points.size(), points - 1);
+    for (const auto& p : sources.lines[3].points) EXPECT_NE(p.pointNumber, deleted);
+    Domain::SPS::TFileData back;
+    ASSERT_TRUE(DatabaseTest::ReadSPS('S', s01, back));
+    ASSERT_EQ(back.lines.size(), 4u);
+    EXPECT_EQ(back.lines[3].points.size(), points - 1);
+    EXPECT_EQ(back.lines[0].points[2].pointCode.view(), "KL");
+    window->close();
 }
 
 }  // namespace

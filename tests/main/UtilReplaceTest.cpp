@@ -2,9 +2,9 @@
 // existing file is replaced only after a question that names it, a file of the project is named as
 // the project's and the program follows it when replaced, and a failure names the file and why.
 #include "UtilTestSupport.h"
+#include "support/DesktopRecorder.h"
 #include "database/ExternalProcess.h"
 #include "domain/SPSFileData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
@@ -83,16 +83,12 @@ struct Script {
 
 struct Fixture : MainTest::MainFixture {
     Script script;
-    std::vector<std::string> opened;
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
     Fixture() {
         DropDemoCRS();
-        Gui::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         StartDemo();
     }
-    ~Fixture() { Gui::SetDesktopOpener({}); }
     std::string Report() const {
         const auto views = main->findChildren<TLogView*>();
         for (auto it = views.rbegin(); it != views.rend(); ++it)

@@ -138,14 +138,16 @@ TEST(LineNames, QCNamesAndReportNamesKeepApartTheLinesTheReaderKeepsApart) {
         {"blanks placed differently",
          {"        Q7", "Q7        ", "   5003.00"},
          {"        Q7", "Q7        ", "5003.00"},
-         {"8..Q7", "Q7..8", "5003.00"}},
+         {"8..Q7..0", "0..Q7..8", "5003.00"}},
         {"three placings", {"  Q7      ", "        Q7", "Q7        "},
-         {"  Q7      ", "        Q7", "Q7        "}, {"2..Q7..6", "8..Q7", "Q7..8"}},
+         {"  Q7      ", "        Q7", "Q7        "}, {"2..Q7..6", "8..Q7..0", "0..Q7..8"}},
+        {"a name of the digits of its blank count", {"         9", "9         "},
+         {"         9", "9         "}, {"9..9..0", "0..9..9"}},
         {"a whole number beside its F10.2 form",
          {"      1001", "   1001.00"}, {"1001", "1001.00"}, {"1001", "1001.00"}},
         {"a text name beside a number", {"        Q7", "      0.00"}, {"Q7", "0.00"}, {"Q7", "0.00"}},
         {"a name that is the text of another's report name", {"     8..Q7", "        Q7", "Q7        "},
-         {"8..Q7", "        Q7", "Q7        "}, {"8_Q7", "8..Q7", "Q7..8"}},
+         {"8..Q7", "        Q7", "Q7        "}, {"8_Q7", "8..Q7..0", "0..Q7..8"}},
     };
     TestSupport::TempDir dir;
     for (const auto& c : cases) {
@@ -178,6 +180,21 @@ TEST(LineNames, QCNamesAndReportNamesKeepApartTheLinesTheReaderKeepsApart) {
         const Domain::SPS::TLineData copy = file.lines.front();
         EXPECT_EQ(Domain::SPS::QCLineName(copy), c.qcNames.front());
     }
+}
+
+// However its blanks and digits are placed, no QC name gives the report name part of another: names
+// made of digits, dots and letters with every count of leading and trailing blanks up to a revision
+// 1.0 name field, "1 " beside " 1" among them.
+TEST(LineNames, ReportNamePartsOfNamesThatDifferInTheirBlanksNeverMeet) {
+    EXPECT_NE(QC::LineFileNamePart("1 "), QC::LineFileNamePart(" 1"));
+    std::map<std::string, std::string> owners;  // part -> QC name
+    for (const std::string bare : {"1", "2", "9", "12", "14", "Q7", ".5", "5.", "1.0", "0..1"})
+        for (std::size_t leading = 0; leading + bare.size() <= 16; ++leading)
+            for (std::size_t trailing = 0; leading + bare.size() + trailing <= 16; ++trailing) {
+                const std::string name = std::string(leading, ' ') + bare + std::string(trailing, ' ');
+                const auto [at, fresh] = owners.emplace(QC::LineFileNamePart(name), name);
+                EXPECT_TRUE(fresh) << "\"" << name << "\" and \"" << at->second << "\" both give " << at->first;
+            }
 }
 
 }  // namespace

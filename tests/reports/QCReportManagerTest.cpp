@@ -231,7 +231,7 @@ TEST(QCReportManager, FileNamesStayInTheReportFolder) {
         {"", "1001", "C:\\Data\\area1.s", false, "/r/QC_1001.pdf"},
         {"A", "1001", "C:\\Data\\area1.s", false, "/r/QC_A_1001.pdf"},
         // A QC name that keeps its blanks, beside a line of the name without them.
-        {"P5", "  1001", "D:\\x\\s2023.s01", true, "/r/QC_P5_2..1001_s2023.pdf"},
+        {"P5", "  1001", "D:\\x\\s2023.s01", true, "/r/QC_P5_2..1001..0_s2023.pdf"},
         {"../up", "../../etc/x", "/a/b.s", false, "/r/QC___up_____etc_x.pdf"},
         {"", "..", "/a/b.s", false, "/r/QC___.pdf"},
     };

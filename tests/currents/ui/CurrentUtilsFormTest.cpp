@@ -4,7 +4,6 @@
 #include "tests/currents/CurrentTestSupport.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/ModalResponder.h"
 #include "plot/ui/TMultiplot.h"
 #include "project/OpenProjectState.h"
@@ -12,6 +11,7 @@
 #include "project/SPSStoreLoader.h"
 #include "project/VelmorProjectFile.h"
 #include "support/TestSupport.h"
+#include "support/DesktopRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +81,8 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
         a.Result = 7;  // No
         return a;
     });
-    std::vector<std::string> opened;
-    Gui::SetDesktopOpener([&](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    TestSupport::DesktopRecorder desktop;
+    const std::vector<std::string>& opened = desktop.opened;
 
     TCurrentUtilsForm form(nullptr, nullptr);
     form.show();
@@ -167,7 +164,6 @@ TEST(CurrentUtilsForm, RunsACsvFileOverTheDemoSurvey) {
                                               ".txt: Not a directory"});
     EXPECT_NE(form.LogLines().back().find("Current_v_doff_analysis.csv"), std::string::npos) << form.LogLines().back();
     Gui::SetModalResponder(std::move(previous));
-    Gui::SetDesktopOpener({});
 }
 
 TEST(CurrentPlot, NoLinesNoWindowAndOneShotLines) {

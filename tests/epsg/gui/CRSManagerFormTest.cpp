@@ -525,7 +525,8 @@ TEST_F(CRSManagerFormTest, ImportGeoFileProposesNamesAndImports) {
     EXPECT_TRUE(form->ImportGeoEllipsoid->text().isEmpty());
     form->ImportGeoPath->setText(QString::fromStdString(missing));
     EXPECT_FALSE(form->ImportGeoImportButtonClick());
-    EXPECT_EQ(recorder.Last().Text, "Unable to import geo file\n\n" + missing);
+    EXPECT_EQ(recorder.Last().Text,
+              "Unable to import geo file\n\n" + missing + "\n\nGeodetic parameter file " + missing + " does not exist");
 }
 
 TEST_F(CRSManagerFormTest, ClosingADatabaseClosesTheWindowAndTellsTheObserver) {

@@ -3,7 +3,6 @@
 
 #include "app/ZipArchive.h"
 #include "gui/ColourKey.h"
-#include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
@@ -13,6 +12,7 @@
 #include "project/VelmorProjectFile.h"
 #include "project/ProjectTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/DesktopRecorder.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -600,16 +600,12 @@ TEST_F(SetupFilePages, ZipMemberIsEditedWholeThroughAPrivateCopy) {
 
 TEST_F(SetupFilePages, ExplorerOpensOnlyAnExistingFolder) {
     setup_->LoadFromProject(parms_);
-    std::vector<std::string> opened;
-    Gui::SetDesktopOpener([&opened](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
+    TestSupport::DesktopRecorder desktop;
+    const std::vector<std::string>& opened = desktop.opened;
     Gui::ScopedModalRecorder modal;
     QTest::mouseClick(Source().ExplorerBtn, Qt::LeftButton);
     Source().Folder->setText("nowhere");
     QTest::mouseClick(Source().ExplorerBtn, Qt::LeftButton);
-    Gui::SetDesktopOpener({});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]), sps_);
     ASSERT_EQ(modal.Asked().size(), 1u);

@@ -4,7 +4,6 @@
 #include "app/ZipArchive.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
-#include "gui/DesktopOpen.h"
 #include "gui/LogViewForm.h"
 #include "gui/ModalResponder.h"
 #include "plot/MultiplotRecords.h"
@@ -17,6 +16,7 @@
 #include "qc/ui/QCForm.h"
 #include "qc/ui/TSPSList.h"
 #include "tests/support/TestSupport.h"
+#include "support/DesktopRecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,13 +210,8 @@ protected:
                         {"4", "1", "0_____________", "", "", "1", "0", "1", "0", "", "0", "", ""}};
         source.Test_Parms = {{{{"0", "5", "", "-100", "100", "", "0"}}}, {{{"0", "5", "", "0", "0", "", "0"}}}};
         state.ProjParms.Current_Category_QC = 0;
-        Gui::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
     }
     void TearDown() override {
-        Gui::SetDesktopOpener({});
         App::ProjectState().FreeSlots();
     }
     int SourceLineCount() const {
@@ -235,7 +230,8 @@ protected:
         bool Progress(std::int64_t, std::int64_t) override { return true; }
     } host;
     TestSupport::TempDir dir;
-    std::vector<std::string> opened;
+    TestSupport::DesktopRecorder desktop;
+    std::vector<std::string>& opened = desktop.opened;
 };
 
 // Writes one file per line where the window looks for it, as the report library does.
