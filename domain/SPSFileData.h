@@ -1,6 +1,7 @@
 #pragma once
 // One SPS file in memory: a source, receiver, relation or auxiliary file of revision 1.0 or 2.1 with
 // its lines, its header records, the columns its records are read with and summaries of its content.
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "domain/SPSDefinitions.h"
 #include "domain/SPSFields.h"
@@ -123,6 +124,9 @@ public:
     // Takes over the line-number column settings and derives the line numbers anew.
     void ApplyColumnParms(const SPSFileData_parms_struct& newParms);
     void DeriveLineNumbers();
+    // A relation line's number from its name, as DeriveLineNumbers finds it: the source line's, or
+    // with `receiver` the receiver line's.
+    double RelationLineNumber(std::string_view name, bool receiver) const;
     // Changes in memory that the file on disk lacks, of the file or of any of its lines.
     bool HoldsUnsavedEdits() const {
         return unsaved || std::any_of(lines.begin(), lines.end(), [](const TLineData& l) { return !l.saved; });
@@ -238,6 +242,10 @@ private:
     // Number texts that are also the name of a line ("12.00").
     std::set<std::string, std::less<>> named_;
 };
+
+// What the file's texts are written in: its header records, line names, point codes, tape numbers
+// and receiver line names. A text typed into the file is held in the same form.
+Utils::TextForm TextFormOf(const TFileData& file);
 
 // Files by their first shot: the difference of the first days, else the sign of the difference of
 // the first times.

@@ -667,14 +667,19 @@ void TFileData::DeriveLineNumbers() {
         }
         return;
     }
-    const bool rev1 = revision == Revision10;
-    const int sourceOffset = rev1 ? 13 : 17;
-    const int receiverOffset = rev1 ? 47 : 49;
     for (TLineData& line : lines) {
-        line.lineNumber = NumberFromName(line.name, xSrcLineCol, xSrcLineLen, sourceOffset);
+        line.lineNumber = RelationLineNumber(line.name, false);
         for (relation_struct& relation : line.relations)
-            relation.rcvLineNumber = NumberFromName(relation.rcvLineName, xRcvLineCol, xRcvLineLen, receiverOffset);
+            relation.rcvLineNumber = RelationLineNumber(relation.rcvLineName, true);
     }
+}
+
+double TFileData::RelationLineNumber(std::string_view name, bool receiver) const {
+    // The source line name of a relation record starts at column 14 or 18, its receiver line name
+    // at column 48 or 50.
+    const bool rev1 = revision == Revision10;
+    return receiver ? NumberFromName(name, xRcvLineCol, xRcvLineLen, rev1 ? 47 : 49)
+                    : NumberFromName(name, xSrcLineCol, xSrcLineLen, rev1 ? 13 : 17);
 }
 
 }  // namespace Domain::SPS
