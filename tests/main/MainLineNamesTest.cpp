@@ -4,6 +4,7 @@
 // window, report and table.
 #include "app/EightBitText.h"
 #include "app/StringUtils.h"
+#include "database/ui/RecordTableModel.h"
 #include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
 #include "qc/ui/QCForm.h"
