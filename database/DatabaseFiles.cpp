@@ -1,5 +1,6 @@
 #include "database/DatabaseFiles.h"
 
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 #include "app/ZipArchive.h"
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace Database {
 
@@ -187,6 +189,28 @@ FileOutcome SaveProjectFileLists(const App::OpenProjectState& state) {
         return {false, file.GetErrorText().empty() ? "Cannot write the project file " + state.ProjectFilePath
                                                    : file.GetErrorText()};
     return {true, {}};
+}
+
+std::string HeaderRecordsOf(const std::string& text, const std::vector<std::string>& shown,
+                            std::vector<std::string>& records) {
+    std::unordered_map<std::string, const std::string*> asShown;
+    Utils::TextForm form = Utils::TextForm::Ascii;
+    for (const std::string& record : shown) {
+        asShown.emplace(Utils::EightBitToUtf8(record), &record);
+        form = Utils::Joined(form, Utils::TextFormOf(record));
+    }
+    records.clear();
+    for (const std::string& line : SplitHeaderText(text)) {
+        if (const auto same = asShown.find(line); same != asShown.end()) {
+            records.push_back(*same->second);
+            continue;
+        }
+        std::string bytes, problem;
+        if (!Utils::Utf8ToEightBit(line, form, bytes, problem))
+            return "The header line \"" + line + "\" cannot be written in the SPS files: " + problem + ".";
+        records.push_back(std::move(bytes));
+    }
+    return {};
 }
 
 std::vector<std::string> SplitHeaderText(const std::string& text) {

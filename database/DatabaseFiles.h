@@ -55,6 +55,11 @@ FileOutcome SaveProjectFileLists(const App::OpenProjectState& state);
 
 // The text lines of a header page: line ends CR LF, LF or CR; no empty last line.
 std::vector<std::string> SplitHeaderText(const std::string& text);
+// The header records of a header page's text (UTF-8) that shows the records `shown`: a line as
+// shown keeps the bytes it was read with, a typed one takes the bytes of the records' form
+// (Utils::Utf8ToEightBit). Empty when every line can be held, else why the first that cannot is not.
+std::string HeaderRecordsOf(const std::string& text, const std::vector<std::string>& shown,
+                            std::vector<std::string>& records);
 
 // The project's file list of a category.
 std::vector<file_data_struct>& ProjectFileList(App::OpenProjectState& state, int category);

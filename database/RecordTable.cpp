@@ -1,8 +1,10 @@
 #include "database/RecordTable.h"
 
+#include "app/EightBitText.h"
 #include "app/StringUtils.h"
 #include "domain/SPSFileData.h"
 #include "domain/SPSLineData.h"
+#include "domain/SPSUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +46,62 @@ const char* const RelationTitles[RelationColumnCount] = {
     "Instr. Code", "From Channel", "To Channel",  "Channel Inc.",   "Rcvr Line Name", "Rcvr Line No.",
     "From Station", "To Station", "Station Index"};
 
+// The columns of a text field of the line's file, 0 for a column that holds no text.
+std::size_t TextWidth(const TLineData& line, bool relations, int col) {
+    const bool rev21 = line.owner && line.owner->revision == Domain::SPS::Revision21;
+    if (!relations)
+        return col == 2 ? 2 : 0;
+    switch (col) {
+    case 3:
+        return 6;
+    case 6:
+        return 1;
+    case 10:
+        return rev21 ? 10 : 16;
+    default:
+        return 0;
+    }
+}
+
+// The file's text form, found on the first typed text that needs it.
+class FormOfFile {
+public:
+    explicit FormOfFile(const Domain::SPS::TFileData* file) : file_(file) {}
+    Utils::TextForm Get() {
+        if (!known_) {
+            form_ = file_ ? Domain::SPS::TextFormOf(*file_) : Utils::TextForm::Ascii;
+            known_ = true;
+        }
+        return form_;
+    }
+
+private:
+    const Domain::SPS::TFileData* file_;
+    bool known_ = false;
+    Utils::TextForm form_ = Utils::TextForm::Ascii;
+};
+
 }  // namespace
+
+std::string TypedFieldBytes(const Domain::SPS::TFileData* file, std::string_view typed, std::size_t width,
+                            std::string& bytes) {
+    FormOfFile form(file);
+    std::string problem;
+    // ASCII is held alike by every form; only other text needs the file's.
+    const bool ascii = std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!Utils::Utf8ToEightBit(typed, ascii ? Utils::TextForm::Ascii : form.Get(), bytes, problem))
+        return problem;
+    const std::size_t end = bytes.find_last_not_of(' ');
+    const std::size_t used = end == std::string::npos ? 0 : end + 1;
+    if (used > width)
+        return "it takes " + std::to_string(used) + " columns, more than the " + std::to_string(width) + " of its field";
+    bytes.resize(width, ' ');
+    return {};
+}
+
+std::size_t LineNameWidth(const TLineData& line) {
+    return line.owner && line.owner->revision == Domain::SPS::Revision21 ? 10 : 16;
+}
 
 int RecordKind(const TLineData& line) {
     if (line.recordType == 'X')
@@ -57,7 +114,7 @@ std::string PointCell(const point_struct& p, int col) {
     case 1:
         return Fixed(p.pointNumber, 2);
     case 2:
-        return p.pointCode.str();
+        return Utils::EightBitToUtf8(p.pointCode.view());
     case 3:
         return std::to_string(p.pointIndex);
     case 4:
@@ -84,13 +141,13 @@ std::string RelationCell(const relation_struct& r, int col) {
     case 2:
         return std::to_string(r.srcPointIndex);
     case 3:
-        return r.tapeNumber.str();
+        return Utils::EightBitToUtf8(r.tapeNumber.view());
     case 4:
         return std::to_string(r.fieldRecord);
     case 5:
         return std::to_string(r.recordIncrement);
     case 6:
-        return r.instrumentCode ? std::string(1, r.instrumentCode) : std::string();
+        return r.instrumentCode ? Utils::EightBitToUtf8(std::string_view(&r.instrumentCode, 1)) : std::string();
     case 7:
         return std::to_string(r.fromChannel);
     case 8:
@@ -98,7 +155,7 @@ std::string RelationCell(const relation_struct& r, int col) {
     case 9:
         return std::to_string(r.channelIncrement);
     case 10:
-        return r.rcvLineName.str();
+        return Utils::EightBitToUtf8(r.rcvLineName.view());
     case 11:
         return NumberText(r.rcvLineNumber);
     case 12:
@@ -178,7 +235,8 @@ void ApplyRelationCell(relation_struct& r, int col, const std::string& text) {
         r.channelIncrement = Domain::SPS::Held<std::int8_t>(Integer(text));
         break;
     case 10:
-        r.rcvLineName = PaddedOrCut(text, 16);
+        // The field's bytes in its columns: 10 in revision 2.1, 16 in 1.0.
+        r.rcvLineName = text.substr(0, std::min<std::size_t>(text.size(), 16));
         break;
     case 11:
         r.rcvLineNumber = Real(text);
@@ -296,22 +354,56 @@ void RecordTable::DeleteRows(int first, int count) {
     changed_ = true;
 }
 
-bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const {
+bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header, std::string* refused) const {
     if (!loaded_ || &line != source_ || RecordKind(line) != kind_ ||
         (relations_ ? line.relations.size() : line.points.size()) != sourceCount_)
         return false;
+    const std::string fileName = line.owner ? line.owner->name : std::string("the file");
+    // A typed text the file cannot hold stores nothing: the whole line stays as it was.
+    const auto refuse = [&](const std::string& what, const std::string& typed, const std::string& problem) {
+        if (refused)
+            *refused = what + " \"" + typed + "\" cannot be written in " + fileName + ": " + problem + ".";
+        return false;
+    };
+    // An edited text cell as the file's bytes in its columns; any other cell as typed.
+    std::string bytes;
+    const auto cellText = [&](int col, const std::string& typed, std::string& problem) -> const std::string& {
+        const std::size_t width = TextWidth(line, relations_, col);
+        if (width == 0)
+            return typed;
+        problem = TypedFieldBytes(line.owner, typed, width, bytes);
+        return bytes;
+    };
     try {
         TLineData stored;
-        stored.name = header.name ? PaddedOrCut(*header.name, 16) : line.name;
+        stored.name = line.name;
+        if (header.name) {
+            const std::string problem = TypedFieldBytes(line.owner, *header.name, LineNameWidth(line), stored.name);
+            if (!problem.empty())
+                return refuse("The name", *header.name, problem);
+        }
+        std::string problem;
         if (relations_) {
             Domain::SPS::RelationList records;
             records.reserve(edits_.size());
             for (int row = 0; row < RowCount(); ++row)
                 records.push_back(line.relations[Record(row)]);
             for (std::size_t r = 0; r < records.size(); ++r) {
-                if (const RowEdits* edits = edits_[r].get())
-                    for (const auto& [col, text] : *edits)
-                        ApplyRelationCell(records[r], col, text);
+                const RowEdits* edits = edits_[r].get();
+                if (!edits)
+                    continue;
+                bool renamed = false, numbered = false;
+                for (const auto& [col, text] : *edits) {
+                    const std::string& value = cellText(col, text, problem);
+                    if (!problem.empty())
+                        return refuse("Row " + std::to_string(r + 1) + ", " + RelationTitles[col] + ",", text, problem);
+                    ApplyRelationCell(records[r], col, value);
+                    renamed = renamed || col == 10;
+                    numbered = numbered || col == 11;
+                }
+                // A receiver line given another name is the line of that name.
+                if (renamed && !numbered && line.owner)
+                    records[r].rcvLineNumber = line.owner->RelationLineNumber(records[r].rcvLineName.view(), true);
             }
             stored.relations = std::move(records);
         } else {
@@ -321,8 +413,12 @@ bool RecordTable::StoreInto(TLineData& line, const LineHeaderEdit& header) const
                 records.push_back(line.points[Record(row)]);
             for (std::size_t r = 0; r < records.size(); ++r) {
                 if (const RowEdits* edits = edits_[r].get())
-                    for (const auto& [col, text] : *edits)
-                        ApplyPointCell(records[r], col, text, precise_);
+                    for (const auto& [col, text] : *edits) {
+                        const std::string& value = cellText(col, text, problem);
+                        if (!problem.empty())
+                            return refuse("Row " + std::to_string(r + 1) + ", " + PointTitles[col] + ",", text, problem);
+                        ApplyPointCell(records[r], col, value, precise_);
+                    }
                 records[r].posInLine = static_cast<std::int32_t>(r);
             }
             stored.points = std::move(records);

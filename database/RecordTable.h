@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,20 @@ struct LineHeaderEdit {
 // The record kind of a line: 0 source points, 1 receiver points, 2 relations.
 int RecordKind(const Domain::SPS::TLineData& line);
 
-// Cell texts of one record (column 0, the row number, is the table's).
+// Cell texts of one record (column 0, the row number, is the table's): text fields shown as their
+// bytes show (Utils::EightBitToUtf8).
 std::string PointCell(const Domain::SPS::point_struct& point, int col);
 std::string RelationCell(const Domain::SPS::relation_struct& relation, int col);
-// A typed text into the field of the column. Never fails: a text that is no number gives 0.
+// The bytes of a text typed into a text field of `width` columns of the file, padded to them: the
+// bytes its texts are written in (Utils::Utf8ToEightBit). Empty when the field holds the text,
+// else why not: characters the file has no bytes for, or more than its columns.
+std::string TypedFieldBytes(const Domain::SPS::TFileData* file, std::string_view typed, std::size_t width,
+                            std::string& bytes);
+// The columns of the line's name: 10 in a revision 2.1 file, 16 in any other.
+std::size_t LineNameWidth(const Domain::SPS::TLineData& line);
+// A text into the field of the column: the bytes of a text field (the code, the tape, the
+// instrument code, the receiver line name in its columns). Never fails: a text that is no number
+// gives 0.
 void ApplyPointCell(Domain::SPS::point_struct& point, int col, const std::string& text, bool preciseSeconds);
 void ApplyRelationCell(Domain::SPS::relation_struct& relation, int col, const std::string& text);
 // Hours, minutes and seconds from the time text and the seconds of the year from them and the day.
@@ -70,9 +81,11 @@ public:
     void DeleteRows(int first, int count);
 
     // The records with their edits into the line they were loaded from, which is then saved in
-    // memory and summarised again. Built aside and swapped in: false, with the line as it was, for
-    // another line, a line whose records changed meanwhile, or no memory.
-    bool StoreInto(Domain::SPS::TLineData& line, const LineHeaderEdit& header) const;
+    // memory and summarised again. Edits and the header's name are texts as typed, which text
+    // fields take in the bytes of the line's file. Built aside and swapped in: false, with the line
+    // as it was, for another line, a line whose records changed meanwhile, no memory, or a typed
+    // text that its field cannot hold, which `refused` then names with the reason.
+    bool StoreInto(Domain::SPS::TLineData& line, const LineHeaderEdit& header, std::string* refused = nullptr) const;
     const Domain::SPS::TLineData* Source() const { return source_; }
 
 private:

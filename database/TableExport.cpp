@@ -2,6 +2,7 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/CsvText.h"
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 
@@ -66,7 +67,8 @@ void TableExportWriter::WriteLine(const std::string& lineName, const RecordTable
         Row(titles);
         titleWritten_ = true;
     }
-    const std::string name = Utils::Trim(lineName);
+    // The name as the grid's cells are: shown text.
+    const std::string name = Utils::EightBitToUtf8(Utils::Trim(lineName));
     std::vector<std::string> fields;
     for (int row = 0; row < table.RowCount(); ++row) {
         fields.clear();

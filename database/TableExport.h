@@ -1,6 +1,6 @@
 #pragma once
 // Writing the records of lines as a delimited table: the fields the user ticked (the line name and
-// the data grid's columns), one title row, the cells exactly as the grid shows them. A cell that
+// the data grid's columns), one title row, the cells exactly as the grid shows them (UTF-8). A cell that
 // holds the delimiter is quoted, so that it stays one column.
 #include "database/RecordTable.h"
 

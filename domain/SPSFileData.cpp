@@ -100,6 +100,33 @@ bool TFileData::DetectRecordType() {
     return true;
 }
 
+Utils::TextForm TextFormOf(const TFileData& file) {
+    using Utils::TextForm;
+    TextForm form = TextForm::Ascii;
+    // A pooled text that the records of a line repeat is looked at once a run.
+    const auto add = [&form](std::string_view& last, std::string_view text) {
+        if (text.data() == last.data() && text.size() == last.size())
+            return;
+        last = text;
+        form = Utils::Joined(form, Utils::TextFormOf(text));
+    };
+    std::string_view header, name, tape, receiver;
+    for (const std::string& record : file.headerLines)
+        add(header, record);
+    for (const TLineData& line : file.lines) {
+        add(name, line.name);
+        for (const point_struct& point : line.points)
+            form = Utils::Joined(form, Utils::TextFormOf(point.pointCode.view()));
+        for (const relation_struct& relation : line.relations) {
+            add(tape, relation.tapeNumber.view());
+            add(receiver, relation.rcvLineName.view());
+        }
+        if (form == TextForm::Latin1)
+            break;
+    }
+    return form;
+}
+
 std::int32_t CompareFilesByFirstShot(const TFileData& a, const TFileData& b) {
     if (a.firstDay != b.firstDay)
         return a.firstDay - b.firstDay;

@@ -1,6 +1,7 @@
 #pragma once
 // One SPS file in memory: a source, receiver, relation or auxiliary file of revision 1.0 or 2.1 with
 // its lines, its header records, the columns its records are read with and summaries of its content.
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "domain/SPSDefinitions.h"
 #include "domain/SPSFields.h"
@@ -123,6 +124,9 @@ public:
     // Takes over the line-number column settings and derives the line numbers anew.
     void ApplyColumnParms(const SPSFileData_parms_struct& newParms);
     void DeriveLineNumbers();
+    // A relation line's number from its name, as DeriveLineNumbers finds it: the source line's, or
+    // with `receiver` the receiver line's.
+    double RelationLineNumber(std::string_view name, bool receiver) const;
     // Changes in memory that the file on disk lacks, of the file or of any of its lines.
     bool HoldsUnsavedEdits() const {
         return unsaved || std::any_of(lines.begin(), lines.end(), [](const TLineData& l) { return !l.saved; });
@@ -196,29 +200,52 @@ private:
     std::string openProblem_;
 };
 
-// The texts of the line columns of a file's revision 2.1 point records: with "Keep linename" each
-// line's name cut to 10 characters, else its line number in the 10-column form, except that lines of
-// different names whose numbers give one text keep their names, so that a reader parts them again
-// ("L1001" and "L1002", both line number 0, are not both written as "0.00").
+// The 1-based characters of a line name that hold its line number, as a reader cuts them.
+struct NumberColumns {
+    int from = 1;
+    int length = 10;
+};
+
+// The texts of the 10-column line fields of a file's revision 2.1 records (point lines, and the source
+// and receiver lines of relations). With "Keep linename" each name as read; else the line number in
+// the 10-column form when the name is that number written some way, and the name as read otherwise:
+// a text name ("L1001") holds no number to write, and lines of different names whose numbers give
+// one text keep their names, so that a reader parts them again ("5001" and "5001.00"). A text that
+// would be read back as another name, or as another number, is refused.
 class LineLabels {
 public:
-    explicit LineLabels(bool keepNames) : keepNames_(keepNames) {}
+    // ofNames: where a name as read holds its number; readBack: where a reader of the written file
+    // finds it.
+    explicit LineLabels(bool keepNames, NumberColumns ofNames = {}, NumberColumns readBack = {})
+        : keepNames_(keepNames), ofNames_(ofNames), readBack_(readBack) {}
+    // The point or relation source lines of the file, with its columns; with `receivers`, the
+    // receiver lines of its relations.
+    LineLabels(const TFileData& file, bool receivers);
     // Every line of the file, before the first Of.
-    void Add(const TLineData& line);
-    // Throws std::runtime_error, naming the field, when the line's number does not fit its columns.
-    std::string Of(const TLineData& line) const;
+    void Add(std::string_view name, double number);
+    void Add(const TLineData& line) { Add(line.name, line.lineNumber); }
+    // Throws std::runtime_error, naming the field, when neither the number nor the name fits its
+    // columns, or the name would be read back with another number. `field` names the line in it.
+    std::string Of(std::string_view name, double number, const char* field = "line") const;
+    std::string Of(const TLineData& line) const { return Of(line.name, line.lineNumber); }
     // A number's text, trimmed, that lines of different names share and none is named: one that Of
     // never gives.
     bool IsShared(std::string_view trimmedLabel) const;
 
 private:
     bool keepNames_;
+    NumberColumns ofNames_;
+    NumberColumns readBack_;
     // The name as written of the first line of each number text.
     std::map<std::string, std::string, std::less<>> firstNames_;
     std::set<std::string, std::less<>> shared_;
     // Number texts that are also the name of a line ("12.00").
     std::set<std::string, std::less<>> named_;
 };
+
+// What the file's texts are written in: its header records, line names, point codes, tape numbers
+// and receiver line names. A text typed into the file is held in the same form.
+Utils::TextForm TextFormOf(const TFileData& file);
 
 // Files by their first shot: the difference of the first days, else the sign of the difference of
 // the first times.

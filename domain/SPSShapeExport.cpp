@@ -1,10 +1,10 @@
 #include "domain/SPSShapeExport.h"
 
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "domain/SPSFields.h"
 #include "domain/SPSUtils.h"
 #include "shapefiles/ShapeFileWriter.h"
-#include "shapefiles/ShapeText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,12 +60,12 @@ bool SPSConverter::ReadPointAttributes(const std::string& record, double& pointN
     const int shift = rev1 ? 0 : -2;
     ReadPointNumber(record, pointNumber);
     // Survey files are 8-bit; the table holds UTF-8.
-    values.Type = App::Shapefiles::EightBitToUtf8(Text(record, 1, 1));
+    values.Type = Utils::EightBitToUtf8(Text(record, 1, 1));
     ReadLineName(record, values.LineName);
-    values.LineName = App::Shapefiles::EightBitToUtf8(values.LineName);
+    values.LineName = Utils::EightBitToUtf8(values.LineName);
     values.ID = pointNumber;
     values.Index = Fields::Integer(record, rev1 ? 26 : 24, 1);
-    values.Code = App::Shapefiles::EightBitToUtf8(Text(record, 27 + shift, 2));
+    values.Code = Utils::EightBitToUtf8(Text(record, 27 + shift, 2));
     values.StaticCorr = Fields::Integer(record, 29 + shift, 4);
     values.PointDepth = Fields::Real(record, 33 + shift, 4);
     values.SeisDatum = Fields::Integer(record, 37 + shift, 4);

@@ -190,7 +190,9 @@ public:
         return b.View();
     }
 
-    std::string_view Relation(const TLineData& line, const relation_struct& r) {
+    // label and receiver: the texts of the source and receiver line fields in revision 2.1.
+    std::string_view Relation(const TLineData& line, const std::string& label, const std::string& receiver,
+                              const relation_struct& r) {
         RecordBuilder& b = builder_;
         b.Reset();
         const bool rev1 = file_.revision == Revision10;
@@ -215,7 +217,7 @@ public:
             VELMOR_PUT(b, 8, "field record", "%8d", r.fieldRecord);
             VELMOR_PUT(b, 1, "record increment", "%1d", r.recordIncrement);
             b.Char(r.instrumentCode);
-            b.Number("%10.2f", line.lineNumber, 10, "source line");
+            b.Text(label, 10, false, "source line");
             if (twoDigit) {
                 b.Number("%9.1f", r.srcPointNumber, 9, "source point");
                 VELMOR_PUT(b, 2, "source point index", "%2d", r.srcPointIndex);
@@ -226,7 +228,7 @@ public:
             VELMOR_PUT(b, 5, "from channel", "%5d", r.fromChannel);
             VELMOR_PUT(b, 5, "to channel", "%5d", r.toChannel);
             VELMOR_PUT(b, 1, "channel increment", "%1d", r.channelIncrement);
-            b.Number("%10.2f", r.rcvLineNumber, 10, "receiver line");
+            b.Text(receiver, 10, false, "receiver line");
             if (twoDigit) {
                 b.Number("% 9.1f", r.fromReceiver, 9, "from receiver");
                 b.Blanks(1);
@@ -250,6 +252,32 @@ private:
 
 #undef VELMOR_PUT
 
+// The receiver line fields of a relation file's revision 2.1 records: its receiver lines are few and
+// its records many, so each receiver line's text is found once.
+class ReceiverLabels {
+public:
+    explicit ReceiverLabels(const TFileData& file) : labels_(file, true) {}
+    void Add(const relation_struct& relation) {
+        const auto [at, fresh] = seen_.emplace(relation.rcvLineName.view().data(), relation.rcvLineNumber);
+        if (fresh || at->second != relation.rcvLineNumber)
+            labels_.Add(relation.rcvLineName.view(), relation.rcvLineNumber);
+    }
+    // After every Add.
+    const std::string& Of(const relation_struct& relation) {
+        const auto found = texts_.find(relation.rcvLineName.view().data());
+        if (found != texts_.end() && found->second.first == relation.rcvLineNumber)
+            return found->second.second;
+        std::string text = labels_.Of(relation.rcvLineName.view(), relation.rcvLineNumber, "receiver line");
+        return (texts_[relation.rcvLineName.view().data()] = {relation.rcvLineNumber, std::move(text)}).second;
+    }
+
+private:
+    LineLabels labels_;
+    // By the pooled text of the name, which is one for each name.
+    std::unordered_map<const char*, double> seen_;
+    std::unordered_map<const char*, std::pair<double, std::string>> texts_;
+};
+
 // What the revision rule finds in header records alone: only an "H00" first record states one.
 int RevisionOfHeaders(const std::vector<std::string>& headerLines) {
     if (headerLines.empty() || !headerLines.front().starts_with("H00"))
@@ -269,31 +297,82 @@ double NumberFromName(std::string_view name, int column, int length, int offset)
 
 }  // namespace
 
-void LineLabels::Add(const TLineData& line) {
-    if (keepNames_ || line.recordType == 'X')
+namespace {
+
+bool SameNumber(double a, double b) { return std::abs(a - b) <= 1e-6 + 1e-12 * std::abs(b); }
+
+std::string_view NumberField(std::string_view name, NumberColumns columns) {
+    return Fields::Cut(name, columns.from, columns.length);
+}
+
+// The name in 10 columns: blanks past them, which a name typed or read in 16 columns keeps, are
+// dropped; anything else past them is refused, as the name would be read back cut.
+std::string_view TenColumns(std::string_view name, const char* field) {
+    if (name.size() <= 10)
+        return name;
+    if (name.find_first_not_of(' ', 10) == std::string_view::npos)
+        return name.substr(0, 10);
+    throw FieldOverflow(std::string(field) + " name \"" + std::string(name) + "\" does not fit its 10 columns");
+}
+
+}  // namespace
+
+LineLabels::LineLabels(const TFileData& file, bool receivers) : keepNames_(file.parms.keepLinename) {
+    // A relation's source line name starts at record column 14 (1.0) or 18 (2.1), its receiver line
+    // name at 48 or 50, a point line's name at column 2.
+    const bool rev1 = file.revision == Revision10;
+    NumberColumns own;
+    if (file.recType == 'X')
+        own = receivers ? NumberColumns{file.xRcvLineCol - (rev1 ? 47 : 49), file.xRcvLineLen}
+                        : NumberColumns{file.xSrcLineCol - (rev1 ? 13 : 17), file.xSrcLineLen};
+    else
+        own = {std::max(file.lineNumCol - 1, 1), file.lineNumLen};
+    // A file given no columns (made in the program and never read) reads the whole name.
+    if (own.length <= 0)
+        own = {};
+    ofNames_ = own;
+    readBack_ = file.parms.overrideV2Cols ? own : NumberColumns{};
+}
+
+void LineLabels::Add(std::string_view name, double number) {
+    if (keepNames_)
         return;
     std::string label;
     try {
-        label = Utils::Trim(LineLabel(line.lineNumber));
+        label = Utils::Trim(LineLabel(number));
     } catch (const FieldOverflow&) {
-        // Refused when the line is written.
+        // Such a line keeps its name.
         return;
     }
-    if (Utils::TrimView(line.name) == label)
+    if (Utils::TrimView(name) == label)
         named_.insert(label);
     // Lines are told apart by their names as written: "        Q7" and "Q7        " are two lines.
     const auto first = firstNames_.find(label);
     if (first == firstNames_.end())
-        firstNames_.emplace(std::move(label), line.name);
-    else if (first->second != line.name)
+        firstNames_.emplace(std::move(label), std::string(name));
+    else if (first->second != name)
         shared_.insert(first->first);
 }
 
-std::string LineLabels::Of(const TLineData& line) const {
+std::string LineLabels::Of(std::string_view name, double number, const char* field) const {
     if (keepNames_)
-        return line.name.substr(0, 10);
-    std::string label = LineLabel(line.lineNumber);
-    return shared_.count(Utils::Trim(label)) != 0 ? line.name.substr(0, 10) : label;
+        return std::string(TenColumns(name, field));
+    // The number form when the name is its number and nothing else, as a reader finds it again.
+    if (Fields::HoldsNumber(NumberField(name, ofNames_))) {
+        try {
+            std::string label = LineLabel(number);
+            if (shared_.count(Utils::Trim(label)) == 0 && SameNumber(Fields::ToReal(NumberField(label, readBack_)), number))
+                return label;
+        } catch (const FieldOverflow&) {
+            // Written as read, below.
+        }
+    }
+    const std::string_view text = TenColumns(name, field);
+    const double readBack = Fields::ToReal(NumberField(text, readBack_));
+    if (!SameNumber(readBack, number))
+        throw FieldOverflow(std::string(field) + " name \"" + std::string(text) + "\" would be read as " + field +
+                            " number " + NumberText(readBack) + ", not " + NumberText(number));
+    return std::string(text);
 }
 
 bool LineLabels::IsShared(std::string_view trimmedLabel) const {
@@ -398,13 +477,19 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
     }
     if (newRevision == RevisionUnknown)
         newRevision = Revision10;
+    // The line fields of revision 2.1 records, with the columns the lines were read with.
+    LineLabels labels(*this, false);
+    ReceiverLabels receivers(*this);
     const int keptRevision = revision;
     revision = newRevision;
-
-    LineLabels labels(parms.keepLinename);
     if (revision != Revision10 && !parms.keepLinename)
-        for (std::size_t i = 0; i < feed.Count(); ++i)
-            labels.Add(feed.At(i));
+        for (std::size_t i = 0; i < feed.Count(); ++i) {
+            const TLineData& line = feed.At(i);
+            labels.Add(line);
+            if (line.recordType == 'X')
+                for (const relation_struct& relation : line.relations)
+                    receivers.Add(relation);
+        }
 
     // The stop is looked at every few thousand records, never per record, and before the first.
     constexpr std::int64_t RecordsBetweenLooks = 4096;
@@ -447,8 +532,11 @@ bool TFileData::Write(const std::string& fileName, bool keepHeaders, std::vector
                 }
             }
             try {
-                const std::string_view text = line.recordType == 'X' ? records.Relation(line, line.relations[j])
-                                                                     : records.Point(line, label, line.points[j]);
+                const std::string_view text =
+                    line.recordType != 'X' ? records.Point(line, label, line.points[j])
+                    : revision == Revision10
+                        ? records.Relation(line, label, label, line.relations[j])
+                        : records.Relation(line, label, receivers.Of(line.relations[j]), line.relations[j]);
                 if (problemCount == 0)
                     ok = WriteAll(out, text);
             } catch (const FieldOverflow& error) {
@@ -579,14 +667,19 @@ void TFileData::DeriveLineNumbers() {
         }
         return;
     }
-    const bool rev1 = revision == Revision10;
-    const int sourceOffset = rev1 ? 13 : 17;
-    const int receiverOffset = rev1 ? 47 : 49;
     for (TLineData& line : lines) {
-        line.lineNumber = NumberFromName(line.name, xSrcLineCol, xSrcLineLen, sourceOffset);
+        line.lineNumber = RelationLineNumber(line.name, false);
         for (relation_struct& relation : line.relations)
-            relation.rcvLineNumber = NumberFromName(relation.rcvLineName, xRcvLineCol, xRcvLineLen, receiverOffset);
+            relation.rcvLineNumber = RelationLineNumber(relation.rcvLineName, true);
     }
+}
+
+double TFileData::RelationLineNumber(std::string_view name, bool receiver) const {
+    // The source line name of a relation record starts at column 14 or 18, its receiver line name
+    // at column 48 or 50.
+    const bool rev1 = revision == Revision10;
+    return receiver ? NumberFromName(name, xRcvLineCol, xRcvLineLen, rev1 ? 47 : 49)
+                    : NumberFromName(name, xSrcLineCol, xSrcLineLen, rev1 ? 13 : 17);
 }
 
 }  // namespace Domain::SPS

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/EightBitText.h"
 #include "app/FreshMemory.h"
 #include "app/StringUtils.h"
 
@@ -144,50 +145,10 @@ std::string_view UpperName(std::string_view s, char (&buf)[16]) {
     return std::string_view(buf, s.size());
 }
 
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
-        if (s.size() - i < extra + 1) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of a TEXT entity as UTF-8: drawings from 2007 on are UTF-8, older ones 8-bit text
 // (taken as Latin-1); both may carry "\U+XXXX" escapes and the "%%" control codes.
 std::string DecodeText(std::string_view raw) {
-    std::string in;
-    if (IsValidUtf8(raw)) {
-        in.assign(raw);
-    } else {
-        for (char ch : raw) AppendUtf8(in, static_cast<unsigned char>(ch));
-    }
+    const std::string in = Utils::EightBitToUtf8(raw);
     std::string out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -195,16 +156,16 @@ std::string DecodeText(std::string_view raw) {
             std::uint32_t cp = 0;
             const auto r = std::from_chars(in.data() + i + 3, in.data() + i + 7, cp, 16);
             if (r.ec == std::errc() && r.ptr == in.data() + i + 7) {
-                AppendUtf8(out, cp);
+                Utils::AppendUtf8(out, cp);
                 i += 6;
                 continue;
             }
         }
         if (in[i] == '%' && i + 2 < in.size() && in[i + 1] == '%') {
             const char c = static_cast<char>(in[i + 2] | 0x20);
-            if (c == 'd') { AppendUtf8(out, 0xB0); i += 2; continue; }
-            if (c == 'p') { AppendUtf8(out, 0xB1); i += 2; continue; }
-            if (c == 'c') { AppendUtf8(out, 0x2300); i += 2; continue; }
+            if (c == 'd') { Utils::AppendUtf8(out, 0xB0); i += 2; continue; }
+            if (c == 'p') { Utils::AppendUtf8(out, 0xB1); i += 2; continue; }
+            if (c == 'c') { Utils::AppendUtf8(out, 0x2300); i += 2; continue; }
             if (in[i + 2] == '%') { out += '%'; i += 2; continue; }
             if (c == 'u' || c == 'o') { i += 2; continue; }  // underline and overline toggles
         }

@@ -8,6 +8,7 @@
 
 #include "app/StringUtils.h"
 #include "gui/ModalResponder.h"
+#include "gui/canvas/ShownText.h"
 
 namespace Gui {
 
@@ -113,7 +114,7 @@ void SetFileDialogFile(QFileDialog& dialog, const std::string& path, const std::
 void SetFolderDialogFolder(QFileDialog& dialog, const std::string& title, const std::string& folder) {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setWindowTitle(Gui::ShownText(title));
     SetInitial(dialog, GetDialogFolder("", folder), "");
 }
 

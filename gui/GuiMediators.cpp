@@ -15,6 +15,7 @@
 #include "app/UserFolders.h"
 #include "gui/DesktopOpen.h"
 #include "gui/MessageBoxes.h"
+#include "gui/canvas/ShownText.h"
 
 namespace Gui {
 
@@ -22,7 +23,7 @@ namespace {
 
 // Menu captions show file names as they stand: an ampersand is not a shortcut mark.
 QString MenuCaption(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return Gui::ShownText(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ void HintWindowMediator::ShowLines(const QPoint& screenPoint, const std::vector<
     QString text;
     int widest = 0;
     for (const std::string& line : lines_) {
-        const QString qline = QString::fromStdString(line);
+        const QString qline = Gui::ShownText(line);
         widest = std::max(widest, metrics.horizontalAdvance(qline));
         text += qline + QLatin1Char('\n');
     }

@@ -15,7 +15,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QPrinterInfo>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "app/AtomicFileWriter.h"
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -35,6 +35,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
+#include "gui/canvas/ShownText.h"
 
 namespace Gui {
 
@@ -271,12 +272,10 @@ bool ReadTextFile(const std::string& path, QString& text, TextFileFormat& format
         text = RichTextToPlainText(bytes);
         return true;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString decoded = decoder(bytes);
-    if (decoder.hasError()) {
-        format.Latin1 = true;
-        decoded = QString::fromLatin1(bytes);
-    }
+    // Shown as every survey text is; saved back in the same form.
+    const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    format.Latin1 = !Utils::IsValidUtf8(raw);
+    QString decoded = Gui::ShownText(raw);
     if (bytes.contains("\r\n"))
         format.LineBreak = QStringLiteral("\r\n");
     else if (bytes.contains('\n'))

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "gui/ModalResponder.h"
+#include "gui/canvas/ShownText.h"
 
 namespace Gui {
 
@@ -62,10 +63,10 @@ int RunBox(const std::string& text, const MessageBoxLayout& layout) {
     TaskMessageBox box(QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setIcon(IconOf(layout.Icon));
-    if (!layout.Title.empty()) box.setWindowTitle(QString::fromStdString(layout.Title));
+    if (!layout.Title.empty()) box.setWindowTitle(Gui::ShownText(layout.Title));
     // Messages quote file names and record text; none of it is markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(text));
+    box.setText(Gui::ShownText(text));
     std::map<QAbstractButton*, int> codes;
     for (const std::string& name : layout.Buttons) {
         QPushButton* button = box.addButton(StandardButtonOf(name));

@@ -1,6 +1,7 @@
 #include "main/MainForm.h"
 #include "epsg/gui/CRSSelectionFrame.h"
 
+#include "gui/canvas/ShownText.h"
 #include "main/MapReplayView.h"
 #include "qc/ui/QCSetupPage.h"
 #include "main/Replay.h"
@@ -218,7 +219,7 @@ void TMain::ShowHeaders() {
         {H31, &h.H31}, {SRecord1, &h.SRecord1}, {RRecord1, &h.RRecord1}, {ARecord1, &h.ARecord1}};
     for (const auto& [label, record] : fields)
         label->setText(record->empty() ? QStringLiteral("(none)")
-                                       : QString::fromLatin1(record->data(), static_cast<qsizetype>(record->size())));
+                                       : Gui::ShownText(*record));
     if (SetupForm) SetupForm->ShowFileHeaders(h);
 }
 
@@ -277,7 +278,7 @@ void TMain::ShowWarning(const std::string& message) { Gui::ShowWarningMessage(me
 bool TMain::AskYesNo(const std::string& question) { return Gui::ShowWarningMessage(question, Gui::MB_YESNO) == Gui::IDYES; }
 
 void TMain::SetStatus(const std::string& text) {
-    loadStatus_ = QString::fromStdString(text);
+    loadStatus_ = Gui::ShownText(text);
     loadPercent_ = -1;
     // The next file of a read: its first report shows its name and looks for Esc.
     lastPumpMs_ = 0;

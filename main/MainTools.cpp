@@ -15,6 +15,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "gui/ReplaceQuestion.h"
+#include "gui/canvas/ShownText.h"
 #include "main/ReplayControlForm.h"
 #include "main/Startup.h"
 #include "main/UpdateCheck.h"
@@ -178,7 +179,7 @@ void TMain::ScanBtnClick() {
     if (!result.completed && !result.stopped) return;
     SetStatus("Loading report file");
     auto* view = new TLogView(this, result.reportPath, true, false, true);
-    view->setWindowTitle(QString::fromStdString("Format Compliance and Record Integrity: " + result.reportPath));
+    view->setWindowTitle(Gui::ShownText("Format Compliance and Record Integrity: " + result.reportPath));
     view->show();
     scanReport_ = view;
     // A stopped scan's report holds what was checked and ends with where it stopped.

@@ -131,7 +131,7 @@ void FailCodeCopies::Add(const Domain::SPS::TLineData& line, std::vector<qc_resu
         // The texts the SPS file's own lines get, so that lines that numbers would confuse keep
         // their names in the copy as in the file. The copy's lines are handed to the writer under
         // those texts, stored lines under the ones they were read with.
-        copy.labels = Domain::SPS::LineLabels(copy.file->parms.keepLinename);
+        copy.labels = Domain::SPS::LineLabels(*copy.file, false);
         if (line.owner && copy.revision != Domain::SPS::Revision10)
             for (const Domain::SPS::TLineData& own : line.owner->lines) copy.labels.Add(own);
         copy.file->parms.keepLinename = true;

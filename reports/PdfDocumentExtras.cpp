@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4
 
 #include "app/FileUtils.h"
+#include "gui/canvas/ShownText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,7 +111,7 @@ std::string Real(double value) {
 std::string TextString(const std::string& utf8) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out = "<FEFF";
-    const std::u16string text = QString::fromStdString(utf8).toStdU16String();
+    const std::u16string text = Gui::ShownText(utf8).toStdU16String();
     for (const char16_t unit : text)
         for (const int shift : {12, 8, 4, 0}) out += digits[(unit >> shift) & 0xF];
     return out + ">";

@@ -1,6 +1,7 @@
 #include "reports/PdfReportWriter.h"
 
 #include "gui/canvas/Canvas.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -24,7 +25,7 @@ namespace App {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) { return Gui::ShownText(text); }
 
 QPageSize::PageSizeId PaperOf(std::int32_t code) {
     switch (code) {

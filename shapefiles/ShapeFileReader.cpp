@@ -1,5 +1,7 @@
 #include "shapefiles/ShapeFileReader.h"
 
+#include "app/EightBitText.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -639,7 +641,7 @@ size_t ShapeFileReader::GetPrjText(const std::string& text, size_t position, con
     std::string item;
     const size_t next = FindPrjItem(text, position, keyword, item);
     if (next != std::string::npos)
-        target = EightBitToUtf8(item);
+        target = Utils::EightBitToUtf8(item);
     return next;
 }
 
@@ -674,7 +676,7 @@ static size_t GetParameter(const std::string& text, size_t position, std::string
     const size_t next = ShapeFileReader::FindPrjItem(text, position, "PARAMETER[\"", item);
     if (next == std::string::npos)
         return std::string::npos;
-    name = LowerText(EightBitToUtf8(item));
+    name = LowerText(Utils::EightBitToUtf8(item));
     return GetNumber(text, next, value, nullptr, refused);
 }
 
@@ -764,7 +766,7 @@ void ShapeFileReader::ParsePrjText(const std::string& text, const std::string& f
         // The item runs to the next comma and may hold the brackets that close it.
         const size_t first = refused.find_first_not_of(" \t\r\n");
         const std::string shown = refused.substr(first, refused.find_first_of(" \t\r\n]", first) - first);
-        PrjWarning(fileName, "Value \"" + EightBitToUtf8(shown) + "\" is not a finite number in " +
+        PrjWarning(fileName, "Value \"" + Utils::EightBitToUtf8(shown) + "\" is not a finite number in " +
                                  ChangeExtension(fileName, "prj"));
         return true;
     };

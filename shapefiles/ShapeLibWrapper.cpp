@@ -1,5 +1,7 @@
 #include "shapefiles/ShapeLibWrapper.h"
 
+#include "app/EightBitText.h"
+
 #include <cstdio>
 
 #include "shapefiles/ShapeText.h"
@@ -169,7 +171,7 @@ ShapeLibWrapper::ShapeLibWrapper(const std::string& fileName) : fileName_(fileNa
 
 std::string ShapeLibWrapper::TableText(std::string_view text) const
 {
-    return EightBitToUtf8(utf8_ ? WithoutCutCharacter(text) : text);
+    return Utils::EightBitToUtf8(utf8_ ? WithoutCutCharacter(text) : text);
 }
 
 ShapeLibWrapper::~ShapeLibWrapper()

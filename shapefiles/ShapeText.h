@@ -16,8 +16,6 @@ std::string FormatGeneralReal(double value);
 std::string FormatFixed(double value, int decimals);
 // As C's "%.12g" in the "C" locale.
 std::string FormatReal12(double value);
-// 8-bit text from a file: kept when it is valid UTF-8, else read as Latin-1.
-std::string EightBitToUtf8(std::string_view text);
 // Lower case for ASCII and the Latin-1 letters, in UTF-8.
 std::string LowerText(std::string_view text);
 // The path with its extension replaced (or added): ext without the dot.

@@ -13,6 +13,7 @@
 #include "gui/DesktopOpen.h"
 #include "gui/LogViewFrame.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QtText.h"
 #include "project/OpenProjectState.h"
 #include "project/VelmorProjectFile.h"
 
@@ -38,6 +39,8 @@
 
 namespace {
 
+using Gui::Q;
+
 const char* const Separator = "______________________________________________________";
 
 std::vector<Domain::SPS::TFileData*> LoadedSourceFiles() {
@@ -53,8 +56,6 @@ std::string OneDecimal(double value) {
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "app/AtomicFileWriter.h"
 #include "app/DataSource.h"
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "app/StringUtils.h"
 #include "app/ZipArchive.h"
@@ -49,12 +50,16 @@ bool TDatabase::SaveLineEdits() {
         return false;
     }
     Database::LineHeaderEdit header;
-    const std::string name = EightBit(Grid->item(0, 1)->text());
-    if (name != line->name)
-        header.name = name;
-    if (!DataModel->Table().StoreInto(*line, header)) {
-        Gui::ShowErrorMessage("Error saving line data\n\nLine " + Utils::Trim(line->name) +
-                              " is left as it was; its edits are still in the grid.");
+    // The name as typed; the bytes it was read with while it stays as shown.
+    const QString name = Grid->item(0, 1)->text();
+    if (name != ShowText(line->name))
+        header.name = name.toStdString();
+    std::string refused;
+    if (!DataModel->Table().StoreInto(*line, header, &refused)) {
+        const std::string kept = "Line " + Utils::EightBitToUtf8(Utils::Trim(line->name)) +
+                                 " is left as it was; its edits are still in the grid.";
+        Gui::ShowErrorMessage(refused.empty() ? "Error saving line data\n\n" + kept
+                                              : "Line data not stored\n\n" + refused + "\n\n" + kept);
         return false;
     }
     SaveLine->setEnabled(false);
@@ -111,7 +116,12 @@ std::string SaveStoppedAfter(std::size_t written, std::size_t files, const std::
 bool TDatabase::SaveHeaderToFiles() {
     if (Gui::ShowWarningMessage("Header will be replaced in all files in project\n\nContinue?", Gui::MB_YESNO) != Gui::IDYES)
         return false;
-    const std::vector<std::string> headers = Database::SplitHeaderText(EightBit(Header->toPlainText()));
+    std::vector<std::string> headers;
+    if (const std::string refused = Database::HeaderRecordsOf(Header->toPlainText().toStdString(), shownHeader_, headers);
+        !refused.empty()) {
+        Gui::ShowErrorMessage("The header was not replaced\n\n" + refused);
+        return false;
+    }
     std::string failures;
     Gui::BusyCursor busy;
     for (int c = 0; c < App::KIND_AUXILIARY; ++c)
@@ -170,7 +180,12 @@ bool TDatabase::SaveSelectedFileAs() {
             path += ".txt";
         if (!Gui::MayReplaceFile(path))
             return false;
-        const std::vector<std::string> lines = Database::SplitHeaderText(EightBit(Header->toPlainText()));
+        std::vector<std::string> lines;
+        if (const std::string refused = Database::HeaderRecordsOf(Header->toPlainText().toStdString(), shownHeader_, lines);
+            !refused.empty()) {
+            Gui::ShowErrorMessage(path + " not written\n\n" + refused);
+            return false;
+        }
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";
@@ -320,9 +335,10 @@ void TDatabase::ContentsEdited(QTreeWidgetItem* node) {
     TFileData* file = Database::FileAt(State(), ref.category, ref.file);
     if (!file)
         return;
-    const std::string typed = EightBit(node->text(0));
-    if (typed == file->name)
+    // File names are the system's UTF-8; one shown as it is stays as it is.
+    if (node->text(0) == ShowText(file->name))
         return;
+    const std::string typed = node->text(0).toStdString();
     const Database::FileOutcome outcome = Database::RenameFile(State(), ref.category, *file, typed);
     if (!outcome.ok) {
         {

@@ -1,5 +1,6 @@
 #include "database/ui/DatabaseForm.h"
 
+#include "app/EightBitText.h"
 #include "database/RecordTable.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/ExportTableForm.h"
@@ -31,16 +32,7 @@ TDatabase* DatabaseForm = nullptr;
 
 namespace DatabaseWindow {
 
-QString ShowText(const std::string& text) {
-    if (QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8())
-        return QString::fromStdString(text);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string EightBit(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+QString ShowText(const std::string& text) { return QString::fromStdString(Utils::EightBitToUtf8(text)); }
 
 namespace {
 

@@ -218,6 +218,8 @@ private:
     bool filesSorted_ = false;
     bool rebuilding_ = false;
     bool headerEdited_ = false;
+    // The header records the Header page shows, whose lines keep their bytes while shown as read.
+    std::vector<std::string> shownHeader_;
     std::string functionArgument_;
     Database::instrument_code_parms_struct instrumentCodes_;
     // Where the last tide search ended; the next run starts there.

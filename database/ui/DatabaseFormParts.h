@@ -15,9 +15,8 @@ inline constexpr int RoleFile = Qt::UserRole + 1;
 inline constexpr int RoleLine = Qt::UserRole + 2;
 inline constexpr int RoleImage = Qt::UserRole + 3;
 
-// 8-bit names as UTF-8 when they are, else as Latin-1.
+// 8-bit names as they show (Utils::EightBitToUtf8).
 QString ShowText(const std::string& text);
-std::string EightBit(const QString& text);
 void SetImage(QTreeWidgetItem* node, int image);
 
 }  // namespace DatabaseWindow

@@ -195,7 +195,7 @@ void TDatabase::GridItemChanged(int row, int column) {
         return;
     const NodeRef ref = RefOf(CurrentNode);
     const TLineData* line = Database::LineAt(State(), ref.category, ref.file, ref.line);
-    if (line && EightBit(Grid->item(0, 1)->text()) != line->name)
+    if (line && Grid->item(0, 1)->text() != ShowText(line->name))
         SaveLine->setEnabled(true);
 }
 
@@ -336,7 +336,7 @@ void TDatabase::SelectCells(const Database::CellRange& range) {
 
 void TDatabase::CopyCellsClick() {
     const std::string text = Database::CopyCells(DataModel->Table(), SelectedCells());
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TDatabase::PasteCellsClick(CellOperation operation) {
@@ -346,7 +346,7 @@ void TDatabase::PasteCellsClick(CellOperation operation) {
     Database::CellRange at = SelectedCells();
     if (at.IsEmpty())
         at = {1, 0, 1, 0};
-    const Database::CellRange covered = Database::PasteCells(DataModel->Table(), at, EightBit(clip), operation);
+    const Database::CellRange covered = Database::PasteCells(DataModel->Table(), at, clip.toStdString(), operation);
     if (covered.IsEmpty())
         return;
     DataModel->CellsChanged(covered.top, TRecordTableModel::ViewColumn(covered.left), covered.bottom,

@@ -428,7 +428,11 @@ void TDatabase::InterpolateKilledPointsClick() {
 }
 
 void TDatabase::InstrumentCodeProcessingClick() {
-    TInstrumentCodeProcess dialog(this, &instrumentCodes_);
+    Utils::TextForm form = Utils::TextForm::Ascii;
+    for (const NodeRef& ref : SelectedLines(true))
+        if (const TFileData* file = Database::FileAt(State(), ref.category, ref.file))
+            form = Utils::Joined(form, Domain::SPS::TextFormOf(*file));
+    TInstrumentCodeProcess dialog(this, &instrumentCodes_, form);
     if (!dialog.Execute())
         return;
     Gui::BusyCursor busy;

@@ -2,6 +2,7 @@
 // picks what the pages show, and the drop of lines onto a file.
 #include "database/ui/DatabaseForm.h"
 
+#include "app/EightBitText.h"
 #include "database/RecordTable.h"
 #include "database/ui/DatabaseFormParts.h"
 #include "database/ui/MergeLinesForm.h"
@@ -153,8 +154,9 @@ void TDatabase::ShowHeader() {
                 continue;
             std::string text;
             for (const std::string& line : file->headerLines)
-                text += line + "\n";
-            Header->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+                text += Utils::EightBitToUtf8(line) + "\n";
+            Header->setPlainText(QString::fromStdString(text));
+            shownHeader_ = file->headerLines;
             shown = true;
         }
         if (shown)

@@ -4,6 +4,7 @@
 #include "app/VectorUtils.h"
 #include "gui/ControlUtils.h"
 #include "gui/DialogUtils.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -231,11 +232,7 @@ void TExternalDataFrame::LoadPreview() {
     const std::vector<std::string> lines = Domain::ReadPreviewLines(DataFile->text().toStdString());
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
-    // Survey files are 8-bit: UTF-8 when valid, else Latin-1.
-    for (const std::string& line : lines) {
-        const QString utf8 = QString::fromUtf8(line.c_str(), static_cast<qsizetype>(line.size()));
-        text << (utf8.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(line.c_str(), static_cast<qsizetype>(line.size())) : utf8);
-    }
+    for (const std::string& line : lines) text << Gui::ShownText(line);
     DataPreview->setPlainText(text.join(QLatin1Char('\n')));
 }
 

@@ -6,6 +6,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ReplaceQuestion.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -97,7 +98,7 @@ void TMergeLines::BuildLineList() {
     changing_ = true;
     LineList->clear();
     for (const Database::MergeGroup& group : LineGroups)
-        LineList->addItem(QString::fromStdString(group.caption));
+        LineList->addItem(Gui::ShownText(group.caption));
     changing_ = false;
     // The grid's texts belong to groups that are gone now.
     Saved = true;
@@ -146,11 +147,11 @@ void TMergeLines::FillGrid() {
     Grid->setRowCount(grid_.Rows());
     QStringList headers;
     for (int c = 0; c < grid_.Columns(); ++c)
-        headers << QString::fromStdString(grid_.FileCaption(c) + "\n" + grid_.TimeCaption(c));
+        headers << Gui::ShownText(grid_.FileCaption(c) + "\n" + grid_.TimeCaption(c));
     Grid->setHorizontalHeaderLabels(headers);
     for (int c = 0; c < grid_.Columns(); ++c)
         for (int r = 0; r < grid_.Rows(); ++r)
-            Grid->setItem(r, c, new QTableWidgetItem(QString::fromLatin1(grid_.Cell(r, c).c_str())));
+            Grid->setItem(r, c, new QTableWidgetItem(Gui::ShownText(grid_.Cell(r, c))));
 }
 
 TMergeLines::Range TMergeLines::Selection() const {

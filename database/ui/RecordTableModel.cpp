@@ -37,14 +37,14 @@ int TRecordTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TRecordTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return QString::fromLatin1(table_.Cell(index.row(), TableColumn(index.column())).c_str());
+    return QString::fromStdString(table_.Cell(index.row(), TableColumn(index.column())));
 }
 
 bool TRecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const int col = TableColumn(index.column());
-    const std::string text = value.toString().toLatin1().toStdString();
+    const std::string text = value.toString().toStdString();
     if (table_.Cell(index.row(), col) == text)
         return true;
     table_.SetCell(index.row(), col, text);

@@ -8,6 +8,7 @@
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -137,7 +138,7 @@ TSPSEdit::~TSPSEdit() = default;
 void TSPSEdit::AddLines(Domain::SPS::TFileData& file) {
     for (auto& line : file.lines) {
         targets_.push_back({&file, &line});
-        auto* row = new QTreeWidgetItem(SPSList, {QString::fromStdString(file.name), QString::fromStdString(Utils::Trim(line.name)),
+        auto* row = new QTreeWidgetItem(SPSList, {Gui::ShownText(file.name), Gui::ShownText(Utils::Trim(line.name)),
                                                   QString::number(line.RecordCount())});
         row->setData(0, Qt::UserRole, static_cast<int>(targets_.size() - 1));
     }

@@ -40,8 +40,9 @@ QDialogButtonBox* AddButtons(QDialog* dialog, QVBoxLayout* layout) {
 
 }  // namespace
 
-TInstrumentCodeProcess::TInstrumentCodeProcess(QWidget* owner, Database::instrument_code_parms_struct* parms)
-    : QDialog(owner), parms_(parms) {
+TInstrumentCodeProcess::TInstrumentCodeProcess(QWidget* owner, Database::instrument_code_parms_struct* parms,
+                                               Utils::TextForm form)
+    : QDialog(owner), parms_(parms), form_(form) {
     setWindowTitle(QStringLiteral("Instrument Code Processing"));
     auto* layout = new QVBoxLayout(this);
     Action = AddRadioGroup(this, layout, "Action",
@@ -84,7 +85,7 @@ std::vector<std::string> TInstrumentCodeProcess::ReplaceLines() const {
     std::vector<std::string> lines;
     const QStringList texts = ReplaceWith->toPlainText().split(QLatin1Char('\n'));
     for (const QString& text : texts)
-        lines.push_back(text.toLatin1().toStdString());
+        lines.push_back(text.toStdString());
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
@@ -92,8 +93,22 @@ std::vector<std::string> TInstrumentCodeProcess::ReplaceLines() const {
 
 bool TInstrumentCodeProcess::Validate() {
     const int action = Action->checkedId();
-    const std::string search = SpecifyCode->text().toLatin1().toStdString();
-    const std::vector<std::string> lines = ReplaceLines();
+    // Codes as the files hold them: a character they have no bytes for is refused, not replaced.
+    std::string search, problem;
+    const auto refuse = [&](const std::string& typed) {
+        Gui::ShowInformationMessage("The code \"" + typed + "\" cannot be written in the lines' files: " + problem + ".");
+        return false;
+    };
+    const std::string typedSearch = SpecifyCode->text().toStdString();
+    if (!Utils::Utf8ToEightBit(typedSearch, form_, search, problem))
+        return refuse(typedSearch);
+    std::vector<std::string> lines;
+    for (const std::string& typed : ReplaceLines()) {
+        std::string code;
+        if (!Utils::Utf8ToEightBit(typed, form_, code, problem))
+            return refuse(typed);
+        lines.push_back(std::move(code));
+    }
     const std::string refusal = Database::CheckInstrumentCodes(action, search, lines);
     if (!refusal.empty()) {
         Gui::ShowInformationMessage(refusal);

@@ -1,5 +1,6 @@
 #pragma once
 // The small modal dialogs of the database window's tools: instrument codes and renumbering.
+#include "app/EightBitText.h"
 #include "database/LineEditing.h"
 
 #include <QDialog>
@@ -14,7 +15,8 @@ class QWidget;
 
 class TInstrumentCodeProcess : public QDialog {
 public:
-    TInstrumentCodeProcess(QWidget* owner, Database::instrument_code_parms_struct* parms);
+    // The codes typed are taken in the bytes of the files of that form (Utils::Utf8ToEightBit).
+    TInstrumentCodeProcess(QWidget* owner, Database::instrument_code_parms_struct* parms, Utils::TextForm form);
     // Shows the dialog (or asks the responder: Values[0] the action, Texts[0] the search code,
     // Texts[1] the replacement lines); true when accepted and valid.
     bool Execute();
@@ -31,6 +33,7 @@ private:
     bool Validate();
     std::vector<std::string> ReplaceLines() const;
     Database::instrument_code_parms_struct* parms_;
+    Utils::TextForm form_;
 };
 
 class TRenumberLines : public QDialog {

@@ -1,4 +1,5 @@
 #include "gui/canvas/Canvas.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QColor>
 #include <QFont>
@@ -162,7 +163,7 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 std::unique_ptr<QTextLayout> LayOutOneLine(const std::string& text, const QFont& font, QPaintDevice* device) {
-    auto layout = std::make_unique<QTextLayout>(QString::fromStdString(text), font, device);
+    auto layout = std::make_unique<QTextLayout>(ShownText(text), font, device);
     layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
@@ -184,7 +185,7 @@ void Canvas::TextOut(int x, int y, const std::string& text) {
     const QPen saved = painter_.pen();
     painter_.setPen(ToQColor(Drawn(fontColour_)));
     const QFontMetrics metrics(painter_.font());
-    const QString shown = QString::fromStdString(text);
+    const QString shown = ShownText(text);
     double ascent = 0, width = 0;
     if (pixelExact_) {
         painter_.drawText(QPoint(x, y + metrics.ascent()), shown);
@@ -202,15 +203,15 @@ void Canvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int Canvas::TextWidth(const std::string& text) const {
-    if (pixelExact_) return QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+    if (pixelExact_) return QFontMetrics(painter_.font()).horizontalAdvance(ShownText(text));
     auto [at, added] = widths_.try_emplace(TextKey(text), 0);
     if (!added) return at->second;
     double advance = 0;
     // The painter's font is its device's: the engine measures as the metrics below do, rounded as they round.
-    if (direct_ && direct_->TextAdvance(painter_.font(), QString::fromStdString(text), advance))
+    if (direct_ && direct_->TextAdvance(painter_.font(), ShownText(text), advance))
         at->second = static_cast<int>(std::floor(advance + 0.5));
     else
-        at->second = QFontMetrics(painter_.font()).horizontalAdvance(QString::fromStdString(text));
+        at->second = QFontMetrics(painter_.font()).horizontalAdvance(ShownText(text));
     return at->second;
 }
 

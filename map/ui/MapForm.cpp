@@ -16,6 +16,7 @@
 #include "domain/SPSReadHooks.h"
 #include "gui/BusyCursor.h"
 #include "gui/MessageBoxes.h"
+#include "gui/canvas/ShownText.h"
 #include "map/PointInfo.h"
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
@@ -71,14 +72,14 @@ TMap::TMap(QWidget* parent) : QMainWindow(parent), map_(App::ProjectState().Proj
         if (panel >= 0 && panel < 7) {
             // A panel narrower than its text still shows all of it under the mouse.
             QLabel* label = status_[static_cast<std::size_t>(panel)];
-            label->setText(QString::fromStdString(text));
+            label->setText(Gui::ShownText(text));
             label->setToolTip(label->text());
         }
     });
     map_.SetRelationPanelHandler([this](const std::vector<std::pair<std::string, std::string>>& rows) {
         for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
-            relationNames_[i]->setText(QString::fromStdString(rows[i].first));
-            relationValues_[i]->setText(QString::fromStdString(rows[i].second));
+            relationNames_[i]->setText(Gui::ShownText(rows[i].first));
+            relationValues_[i]->setText(Gui::ShownText(rows[i].second));
         }
     });
     resizeTimer_ = new QTimer(this);
@@ -161,8 +162,8 @@ void TMap::MarkReplayShot(int file, int line, int point) {
         auto* f = map_.Files().sources[static_cast<std::size_t>(file)];
         const auto& l = f->lines[static_cast<std::size_t>(line)];
         const auto& p = l.points[static_cast<std::size_t>(point)];
-        fixedLabels_[0][Map::PointInfo::File]->setText(QString::fromStdString(f->name));
-        fixedLabels_[0][Map::PointInfo::Line]->setText(QString::fromStdString(l.name));
+        fixedLabels_[0][Map::PointInfo::File]->setText(Gui::ShownText(f->name));
+        fixedLabels_[0][Map::PointInfo::Line]->setText(Gui::ShownText(l.name));
         fixedLabels_[0][Map::PointInfo::Count]->setText(QString::number(l.RecordCount()));
         fixedLabels_[0][Map::PointInfo::StationID]->setText(QString::asprintf("%.2f", p.pointNumber));
     }

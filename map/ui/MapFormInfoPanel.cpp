@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "gui/canvas/Canvas.h"
+#include "gui/canvas/ShownText.h"
 #include "map/PointInfo.h"
 #include "map/ui/MapImage.h"
 #include "project/ProjectParms.h"
@@ -145,11 +146,11 @@ void TMap::ShowPointInfo(int x, int y) {
     for (std::size_t k = 0; k < 3; ++k) {
         if (info.panel[k][Map::PointInfo::File].empty()) continue;
         for (std::size_t r = 0; r < Map::PointInfo::ROW_COUNT; ++r)
-            fixedLabels_[k][r]->setText(QString::fromStdString(info.panel[k][r]));
-        for (std::size_t r = 0; r < 4; ++r) valueLabels_[k][r]->setText(QString::fromStdString(info.values[k][r]));
+            fixedLabels_[k][r]->setText(Gui::ShownText(info.panel[k][r]));
+        for (std::size_t r = 0; r < 4; ++r) valueLabels_[k][r]->setText(Gui::ShownText(info.values[k][r]));
     }
     if (Button("HintBtn")->isChecked() && !info.hint.empty())
-        QToolTip::showText(QCursor::pos(), QString::fromStdString(info.hint), image_);
+        QToolTip::showText(QCursor::pos(), Gui::ShownText(info.hint), image_);
     else
         QToolTip::hideText();
 }

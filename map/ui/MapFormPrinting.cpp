@@ -18,6 +18,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
+#include "gui/canvas/ShownText.h"
 #include "map/MapPrinting.h"
 #include "project/OpenProjectState.h"
 #include "project/Settings.h"
@@ -28,7 +29,7 @@ bool TMap::SaveImage(const std::string& path, std::string* error) {
 
 bool TMap::PrintToPdf(const std::string& path, const std::string& title, std::string* error) {
     std::string failure;
-    const bool written = Gui::WritePdfFile(path, QString::fromStdString(title),
+    const bool written = Gui::WritePdfFile(path, Gui::ShownText(title),
                                            [&](QPdfWriter& pdf) {
                                                pdf.setResolution(300);
                                                return Map::PrintMap(pdf, map_, title);

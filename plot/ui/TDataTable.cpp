@@ -11,6 +11,7 @@
 #include "gui/DialogUtils.h"
 #include "gui/ReplaceQuestion.h"
 #include "gui/MessageBoxes.h"
+#include "gui/canvas/ShownText.h"
 #include "plot/MultiplotExport.h"
 
 TDataTable::TDataTable(QWidget* owner, std::vector<std::vector<std::string>> rows)
@@ -24,10 +25,10 @@ TDataTable::TDataTable(QWidget* owner, std::vector<std::vector<std::string>> row
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(16);
     for (int c = 0; c < columns; ++c)
-        Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(rows_.front()[static_cast<std::size_t>(c)])));
+        Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(Gui::ShownText(rows_.front()[static_cast<std::size_t>(c)])));
     for (std::size_t r = 1; r < rows_.size(); ++r)
         for (std::size_t c = 0; c < rows_[r].size(); ++c)
-            Grid->setItem(static_cast<int>(r) - 1, static_cast<int>(c), new QTableWidgetItem(QString::fromStdString(rows_[r][c])));
+            Grid->setItem(static_cast<int>(r) - 1, static_cast<int>(c), new QTableWidgetItem(Gui::ShownText(rows_[r][c])));
     Grid->resizeColumnsToContents();
     setCentralWidget(Grid);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -57,7 +58,7 @@ std::string TDataTable::SelectionText() const {
 
 void TDataTable::CopySelectionClick() {
     const Gui::BusyCursor busy;
-    QApplication::clipboard()->setText(QString::fromStdString(SelectionText()));
+    QApplication::clipboard()->setText(Gui::ShownText(SelectionText()));
 }
 
 bool TDataTable::SaveToFile(const std::string& path, char separator) {

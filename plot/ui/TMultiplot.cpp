@@ -20,6 +20,7 @@
 #include "gui/GuiMediators.h"
 #include "gui/MessageBoxes.h"
 #include "gui/WinParms.h"
+#include "gui/canvas/ShownText.h"
 #include "plot/MultiplotColours.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 
@@ -93,7 +94,7 @@ TMultiplot* TMultiplot::Open(const multiplot_parms_struct& parms) {
 void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
     const Gui::BusyCursor busy;
     settingUp_ = true;
-    setWindowTitle(QString::fromStdString(parms.Title));
+    setWindowTitle(Gui::ShownText(parms.Title));
     model_.SetUp(parms, std::max(ViewportWidth(), 300), std::max(PlotScroll->viewport()->height(), 200),
                  MainMenuViewPlotNames->isChecked());
     model_.View().ViewGridLines = MainMenuViewGridLines->isChecked();
@@ -107,7 +108,7 @@ void TMultiplot::SetUp(const multiplot_parms_struct& parms) {
     if (n == 1) SeriesBox->hide();
     for (int s = 0; s < n; ++s) {
         auto* box = new MultiplotSeriesCheckBox(this, model_.View().SeriesColours[static_cast<std::size_t>(s)],
-                                                QString::fromStdString(model_.Data().SeriesNames[static_cast<std::size_t>(s)]), s,
+                                                Gui::ShownText(model_.Data().SeriesNames[static_cast<std::size_t>(s)]), s,
                                                 SeriesBox, SeriesBox->width());
         box->Editable = false;
         box->ReadOutInvalid = false;

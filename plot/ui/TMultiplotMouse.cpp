@@ -19,6 +19,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "gui/WinParms.h"
+#include "gui/canvas/ShownText.h"
 #include "plot/ui/TDataTable.h"
 
 namespace {
@@ -116,10 +117,10 @@ void TMultiplot::PlotMouseMove(QPoint p) {
     const MultiplotExport::ReadoutTexts r =
         MultiplotExport::MakeReadout(*plot, p.x(), model_.Data().Plots[static_cast<std::size_t>(row)].ActiveSeries,
                                      model_.View().XIsShotPoint, model_.Parms().ShowShotDescription, model_.Parms().ShowShotText);
-    XValueLabel->setText(QString::fromStdString(r.X));
-    TimeValueLabel->setText(QString::fromStdString(r.Time));
-    PointLabel->setText("Point: " + QString::fromStdString(r.Point));
-    if (!dragging_) YValueLabel->setText("Value: " + QString::fromStdString(r.Y));
+    XValueLabel->setText(Gui::ShownText(r.X));
+    TimeValueLabel->setText(Gui::ShownText(r.Time));
+    PointLabel->setText("Point: " + Gui::ShownText(r.Point));
+    if (!dragging_) YValueLabel->setText("Value: " + Gui::ShownText(r.Y));
     // Over a line of an overlaid plot, the hint names that plot.
     const int visible = row - model_.FirstVisiblePlot();
     const int top = visible * model_.PlotHeight();
@@ -189,7 +190,7 @@ void TMultiplot::ShowPlotInfo(int row) {
     InfoLabel->setText(QString("%1 of %2: %3")
                            .arg(row + 1)
                            .arg(model_.PlotCount())
-                           .arg(QString::fromStdString(data.PlotNames[static_cast<std::size_t>(row)])));
+                           .arg(Gui::ShownText(data.PlotNames[static_cast<std::size_t>(row)])));
     const SinglePlot* plot = model_.Plot(row);
     if (!plot) return;
     const int active = data.Plots[static_cast<std::size_t>(row)].ActiveSeries;
@@ -205,7 +206,7 @@ void TMultiplot::ShowPlotInfo(int row) {
     MeanLabel->setText("Mean: " + QString::fromStdString(t.Mean));
     StdevLabel->setText("SD: " + QString::fromStdString(t.Stdev));
     NumObsLabel->setText("No. Obs: " + QString::fromStdString(t.NumObs));
-    CompareLabel->setText(QString::fromStdString(t.CompareLabel + (t.CompareLabel.empty() ? "" : " ") + t.CompareName));
+    CompareLabel->setText(Gui::ShownText(t.CompareLabel + (t.CompareLabel.empty() ? "" : " ") + t.CompareName));
 }
 
 void TMultiplot::ShowPlotList(bool show) {
@@ -270,7 +271,7 @@ TDataTable* TMultiplot::ShowDataTable() {
                                                                      MultiplotExport::XColumnName(XLabel->text().toStdString()),
                                                                      model_.View().XIsShotPoint));
     const std::string compared = plot->comparePlot >= 0 ? data.PlotNames[static_cast<std::size_t>(plot->comparePlot)] : std::string();
-    table->setWindowTitle(QString::fromStdString(MultiplotExport::DataTableCaption(name, compared, model_.GetDerivedModes())));
+    table->setWindowTitle(Gui::ShownText(MultiplotExport::DataTableCaption(name, compared, model_.GetDerivedModes())));
     table->move(geometry().right() - table->width(), geometry().top());
     // The table opens at the point last read out under the mouse.
     bool known = false;

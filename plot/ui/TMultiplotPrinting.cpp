@@ -17,6 +17,7 @@
 #include "gui/ModalResponder.h"
 #include "gui/PaintedFiles.h"
 #include "gui/ReplaceQuestion.h"
+#include "gui/canvas/ShownText.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TPrintPlot.h"
 
@@ -56,7 +57,7 @@ bool TMultiplot::PrintPages(QPagedPaintDevice& device, const std::vector<int>& r
 bool TMultiplot::PrintToPdf(const std::string& path, const std::vector<int>& rows, const std::string& title, int rowsPerPage,
                             int columnsPerPage, bool landscape) {
     std::string error;
-    const bool written = Gui::WritePdfFile(path, QString::fromStdString(MultiplotExport::PrintJobTitle(title)),
+    const bool written = Gui::WritePdfFile(path, Gui::ShownText(MultiplotExport::PrintJobTitle(title)),
                                            [&](QPdfWriter& writer) {
                                                writer.setPageOrientation(landscape ? QPageLayout::Landscape
                                                                                    : QPageLayout::Portrait);

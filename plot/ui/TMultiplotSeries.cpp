@@ -13,6 +13,7 @@
 #include "gui/ListDialog.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
+#include "gui/canvas/ShownText.h"
 #include "plot/ui/MultiplotSeriesCheckBox.h"
 #include "plot/ui/TPlotLegend.h"
 
@@ -131,7 +132,7 @@ void TMultiplot::OverlayBtnClick() {
     TListDialog dialog(this);
     dialog.setWindowTitle(QString("Overlay Plots (max %1)").arg(single_plot_attribute_struct::MAX_OVERLAYS));
     dialog.ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(QString::fromStdString(n));
+    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(Gui::ShownText(n));
     dialog.ListBox->setCurrentRow(row);
     dialog.Execute();
     const Gui::BusyCursor busy;
@@ -149,7 +150,7 @@ void TMultiplot::DeltaABBtnClick() {
     if (row < 0 || row >= model_.PlotCount()) return;
     TListDialog dialog(this);
     dialog.setWindowTitle("Comparison Plot");
-    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(QString::fromStdString(n));
+    for (const std::string& n : model_.Data().PlotNames) dialog.ListBox->addItem(Gui::ShownText(n));
     dialog.ListBox->setCurrentRow(row);
     if (dialog.Execute() != 1 || dialog.SelectedIndex < 0) return;
     const Gui::BusyCursor busy;

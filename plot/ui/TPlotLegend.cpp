@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "gui/canvas/ShownText.h"
 #include "plot/SinglePlot.h"
 
 TPlotLegend::TPlotLegend(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -25,7 +26,7 @@ void TPlotLegend::ShowOverlays(int row, const std::vector<std::int32_t>& overlay
                                Gui::Colour activeColour) {
     const int n = std::min(static_cast<int>(overlays.size()), SLOTS - 1);
     const auto name = [&](int r) {
-        return r >= 0 && static_cast<std::size_t>(r) < plotNames.size() ? QString::fromStdString(plotNames[static_cast<std::size_t>(r)]) : QString();
+        return r >= 0 && static_cast<std::size_t>(r) < plotNames.size() ? Gui::ShownText(plotNames[static_cast<std::size_t>(r)]) : QString();
     };
     int width = 0;
     for (int j = 0; j <= n; ++j) {

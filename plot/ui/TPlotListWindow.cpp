@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/canvas/ShownText.h"
 #include "plot/MultiplotExport.h"
 
 TPlotListWindow::TPlotListWindow(QWidget* owner, TPlotListWindowObserver* observer, const QString& caption)
@@ -59,7 +60,7 @@ TPlotListWindow::TPlotListWindow(QWidget* owner, TPlotListWindowObserver* observ
 void TPlotListWindow::SetItems(const std::vector<std::string>& names, int index) {
     names_ = names;
     List->clear();
-    for (const std::string& n : names) List->addItem(QString::fromStdString(n));
+    for (const std::string& n : names) List->addItem(Gui::ShownText(n));
     SetItemIndex(index);
 }
 

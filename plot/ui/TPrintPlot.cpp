@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/ModalResponder.h"
+#include "gui/canvas/ShownText.h"
 
 TPrintPlot::TPrintPlot(QWidget* owner) : QDialog(owner, Qt::WindowStaysOnTopHint) {
     setWindowTitle("Print Plots");
@@ -54,9 +55,9 @@ TPrintPlot::TPrintPlot(QWidget* owner) : QDialog(owner, Qt::WindowStaysOnTopHint
 }
 
 bool TPrintPlot::Execute(const std::vector<std::string>& plotNames, const std::string& caption) {
-    if (PlotTitle->text().isEmpty()) PlotTitle->setText(QString::fromStdString(caption));
+    if (PlotTitle->text().isEmpty()) PlotTitle->setText(Gui::ShownText(caption));
     ListBox->clear();
-    for (const std::string& n : plotNames) ListBox->addItem(QString::fromStdString(n));
+    for (const std::string& n : plotNames) ListBox->addItem(Gui::ShownText(n));
     ListBox->selectAll();
     PlotTitle->setFocus();
     Gui::ModalQuestion question;
@@ -70,7 +71,7 @@ bool TPrintPlot::Execute(const std::vector<std::string>& plotNames, const std::s
                    NCols->setValue(answer.Values[1]);
                    (answer.Values[2] ? LandscapeButton : Portrait)->setChecked(true);
                }
-               if (!answer.Texts.empty()) PlotTitle->setText(QString::fromStdString(answer.Texts[0]));
+               if (!answer.Texts.empty()) PlotTitle->setText(Gui::ShownText(answer.Texts[0]));
                if (answer.Result == 1) accept();
                else reject();
            }) == 1;

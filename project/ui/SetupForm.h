@@ -286,7 +286,11 @@ private:
     void ShowKeyEntries();
     void RepaintStationList(int list);
     void Record1Caret(QLineEdit* record, QLabel* column);
+    // The bytes of a first record the format page shows, which its columns are counted in.
+    const std::string& RecordBytes(const QLineEdit* record) const;
 
+    // The records the format page shows, as the files hold them.
+    App::file_headers shownHeaders_;
     std::string projectFilePath_;
     std::string graphicsFile_;
     std::string projectDir_;

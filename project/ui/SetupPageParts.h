@@ -1,6 +1,7 @@
 #pragma once
 // What the Setup window's page files share: the tables that tie controls to project members, and the
 // small builders of their controls.
+#include "gui/QtText.h"
 #include "project/ProjectParms.h"
 
 #include <QString>
@@ -64,7 +65,7 @@ inline constexpr ScanFlag ScanFlagsTable[20] = {
     {"Line number format (V2.1)", &proj_parms_struct::Line_Number_Format},
 };
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+using Gui::Q;
 inline std::string S(const QString& text) { return text.toStdString(); }
 
 QLabel* Label(const char* text, QWidget* parent);

@@ -2,6 +2,7 @@
 // SPS records are read from.
 #include "project/ui/SetupForm.h"
 
+#include "app/EightBitText.h"
 #include "app/StringUtils.h"
 #include "gui/ControlUtils.h"
 #include "gui/DialogUtils.h"
@@ -234,15 +235,22 @@ void TSetup::BuildFormatPage() {
         connect(edit, &QLineEdit::cursorPositionChanged, this, [this, edit, label] { Record1Caret(edit, label); });
 }
 
+const std::string& TSetup::RecordBytes(const QLineEdit* record) const {
+    return record == RRecord1 ? shownHeaders_.RRecord1 : record == ARecord1 ? shownHeaders_.ARecord1 : shownHeaders_.SRecord1;
+}
+
 void TSetup::Record1Caret(QLineEdit* record, QLabel* column) {
     const int start = record->hasSelectedText() ? record->selectionStart() : record->cursorPosition();
     const int length = record->hasSelectedText() ? static_cast<int>(record->selectedText().size()) : 0;
-    column->setText(QStringLiteral("Col: ") + QString::number(start + length + 1));
+    // A record's columns are its bytes: a character shown from UTF-8 may take more than one.
+    const QString before = record->text().left(start + length);
+    const qsizetype bytes = Utils::IsValidUtf8(RecordBytes(record)) ? before.toUtf8().size() : before.size();
+    column->setText(QStringLiteral("Col: ") + QString::number(bytes + 1));
 }
 
 void TSetup::RunPreviews() {
-    auto show = [](QLabel* label, const QLineEdit* record, const QLineEdit* col, const QLineEdit* len) {
-        label->setText(Q(App::ColumnPreview(S(record->text()), Utils::GetControlInt(col, 0), Utils::GetControlInt(len, 0))));
+    auto show = [this](QLabel* label, const QLineEdit* record, const QLineEdit* col, const QLineEdit* len) {
+        label->setText(Q(App::ColumnPreview(RecordBytes(record), Utils::GetControlInt(col, 0), Utils::GetControlInt(len, 0))));
     };
     show(RLineLabel, RRecord1, RLineCol, RLineLen);
     show(SLineLabel, SRecord1, SLineCol, SLineLen);
@@ -251,6 +259,7 @@ void TSetup::RunPreviews() {
 }
 
 void TSetup::ShowFileHeaders(const App::file_headers& headers) {
+    shownHeaders_ = headers;
     H31->setText(Q(headers.H31));
     SRecord1->setText(Q(headers.SRecord1));
     RRecord1->setText(Q(headers.RRecord1));

@@ -6,6 +6,7 @@
 #include "gui/EscapeStop.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/canvas/ShownText.h"
 #include "project/ProjectParms.h"
 #include "qc/QCRun.h"
 #include "qc/ui/QCFormParts.h"
@@ -138,7 +139,7 @@ void TQC::RunBtnClick(bool selectedOnly) {
                              .arg(lines.size())
                              .arg(chosen.size())
                              .arg(outcome.Stopped ? " (stopped)" : "") +
-                         (outcome.CopiesStopText.empty() ? QString() : "; " + QString::fromStdString(outcome.CopiesStopText)));
+                         (outcome.CopiesStopText.empty() ? QString() : "; " + Gui::ShownText(outcome.CopiesStopText)));
     if (!outcome.Errors.empty()) {
         auto* view = new TLogView(this);
         view->resize(static_cast<int>(std::lround(view->width() * 1.3)), view->height());

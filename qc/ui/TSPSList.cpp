@@ -11,6 +11,7 @@
 #include "gui/DialogForm.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/canvas/ShownText.h"
 
 #include <QAction>
 #include <QColor>
@@ -261,7 +262,7 @@ void TSPSList::RefreshRows() {
     for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* item = List->topLevelItem(i);
         const SPSListItem& row = *rows_[static_cast<std::size_t>(i)];
-        for (int c = 0; c < ColStatus; ++c) item->setText(c, QString::fromStdString(SPSListCellText(row.Row, c, qc_)));
+        for (int c = 0; c < ColStatus; ++c) item->setText(c, Gui::ShownText(SPSListCellText(row.Row, c, qc_)));
         item->setIcon(ColStatus, StatusIcon(row.Row.line ? row.Row.line->qcStatus : 0));
     }
 }
@@ -276,7 +277,7 @@ void TSPSList::Rebuild() {
     for (const auto& row : rows_) {
         auto* item = new QTreeWidgetItem();
         for (int c = 0; c < ColStatus; ++c)
-            item->setText(c, QString::fromStdString(SPSListCellText(row->Row, c, qc_)));
+            item->setText(c, Gui::ShownText(SPSListCellText(row->Row, c, qc_)));
         item->setIcon(ColStatus, StatusIcon(row->Row.line ? row->Row.line->qcStatus : 0));
         items.append(item);
     }
@@ -387,7 +388,7 @@ void TSPSList::ViewFileClick() {
             Gui::ShowErrorMessage("Unable to open temporary file");
     }
     auto* viewer = new TLogView(List->window(), shown, true, true, true);
-    viewer->setWindowTitle(QString::fromStdString(shown));
+    viewer->setWindowTitle(Gui::ShownText(shown));
     viewer->show();
 }
 

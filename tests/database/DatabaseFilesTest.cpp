@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +122,21 @@ TEST(DatabaseFiles, TypedNames) {
     } cases[] = {{"Line 5.s01", true}, {"a/b.s01", false}, {"..", false}, {".", false},
                  {"..\\up.s01", false}, {"", false}, {"  ", false}, {"x\ty", false}};
     for (const auto& c : cases) EXPECT_EQ(CheckFileName(c.name).empty(), c.ok) << c.name;
+}
+
+// Header lines as shown keep the bytes they were read with, whatever the other lines hold; a typed
+// line takes the bytes of the shown lines' form, or is refused by its characters.
+TEST(DatabaseFiles, HeaderRecordsOfAHeaderPage) {
+    const std::vector<std::string> shown = {"H01 M\xFCller", "H02 \xC3\x9C"};
+    std::vector<std::string> records;
+    const std::string page = "H01 M\xC3\xBCller\nH02 \xC3\x9C\nH03 \xC3\xA9\n";
+    EXPECT_EQ(HeaderRecordsOf(page, shown, records), "");
+    EXPECT_EQ(records, (std::vector<std::string>{"H01 M\xFCller", "H02 \xC3\x9C", "H03 \xE9"}));
+    EXPECT_EQ(HeaderRecordsOf("H03 \xC3\xA9\n", {"H01 \xC3\x9C"}, records), "");
+    EXPECT_EQ(records, (std::vector<std::string>{"H03 \xC3\xA9"})) << "UTF-8 headers take UTF-8";
+    EXPECT_EQ(HeaderRecordsOf(page + "H04 \xE4\xB8\xAD\n", shown, records),
+              "The header line \"H04 \xE4\xB8\xAD\" cannot be written in the SPS files: 8-bit text holds no \xE4\xB8\xAD "
+              "(U+4E2D).");
 }
 
 TEST(DatabaseFiles, RenameMovesTheFileAndFollowsInTheProjectList) {

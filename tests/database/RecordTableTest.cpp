@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using namespace Database;
@@ -178,6 +180,36 @@ TEST(RecordTable, FailedStoreChangesNothing) {
     EXPECT_EQ(line.points.size(), count);
     EXPECT_EQ(line.points[0].pointCode.view(), "E1");
     EXPECT_FALSE(line.saved);
+}
+
+// A text cell's typed text is stored in the bytes of the line's file, padded to its columns, or the
+// whole line is refused, naming the row, the column and why.
+TEST(RecordTable, TypedTextFieldsTakeTheFilesBytesOrRefuseTheLine) {
+    struct Case {
+        std::string typed;
+        std::string stored;  // empty when refused
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"Q", "Q ", ""},
+        {"\xC3\xA9", "\xE9 ", ""},
+        {"\xE4\xB8\xAD", "",
+         "Row 2, Code, \"\xE4\xB8\xAD\" cannot be written in Demo.s01: 8-bit text holds no \xE4\xB8\xAD (U+4E2D)."},
+        {"ABC", "", "Row 2, Code, \"ABC\" cannot be written in Demo.s01: it takes 3 columns, more than the 2 of its field."},
+    };
+    for (const Case& c : cases) {
+        DatabaseTest::LoadedDemo demo;
+        Domain::SPS::TLineData& line = demo.Sources().lines[0];
+        RecordTable table;
+        table.Load(line);
+        table.SetCell(0, 12, "17.5");
+        table.SetCell(1, 2, c.typed);
+        std::string refused;
+        EXPECT_EQ(table.StoreInto(line, {}, &refused), !c.stored.empty()) << c.typed;
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(line.points[1].pointCode.view(), c.stored.empty() ? "E1" : c.stored) << c.typed;
+        EXPECT_EQ(line.points[0].attributes[4] == 17.5, !c.stored.empty()) << "a refused line keeps every field";
+    }
 }
 
 }  // namespace

@@ -105,9 +105,11 @@ TEST_F(SPSWriter, GoldenRecordsOfEveryLayout) {
         line.points.push_back(p);
         return line;
     };
-    auto relations = [](int srcIndex, int rcvIndex) {
-        TLineData line = Line('X', "LINE7", 245.5);
+    // Revision 2.1 line fields hold numbers: the lines are named by them.
+    auto relations = [](int srcIndex, int rcvIndex, bool rev1 = false) {
+        TLineData line = Line('X', rev1 ? "LINE7" : "245.5", 245.5);
         line.relations.push_back(Relation(srcIndex, rcvIndex));
+        if (!rev1) line.relations.back().rcvLineName = "300";
         return line;
     };
     point_struct receiver = Point(101, 12, "G1");
@@ -132,7 +134,7 @@ TEST_F(SPSWriter, GoldenRecordsOfEveryLayout) {
          "XT1          1711    245.50    101.001    1  1001    300.00   1001.00   1100.001\r\n"},
         {"X 2.1 two-digit index", File('X', 2, relations(12, 34), true),
          "XT1          1711    245.50    101.012    1  1001    300.00   1001.0    1100.034\r\n"},
-        {"X 1.0", File('X', 1, relations(1, 1)),
+        {"X 1.0", File('X', 1, relations(1, 1, true)),
          "XT1      1711LINE7                1011   1 1001RLINE3              1001    11001\r\n"},
     };
     for (Case& c : cases) {
@@ -141,12 +143,14 @@ TEST_F(SPSWriter, GoldenRecordsOfEveryLayout) {
 }
 
 TEST_F(SPSWriter, LineLabelAndRevisionRules) {
-    // keepLinename writes the name cut to 10 characters.
+    // keepLinename writes the name in 10 columns, without the blanks of a 16-column name.
     TLineData line = Line('S', "ABCDEFGHIJKL", 245.5);
     line.points.push_back(Point(101, 1, "E1"));
-    TFileData named = File('S', 2, line);
+    TLineData padded = Line('S', "ABCDEFGHIJ      ", 0);
+    padded.points.push_back(Point(101, 1, "E1"));
+    TFileData named = File('S', 2, padded);
     named.parms.keepLinename = true;
-    EXPECT_EQ(Written(named).substr(0, 11), "SABCDEFGHIJ");
+    EXPECT_EQ(Written(named).substr(0, 12), "SABCDEFGHIJ ");
 
     // Without it, lines whose numbers give one text to lines of different names keep their names;
     // the others are written by number. "L1" and "L2" both have line number 0.
@@ -179,7 +183,9 @@ TEST_F(SPSWriter, LineLabelAndRevisionRules) {
     // without one keep the file's.
     const std::string h00 = Record({{1, "H00 SPS format version num."}, {33, "SPS001"}});
     const std::string path = dir.File("h.sps");
-    TFileData file = File('S', 2, line);
+    TLineData numbered = Line('S', "245.5", 245.5);
+    numbered.points.push_back(Point(101, 1, "E1"));
+    TFileData file = File('S', 2, numbered);
     std::vector<std::string> headers{h00};
     ASSERT_TRUE(file.Write(path, false, headers));
     EXPECT_EQ(TestSupport::ReadFileBytes(path)[0], 'S');
@@ -255,14 +261,18 @@ TEST_F(SPSWriter, TooWideValuesAreRefused) {
     longName.points.push_back(Point(101, 1, "E1"));
     TLineData bigPoint = Line('S', "L1", 1);
     bigPoint.points.push_back(Point(123456789, 1, "E1"));
-    TLineData bigLine = Line('S', "L1", 12345678901.0);
+    TLineData bigLine = Line('S', "12345678901", 12345678901.0);
     bigLine.points.push_back(Point(101, 1, "E1"));
-    TLineData twoDigit = Line('X', "L1", 1);
+    TLineData twoDigit = Line('X', "1", 1);
     twoDigit.relations.push_back(Relation(12, 1));
+    twoDigit.relations.back().rcvLineName = "300";
+    TFileData kept = File('S', 2, longName);
+    kept.parms.keepLinename = true;
     Case cases[] = {
         {"name of 17 characters", File('S', 1, longName), "line name \"ABCDEFGHIJKLMNOPQ\""},
         {"point number of 9 digits", File('S', 1, bigPoint), "point number \"123456789\""},
-        {"line number of 11 digits", File('S', 2, bigLine), "line number"},
+        {"line number of 11 digits", File('S', 2, bigLine), "line name \"12345678901\" does not fit its 10 columns"},
+        {"name of 17 characters kept in 2.1", std::move(kept), "line name \"ABCDEFGHIJKLMNOPQ\" does not fit its 10 columns"},
         {"two-digit index in one column", File('X', 2, twoDigit), "shot point 101: source point index \"12\""},
     };
     for (Case& c : cases) {
@@ -282,9 +292,9 @@ TEST_F(SPSWriter, NumbersTheFieldsWouldRoundAreRefusedByName) {
     TLineData halves = Line('S', "L1", 1);
     for (double number : {151.0, 151.5, 152.0, 152.5})
         halves.points.push_back(Point(number, 1, "E1"));
-    TLineData thousandths = Line('S', "L1", 245.5);
+    TLineData thousandths = Line('S', "L1", 0);
     thousandths.points.push_back(Point(101.125, 1, "E1"));
-    TLineData quarters = Line('R', "L1", 245.5);
+    TLineData quarters = Line('R', "245.5", 245.5);
     quarters.points.push_back(Point(101.25, 12, "G1"));
     TLineData label = Line('S', "L1", 245.125);
     label.points.push_back(Point(101, 1, "E1"));
@@ -301,8 +311,8 @@ TEST_F(SPSWriter, NumbersTheFieldsWouldRoundAreRefusedByName) {
         {"three decimals in 2.1", File('S', 2, thousandths), {"line L1, point 101.125: point number 101.125 would be written as 101.12"}},
         {"hundredths in a two-digit file", File('R', 2, quarters, true),
          {"point 101.25: point number 101.25 would be written as 101.2"}},
-        {"line number of three decimals", File('S', 2, label),
-         {"line L1: line number 245.125 would be written as 245.12"}},
+        {"line number that its text name does not hold", File('S', 2, label),
+         {"line L1: line name \"L1\" would be read as line number 0, not 245.125"}},
         {"half shot and receiver in 1.0",
          File('X', 1, shots),
          {"line LINE7, shot point 151.5: source point 151.5 would be written as 152",
@@ -326,9 +336,14 @@ TEST_F(SPSWriter, NumbersTheFieldsWouldRoundAreRefusedByName) {
     whole.points.push_back(Point(152, 1, "E1"));
     TFileData rev1 = File('S', 1, whole);
     EXPECT_EQ(Written(rev1).substr(17, 8), "     151");
-    TFileData rev2 = File('S', 2, Line('S', "L1", 245.5));
+    TFileData rev2 = File('S', 2, Line('S', "L1", 0));
     rev2.lines[0].points.push_back(Point(101.37, 1, "E1"));
     EXPECT_EQ(Written(rev2).substr(11, 10), "    101.37");
+
+    // A line number that the number form would round is written as the name that holds it.
+    TFileData third = File('S', 2, Line('S', "   245.125", 245.125));
+    third.lines[0].points.push_back(Point(101, 1, "E1"));
+    EXPECT_EQ(Written(third).substr(0, 11), "S   245.125");
 }
 
 TEST_F(SPSWriter, LineListOperations) {

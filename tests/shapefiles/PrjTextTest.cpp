@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/EightBitText.h"
 #include "ShapeFixtures.h"
 #include "shapefiles/ShapeFileReader.h"
 #include "shapefiles/ShapeFileWriter.h"
@@ -277,7 +278,7 @@ TEST(PrjReader, KeywordsInAnyCaseQuotedNamesShiftsAndMethodTables)
                    {"Hotine_Oblique_Mercator_Azimuth_Center", 9815}, {"Double_Stereographic", 9809},
                    {"Hotine_Oblique_Mercator_(variant_B)", 9815}, {"", 0}};
     for (const auto& m : methods)
-        EXPECT_EQ(ShapeFileReader::GetProjectionMethodCode(App::Shapefiles::EightBitToUtf8(m.name)), m.code) << m.name;
+        EXPECT_EQ(ShapeFileReader::GetProjectionMethodCode(Utils::EightBitToUtf8(m.name)), m.code) << m.name;
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(9815, "easting_at_projection_center"), 0);
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(9815, "easting_at_projection_centre"), 8816);
     EXPECT_EQ(ShapeFileReader::GetProjectionParameterCode(0, "false_easting"), 0);

@@ -1,3 +1,4 @@
+#include "app/EightBitText.h"
 #include "shapefiles/ShapeLibWrapper.h"
 
 #include <filesystem>
@@ -122,8 +123,8 @@ TEST(ShapeText, GeneralRealTextAndLeadingNumbers)
         EXPECT_EQ(App::Shapefiles::ParseLeadingReal(n.text, &found), n.value) << n.text;
         EXPECT_EQ(found, n.found) << n.text;
     }
-    EXPECT_EQ(App::Shapefiles::EightBitToUtf8("Kr\xFCger"), "Kr\xC3\xBCger");
-    EXPECT_EQ(App::Shapefiles::EightBitToUtf8("Kr\xC3\xBCger"), "Kr\xC3\xBCger");
+    EXPECT_EQ(Utils::EightBitToUtf8("Kr\xFCger"), "Kr\xC3\xBCger");
+    EXPECT_EQ(Utils::EightBitToUtf8("Kr\xC3\xBCger"), "Kr\xC3\xBCger");
 }
 
 }  // namespace
