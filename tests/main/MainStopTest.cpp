@@ -352,6 +352,62 @@ TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
     EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("stopped"), std::string::npos);
 }
 
+// Esc from the program's first frame while it reads its project's survey at start: the file it was
+// reading, and those after it, show nothing, their line-format and first records included, so that
+// the records shown agree with the counts; the files it read whole show theirs; and a read that goes
+// through shows them all again.
+TEST(MainStop, AReadStoppedAtStartShowsNoRecordOfTheFilesItDidNotKeep) {
+    struct read_case {
+        const char* pressedWhile;  // the status
+        bool sourcesKept;
+        const char* said;
+    };
+    const read_case cases[] = {
+        {"Reading Demo.s01", false, "Reading stopped: 0 of 1 source files read"},
+        {"Reading Demo.r01", true, "Reading stopped: 0 of 1 receiver files read"},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.pressedWhile);
+        MainTest::MainFixture f;
+        // Long enough for the reads to look at the stop inside them (every 1000 records); the sources
+        // hold the project's only line-format record.
+        WriteSourceFile(f, "Demo.s01", 6001, 40, 60);
+        WriteSourceFile(f, "Demo.r01", 1001, 40, 60, "Demo.r01");
+        const fs::path sources = f.demo / "SPS" / "Demo.s01";
+        std::string text = TestSupport::ReadFileBytes(sources);
+        text.insert(text.find('\n') + 1, "H31 Line number format         Line 2-11 Point 12-21;\r\n");
+        TestSupport::WriteFileBytes(sources, text);
+        // Opened once, the project is the one the program starts with.
+        f.StartDemo();
+        const auto shown = [&f] {
+            return std::vector<std::string>{MainTest::Label(f.main->H31), MainTest::Label(f.main->SRecord1),
+                                            MainTest::Label(f.main->RRecord1), MainTest::Label(f.main->NoSLines),
+                                            MainTest::Label(f.main->NoRLines)};
+        };
+        const std::vector<std::string> whole = shown();
+        ASSERT_EQ(whole[0].rfind("H31 ", 0), 0u);
+        ASSERT_EQ(whole[1].rfind("S   6001.00", 0), 0u);
+        ASSERT_EQ(whole[2].rfind("R   1001.00", 0), 0u);
+
+        f.main.reset();
+        f.main = std::make_unique<TMain>();
+        f.main->Session().ClearStore();
+        PressEscWhile(f.main.get(), [&f, &c] { return f.main->statusBar()->currentMessage().startsWith(c.pressedWhile); });
+        f.ShowStarted();
+        EXPECT_FALSE(App::ProjectState().DataLoaded);
+        EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), c.said);
+        const std::string none = "(none)", empty = App::DatabaseCountText(0, 0);
+        const std::vector<std::string> kept = c.sourcesKept ? std::vector<std::string>{whole[0], whole[1], none, whole[3], empty}
+                                                            : std::vector<std::string>{none, none, none, empty, empty};
+        EXPECT_EQ(shown(), kept);
+        EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+        f.main->MapBtn->click();
+        EXPECT_TRUE(App::ProjectState().DataLoaded);
+        EXPECT_EQ(shown(), whole);
+    }
+}
+
 // Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
 // a worker waits until the window has seen it, so that its phase cannot end first.
 void PressEscFromScan(QWidget* window, Scan::ScanStop& stop) {
