@@ -216,12 +216,30 @@ std::FILE* AtomicFileWriter::Stream() {
     return stream_;
 }
 
+bool AtomicFileWriter::Sync() {
+    if (tempPath_.empty() || committed_)
+        return false;
+    if (batch_ && fd_ >= 0)
+        return true;
+    // A write that failed earlier (a full disk) may have left nothing to flush: the stream's error
+    // flag is what tells a short file from a whole one.
+    if (stream_)
+        return std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
+    if (fd_ >= 0)
+        return ::fsync(fd_) == 0;
+    // Written by name (the ZIP writer): synced through a fresh descriptor.
+    const int fd = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 bool AtomicFileWriter::Commit() {
     if (tempPath_.empty() || committed_)
         return false;
-    bool ok = true;
     // A file written through its descriptor is synced with the batch's others; a stream or a file
-    // written by name is synced on its own.
+    // written by name is synced on its own (again after a Sync, which costs little once clean).
     if (batch_ && fd_ >= 0) {
         const int fd = fd_;
         fd_ = -1;
@@ -230,22 +248,13 @@ bool AtomicFileWriter::Commit() {
         handedOver_ = true;
         return true;
     }
+    bool ok = Sync();
     if (stream_) {
-        // A write that failed earlier (a full disk) may have left nothing to flush: the stream's
-        // error flag is what tells a short file from a whole one.
-        ok = std::fflush(stream_) == 0 && !std::ferror(stream_) && ::fsync(::fileno(stream_)) == 0;
         ok = std::fclose(stream_) == 0 && ok;
         stream_ = nullptr;
     } else if (fd_ >= 0) {
-        ok = ::fsync(fd_) == 0;
         ok = ::close(fd_) == 0 && ok;
         fd_ = -1;
-    } else {
-        // Written by name (the ZIP writer): sync through a fresh descriptor.
-        const int fd = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
     }
     if (!ok || (!inPlace_ && ::rename(tempPath_.c_str(), target_.c_str()) != 0))
         return false;

@@ -35,6 +35,11 @@ public:
     int Descriptor() const { return fd_; }
     // A buffered stream on the temporary file, for writers that do not open it by name.
     std::FILE* Stream();
+    // Flushes and syncs the temporary file, leaving it under its temporary name: a writer that may
+    // still be stopped syncs first and looks at the stop after, so that a stop asked for during the
+    // sync leaves the target as it was. False with errno set. In a batch it does nothing: the batch
+    // syncs its files together.
+    bool Sync();
     // Flushes, syncs and renames the temporary file over the target; false with errno set. In a
     // batch, hands the file to the batch, which renames it once synced (AtomicWriteBatch::Finish).
     bool Commit();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -60,6 +61,13 @@ public:
         if (!stream_)
             Fail("Cannot create ", errno);
         return stream_ != nullptr;
+    }
+    // Flushes and syncs a new output under its temporary name (an appended one is flushed by Close).
+    bool Sync() {
+        if (!stream_ || plain_ || (std::ferror(stream_) == 0 && atomic_->Sync()))
+            return true;
+        Fail("Cannot write ", writeErrno_ ? writeErrno_ : errno);
+        return false;
     }
     bool IsOpen() const { return stream_ != nullptr; }
     bool IsEmpty() const { return empty_; }
@@ -119,6 +127,27 @@ struct InputFile {
     std::FILE* file;
 };
 
+// The stop a conversion looks at: the caller's, unless the conversion appends, whose lines are in
+// place as they are written; null when there is none.
+StopLook* StopOf(ConversionIO& io, bool append) { return append ? nullptr : io.Stop; }
+
+// One record more; false once stopped.
+bool Going(StopLook* stop) { return !stop || stop->Record(); }
+
+// Syncs the outputs, looks at the stop once more and only then puts them under their names, so that
+// a stop asked for while they were written or synced leaves every target as it was.
+bool CloseOutputs(StopLook* stop, std::initializer_list<OutputFile*> outputs) {
+    for (OutputFile* output : outputs)
+        if (!output->Sync())
+            return false;
+    if (stop && !stop->Now())
+        return false;
+    bool ok = true;
+    for (OutputFile* output : outputs)
+        ok = output->Close() && ok;
+    return ok;
+}
+
 // Copies record columns [from, from + width) into the output at column `to`.
 void Put(std::string& out, int to, std::string_view record, int from, int width) {
     const std::string_view field = Cut(record, from, width);
@@ -156,9 +185,12 @@ bool ConvertSPSToP190(const std::string& input, const std::string& output, bool 
     OutputFile out(io);
     if (!out.Open(output, append))
         return false;
+    StopLook* const stop = StopOf(io, append);
     std::vector<std::string> lost;
     char buffer[256];
     while (!std::feof(in.file)) {
+        if (!Going(stop))
+            return false;
         const int n = ReadRecord80(buffer, in.file);
         if (n < 80)
             continue;
@@ -199,7 +231,7 @@ bool ConvertSPSToP190(const std::string& input, const std::string& output, bool 
         Put(p, 71, record, 72, 9);
         out.Line(p);
     }
-    if (!InputRead(in.file, input, io) || !out.Close())
+    if (!InputRead(in.file, input, io) || !CloseOutputs(stop, {&out}))
         return false;
     WarnUnrepresentable(output, lost);
     io.Unrepresentable = std::move(lost);
@@ -321,8 +353,11 @@ bool ConvertSPS1ToSPS21(const std::string& input, const std::string& output, boo
     io.SourceLines = io.ReceiverLines = 0;
     LineNumberTally sources(sourceStart, sourceLength, io.UnreadSourceLines, io.SourceLines);
     LineNumberTally receivers(receiverStart, receiverLength, io.UnreadReceiverLines, io.ReceiverLines);
+    StopLook* const stop = StopOf(io, append);
     std::string_view line;  // whole, so that columns past the reader's width are kept
     while (!source->EndOfFile) {
+        if (!Going(stop))
+            return false;
         const std::int64_t taken = source->ReadLine(line);
         if (taken < 80)
             continue;
@@ -357,7 +392,7 @@ bool ConvertSPS1ToSPS21(const std::string& input, const std::string& output, boo
     if (none(io.UnreadSourceLines, io.SourceLines, "source", sourceStart, sourceLength) ||
         none(io.UnreadReceiverLines, io.ReceiverLines, "receiver", receiverStart, receiverLength))
         return false;
-    return out.Close();
+    return CloseOutputs(stop, {&out});
 }
 
 bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::string& recordTypes, bool append,
@@ -388,9 +423,12 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
     };
     enum class Mode { Undecided, Numeric, Text } mode = Mode::Undecided;
     std::size_t offset = 0;
+    StopLook* const stop = StopOf(io, append);
     std::string out(80, ' ');
     char buffer[256];
     while (!std::feof(in.file)) {
+        if (!Going(stop))
+            return false;
         const int n = ReadRecord80Piecewise(buffer, in.file);
         if (n < 80)
             continue;
@@ -459,10 +497,7 @@ bool ConvertP190ToSPS(const std::string& input, std::string& outputBase, std::st
             receivers.Line(out);
         }
     }
-    if (!InputRead(in.file, input, io))
-        return false;
-    const bool positionsOk = positions.Close();
-    return receivers.Close() && positionsOk;
+    return InputRead(in.file, input, io) && CloseOutputs(stop, {&positions, &receivers});
 }
 
 }  // namespace Domain::SPS

@@ -2,6 +2,8 @@
 // File-to-file conversions between the SPS revisions and UKOOA P1/90, record by record, without
 // loading the files. Each returns false when a file cannot be opened or written; a new output
 // (append false) replaces its target only once it has been written whole.
+#include "domain/SPSReadHooks.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@ struct ConversionIO {
     // P1/90 to SPS, while MayReplace is asked about an output: the stored point attributes
     // (indexes of a point's attributes) its records will give; the others stay blank.
     std::vector<int> OutputAttributes;
+    // The run's stop, looked at every few thousand records and once more before a new output is put
+    // under its name: a stop ends the conversion there (false, and Stop says Stopped) with every
+    // target as it was. An appending conversion is not stopped. None: never stopped.
+    StopLook* Stop = nullptr;
     // SPS to P1/90: points whose numbers the 6-column P1/90 point field cannot hold (they would fall
     // on another point's number), still written, as "line <name> point <number>".
     std::vector<std::string> Unrepresentable;

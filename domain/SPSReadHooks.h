@@ -16,6 +16,30 @@ public:
     virtual bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) = 0;
 };
 
+// A long task's look at its stop while it works on one part of its work (a file of several), made
+// with the task's progress at that part. A loop over records looks at every few thousandth only, as
+// a look processes the window's events, and a writer looks once more after its output is synced and
+// before it is put under its name, so that a stop asked for meanwhile leaves the target as it was.
+// False from the stop on; without a progress it never stops.
+class StopLook {
+public:
+    StopLook() = default;
+    StopLook(IReadProgress* progress, std::int64_t done, std::int64_t total)
+        : progress_(progress), done_(done), total_(total) {}
+    // One record more: every 4096th is looked at.
+    bool Record() { return (++records_ & 4095) != 0 ? !stopped_ : Now(); }
+    bool Now() {
+        if (!stopped_ && progress_) stopped_ = !progress_->Progress(done_, total_);
+        return !stopped_;
+    }
+    bool Stopped() const { return stopped_; }
+
+private:
+    IReadProgress* progress_ = nullptr;
+    std::int64_t done_ = 0, total_ = 0, records_ = 0;
+    bool stopped_ = false;
+};
+
 // Asked when a file does not state its revision and nothing remembered answers.
 class IRevisionResolver {
 public:

@@ -137,7 +137,7 @@ bool SPSConverter::ExportShapefile(int fileRevision, const std::string& input, c
         bool firstOfLine = true;
         bool finished = false;
         std::vector<std::string> group;
-        while (!finished) {
+        while (!finished && (!Stop || Stop->Record())) {
             bool lastOfLine = false;
             double groupPoint = 0.0;
             for (;;) {
@@ -177,6 +177,10 @@ bool SPSConverter::ExportShapefile(int fileRevision, const std::string& input, c
         }
     }
     std::fclose(file);
+    if (Stop && (Stop->Stopped() || !Stop->Now())) {
+        writer.Abandon();
+        return false;
+    }
     writer.WritePrj(Projection, false);
     const bool written = writer.Close();
     if (leftOut > MAX_POINT_MESSAGES)

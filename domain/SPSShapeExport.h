@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ModuleErrorHandler.h"
+#include "domain/SPSReadHooks.h"
 #include "shapefiles/GeodeticSummary.h"
 
 namespace App::Shapefiles {
@@ -34,6 +35,10 @@ public:
 
     // 1 SPS 1.0, 2 SPS 2.1.
     int revision = 2;
+    // The run's stop, looked at every few thousand points and before the set is put in place: a
+    // stop ends the export (false, with no error and Stop saying Stopped) with the set under the
+    // name as it was. None: never stopped.
+    StopLook* Stop = nullptr;
     // The CRS of the points, written as the set's ".prj"; a summary that names no system writes none.
     Domain::ProjectionSummary Projection;
 };

@@ -89,7 +89,8 @@ void TMain::ShowProjectCRSStatus(int code) {
 bool TMain::LoadDatabase() {
     StopReplay();
     // What the last stopped read said is not put back once this read is over.
-    if (!loadStopNote_.empty() && statusBar()->currentMessage().startsWith(QString::fromStdString(loadStopNote_)))
+    const bool lastStopped = !loadStopNote_.empty();
+    if (lastStopped && statusBar()->currentMessage().startsWith(QString::fromStdString(loadStopNote_)))
         statusBar()->clearMessage();
     loadStopNote_.clear();
     bool ok = false;
@@ -114,6 +115,9 @@ bool TMain::LoadDatabase() {
     WatchLoadedFiles();
     UpdateDatabaseCounts(true);
     ListStoreLinesAgain();
+    // The records shown follow the counts: those of the files a stopped read kept, and all of them
+    // again once a read goes through.
+    if (lastStopped || !loadStopNote_.empty()) ReadShownFileHeaders();
     // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
     // rebuild would drop.
     if (DatabaseForm && DatabaseForm->isVisible() && !DatabaseForm->SaveLine->isEnabled()) DatabaseForm->RefreshContents();

@@ -66,7 +66,8 @@ void TMain::ShownProject(App::OpenProjectState& shown) const {
 void TMain::ReadShownFileHeaders() {
     App::OpenProjectState shown;
     ShownProject(shown);
-    session_->ReadFileHeaders(shown);
+    // Until the next read, a stopped one shows only the records of the files it kept.
+    session_->ReadFileHeaders(shown, loadStopNote_.empty() ? nullptr : &App::ProjectState());
     ShowHeaders();
 }
 

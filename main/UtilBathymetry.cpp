@@ -255,7 +255,7 @@ BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const Bath
     const auto total = static_cast<std::int64_t>(files.size());
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const std::string& input = files[i];
-        FileRewrite rewrite(input, BATHY_LINE_WIDTH, result);
+        FileRewrite rewrite(input, BATHY_LINE_WIDTH, result, {progress, static_cast<std::int64_t>(i), total});
         if (!rewrite.HasSource()) return true;
         App::TDataSource& source = rewrite.Source();
         const std::string display = source.IsZipMember() ? std::string(source.GetMemberName()) : input;
@@ -278,12 +278,8 @@ BathyRunResult CorrectSPSFiles(const std::vector<std::string>& files, const Bath
         std::string error;
         std::int64_t number = 0;
         std::string record;
-        while (source.ReadLine(line) > 0) {
+        while (rewrite.ReadLine(line)) {
             ++number;
-            if ((number & 4095) == 0 && !ReportProgress(progress, static_cast<std::int64_t>(i), total)) {
-                result.Cancelled = true;
-                return false;
-            }
             // An empty line is passed over; the records after it are corrected too.
             if (line.empty() || (line.front() != 'S' && line.front() != 'R')) continue;
             record.assign(line);

@@ -57,6 +57,12 @@ bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& error
     return false;
 }
 
+bool SyncOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors) {
+    if (writer.Sync()) return true;
+    errors.push_back("Cannot write " + writer.Target() + ": " + ErrnoText());
+    return false;
+}
+
 bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors) {
     if (writer.Commit()) return true;
     errors.push_back("Cannot write " + writer.Target() + ": " + ErrnoText());
@@ -83,10 +89,10 @@ void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunRes
         if (!ReportProgress(progress, static_cast<std::int64_t>(i), total)) result.Cancelled = true;
         if (result.Cancelled || !step(i)) return;
     }
-    ReportProgress(progress, total, total);
 }
 
-FileRewrite::FileRewrite(const std::string& input, int lineWidth, RunResult& result) : result_(result) {
+FileRewrite::FileRewrite(const std::string& input, int lineWidth, RunResult& result, Domain::SPS::StopLook stop)
+    : result_(result), stop_(stop) {
     source_ = App::OpenDataSourceFromText(input, lineWidth);
     if (source_) return;
     result_.Errors.push_back("Cannot open " + input);
@@ -106,8 +112,19 @@ bool FileRewrite::Create(const std::string& output, const ReplaceAsker& mayRepla
 
 FileRewrite::~FileRewrite() = default;
 
+bool FileRewrite::ReadLine(std::string_view& line) { return stop_.Record() ? source_->ReadLine(line) > 0 : Stop(); }
+
+bool FileRewrite::Stop() {
+    // The temporary file goes with the writer.
+    result_.Cancelled = true;
+    out_ = nullptr;
+    writer_.reset();
+    return false;
+}
+
 bool FileRewrite::Finish(const std::string& failure) {
     if (!out_) return false;
+    if (stop_.Stopped()) return Stop();
     out_ = nullptr;
     std::string problem = failure;
     if (problem.empty() && source_->HasError()) problem = source_->GetErrorText();
@@ -117,6 +134,11 @@ bool FileRewrite::Finish(const std::string& failure) {
         ++result_.NotProcessed;
         return false;
     }
+    if (!SyncOutput(*writer_, result_.Errors)) {
+        ++result_.NotProcessed;
+        return false;
+    }
+    if (!stop_.Now()) return Stop();
     if (!CommitOutput(*writer_, result_.Errors)) {
         ++result_.NotProcessed;
         return false;

@@ -3,6 +3,8 @@
 // progress/cancel hook and the writing of 8-bit lines with CR LF. The tools read their inputs whole
 // (a line is never cut at a fixed width) and write every output through a temporary file that
 // replaces the target only when it is complete.
+#include "domain/SPSReadHooks.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -14,9 +16,6 @@ namespace App {
 class AtomicFileWriter;
 class TDataSource;
 }  // namespace App
-namespace Domain::SPS {
-class IReadProgress;
-}
 
 namespace MainUtil {
 
@@ -64,8 +63,9 @@ bool ReportProgress(Domain::SPS::IReadProgress* progress, std::int64_t done, std
 // The bytes of the line followed by CR LF.
 void WriteLine(std::FILE* out, std::string_view line);
 
-// Commits the writer; on failure an error naming the target goes into `errors` and false is
-// returned (the target is then as it was).
+// Syncs the writer's temporary file, or commits it; on failure an error naming the target goes into
+// `errors` and false is returned (the target is then as it was).
+bool SyncOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
 bool CommitOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
 // Creates the writer's temporary file; on failure an error naming the target.
 bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& errors);
@@ -74,16 +74,20 @@ bool CreateOutput(App::AtomicFileWriter& writer, std::vector<std::string>& error
 bool RefuseOwnInput(const std::string& input, const std::string& output, RunResult& result);
 
 // Runs step(i) for files 0 to count - 1, the progress told before each; stops when the progress
-// cancels (Cancelled set) or a step returns false. The count becomes the result's Files.
+// cancels or a step stops the run (Cancelled set either way), or a step returns false. Nothing is
+// told after the last file: there would be nothing left to stop. The count becomes the result's
+// Files.
 void ForEachFile(std::size_t count, Domain::SPS::IReadProgress* progress, RunResult& result,
                  const std::function<bool(std::size_t)>& step);
 
 // One input read whole, line by line, into one new output. A failure to open either is recorded
 // and counted as the file not processed; Finish replaces the output when everything went well.
+// The run's stop is looked at while the lines are read and once more before the output is put in
+// place: stopped, the run is Cancelled and the output's target stays as it was.
 class FileRewrite {
 public:
     // Opens the input; HasSource() tells whether it could be.
-    FileRewrite(const std::string& input, int lineWidth, RunResult& result);
+    FileRewrite(const std::string& input, int lineWidth, RunResult& result, Domain::SPS::StopLook stop = {});
     // Starts the output; false when there is no input, the file there is kept, or the output
     // cannot be created.
     bool Create(const std::string& output, const ReplaceAsker& mayReplace);
@@ -94,13 +98,19 @@ public:
 
     bool IsOpen() const { return out_ != nullptr; }
     App::TDataSource& Source() { return *source_; }
+    // The input's next line; false at its end, or once the run is stopped.
+    bool ReadLine(std::string_view& line);
     std::FILE* Out() { return out_; }
-    // Commits the output unless `failure` is set or the input failed while read; the file is then
-    // counted as processed, else as not processed with the error. False when not committed.
+    // Commits the output unless `failure` is set, the input failed while read or the run was
+    // stopped. A committed file counts as processed; one that is not, as not processed with the
+    // error, but for a stop, which counts nothing. False when not committed.
     bool Finish(const std::string& failure = {});
 
 private:
+    bool Stop();
+
     RunResult& result_;
+    Domain::SPS::StopLook stop_;
     std::unique_ptr<App::TDataSource> source_;
     std::unique_ptr<App::AtomicFileWriter> writer_;
     std::FILE* out_ = nullptr;

@@ -65,8 +65,10 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
     ForEachFile(files.size(), progress, result, [&](std::size_t i) {
         const std::string& input = files[i];
         bool ok = false;
+        Domain::SPS::StopLook stop(progress, static_cast<std::int64_t>(i), static_cast<std::int64_t>(files.size()));
         Domain::SPS::ConversionIO io;
         io.MayReplace = ConverterAsker(mayReplace);
+        io.Stop = &stop;
         if (kind == CONVERT_P190_TO_SPS) {
             // A file there loses what a P1/90 file cannot carry.
             if (mayReplace)
@@ -110,6 +112,7 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
                 }
                 if (!MayWriteOutput(there, mayReplace, result)) return true;
                 Domain::SPS::SPSConverter converter;
+                converter.Stop = &stop;
                 if (projection) converter.Projection = *projection;
                 ok = converter.ExportShapefile(revision, input, shp, 0, 0);
                 if (ok) result.Written.push_back(shp);
@@ -119,6 +122,11 @@ RunResult ConvertFiles(int kind, const std::vector<std::string>& files, const st
             } else {
                 ok = Domain::SPS::ConvertSPS21ToP190(input, P190OutputName(input), false, &io);
             }
+        }
+        // Stopped: the file is not finished, and its targets are as they were.
+        if (stop.Stopped()) {
+            result.Cancelled = true;
+            return false;
         }
         if (ok) {
             ++result.Processed;
@@ -217,11 +225,17 @@ RunResult ConvertSPS10Batch(const std::vector<Rev2File>& files, const Rev2Positi
         const Rev2File& file = files[i];
         std::string outcome = "NOT PROCESSED (format rev. 2.1)";
         if (file.Revision == Domain::SPS::Revision10) {
+            Domain::SPS::StopLook stop(progress, static_cast<std::int64_t>(i), static_cast<std::int64_t>(files.size()));
             Domain::SPS::ConversionIO io;
             io.MayReplace = ConverterAsker(mayReplace);
+            io.Stop = &stop;
             const bool ok = Domain::SPS::ConvertSPS1ToSPS21(file.Path, Rev2OutputName(file.Path), false,
                                                              positions.SourceStart, positions.SourceLength,
                                                              positions.ReceiverStart, positions.ReceiverLength, &io);
+            if (stop.Stopped()) {
+                result.Cancelled = true;
+                return false;
+            }
             std::string unread = Unread(io.UnreadSourceLines, "source", positions.SourceStart, positions.SourceLength);
             const std::string receivers =
                 Unread(io.UnreadReceiverLines, "receiver", positions.ReceiverStart, positions.ReceiverLength);

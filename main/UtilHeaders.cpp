@@ -45,18 +45,13 @@ HeaderRunResult ProcessDatabaseFiles(int operation, const std::vector<std::strin
             ++result.NotProcessed;
             return true;
         }
-        FileRewrite rewrite(file.Path, Domain::SPS::SPSLineWidth, result);
+        FileRewrite rewrite(file.Path, Domain::SPS::SPSLineWidth, result, {progress, static_cast<std::int64_t>(i), total});
         // The in-place operations asked their own question first.
         if (!rewrite.Create(file.Path, nullptr)) return true;
         if (operation == ATTACH_HEADER)
             for (const std::string& line : header) WriteLine(rewrite.Out(), line);
         std::string_view line;
-        std::int64_t number = 0;
-        while (rewrite.Source().ReadLine(line) > 0) {
-            if ((++number & 4095) == 0 && !ReportProgress(progress, static_cast<std::int64_t>(i), total)) {
-                result.Cancelled = true;
-                return false;
-            }
+        while (rewrite.ReadLine(line)) {
             if (line.empty()) continue;
             if (dropHeaders && line.front() == 'H') continue;
             WriteLine(rewrite.Out(), line);

@@ -45,15 +45,10 @@ PointRangeRunResult ExtractPointRange(const std::vector<std::string>& files, con
         if (RefuseOwnInput(input, output, result)) return true;
         // Packed, the unpacked output is removed again: both are asked about.
         if (range.Zip && !MayWriteOutput(output + ".zip", mayReplace, result)) return true;
-        FileRewrite rewrite(input, Domain::SPS::SPSLineWidth, result);
+        FileRewrite rewrite(input, Domain::SPS::SPSLineWidth, result, {progress, static_cast<std::int64_t>(i), total});
         if (!rewrite.Create(output, mayReplace)) return true;
         std::string_view line;
-        std::int64_t number = 0;
-        while (rewrite.Source().ReadLine(line) > 0) {
-            if ((++number & 4095) == 0 && !ReportProgress(progress, static_cast<std::int64_t>(i), total)) {
-                result.Cancelled = true;
-                return false;
-            }
+        while (rewrite.ReadLine(line)) {
             if (!line.empty() && (line.front() == 'S' || line.front() == 'R')) {
                 const double point = RecordPointNumber(line, revision);
                 if (point < low || point > high) continue;

@@ -65,11 +65,11 @@ public:
         fileFailed_ = false;
         current_ = nullptr;
         currentValue_.clear();
+        Domain::SPS::StopLook stop(progress, fileIndex, fileCount);
         bool cancelled = false;
         std::string_view line;
-        std::int64_t lineCount = 0;
         while (source->ReadLine(line) > 0) {
-            if ((++lineCount & 4095) == 0 && !ReportProgress(progress, fileIndex, fileCount)) {
+            if (!stop.Record()) {
                 cancelled = true;
                 break;
             }
@@ -87,7 +87,11 @@ public:
             ++result_.NotProcessed;
             return !cancelled;
         }
-        if (cancelled) {
+        // The pieces are all synced before the last look at the stop, and only then put in place: a
+        // stop leaves none of this input's new.
+        for (auto& [path, piece] : pieces_)
+            if (!cancelled && !piece.Kept && !piece.Failed && !SyncOutput(*piece.Writer, result_.Errors)) piece.Failed = true;
+        if (cancelled || !stop.Now()) {
             pieces_.clear();
             return false;
         }

@@ -8,7 +8,8 @@
 
 namespace App {
 
-bool ReadFileHeaders(const OpenProjectState& state, IProjectHost& host, file_headers& headers) {
+bool ReadFileHeaders(const OpenProjectState& state, IProjectHost& host, file_headers& headers,
+                     const OpenProjectState* held) {
     std::string* firstRecord[SPS_FILE_KIND_COUNT] = {&headers.SRecord1, &headers.RRecord1, nullptr, &headers.ARecord1};
     bool headersDone = false;
     for (int kind = 0; kind < SPS_FILE_KIND_COUNT; ++kind) {
@@ -16,6 +17,7 @@ bool ReadFileHeaders(const OpenProjectState& state, IProjectHost& host, file_hea
         const std::string folder = state.ResolvedFolder(kind);
         for (const file_data_struct& entry : ListedFilesOnDisk(state, kind)) {
             const std::string path = Utils::CombinePath(folder, entry.FileName);
+            if (held && !HoldsAsOnDisk(*held, kind, path)) continue;
             const std::unique_ptr<TDataSource> source = OpenDataSourceFromText(path, 1024);
             if (!source) {
                 host.ShowError("Cannot open " + path);

@@ -20,6 +20,9 @@ struct file_headers {
 // Reads the files of each kind in list order until the header records have been taken (from the
 // first file that has any) and a first data record has been read. False, with "Cannot open <path>"
 // shown, at the first file that cannot be opened; fields filled before it keep their texts.
-bool ReadFileHeaders(const OpenProjectState& state, IProjectHost& host, file_headers& headers);
+// With `held` (the store after a stopped read), a listed file the store does not hold whole as it
+// is on disk is passed over: what shows nothing in the counts shows none of its records either.
+bool ReadFileHeaders(const OpenProjectState& state, IProjectHost& host, file_headers& headers,
+                     const OpenProjectState* held = nullptr);
 
 }  // namespace App

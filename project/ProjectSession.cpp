@@ -153,9 +153,9 @@ bool ProjectSession::OpenProject(const std::string& givenPath) {
 
 bool ProjectSession::ReadFileHeaders() { return ReadFileHeaders(state_); }
 
-bool ProjectSession::ReadFileHeaders(const OpenProjectState& shown) {
+bool ProjectSession::ReadFileHeaders(const OpenProjectState& shown, const OpenProjectState* held) {
     headers_ = {};
-    return App::ReadFileHeaders(shown, host_, headers_);
+    return App::ReadFileHeaders(shown, host_, headers_, held);
 }
 
 void ProjectSession::ClearStore() {

@@ -67,8 +67,9 @@ public:
     const file_headers& GetHeaders() const { return headers_; }
     // Reads the headers again (the Scan and the Setup window's format page ask for them).
     bool ReadFileHeaders();
-    // From the lists and folders of another state (what the Setup window shows, not yet applied).
-    bool ReadFileHeaders(const OpenProjectState& shown);
+    // From the lists and folders of another state (what the Setup window shows, not yet applied);
+    // with `held`, only of the files it holds whole (App::ReadFileHeaders).
+    bool ReadFileHeaders(const OpenProjectState& shown, const OpenProjectState* held = nullptr);
 
 private:
     bool WriteProject(const proj_parms_struct& parms, const std::string& path);

@@ -50,6 +50,18 @@ std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, i
     return files;
 }
 
+bool HoldsAsOnDisk(const OpenProjectState& state, int kind, const std::string& path) {
+    const OpenProjectState::FileSlots& slots = state.Files(kind);
+    if (!slots.IsAllocated()) return false;
+    for (std::int32_t i = 0; i < state.LoadedFileCount[static_cast<std::size_t>(kind)]; ++i) {
+        const TFileData* slot = slots.Find(static_cast<std::size_t>(i));
+        if (!slot || !slot->loaded || !Utils::IsSameFile(path, slot->fullPath)) continue;
+        const Utils::FileAttr now = Utils::GetFileAttr(path);
+        return now.ModifiedTime == slot->searchRec.ModifiedTime && now.Size == slot->searchRec.Size;
+    }
+    return false;
+}
+
 std::vector<std::string> ListedFilesMissing(const OpenProjectState& state) {
     std::vector<std::string> missing;
     std::set<std::string> seen;

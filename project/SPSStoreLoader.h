@@ -19,6 +19,10 @@ namespace App {
 // the project shows and loads; a listed file that is missing is left out until it is back.
 std::vector<file_data_struct> ListedFilesOnDisk(const OpenProjectState& state, int kind);
 
+// Whether a loaded file of the kind is the one at the path, read whole and unchanged on disk since:
+// a file a stopped read did not finish, or one that changed after it was read, is not.
+bool HoldsAsOnDisk(const OpenProjectState& state, int kind, const std::string& path);
+
 // The full paths of the listed files that are not on disk, every kind in turn, each path once.
 std::vector<std::string> ListedFilesMissing(const OpenProjectState& state);
 // One message for all of them, empty when none is missing; a long list is cut so the box fits a

@@ -450,6 +450,20 @@ void ShapeFileWriter::Discard()
     stagingLock_ = -1;
 }
 
+void ShapeFileWriter::Abandon()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    closeResult_ = false;
+    if (wrapper_) {
+        wrapper_->CloseSHP();
+        wrapper_->CloseDBF();
+        wrapper_.reset();
+    }
+    Discard();
+}
+
 bool ShapeFileWriter::Close()
 {
     if (closed_)

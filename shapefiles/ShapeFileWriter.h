@@ -50,6 +50,9 @@ public:
     // Completes the files and moves them to their names. False, with the reasons in the error
     // list and no file of the set left behind, when anything failed.
     bool Close();
+    // Drops what was written, for a write that was stopped: the set under the name stays as it was,
+    // and Close does nothing more.
+    void Abandon();
 
 private:
     void AddDBFFields();

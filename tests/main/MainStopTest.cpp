@@ -1,7 +1,7 @@
 // Esc stops long work as its Stop button or question does, in whichever window has the focus: QC
 // Process All and the QC plots' read of the stored results, the read of the survey, every phase of the Scan, the database window's long tools,
-// the database window's saves of its files, the current tools' Process and Report, and the map's
-// reading of its background graphics.
+// the database window's saves of its files, the current tools' Process and Report, the map's
+// reading of its background graphics, and the Utilities within the file they work on.
 #include "currents/ui/CurrentUtilsForm.h"
 #include "database/DatabaseFiles.h"
 #include "gui/LogViewForm.h"
@@ -18,6 +18,7 @@
 #include "qc/ui/TSPSList.h"
 #include "scan/ScanStop.h"
 #include "shapefiles/ShapeFileReader.h"
+#include "support/DesktopRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,8 +39,10 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -347,6 +350,62 @@ TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
     EXPECT_TRUE(state.DataLoaded);
     EXPECT_EQ(LoadedSourceLines(), 85);
     EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString().find("stopped"), std::string::npos);
+}
+
+// Esc from the program's first frame while it reads its project's survey at start: the file it was
+// reading, and those after it, show nothing, their line-format and first records included, so that
+// the records shown agree with the counts; the files it read whole show theirs; and a read that goes
+// through shows them all again.
+TEST(MainStop, AReadStoppedAtStartShowsNoRecordOfTheFilesItDidNotKeep) {
+    struct read_case {
+        const char* pressedWhile;  // the status
+        bool sourcesKept;
+        const char* said;
+    };
+    const read_case cases[] = {
+        {"Reading Demo.s01", false, "Reading stopped: 0 of 1 source files read"},
+        {"Reading Demo.r01", true, "Reading stopped: 0 of 1 receiver files read"},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.pressedWhile);
+        MainTest::MainFixture f;
+        // Long enough for the reads to look at the stop inside them (every 1000 records); the sources
+        // hold the project's only line-format record.
+        WriteSourceFile(f, "Demo.s01", 6001, 40, 60);
+        WriteSourceFile(f, "Demo.r01", 1001, 40, 60, "Demo.r01");
+        const fs::path sources = f.demo / "SPS" / "Demo.s01";
+        std::string text = TestSupport::ReadFileBytes(sources);
+        text.insert(text.find('\n') + 1, "H31 Line number format         Line 2-11 Point 12-21;\r\n");
+        TestSupport::WriteFileBytes(sources, text);
+        // Opened once, the project is the one the program starts with.
+        f.StartDemo();
+        const auto shown = [&f] {
+            return std::vector<std::string>{MainTest::Label(f.main->H31), MainTest::Label(f.main->SRecord1),
+                                            MainTest::Label(f.main->RRecord1), MainTest::Label(f.main->NoSLines),
+                                            MainTest::Label(f.main->NoRLines)};
+        };
+        const std::vector<std::string> whole = shown();
+        ASSERT_EQ(whole[0].rfind("H31 ", 0), 0u);
+        ASSERT_EQ(whole[1].rfind("S   6001.00", 0), 0u);
+        ASSERT_EQ(whole[2].rfind("R   1001.00", 0), 0u);
+
+        f.main.reset();
+        f.main = std::make_unique<TMain>();
+        f.main->Session().ClearStore();
+        PressEscWhile(f.main.get(), [&f, &c] { return f.main->statusBar()->currentMessage().startsWith(c.pressedWhile); });
+        f.ShowStarted();
+        EXPECT_FALSE(App::ProjectState().DataLoaded);
+        EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString(), c.said);
+        const std::string none = "(none)", empty = App::DatabaseCountText(0, 0);
+        const std::vector<std::string> kept = c.sourcesKept ? std::vector<std::string>{whole[0], whole[1], none, whole[3], empty}
+                                                            : std::vector<std::string>{none, none, none, empty, empty};
+        EXPECT_EQ(shown(), kept);
+        EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+        f.main->MapBtn->click();
+        EXPECT_TRUE(App::ProjectState().DataLoaded);
+        EXPECT_EQ(shown(), whole);
+    }
 }
 
 // Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
@@ -931,5 +990,214 @@ TEST(MainStop, EscStopsTheReadingOfTheMapsBackgroundGraphics) {
             break;
         }
         EXPECT_EQ(f.recorder.Asked().size(), asked) << f.recorder.Last().Text;
+    }
+}
+
+namespace {
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = TestSupport::ReadFileBytes(entry.path());
+    return files;
+}
+
+// The size of the temporary file a writer has beside its target, -1 while there is none.
+std::intmax_t TempFileSize(const fs::path& folder, const std::string& target) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("." + target + ".", 0) == 0 && entry.path().extension() == ".tmp")
+            return static_cast<std::intmax_t>(entry.file_size());
+    }
+    return -1;
+}
+
+// Answers each "Stop ...?" a moment after it is asked, as a user would, with the answer the test
+// queued for it; meanwhile the work must wait, every file of the folder staying as it was.
+class SlowStopAnswers {
+public:
+    explicit SlowStopAnswers(fs::path folder) : folder_(std::move(folder)) {
+        previous_ = Gui::SetModalResponder([this](const Gui::ModalQuestion& question) {
+            if (question.Text.rfind("Stop ", 0) == 0) {
+                const std::map<std::string, std::string> before = FolderBytes(folder_);
+                QTest::qWait(100);
+                workedWhileAsked = workedWhileAsked || FolderBytes(folder_) != before;
+            }
+            return previous_(question);
+        });
+    }
+    ~SlowStopAnswers() { Gui::SetModalResponder(std::move(previous_)); }
+    bool workedWhileAsked = false;
+
+private:
+    fs::path folder_;
+    Gui::ModalResponder previous_;
+};
+
+// The lines of an SPS text but its headers, each ended by CR LF, as Remove Headers writes them.
+std::string WithoutHeaders(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() != 'H') kept += line + "\r\n";
+    }
+    return kept;
+}
+
+// Where Esc is pressed in a run of a utility, and the answer to its question.
+struct stop_case {
+    const char* name;
+    bool lastFileWhole;  // once the last output is written whole, as it is put in place; else in the first
+    int answer;
+};
+
+const stop_case StopCases[] = {
+    {"Yes within the first file", false, Gui::IDYES},
+    {"Yes as the last file is put in place", true, Gui::IDYES},
+    {"No", false, Gui::IDNO},
+};
+
+}  // namespace
+
+// Esc during Remove Headers, within the records of its first file or once its last file is written
+// whole and synced: while "Stop Remove Headers?" is asked the work waits; Yes leaves the file it was
+// in as it was, with the files finished before it, no temporary file beside them, and says how far
+// it got; No goes on to the end.
+TEST(MainStop, EscStopsRemoveHeadersInTheFileItWasPressedIn) {
+    for (const stop_case& c : StopCases) {
+        SCOPED_TRACE(c.name);
+        MainTest::MainFixture f;
+        // 5000 source records: the stop is looked at within the file.
+        WriteSourceFile(f, "Demo.s01", 6001, 50, 100);
+        f.StartDemo();
+        const fs::path folder = f.demo / "SPS";
+        const std::vector<std::string> names = {"Demo.r01", "Demo.s01", "Demo.x01"};
+        std::map<std::string, std::string> before = FolderBytes(folder), processed;
+        for (const std::string& name : names) processed[name] = WithoutHeaders(before[name]);
+        PressEscWhile(f.main.get(), [&] {
+            if (c.lastFileWhole) return TempFileSize(folder, "Demo.x01") == static_cast<std::intmax_t>(processed["Demo.x01"].size());
+            const std::intmax_t written = TempFileSize(folder, "Demo.s01");
+            return written > 0 && written < static_cast<std::intmax_t>(processed["Demo.s01"].size());
+        });
+        SlowStopAnswers slow(folder);
+        f.recorder.QueueResult(Gui::IDOK);  // "Header will be removed ..."
+        f.recorder.QueueResult(c.answer);
+        f.main->MainMenuUtilitiesRemoveHeaders->trigger();
+
+        ASSERT_GE(f.recorder.Asked().size(), 3u);
+        EXPECT_EQ(f.recorder.Asked()[1].Text, "Stop Remove Headers?");
+        EXPECT_FALSE(slow.workedWhileAsked) << "the work went on behind the question";
+        const std::string said = f.recorder.Asked()[2].Text;
+        const std::string expected = c.answer == Gui::IDNO ? "1 S file \n1 R file \n1 X file \n\nProcessed"
+                                     : c.lastFileWhole     ? "1 S file \n1 R file \n0 X files\n\nRemove Headers stopped: 2 of 3 files finished"
+                                                           : "0 S files\n0 R files\n0 X files\n\nRemove Headers stopped: 0 of 3 files finished";
+        EXPECT_EQ(said.rfind("Remove Headers\n\n" + expected + " ", 0), 0u) << said;
+        std::map<std::string, std::string> now = FolderBytes(folder);
+        EXPECT_EQ(now.size(), names.size()) << "a temporary file is left";
+        for (const std::string& name : names) {
+            const bool done = c.answer == Gui::IDNO || (c.lastFileWhole && name != "Demo.x01");
+            EXPECT_TRUE(now[name] == (done ? processed[name] : before[name])) << name << (done ? " is not processed" : " was changed");
+        }
+    }
+}
+
+// Esc while SPS to P1/90 converts a file, within its records or once its output is written whole
+// and synced: while "Stop the conversion?" is asked the conversion waits; Yes leaves the output of
+// the run before as it was, no temporary file beside it, and says how far it got; No writes the
+// output whole.
+TEST(MainStop, EscStopsTheConversionOfAFileWithinIt) {
+    MainTest::MainFixture f;
+    WriteSourceFile(f, "Demo.s01", 6001, 50, 100);
+    const fs::path folder = f.demo / "SPS";
+    const std::string input = (folder / "Demo.s01").string();
+    f.recorder.Queue({1, input, {}});
+    f.main->MainMenuUtilitiesSPStoP190->trigger();
+    const std::string whole = TestSupport::ReadFileBytes(folder / "Demo.P190");
+    ASSERT_GT(whole.size(), 5000u * 80u);
+
+    for (const stop_case& c : StopCases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::WriteFileBytes(folder / "Demo.P190", "the output of the run before\r\n");
+        const std::map<std::string, std::string> before = FolderBytes(folder);
+        PressEscWhile(f.main.get(), [&] {
+            const std::intmax_t written = TempFileSize(folder, "Demo.P190");
+            return c.lastFileWhole ? written == static_cast<std::intmax_t>(whole.size())
+                                   : written > 0 && written < static_cast<std::intmax_t>(whole.size());
+        });
+        SlowStopAnswers slow(folder);
+        const std::size_t asked = f.recorder.Asked().size();
+        f.recorder.Queue({1, input, {}});
+        f.recorder.QueueResult(Gui::IDYES);  // replace the output
+        f.recorder.QueueResult(c.answer);
+        f.main->MainMenuUtilitiesSPStoP190->trigger();
+
+        ASSERT_GE(f.recorder.Asked().size(), asked + 3);
+        EXPECT_EQ(f.recorder.Asked()[asked + 2].Text, "Stop the conversion?");
+        EXPECT_FALSE(slow.workedWhileAsked) << "the work went on behind the question";
+        if (c.answer == Gui::IDYES) {
+            EXPECT_EQ(f.recorder.Last().Text, "The conversion stopped: 0 of 1 file finished");
+            EXPECT_TRUE(FolderBytes(folder) == before) << "the output was replaced, or a temporary file is left";
+        } else {
+            EXPECT_EQ(f.recorder.Asked().size(), asked + 3) << f.recorder.Last().Text;
+            EXPECT_TRUE(TestSupport::ReadFileBytes(folder / "Demo.P190") == whole);
+            EXPECT_EQ(FolderBytes(folder).size(), before.size());
+        }
+    }
+}
+
+// Esc while Export to Shape File reads a file, or as it puts the set of a short file in place, and
+// once Split by Point Index has written its piece whole, as the piece is put in place: "Stop ...?"
+// Yes writes nothing of the file and says how far the run got.
+TEST(MainStop, EscStopsTheShapefileExportAndTheSplitInTheFile) {
+    struct utility_case {
+        const char* name;
+        QAction* TMain::*action;
+        bool big;  // 10,000 records, else the demo's 61
+        const char* question;
+        const char* said;
+    };
+    const utility_case cases[] = {
+        {"Export to Shape File", &TMain::MainMenuUtilitiesExporttoShapeFile, true, "Stop the conversion?",
+         "The conversion stopped: 0 of 1 file finished"},
+        {"Export to Shape File of a short file", &TMain::MainMenuUtilitiesExporttoShapeFile, false,
+         "Stop the conversion?", "The conversion stopped: 0 of 1 file finished"},
+        {"Split by Point Index", &TMain::SplitbyPointIndex, true, "Stop splitting?", "Splitting stopped: 0 of 1 file finished"},
+    };
+    for (const utility_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainTest::MainFixture f;
+        TestSupport::DesktopRecorder desktop;
+        // Of one point index.
+        if (c.big) WriteSourceFile(f, "Demo.s01", 6001, 100, 100);
+        const fs::path folder = f.demo / "SPS", pieces = folder / "Demo_lines";
+        const std::string input = (folder / "Demo.s01").string();
+        const std::map<std::string, std::string> before = FolderBytes(folder);
+        PressEscWhile(f.main.get(), [&] {
+            if (c.action == &TMain::SplitbyPointIndex)
+                return fs::is_directory(pieces) && TempFileSize(pieces, "Demo.1.s01") == static_cast<std::intmax_t>(before.at("Demo.s01").size());
+            // The set is written in a folder of its own beside the target.
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                if (!entry.is_directory() || entry.path().filename().string().rfind(".Demo.", 0) != 0) continue;
+                std::error_code error;
+                const std::uintmax_t shapes = fs::file_size(entry.path() / "Demo.s01.shp", error);
+                // A point with its depth and number is 44 bytes: pressed in the first half.
+                return !error && (!c.big || (shapes > 0 && shapes < 10000 * 44 / 2));
+            }
+            return false;
+        });
+        f.recorder.Queue({1, input, {}});
+        f.recorder.QueueResult(Gui::IDYES);
+        (f.main.get()->*c.action)->trigger();
+
+        ASSERT_GE(f.recorder.Asked().size(), 3u);
+        EXPECT_EQ(f.recorder.Asked()[1].Text, c.question);
+        EXPECT_EQ(f.recorder.Last().Text, c.said);
+        std::map<std::string, std::string> now = FolderBytes(folder);
+        EXPECT_TRUE(now == before) << "an output was written";
+        EXPECT_TRUE(!fs::exists(pieces) || fs::is_empty(pieces)) << "a piece was written";
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(entry.is_regular_file() || entry.path() == pieces) << entry.path() << " is left";
     }
 }
