@@ -98,7 +98,8 @@ set(VELMOR_TEST_TIMEOUT 300 CACHE STRING "Seconds a test suite may run")
 function(velmor_test_suites target prefix)
   set(_exe "$<TARGET_FILE:${target}>")
   set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
-  set(_env "QT_QPA_PLATFORM=offscreen|VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp|XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config|XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
+  # The test mains give each test user folders of its own, under VELMOR_TEST_TMP.
+  set(_env "QT_QPA_PLATFORM=offscreen|VELMOR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake" CONTENT
 "if(EXISTS \"${_exe}\")
   if(NOT EXISTS \"${_list}\" OR NOT \"${_list}\" IS_NEWER_THAN \"${_exe}\" OR

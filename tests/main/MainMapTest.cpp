@@ -628,12 +628,16 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
     QApplication::processEvents();
     ASSERT_TRUE(f.map->isVisible());
     const std::string title = "velmor-map-" + std::to_string(getpid());
-    // CUPS-PDF names its files after the job's user: the one this job adds is the new one.
+    // CUPS-PDF puts the jobs of every run on this machine in one folder, naming each file after its
+    // job's title: this job's is the new one that starts with this process' title.
     const fs::path folder = CupsPdfFolder();
     const bool folderThere = fs::exists(folder);
     std::set<fs::path> before;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) before.insert(e.path());
+    const auto ours = [&](const fs::path& file) {
+        return !before.count(file) && file.extension() == ".pdf" && file.filename().string().starts_with(title);
+    };
     // The title, then the list of destinations: PDF file first, then the printers.
     f.recorder.Queue(Gui::ModalAnswer{1, {}, {}, {title}});
     f.recorder.Queue(Gui::ModalAnswer{1, {}, {1}});
@@ -650,7 +654,7 @@ TEST(MainMap, PrintsThroughTheSystemsPrintersAsWellAsToPdf) {
     QDeadlineTimer deadline(90000);
     while (printed.empty() && !deadline.hasExpired()) {
         for (const auto& e : fs::directory_iterator(folder, ec))
-            if (!before.count(e.path()) && e.path().extension() == ".pdf") printed = e.path();
+            if (ours(e.path())) printed = e.path();
         if (printed.empty()) QThread::msleep(200);
     }
     // The backend writes the file after making it: wait until it stops growing.

@@ -26,11 +26,8 @@
 
 namespace {
 
-// The demo processed by QC over its source lines, with the QC window open; plot settings kept in the
-// scratch folder.
+// The demo processed by QC over its source lines, with the QC window open.
 struct QCDemo : MainTest::MainFixture {
-    TestSupport::ScopedEnv data{"XDG_DATA_HOME", dir.File("data").c_str()};
-
     // One depth item, or two items of every attribute (the second by point index 1).
     explicit QCDemo(bool many = false) {
         QCForm = new TQC();

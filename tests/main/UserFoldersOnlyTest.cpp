@@ -52,6 +52,8 @@ TEST(UserFoldersOnly, DISABLED_Run) {
     const char* survey = std::getenv("VELMOR_USER_FOLDERS_RUN");
     if (!survey) GTEST_SKIP() << "run by UserFoldersOnly.AStartScanQCPlotAndSaveWriteNothingOutside";
     const fs::path demo = survey;
+    // As the user starts the program: no XDG folders, only HOME (the test main points them elsewhere).
+    const TestSupport::ScopedEnv config("XDG_CONFIG_HOME", nullptr), data("XDG_DATA_HOME", nullptr);
     Gui::ScopedModalRecorder recorder;
     for (int i = 0; i < 20; ++i) recorder.QueueResult(Gui::IDNO);  // no side file is opened
     auto main = std::make_unique<TMain>();

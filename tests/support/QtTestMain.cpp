@@ -1,7 +1,9 @@
 // Test main of the tests that draw or show windows: one QApplication on the offscreen platform for
 // the whole run.
 #include <QApplication>
+#include <QCursor>
 #include <QPointer>
+#include <QSettings>
 #include <QThreadPool>
 #include <QWidget>
 #include <clocale>
@@ -51,10 +53,26 @@ private:
     std::set<QWidget*> before_;
 };
 
+// Each test starts with the mouse where the run found it: a move to the point where an earlier test
+// left it would move nothing, and the widget under it would see no event.
+class MouseWhereTheRunStarted : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { QCursor::setPos(start_); }
+
+private:
+    QPoint start_ = QCursor::pos();
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Each test's user folders, Qt's own settings (the file dialog's history) with them: Qt keeps
+    // their folder from its first use unless told.
+    TestSupport::UseOwnUserFolders([](const std::string& configHome) {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(configHome));
+    });
     QApplication app(argc, argv);
     setlocale(LC_NUMERIC, "C");
     // As the program does at start-up.
@@ -63,6 +81,7 @@ int main(int argc, char** argv) {
     TestSupport::SetForkPreparation([] { QThreadPool::globalInstance()->waitForDone(); });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WindowsLeftBehind);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new MouseWhereTheRunStarted);
 #ifdef VELMOR_TEST_WINDOWS
     // A question that no test prepared an answer for would wait for a click that never comes: it
     // fails the test at once and is answered Cancel, so the rest of the suite still runs.

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 int main(int argc, char** argv) {
+    TestSupport::UseOwnUserFolders();
     ::testing::InitGoogleTest(&argc, argv);
     return TestSupport::RunAllTests();
 }

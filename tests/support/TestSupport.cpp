@@ -345,6 +345,40 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
 
 namespace TestSupport {
 
+namespace {
+
+class OwnUserFolders : public ::testing::EmptyTestEventListener {
+public:
+    explicit OwnUserFolders(std::function<void(const std::string&)> follow) : follow_(std::move(follow)) {
+        PointAt(run_.Path());
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        test_.emplace();
+        PointAt(test_->Path());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        PointAt(run_.Path());
+        test_.reset();
+    }
+
+private:
+    void PointAt(const std::filesystem::path& root) {
+        const std::string config = (root / "config").string();
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        if (follow_) follow_(config);
+    }
+    std::function<void(const std::string&)> follow_;
+    TempDir run_;
+    std::optional<TempDir> test_;
+};
+
+}  // namespace
+
+void UseOwnUserFolders(std::function<void(const std::string& configHome)> follow) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnUserFolders(std::move(follow)));
+}
+
 int RunAllTests() {
     if (RUN_ALL_TESTS() != 0) return 1;
     if (GTEST_FLAG_GET(list_tests)) return 0;

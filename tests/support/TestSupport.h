@@ -138,6 +138,13 @@ namespace TestSupport {
 // such a suite as skipped by this code alone, never by a text that a failing run prints too.
 inline constexpr int kAllSkippedExitCode = 77;
 
+// Points the user's folders (the XDG config and data homes) at a scratch folder of the run, and at
+// an empty one of its own during each test: what a test leaves there (plot attributes, window
+// places, settings) meets no later test, no other run and not the user's own folders. `follow` is
+// told each config home pointed at, for what keeps its folder from its first use. Called first in
+// main, before anything reads them.
+void UseOwnUserFolders(std::function<void(const std::string& configHome)> follow = {});
+
 // Runs the selected tests after InitGoogleTest. Returns 1 when a test failed or when no test ran,
 // kAllSkippedExitCode when every test that ran was skipped, 0 otherwise.
 int RunAllTests();

@@ -19,6 +19,7 @@
 #include "map/PointInfo.h"
 #include "map/ui/MapImage.h"
 #include "project/OpenProjectState.h"
+#include "project/ProjectSession.h"
 #include "project/SPSStoreLoader.h"
 #include "project/VelmorProjectFile.h"
 #include "support/TestSupport.h"
@@ -38,7 +39,8 @@ public:
     std::vector<std::string> errors;
 };
 
-// The demo survey loaded into the open project's store, as the main window loads it.
+// The demo survey loaded into the open project's store, as the main window loads it, as it is on
+// disk: a read keeps the files it holds unchanged, points an earlier test killed among them.
 bool LoadDemo() {
     const fs::path prj = fs::path(VELMOR_FIXTURES_DIR) / ".." / ".." / "examples" / "demo" / "Demo.prj";
     App::OpenProjectState& state = App::ProjectState();
@@ -52,6 +54,7 @@ bool LoadDemo() {
     state.NumAFiles = static_cast<std::int32_t>(parms.A_Files.size());
     if (!state.SFileData.IsAllocated()) state.AllocateSlots();
     QuietHost host;
+    App::ProjectSession(state, host, std::string()).ClearStore();
     return App::SPSStoreLoader(state, host).LoadDatabase() && state.LoadedFileCount[0] > 0;
 }
 
@@ -287,7 +290,7 @@ TEST_F(MapFormTest, ClosingWithUnsavedEditsAsks) {
     recorder.QueueResult(Gui::IDCANCEL);
     EXPECT_FALSE(form->close());
     EXPECT_EQ(recorder.Asked().size(), 3u);
-    map.ForgetEdits();  // the shared store goes on to the next test unedited
+    map.ForgetEdits();
 }
 
 TEST_F(MapFormTest, RightClickOnAShotOffersTheKillButARightDragOnlyMeasures) {
