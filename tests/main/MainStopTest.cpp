@@ -562,12 +562,19 @@ TEST(MainStop, TheScansChecksWaitWhileClosingAsksWhetherToStopIt) {
             holding = true;
             changed.notify_all();
         };
-        // The user closes the program once the checks of the lines have begun.
-        watch.progressed = [&](Scan::scan_phase phase, Scan::ScanStop& stop) {
-            if (phase != Scan::scan_phase::Integrity || scan.exchange(&stop)) return;
-            QMetaObject::invokeMethod(f.main.get(), [&f] { f.main->close(); }, Qt::QueuedConnection);
-        };
         bool asked = false, held = false;
+        std::atomic<bool> workerWaited = false;
+        // The user closes the program once the checks of the lines have begun; the checks' thread
+        // waits for the question, so that it has lines left to check however slowly the window
+        // comes to its events.
+        watch.progressed = [&](Scan::scan_phase phase, Scan::ScanStop& stop) {
+            if (phase != Scan::scan_phase::Integrity) return;
+            if (!scan.exchange(&stop))
+                QMetaObject::invokeMethod(f.main.get(), [&f] { f.main->close(); }, Qt::QueuedConnection);
+            if (QThread::currentThread() == qApp->thread() || workerWaited.exchange(true)) return;
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; });
+        };
         PhaseWork whenHeld{}, later{};
         const auto doneNow = [&] {
             PhaseWork work{};
@@ -576,9 +583,10 @@ TEST(MainStop, TheScansChecksWaitWhileClosingAsksWhetherToStopIt) {
         };
         const Gui::ModalResponder recorder = Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
             if (q.Text != "Scan is running.\n\nStop it and exit?") return Gui::ModalAnswer{};
-            asked = true;
             {
                 std::unique_lock lock(mutex);
+                asked = true;
+                changed.notify_all();
                 held = changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding; });
             }
             whenHeld = doneNow();
