@@ -255,6 +255,28 @@ void FilterSnapshot::Delete() { file_.reset(); }
 
 std::string FilterSnapshot::FileName() const { return file_ ? file_->fileName().toStdString() : std::string(); }
 
+namespace {
+
+// CR LF and a lone CR become LF, in one pass: a replace of "\r\n" moves the rest of the text at every
+// line and took a third of a second on a report of half a million lines.
+QString WithLineFeeds(const QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) return text;
+    QString out;
+    out.reserve(text.size());
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(QLatin1Char('\r'), from)) >= 0;) {
+        out.append(all.sliced(from, at - from));
+        out.append(QLatin1Char('\n'));
+        from = at + 1;
+        if (from < text.size() && text[from] == QLatin1Char('\n')) ++from;
+    }
+    out.append(all.sliced(from));
+    return out;
+}
+
+}  // namespace
+
 bool ReadTextFile(const std::string& path, QString& text, TextFileFormat& format, std::string& error) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -282,9 +304,7 @@ bool ReadTextFile(const std::string& path, QString& text, TextFileFormat& format
         format.LineBreak = QStringLiteral("\n");
     else if (bytes.contains('\r'))
         format.LineBreak = QStringLiteral("\r");
-    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    decoded.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text = std::move(decoded);
+    text = WithLineFeeds(decoded);
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
@@ -209,35 +211,92 @@ void TLogView::SetFileName(const std::string& path) {
     Folder = Utils::ExtractDirectory(path);
 }
 
-bool TLogView::LoadInto(const std::string& path, std::string& error) {
+bool TLogView::LoadInto(const std::string& path, std::string& error, bool inSteps) {
     QString text;
     Gui::TextFileFormat format;
     if (!Gui::ReadTextFile(path, text, format, error)) return false;
+    // A text still being shown in steps gives way.
+    if (IsLoading()) HoldWhileLoading(false);
     // A new text ends any filter: its snapshot belongs to the old one.
     snapshot_.Delete();
     Filtered = false;
     MainLog->setReadOnly(readOnly_);
-    MainLog->setPlainText(text);
     FileFormat = format;
+    if (!inSteps || text.isEmpty()) {
+        MainLog->setPlainText(text);
+        return true;
+    }
+    MainLog->clear();
+    pending_ = std::move(text);
+    shown_ = 0;
+    HoldWhileLoading(true);
+    ShowNextPart();
     return true;
 }
 
 void TLogView::LoadFile(bool load) {
-    if (load) {
-        std::string message;
-        {
-            Gui::BusyCursor busy;
-            std::string error;
-            if (!IsExistingFile(FileName))
-                message = "Unable to find file: " + FileName;
-            else if (!LoadInto(FileName, error))
-                message = "Unable to open file:\n\n" + FileName + "\n\n" + error;
-            else
-                setWindowTitle(Q(FileName));
-        }
-        if (!message.empty()) Gui::ShowErrorMessage(message);
+    if (load) LoadFileName(false);
+    MainLog->document()->setModified(false);
+}
+
+void TLogView::LoadFileInSteps() {
+    LoadFileName(true);
+    MainLog->document()->setModified(false);
+}
+
+void TLogView::LoadFileName(bool inSteps) {
+    std::string message;
+    {
+        Gui::BusyCursor busy;
+        std::string error;
+        if (!IsExistingFile(FileName))
+            message = "Unable to find file: " + FileName;
+        else if (!LoadInto(FileName, error, inSteps))
+            message = "Unable to open file:\n\n" + FileName + "\n\n" + error;
+        else
+            setWindowTitle(Q(FileName));
+    }
+    if (!message.empty()) Gui::ShowErrorMessage(message);
+}
+
+void TLogView::ShowNextPart() {
+    if (!IsLoading()) return;
+    // Whole lines, as many as a short while lays out; then the program's events, then the next part.
+    constexpr qsizetype PartChars = 64 * 1024;
+    constexpr qint64 PartMs = 30;
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor end(MainLog->document());
+    end.movePosition(QTextCursor::End);
+    while (shown_ < pending_.size() && clock.elapsed() < PartMs) {
+        const qsizetype lineEnd = pending_.indexOf(QLatin1Char('\n'), std::min(shown_ + PartChars, pending_.size() - 1));
+        const qsizetype to = lineEnd < 0 ? pending_.size() : lineEnd + 1;
+        const bool first = shown_ == 0;
+        end.insertText(pending_.mid(shown_, to - shown_));
+        shown_ = to;
+        // The caret stays at the start, as with a text shown at once, and the parts go in after it.
+        if (first) MoveCaretToStart();
     }
     MainLog->document()->setModified(false);
+    if (shown_ < pending_.size()) {
+        StatusBar->showMessage(QStringLiteral("Loading %1 %").arg(shown_ * 100 / pending_.size()));
+        QTimer::singleShot(0, this, [this] { ShowNextPart(); });
+        return;
+    }
+    HoldWhileLoading(false);
+    UpdateStatus();
+}
+
+void TLogView::HoldWhileLoading(bool loading) {
+    if (!loading) {
+        pending_.clear();
+        shown_ = 0;
+    }
+    // Edits would mix with the text still to come, and undo would take the parts back one by one.
+    MainLog->document()->setUndoRedoEnabled(!loading);
+    MainLog->setReadOnly(loading || readOnly_ || Filtered);
+    for (QAction* action : {FilterItem, ReplaceItem, PasteItem, PrintItem, SaveAsItem, OpenItem}) action->setEnabled(!loading);
+    ClearLogButton->setEnabled(!loading);
 }
 
 void TLogView::OpenFile(const std::string& path) {

@@ -45,6 +45,11 @@ public:
     ~TLogView() override;
 
     void LoadFile(bool load);
+    // Loads the file as LoadFile does, but shows its text in steps between the program's events, so
+    // that a long file does not hold the program while it is laid out. Until all of it is shown the
+    // text can be read and searched, not changed, filtered, printed, saved or replaced by another.
+    void LoadFileInSteps();
+    bool IsLoading() const { return !pending_.isEmpty(); }
     void SetFileName(const std::string& path);
     void OpenFile(const std::string& path);
     void AddLine(const std::string& text);
@@ -128,7 +133,14 @@ protected:
 private:
     void Initialise();
     void Build();
-    bool LoadInto(const std::string& path, std::string& error);
+    // Reads the file and shows its text: at once, or in steps between the program's events.
+    bool LoadInto(const std::string& path, std::string& error, bool inSteps = false);
+    // Loads FileName, telling a file that cannot be read.
+    void LoadFileName(bool inSteps);
+    // The next step of LoadFileInSteps.
+    void ShowNextPart();
+    // What the text may not do while it is shown in steps.
+    void HoldWhileLoading(bool loading);
     bool WriteTo(const std::string& path, bool richText, std::string& error);
     // The whole text: while a filter is in force, the text as it was before the first filter.
     QString WholeText() const;
@@ -141,4 +153,7 @@ private:
     bool filterRunning_ = false;
     bool closeAfterFilter_ = false;
     bool readOnly_ = false;
+    // The text LoadFileInSteps has still to show, from `shown_` on.
+    QString pending_;
+    qsizetype shown_ = 0;
 };

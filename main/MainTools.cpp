@@ -178,9 +178,11 @@ void TMain::ScanBtnClick() {
     });
     if (!result.completed && !result.stopped) return;
     SetStatus("Loading report file");
-    auto* view = new TLogView(this, result.reportPath, true, false, true);
-    view->setWindowTitle(Gui::ShownText("Format Compliance and Record Integrity: " + result.reportPath));
+    // A large report is laid out in steps while the window goes on: it does not hold the Scan's end.
+    auto* view = new TLogView(this, result.reportPath, false, false, true);
     view->show();
+    view->LoadFileInSteps();
+    view->setWindowTitle(Gui::ShownText("Format Compliance and Record Integrity: " + result.reportPath));
     scanReport_ = view;
     // A stopped scan's report holds what was checked and ends with where it stopped.
     SetStatus(result.stopped ? result.stopNote : std::string());

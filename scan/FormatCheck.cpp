@@ -568,12 +568,16 @@ constexpr unsigned StopEvery = 4095;  // lines
 bool Feed(App::TDataSource& source, FileChecker& checker, ScanStop* stop) {
     std::string_view line;
     std::int64_t lines = 0;
+    // Counted as they go, the last lines when the feed ends.
     const auto fed = [&](bool going) {
-        if (stop) stop->Did(scan_phase::Format, lines);
+        if (stop) stop->Did(scan_phase::Format, lines & StopEvery);
         return going;
     };
     while (source.ReadLine(line) > 0) {
-        if (stop && (++lines & StopEvery) == 0 && stop->Stopped()) return fed(false);
+        if (stop && (++lines & StopEvery) == 0) {
+            stop->Did(scan_phase::Format, StopEvery + 1);
+            if (stop->Stopped()) return fed(false);
+        }
         if (line.size() <= static_cast<std::size_t>(FORMAT_LINE_WIDTH)) {
             if (!checker.Line(line)) return fed(false);
             continue;
@@ -602,8 +606,16 @@ piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int
     const auto width = static_cast<std::size_t>(FORMAT_LINE_WIDTH);
     int counted = 0;
     std::string_view line;
+    std::size_t reported = 0;
+    const auto report = [&] {
+        if (scanStop) scanStop->Did(scan_phase::Format, static_cast<std::int64_t>(result.pieces - reported));
+        reported = result.pieces;
+    };
     for (;;) {
-        if ((result.pieces & StopEvery) == 0 && (stop || (scanStop && scanStop->Stopped()))) break;
+        if ((result.pieces & StopEvery) == 0) {
+            report();
+            if (stop || (scanStop && scanStop->Stopped())) break;
+        }
         const std::int64_t at = source->GetPosition();
         if (source->ReadLine(line) <= 0) break;
         bool record = !line.empty();
@@ -630,7 +642,7 @@ piece_result CheckDataPiece(const std::string& path, std::int64_t from, std::int
         if (counted >= MAX_FORMAT_EXCEPTIONS) break;
     }
     if (source->HasError()) result.failed = true;
-    if (scanStop) scanStop->Did(scan_phase::Format, static_cast<std::int64_t>(result.pieces));
+    report();
     return result;
 }
 

@@ -49,6 +49,57 @@ span_struct Span(const relation_struct& r) { return {std::min(r.fromReceiver, r.
 
 bool Usable(double value) { return !std::isnan(value); }
 
+// Whether to give up: asked every so many steps of a pass (a record, a point, a comparison of a
+// sort), each time afresh, so that work given a stop ends at the first look after it.
+class StopCheck {
+public:
+    explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
+    bool Now() { return stopped_ && stopped_(); }
+    bool Step() { return (++steps_ & (StepsPerLook - 1)) == 0 && Now(); }
+    // std::sort, given up at a stop seen on the way (the range is then left in some order): false.
+    template <typename It, typename Less>
+    bool Sort(It first, It last, Less less) {
+        const auto count = static_cast<std::size_t>(last - first);
+        // A short range (a line's records) takes no time to sort: it counts as a step an element,
+        // which spares its comparisons the counting.
+        if (!stopped_ || count < StepsPerLook) {
+            std::sort(first, last, less);
+            const std::size_t before = steps_;
+            steps_ += count;
+            return before / StepsPerLook == steps_ / StepsPerLook || !Now();
+        }
+        // The look is kept out of line, so that the sort still inlines the comparison.
+        try {
+            std::sort(first, last, [this, less](const auto& a, const auto& b) {
+                if ((++steps_ & (StepsPerLook - 1)) == 0) [[unlikely]]
+                    GiveUpIfStopped();
+                return less(a, b);
+            });
+        } catch (const given_up&) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct given_up {};
+    [[gnu::noinline]] void GiveUpIfStopped() {
+        if (Now()) throw given_up{};
+    }
+    static constexpr std::size_t StepsPerLook = 4096;
+    const std::function<bool()>& stopped_;
+    std::size_t steps_ = 0;
+};
+
+// The same where there may be no stop to look at (the map's marks).
+bool Step(StopCheck* stop) { return stop && stop->Step(); }
+template <typename It, typename Less>
+bool Sort(StopCheck* stop, It first, It last, Less less) {
+    if (stop) return stop->Sort(first, last, less);
+    std::sort(first, last, less);
+    return true;
+}
+
 std::uint64_t Mix(std::uint64_t h, std::uint64_t value) { return (h ^ value) * 0x100000001B3ULL + (h >> 29); }
 std::uint64_t Mix(std::uint64_t h, const void* p) { return Mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
 std::uint64_t Mix(std::uint64_t h, double value) {
@@ -96,25 +147,31 @@ public:
     }
 
     // Each order is made when it is first needed: a pick of shots alone never sorts by receiver.
-    void NeedShots() {
-        if (shotsSorted_) return;
+    // Given a stop, an order stopped on the way is not kept (false).
+    bool NeedShots(StopCheck* stop = nullptr) {
+        if (shotsSorted_) return true;
+        if (!Sorted(
+                [](const TLineData& line, const relation_struct& r, keyed& key) {
+                    key = {line.lineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
+                    return Usable(line.lineNumber) && Usable(r.srcPointNumber);
+                },
+                byShot_, nullptr, stop))
+            return false;
         shotsSorted_ = true;
-        byShot_ = Sorted([](const TLineData& line, const relation_struct& r, keyed& key) {
-            key = {line.lineNumber, r.srcPointNumber, 0.0, r.srcPointIndex};
-            return Usable(line.lineNumber) && Usable(r.srcPointNumber);
-        });
+        return true;
     }
-    void NeedReceivers() {
-        if (receiversSorted_) return;
-        receiversSorted_ = true;
+    bool NeedReceivers(StopCheck* stop = nullptr) {
+        if (receiversSorted_) return true;
         std::vector<double> highs;
-        byReceiver_ = Sorted(
-            [](const TLineData&, const relation_struct& r, keyed& key) {
-                const span_struct span = Span(r);
-                key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex};
-                return Usable(r.rcvLineNumber) && Usable(span.low) && Usable(span.high);
-            },
-            &highs);
+        if (!Sorted(
+                [](const TLineData&, const relation_struct& r, keyed& key) {
+                    const span_struct span = Span(r);
+                    key = {r.rcvLineNumber, span.low, span.high, r.rcvIndex};
+                    return Usable(r.rcvLineNumber) && Usable(span.low) && Usable(span.high);
+                },
+                byReceiver_, &highs, stop))
+            return false;
+        receiversSorted_ = true;
         leaves_ = 1;
         while (leaves_ * BLOCK < byReceiver_.size()) leaves_ *= 2;
         highest_.assign(2 * leaves_, -std::numeric_limits<double>::infinity());
@@ -123,6 +180,7 @@ public:
             leaf = std::max(leaf, highs[i]);
         }
         for (std::size_t n = leaves_ - 1; n >= 1; --n) highest_[n] = std::max(highest_[2 * n], highest_[2 * n + 1]);
+        return true;
     }
 
     const TLineData& Line(const record_ref& ref) const { return *lines_[ref.line]; }
@@ -179,20 +237,24 @@ private:
         double second, third;
         record_ref ref;
     };
-    // Calls visit(line, record, ref) for every record.
+    // Calls visit(line, record, ref) for every record; false when stopped on the way.
     template <typename Visit>
-    void EachRecord(Visit visit) const {
+    bool EachRecord(Visit visit, StopCheck* stop) const {
         for (std::uint32_t l = 0; l < lines_.size(); ++l)
-            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i)
+            for (std::uint32_t i = 0; i < lines_[l]->relations.size(); ++i) {
+                if (Step(stop)) return false;
                 visit(*lines_[l], lines_[l]->relations[i], record_ref{l, i});
+            }
+        return true;
     }
 
     // The records that `key` gives a key, by (first, index, second); the third key of each, in that
     // order, into `thirds`. The records of one (first, index) - a receiver line, a source line - are
     // gathered first and each group sorted alone, in the cache, by `second`: one sort of every record
-    // misses the cache at nearly every step.
+    // misses the cache at nearly every step. False, with `refs` left empty, when stopped.
     template <typename Key>
-    std::vector<record_ref> Sorted(Key key, std::vector<double>* thirds = nullptr) const {
+    bool Sorted(Key key, std::vector<record_ref>& refs, std::vector<double>* thirds, StopCheck* stop) const {
+        refs.clear();
         constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
         struct group {
             double first;
@@ -209,7 +271,7 @@ private:
         std::size_t records = 0;
         for (const TLineData* line : lines_) records += line->relations.size();
         of.reserve(records);
-        EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref&) {
+        const bool grouped = EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref&) {
             keyed k;
             if (!key(line, r, k)) {
                 of.push_back(NONE);
@@ -234,7 +296,8 @@ private:
             }
             ++groups[slot].count;
             of.push_back(slot);
-        });
+        }, stop);
+        if (!grouped) return false;
         std::vector<std::uint32_t> order(groups.size());
         for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -249,28 +312,29 @@ private:
         std::vector<std::size_t> next(groups.size());
         for (std::size_t g = 0; g < groups.size(); ++g) next[g] = groups[g].start;
         std::size_t n = 0;
-        EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref& ref) {
+        const bool placedAll = EachRecord([&](const TLineData& line, const relation_struct& r, const record_ref& ref) {
             const std::uint32_t g = of[n++];
             if (g == NONE) return;
             keyed k;
             key(line, r, k);
             entries[next[g]++] = {k.second, k.third, ref};
-        });
+        }, stop);
+        if (!placedAll) return false;
         std::vector<std::uint32_t>().swap(of);
         const auto less = [](const placed& a, const placed& b) { return a.second < b.second; };
         // Files list their records shot by shot: then the shot order needs no sort.
         for (const group& g : groups) {
             const auto first = entries.begin() + static_cast<std::ptrdiff_t>(g.start);
             const auto last = first + static_cast<std::ptrdiff_t>(g.count);
-            if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+            if (!std::is_sorted(first, last, less) && !Sort(stop, first, last, less)) return false;
         }
-        std::vector<record_ref> refs(entries.size());
+        refs.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) refs[i] = entries[i].ref;
         if (thirds) {
             thirds->resize(entries.size());
             for (std::size_t i = 0; i < entries.size(); ++i) (*thirds)[i] = entries[i].third;
         }
-        return refs;
+        return true;
     }
 
     // The blocks in [from, to) under tree node `node` (which covers [low, high)) whose highest upper
@@ -299,7 +363,8 @@ private:
 // The points of a file by line number, point index and point number.
 class PointKeys {
 public:
-    void Build(const TFileData& file) {
+    // False, with nothing kept, when stopped.
+    bool Build(const TFileData& file, StopCheck* stop = nullptr) {
         struct keyed {
             double line, number;
             std::int32_t index;
@@ -309,18 +374,21 @@ public:
         for (std::uint32_t l = 0; l < file.lines.size(); ++l) {
             const TLineData& line = file.lines[l];
             if (!Usable(line.lineNumber)) continue;
-            for (std::uint32_t i = 0; i < line.points.size(); ++i)
+            for (std::uint32_t i = 0; i < line.points.size(); ++i) {
+                if (Step(stop)) return false;
                 if (Usable(line.points[i].pointNumber))
                     keys.push_back({line.lineNumber, line.points[i].pointNumber, line.points[i].pointIndex, {l, i}});
+            }
         }
         const auto less = [](const keyed& a, const keyed& b) {
             if (a.line != b.line) return a.line < b.line;
             if (a.index != b.index) return a.index < b.index;
             return a.number < b.number;
         };
-        if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+        if (!std::is_sorted(keys.begin(), keys.end(), less) && !Sort(stop, keys.begin(), keys.end(), less)) return false;
         refs_.resize(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) refs_[i] = keys[i].ref;
+        return true;
     }
 
     // Calls visit(ref) for the points of the line number and index whose numbers lie in [low, high].
@@ -382,15 +450,20 @@ public:
         return *records_;
     }
 
-    const PointKeys& Points(const TFileData& file) {
+    // Null only when stopped: the file then has no index.
+    const PointKeys* Points(const TFileData& file, StopCheck* stop = nullptr) {
         const std::uint64_t print = Fingerprint(file);
         auto& entry = points_[&file];
         if (!entry.keys || entry.print != print) {
-            entry.keys = std::make_unique<PointKeys>();
-            entry.keys->Build(file);
+            auto keys = std::make_unique<PointKeys>();
+            if (!keys->Build(file, stop)) {
+                points_.erase(&file);
+                return nullptr;
+            }
+            entry.keys = std::move(keys);
             entry.print = print;
         }
-        return *entry.keys;
+        return entry.keys.get();
     }
 
 private:
@@ -432,16 +505,17 @@ void ClearRelationMarks(const FileList& files) {
     }
 }
 
-void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles) {
+void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles,
+                          const std::function<bool()>& stopped) {
+    StopCheck stop(stopped);
     MarkIndexes& indexes = MarkIndexes::Get();
     const std::lock_guard<std::mutex> hold(indexes.mutex);
     indexes.Forget();
     RecordIndex& records = indexes.Records(relationFiles);
-    records.NeedShots();
-    records.NeedReceivers();
+    if (!records.NeedShots(&stop) || !records.NeedReceivers(&stop)) return;
     for (const FileList* files : {&sourceFiles, &receiverFiles})
         for (const TFileData* file : *files)
-            if (file) indexes.Points(*file);
+            if (file && !indexes.Points(*file, &stop)) return;
 }
 
 int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, const FileList& relationFiles,
@@ -451,7 +525,7 @@ int MarkRelatedReceivers(const TLineData& shotLine, const point_struct& shot, co
     indexes.Forget();
     RecordIndex& records = indexes.Records(relationFiles);
     records.NeedShots();
-    const PointKeys& receivers = indexes.Points(receiverFile);
+    const PointKeys& receivers = *indexes.Points(receiverFile);
     int marked = 0;
     records.OfShot(shotLine.lineNumber, shot.pointNumber, shot.pointIndex, [&](const record_ref& ref) {
         const relation_struct& r = records.At(ref);
@@ -470,7 +544,7 @@ int MarkRelatedSources(const TLineData& receiverLine, const point_struct& receiv
     indexes.Forget();
     RecordIndex& records = indexes.Records(relationFiles);
     records.NeedReceivers();
-    const PointKeys& sources = indexes.Points(sourceFile);
+    const PointKeys& sources = *indexes.Points(sourceFile);
     int marked = 0;
     records.Reaching(receiverLine.lineNumber, receiver.pointIndex, receiver.pointNumber, [&](const record_ref& ref) {
         const relation_struct& r = records.At(ref);
@@ -493,15 +567,15 @@ struct point_key {
     std::size_t ordinal;
 };
 
-bool PointKeyLess(const point_key& a, const point_key& b) {
+// Inlined also into the sorts that look at the stop between comparisons.
+[[gnu::always_inline]] inline bool PointKeyLess(const point_key& a, const point_key& b) {
     if (a.line != b.line) return a.line < b.line;
     if (a.index != b.index) return a.index < b.index;
     return a.number < b.number;
 }
 
-// Every point of the files, and their number.
-std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
-    std::vector<point_key> keys;
+// Every point of the files, and their number; false when stopped.
+bool SortedPoints(const FileList& files, std::size_t& count, std::vector<point_key>& keys, StopCheck& stop) {
     count = 0;
     for (const TFileData* file : files)
         if (file)
@@ -513,12 +587,13 @@ std::vector<point_key> SortedPoints(const FileList& files, std::size_t& count) {
         if (!file) continue;
         for (const TLineData& line : file->lines)
             for (const point_struct& p : line.points) {
+                if (stop.Step()) return false;
                 if (Usable(line.lineNumber) && Usable(p.pointNumber)) keys.push_back({line.lineNumber, p.pointIndex, p.pointNumber, count});
                 ++count;
             }
     }
-    std::sort(keys.begin(), keys.end(), PointKeyLess);
-    return keys;
+    // Through a lambda, which the sort inlines, as it does not a pointer to the function.
+    return stop.Sort(keys.begin(), keys.end(), [](const point_key& a, const point_key& b) { return PointKeyLess(a, b); });
 }
 
 // The sorted points of each line number and index as one stretch of them, so that a search for a
@@ -584,7 +659,7 @@ struct reach_struct {
     span_struct span;
 };
 
-bool ReachLess(const reach_struct& a, const reach_struct& b) {
+[[gnu::always_inline]] inline bool ReachLess(const reach_struct& a, const reach_struct& b) {
     if (PointKeyLess(a.shot, b.shot)) return true;
     if (PointKeyLess(b.shot, a.shot)) return false;
     if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
@@ -595,9 +670,9 @@ bool ReachLess(const reach_struct& a, const reach_struct& b) {
 bool SameShot(const reach_struct& a, const reach_struct& b) { return !PointKeyLess(a.shot, b.shot) && !PointKeyLess(b.shot, a.shot); }
 bool SameTarget(const reach_struct& a, const reach_struct& b) { return a.rcvLine == b.rcvLine && a.rcvIndex == b.rcvIndex; }
 
-// The records of the relation files, each with its shot's line number: its relation line's.
-std::vector<reach_struct> Reaches(const FileList& relationFiles) {
-    std::vector<reach_struct> reaches;
+// The records of the relation files, each with its shot's line number: its relation line's; false
+// when stopped.
+bool Reaches(const FileList& relationFiles, std::vector<reach_struct>& reaches, StopCheck& stop) {
     std::size_t count = 0;
     for (const TFileData* x : relationFiles)
         if (x)
@@ -608,6 +683,7 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles) {
         if (!x) continue;
         for (const TLineData& xLine : x->lines)
             for (const relation_struct& r : xLine.relations) {
+                if (stop.Step()) return false;
                 const double shotLine = xLine.lineNumber;
                 const span_struct span = Span(r);
                 if (!Usable(shotLine) || !Usable(r.srcPointNumber) || !Usable(r.rcvLineNumber) || !Usable(span.low) ||
@@ -618,16 +694,14 @@ std::vector<reach_struct> Reaches(const FileList& relationFiles) {
     }
     // Files list the records shot by shot: then only each shot's few records need sorting.
     const auto shotLess = [](const reach_struct& a, const reach_struct& b) { return PointKeyLess(a.shot, b.shot); };
-    if (!std::is_sorted(reaches.begin(), reaches.end(), shotLess)) {
-        std::sort(reaches.begin(), reaches.end(), ReachLess);
-        return reaches;
-    }
+    const auto reachLess = [](const reach_struct& a, const reach_struct& b) { return ReachLess(a, b); };
+    if (!std::is_sorted(reaches.begin(), reaches.end(), shotLess)) return stop.Sort(reaches.begin(), reaches.end(), reachLess);
     for (auto first = reaches.begin(); first != reaches.end();) {
         const auto last = std::upper_bound(first, reaches.end(), *first, shotLess);
-        std::sort(first, last, ReachLess);
+        if (!stop.Sort(first, last, reachLess)) return false;
         first = last;
     }
-    return reaches;
+    return true;
 }
 
 // Calls `merged(reach, span)` once per run of overlapping spans of the same shot, receiver line and
@@ -644,31 +718,17 @@ void MergeSpans(const std::vector<reach_struct>& reaches, std::size_t from, std:
     }
 }
 
-// Whether to give up: asked between passes and every so many steps of a pass.
-class StopCheck {
-public:
-    explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
-    bool Now() { return stopped_ && (stop_ = stop_ || stopped_()); }
-    bool Step() { return ++steps_ % 65536 == 0 && Now(); }
-
-private:
-    const std::function<bool()>& stopped_;
-    std::size_t steps_ = 0;
-    bool stop_ = false;
-};
-
 }  // namespace
 
 std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
                                   const FileList& receiverFiles, const std::function<bool()>& stopped) {
     StopCheck stop(stopped);
     std::size_t receiverCount = 0, shotCount = 0;
-    const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
-    if (stop.Now()) return {};
-    const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
-    if (stop.Now()) return {};
-    const std::vector<reach_struct> reaches = Reaches(relationFiles);
-    if (stop.Now()) return {};
+    std::vector<point_key> receivers, shots;
+    std::vector<reach_struct> reaches;
+    if (!SortedPoints(receiverFiles, receiverCount, receivers, stop) || !SortedPoints(sourceFiles, shotCount, shots, stop) ||
+        !Reaches(relationFiles, reaches, stop))
+        return {};
     LineStretches receiverLines(receivers);
     std::vector<int> counts(shotCount, 0);
     std::size_t s = 0;
@@ -694,28 +754,28 @@ std::vector<int> ReceiverGatherCounts(const FileList& receiverFiles, const FileL
                                       const FileList& sourceFiles, const std::function<bool()>& stopped) {
     StopCheck stop(stopped);
     std::size_t receiverCount = 0, shotCount = 0;
-    const std::vector<point_key> receivers = SortedPoints(receiverFiles, receiverCount);
-    if (stop.Now()) return {};
-    const std::vector<point_key> shots = SortedPoints(sourceFiles, shotCount);
-    if (stop.Now()) return {};
-    std::vector<reach_struct> reaches = Reaches(relationFiles);
-    if (stop.Now()) return {};
+    std::vector<point_key> receivers, shots;
+    std::vector<reach_struct> reaches;
+    if (!SortedPoints(receiverFiles, receiverCount, receivers, stop) || !SortedPoints(sourceFiles, shotCount, shots, stop) ||
+        !Reaches(relationFiles, reaches, stop))
+        return {};
     LineStretches receiverLines(receivers);
     // Each record's weight, the source points of its shot, found in one walk along both lists in
     // shot order instead of a search per record.
     for (std::size_t i = 0, s = 0; i < reaches.size(); ++i) {
+        if (stop.Step()) return {};
         while (s < shots.size() && PointKeyLess(shots[s], reaches[i].shot)) ++s;
         std::size_t end = s;
         while (end < shots.size() && !PointKeyLess(reaches[i].shot, shots[end])) ++end;
         reaches[i].weight = static_cast<std::int32_t>(end - s);
     }
     // Ordered by receiver line and index first, each shot's spans together within them.
-    std::sort(reaches.begin(), reaches.end(), [](const reach_struct& a, const reach_struct& b) {
-        if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
-        if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
-        return ReachLess(a, b);
-    });
-    if (stop.Now()) return {};
+    if (!stop.Sort(reaches.begin(), reaches.end(), [](const reach_struct& a, const reach_struct& b) {
+            if (a.rcvLine != b.rcvLine) return a.rcvLine < b.rcvLine;
+            if (a.rcvIndex != b.rcvIndex) return a.rcvIndex < b.rcvIndex;
+            return ReachLess(a, b);
+        }))
+        return {};
     // Each source point a record names is one shot more for every station its merged spans reach:
     // added at the first such station and taken off after the last, then summed along the stations.
     std::vector<long long> steps(receivers.size() + 1, 0);

@@ -32,14 +32,16 @@ int MarkRelatedSources(const Domain::SPS::TLineData& receiverLine, const Domain:
                        std::vector<char>* reached = nullptr);
 
 // Makes the indexes that the marks over these files use, as the first mark would: a caller that has
-// the time beside other work spares the first mark the wait.
-void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles);
+// the time beside other work spares the first mark the wait. It looks at `stopped` (when given) as it
+// goes and ends at once when it says stop; an index it did not finish is made by the first mark.
+void PrepareRelationMarks(const FileList& relationFiles, const FileList& sourceFiles, const FileList& receiverFiles,
+                          const std::function<bool()>& stopped = {});
 
 // For every point of `sourceFiles` (files, lines and points in order), what MarkRelatedReceivers
 // summed over `receiverFiles` gives for it, computed for all points at once by sorting instead of a
 // walk over every relation record per point.
-// Both look at `stopped` (when given) between their passes and as they go, and give nothing once it
-// says stop.
+// Both look at `stopped` (when given) as they go, every few thousand steps of each pass (a point, a
+// record, a comparison of a sort), and give nothing once it says stop.
 std::vector<int> ShotGatherCounts(const FileList& sourceFiles, const FileList& relationFiles,
                                   const FileList& receiverFiles, const std::function<bool()>& stopped = {});
 // For every point of `receiverFiles`, what MarkRelatedSources summed over `sourceFiles` gives.

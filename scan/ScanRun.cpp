@@ -32,6 +32,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -130,12 +131,21 @@ bool WriteText(const std::string& path, std::string_view text, const char* mode)
 
 bool AppendText(const std::string& path, const std::string& text) { return WriteText(path, text, "ab"); }
 // The CSV side files come with their CR LF line ends: a line end inside a quoted name stays as it is.
-// A side file is whole or not there: it is written under a temporary name and then renamed.
-bool WriteNewCsv(const std::string& path, std::string_view text) {
+// A side file is whole or not there: it is written under a temporary name and then renamed. A large
+// one takes a while: it goes in pieces, and a stop seen before a piece leaves no file.
+constexpr std::size_t SideFilePiece = std::size_t{64} << 10;
+bool WriteNewCsv(const std::string& path, std::string_view text, ScanStop* stop = nullptr) {
+    if (stop) stop->Enter(scan_phase::SideFiles);
     App::AtomicFileWriter writer(path);
     if (!writer.Create()) return false;
     std::FILE* file = writer.Stream();
-    if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) return false;
+    if (!file) return false;
+    for (std::size_t at = 0; at < text.size(); at += SideFilePiece) {
+        if (stop && stop->Stopped()) return false;
+        const std::size_t piece = std::min(SideFilePiece, text.size() - at);
+        if (std::fwrite(text.data() + at, 1, piece, file) != piece) return false;
+        if (stop) stop->Did(scan_phase::SideFiles, 1);
+    }
     return writer.Commit();
 }
 
@@ -174,12 +184,12 @@ std::string SideFilePath(const std::string& reportFile, const std::string& endin
 
 namespace {
 
-// False, with nothing written, when stopped.
-bool WriteGather(App::OpenProjectState& state, const std::string& path, bool shots, IScanHost* host, ScanStop* stop) {
+// The text of a gather file; none when stopped.
+std::optional<std::string> GatherText(App::OpenProjectState& state, bool shots, IScanHost* host, ScanStop* stop) {
     const scan_phase phase = shots ? scan_phase::ShotGathers : scan_phase::ReceiverGathers;
     if (stop) stop->Enter(phase);
-    const auto stopped = [stop] { return stop && stop->Stopped(); };
-    if (stopped()) return false;
+    const std::function<bool()> stopped = [stop] { return stop && stop->Stopped(); };
+    if (stopped()) return std::nullopt;
     FileList own = shots ? Slots(state.SFileData, state.NumSFiles) : Slots(state.RFileData, state.NumRFiles);
     FileList other = shots ? Slots(state.RFileData, state.NumRFiles) : Slots(state.SFileData, state.NumSFiles);
     const FileList relations = Slots(state.XFileData, state.NumXFiles);
@@ -187,7 +197,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
                              : Format("%-17s,%10s,%10s,%10s", "Rcvr Line", "Station", "Index", "Num Shots");
     const std::vector<int> counts = shots ? ShotGatherCounts(own, relations, other, stopped)
                                           : ReceiverGatherCounts(own, relations, other, stopped);
-    if (stopped()) return false;
+    if (stopped()) return std::nullopt;
     std::int64_t maximum = 0;
     for (TFileData* f : own) maximum += RecordCount(*f);
     if (host) host->SetProgressRange(maximum);
@@ -196,7 +206,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
     const TLineData* lastLine = nullptr;
     for (TFileData* f : own) {
         for (const TLineData& line : f->lines) {
-            if (stopped()) return false;
+            if (stopped()) return std::nullopt;
             if (stop) stop->Did(phase, 1);
             position += line.RecordCount();
             if (host) {
@@ -221,7 +231,7 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
         }
     }
     // The map's relational highlight shows the marks of the last point, as a walk point by point leaves them.
-    if (stopped()) return false;
+    if (stopped()) return std::nullopt;
     if (lastLine) {
         ClearRelationMarks(other);
         for (TFileData* o : other) {
@@ -229,21 +239,8 @@ bool WriteGather(App::OpenProjectState& state, const std::string& path, bool sho
             else MarkRelatedSources(*lastLine, lastLine->points.back(), relations, *o);
         }
     }
-    return !stopped() && WriteNewCsv(path, text);
+    return text;
 }
-
-}  // namespace
-
-bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host, ScanStop* stop) {
-    return WriteGather(state, path, true, host, stop);
-}
-
-bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host,
-                             ScanStop* stop) {
-    return WriteGather(state, path, false, host, stop);
-}
-
-namespace {
 
 // The relation summary file's text. It only reads the loaded lines, so it can be made while the
 // integrity checks run, once the source lines are in the order they are left in.
@@ -785,13 +782,18 @@ std::size_t AddScanJobs(std::vector<file_scan>& scans, const FileScanner& scanne
 
 const char* KindName(char kind) { return kind == 'S' ? "Source" : kind == 'R' ? "Receiver" : "Relation"; }
 
-// A stopped scan's report ends with where it stopped; the answer is false.
-bool NoteStop(const std::string& report, scan_phase phase, const file_scan* scan, IScanHost& host, scan_result& result) {
+// A stopped scan's report ends with where it stopped (the phase, then `where`: the file checked, the
+// side file written); the answer is false.
+bool NoteStop(const std::string& report, scan_phase phase, const std::string& where, IScanHost& host,
+              scan_result& result) {
     result.stopped = true;
-    result.stopNote = std::string("Scan stopped while ") + ScanPhaseWords(phase);
-    if (scan) result.stopNote += std::string(" of ") + KindName(scan->kind) + " file " + scan->file->fullPath;
+    result.stopNote = std::string("Scan stopped while ") + ScanPhaseWords(phase) + where;
     if (!AppendText(report, "\n" + result.stopNote + "\n")) host.ShowError(FileError(report));
     return false;
+}
+
+std::string OfFile(const file_scan& scan) {
+    return std::string(" of ") + KindName(scan.kind) + " file " + scan.file->fullPath;
 }
 
 // The compliance lines, the "SCANNING" title, the integrity blocks and a closing empty line of every
@@ -816,7 +818,8 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
     if (summary || gathers)
         beside = [&state, summary, gathers, &sources, &receivers, &relations, &stop] {
             if (summary) *summary = RelationSummaryText(state, &stop);
-            if (gathers && !stop.Stopped()) PrepareRelationMarks(relations, sources, receivers);
+            if (gathers && !stop.Stopped())
+                PrepareRelationMarks(relations, sources, receivers, [&stop] { return stop.Stopped(); });
         };
     const std::vector<std::function<void()>> codes = {
         [&settings, &sources] { settings.SourceCodes = CollectCodes(sources); },
@@ -828,12 +831,12 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
     result.reportPath = report;
     for (file_scan& scan : scans) {
         const scan_phase first = parms.Check_Format ? scan_phase::Format : scan_phase::Integrity;
-        if (stop.StoppedNow()) return NoteStop(report, first, &scan, host, result);
+        if (stop.StoppedNow()) return NoteStop(report, first, OfFile(scan), host, result);
         host.SetStatus(std::string("Checking ") + KindName(scan.kind) + " file " + scan.file->fullPath);
         if (parms.Check_Format) {
             runner.Wait(scan.complianceJob);
             // Its lines are cut short: none of them go in the report.
-            if (stop.Stopped()) return NoteStop(report, scan_phase::Format, &scan, host, result);
+            if (stop.Stopped()) return NoteStop(report, scan_phase::Format, OfFile(scan), host, result);
             if (!scan.openError.empty()) host.ShowError(scan.openError);
         }
         TextFile file(report, "ab");
@@ -853,7 +856,7 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
                 part.text.Clear();
                 if (stop.Stopped()) {
                     if (!file.Close()) host.ShowError(FileError(report));
-                    return NoteStop(report, scan_phase::Integrity, &scan, host, result);
+                    return NoteStop(report, scan_phase::Integrity, OfFile(scan), host, result);
                 }
                 scanFailed = scanFailed || part.scanFailed;
                 scan.counts.records += part.counts.records;
@@ -882,36 +885,39 @@ bool ScanFiles(App::OpenProjectState& state, integrity_settings& settings, IScan
         }
     }
     if (beside) runner.Wait(besideJob);
-    if (stop.Stopped()) return NoteStop(report, scan_phase::RelationSummary, nullptr, host, result);
+    if (stop.Stopped()) return NoteStop(report, scan_phase::RelationSummary, "", host, result);
     return true;
 }
 
-// The shot gather, receiver gather and relation summary files, as far as each is asked for.
+// The shot gather, receiver gather and relation summary files, as far as each is asked for: each is
+// made (a gather counted), then written. A stop in either leaves that file and those after unwritten.
 bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, IScanHost& host, ScanStop& stop,
                     scan_result& result, const std::string& summary) {
     const proj_parms_struct& parms = state.ProjParms;
-    using writer = std::function<bool(const std::string&)>;
     struct side_file {
         bool on;
         const char* ending;
         scan_phase phase;
-        writer write;
     };
-    const side_file sides[] = {
-        {parms.Count_Shot_Gathers, ".ShotGather.csv", scan_phase::ShotGathers,
-         [&](const std::string& path) { return WriteShotGatherFile(state, path, &host, &stop); }},
-        {parms.Count_Rcvr_Gathers, ".RcvrGather.csv", scan_phase::ReceiverGathers,
-         [&](const std::string& path) { return WriteReceiverGatherFile(state, path, &host, &stop); }},
-        {parms.Relational_Stats, ".RelSum.csv", scan_phase::RelationSummary,
-         [&](const std::string& path) { return WriteNewCsv(path, summary); }}};
+    const side_file sides[] = {{parms.Count_Shot_Gathers, ".ShotGather.csv", scan_phase::ShotGathers},
+                               {parms.Count_Rcvr_Gathers, ".RcvrGather.csv", scan_phase::ReceiverGathers},
+                               {parms.Relational_Stats, ".RelSum.csv", scan_phase::RelationSummary}};
     for (const side_file& side : sides) {
         if (!side.on) continue;
         const std::string path = SideFilePath(report, side.ending);
-        if (stop.StoppedNow()) return NoteStop(report, side.phase, nullptr, host, result);
-        if (!side.write(path)) {
+        // The relation summary was made beside the checks: what is left of it is its writing.
+        const bool made = side.phase == scan_phase::RelationSummary;
+        if (stop.StoppedNow())
+            return made ? NoteStop(report, scan_phase::SideFiles, " " + path, host, result)
+                        : NoteStop(report, side.phase, "", host, result);
+        std::optional<std::string> gather;
+        if (!made) {
+            gather = GatherText(state, side.phase == scan_phase::ShotGathers, &host, &stop);
+            if (!gather) return NoteStop(report, side.phase, "", host, result);
+        }
+        if (!WriteNewCsv(path, gather ? std::string_view(*gather) : std::string_view(summary), &stop)) {
             const int error = errno;
-            // A gather stopped while it was counted writes nothing.
-            if (stop.Stopped()) return NoteStop(report, side.phase, nullptr, host, result);
+            if (stop.Stopped()) return NoteStop(report, scan_phase::SideFiles, " " + path, host, result);
             host.ShowError(FileError(path, error));
             return false;
         }

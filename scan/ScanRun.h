@@ -39,18 +39,12 @@ struct scan_result {
 // "<report without .txt>" + ending.
 std::string SideFilePath(const std::string& reportFile, const std::string& ending);
 
-class ScanStop;
-
-// False, with nothing written, also when stopped.
-bool WriteShotGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr,
-                         ScanStop* stop = nullptr);
-bool WriteReceiverGatherFile(App::OpenProjectState& state, const std::string& path, IScanHost* host = nullptr,
-                             ScanStop* stop = nullptr);
 bool WriteRelationSummaryFile(App::OpenProjectState& state, const std::string& path);
 
 // The Scan button's work over the loaded data. Messages go to the host; the report path (possibly
 // the fallback in the source folder, then also stored in the project) is in the result. A stop
-// the host asks for ends every phase within a line or a few thousand records.
+// the host asks for ends every phase within a line or a few thousand records, the writing of a side
+// file within a piece of it; while the host takes long to answer, the checks wait for its answer.
 scan_result RunScan(App::OpenProjectState& state, IScanHost& host);
 
 }  // namespace Scan

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QAction>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -489,6 +490,49 @@ TEST(LogViewTest, OpenAsksBeforeReplacingUnsavedText) {
     EXPECT_EQ(view.FileName, other);
 }
 
+// A long file is shown in steps between the program's events: the window has its first lines at
+// once, can be read but not changed, filtered, printed, saved or opened over while the rest comes,
+// and ends with the whole text, unmodified and with nothing to undo. A file opened meanwhile takes
+// the place of what was still to come.
+TEST(LogViewTest, ALongFileIsShownInStepsAndHeldFromChangesMeanwhile) {
+    TestSupport::TempDir dir;
+    const std::string file = dir.File("report.txt"), other = dir.File("other.txt");
+    constexpr int Lines = 100000;
+    std::string text, shown;
+    for (int i = 0; i < Lines; ++i) {
+        const std::string line = "Line " + std::to_string(i) + " of the report";
+        text += line + "\r\n";
+        shown += line + "\n";
+    }
+    WriteFileBytes(file, text);
+    WriteFileBytes(other, "other\n");
+    TLogView view(nullptr, file, false, false, true);
+    view.show();
+    QAction* const held[] = {view.FilterItem, view.ReplaceItem, view.PasteItem, view.PrintItem, view.SaveAsItem, view.OpenItem};
+    for (const bool openMeanwhile : {false, true}) {
+        SCOPED_TRACE(openMeanwhile ? "a file opened meanwhile" : "to its end");
+        view.LoadFileInSteps();
+        ASSERT_TRUE(view.IsLoading());
+        EXPECT_GT(view.GetLineCount(), 0);
+        EXPECT_LT(view.GetLineCount(), Lines);
+        EXPECT_TRUE(view.MainLog->isReadOnly());
+        EXPECT_FALSE(view.ClearLogButton->isEnabled());
+        for (QAction* action : held) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        if (openMeanwhile) view.OpenFile(other);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IsLoading(); }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.MainLog->toPlainText().toStdString(), openMeanwhile ? "other\n" : shown);
+        EXPECT_EQ(view.windowTitle().toStdString(), openMeanwhile ? other : file);
+        EXPECT_FALSE(view.IsModified());
+        EXPECT_EQ(view.MainLog->textCursor().position(), 0);
+        EXPECT_FALSE(view.MainLog->document()->isUndoAvailable());
+        EXPECT_FALSE(view.MainLog->isReadOnly());
+        EXPECT_TRUE(view.ClearLogButton->isEnabled());
+        for (QAction* action : held) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        view.SetFileName(file);
+    }
+}
+
 TEST(LogTextTest, FilesComeBackByteForByte) {
     struct Case {
         const char* name;
@@ -515,6 +559,10 @@ TEST(LogTextTest, FilesComeBackByteForByte) {
     std::string error;
     QString text;
     Gui::TextFileFormat format;
+    // Mixed line ends: each CR LF and each lone CR is one line end.
+    WriteFileBytes(dir.File("mixed.txt"), "a\r\r\nb\rc\n\r\nd\r");
+    ASSERT_TRUE(Gui::ReadTextFile(dir.File("mixed.txt"), text, format, error)) << error;
+    EXPECT_EQ(text.toStdString(), "a\n\nb\nc\n\nd\n");
     EXPECT_FALSE(Gui::ReadTextFile(dir.File("none.txt"), text, format, error));
     EXPECT_FALSE(Gui::WriteTextFile(dir.File("none/x.txt"), "x", false, format, error));
     EXPECT_FALSE(error.empty());

@@ -113,7 +113,12 @@ TEST(MainForm, TheScanButtonWritesTheReportAndShowsIt) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->windowTitle().toStdString(), "Format Compliance and Record Integrity: " + report.string());
-    EXPECT_NE(view->MainLog->toPlainText().toStdString().find("SCANNING Demo.s01"), std::string::npos);
+    // The report is shown whole, however many steps its laying out took.
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->IsLoading(); }, 30000));
+    std::string shown = text;
+    std::erase(shown, '\r');
+    EXPECT_EQ(view->MainLog->toPlainText().toStdString(), shown);
+    EXPECT_FALSE(view->IsModified());
     ASSERT_EQ(f.recorder.Asked().size(), 3u);
     EXPECT_EQ(f.recorder.Asked()[0].Text.rfind("Shot Gather file:\n\n", 0), 0u);
     // The project keeps its folders as stored, so saving it writes what the file held.

@@ -38,11 +38,14 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -51,11 +54,11 @@ namespace {
 
 namespace fs = MainTest::fs;
 
-// A source file of `lines` lines of `points` points each, written over `name` in the demo's SPS
-// folder with the demo's header and its first record as the model of every record (of the demo's
-// receiver file for a receiver file).
-void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firstLine, int lines, int points,
-                     const char* modelFile = "Demo.s01") {
+// `lines` lines of `points` records each, written over `name` in the demo's SPS folder with the
+// header of the demo's `modelFile` and its first record as the model of every record: the line
+// number in the 10 columns from `lineAt` (0-based), the point number in the 10 after them.
+void WriteDemoRecords(MainTest::MainFixture& f, const std::string& name, const char* modelFile, std::size_t lineAt,
+                      int firstLine, int lines, int points) {
     std::istringstream demo(TestSupport::ReadFileBytes((f.demo / "SPS" / modelFile).string()));
     std::string text, model;
     for (std::string record; std::getline(demo, record);) {
@@ -68,12 +71,19 @@ void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firs
         for (int p = 0; p < points; ++p) {
             std::string record = model;
             std::snprintf(field, sizeof field, "%10.2f", static_cast<double>(firstLine + l));
-            record.replace(1, 10, field);
+            record.replace(lineAt, 10, field);
             std::snprintf(field, sizeof field, "%10.2f", static_cast<double>(101 + p));
-            record.replace(11, 10, field);
+            record.replace(lineAt + 10, 10, field);
             text += record + "\r\n";
         }
     TestSupport::WriteFileBytes((f.demo / "SPS" / name).string(), text);
+}
+
+// A source file of `lines` lines of `points` points each over `name` (of the demo's receiver file's
+// model for a receiver file).
+void WriteSourceFile(MainTest::MainFixture& f, const std::string& name, int firstLine, int lines, int points,
+                     const char* modelFile = "Demo.s01") {
+    WriteDemoRecords(f, name, modelFile, 1, firstLine, lines, points);
 }
 
 // Lists the files under the project's list of that name (S_Files, Graphics_Files) in place of what
@@ -408,28 +418,42 @@ TEST(MainStop, AReadStoppedAtStartShowsNoRecordOfTheFilesItDidNotKeep) {
     }
 }
 
-// Esc pressed as the user presses it, from the scan's hook on whichever thread entered the phase:
-// a worker waits until the window has seen it, so that its phase cannot end first.
+// Esc pressed as the user presses it, from the scan's hook on whichever thread counts the work: a
+// worker waits until the window has seen it, so that its phase cannot end first; on the window's own
+// thread the window looks at its events at once, as it does every few tens of milliseconds.
 void PressEscFromScan(QWidget* window, Scan::ScanStop& stop) {
     const auto press = [window] {
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : window, Qt::Key_Escape);
     };
-    if (QThread::currentThread() == qApp->thread()) return press();
+    if (QThread::currentThread() == qApp->thread()) {
+        press();
+        stop.StoppedNow();
+        return;
+    }
     QMetaObject::invokeMethod(qApp, press, Qt::QueuedConnection);
     for (int waited = 0; waited < 20000 && !stop.Stopped(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 using PhaseWork = std::array<std::int64_t, Scan::ScanPhaseCount>;
 
-// Runs the Scan through its button; with a phase, Esc is pressed once the phase is entered. What
-// each phase did comes back.
-PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase> phase) {
+std::int64_t Of(const PhaseWork& work, Scan::scan_phase phase) { return work[static_cast<std::size_t>(phase)]; }
+
+// Runs the Scan through its button; with a phase, Esc is pressed in its middle: the first time it
+// counts work done once it was entered `entries` times, or `asEntered` as it is entered the
+// `entries`th time. What each phase did comes back.
+PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase> phase, int entries = 1,
+                        bool asEntered = false) {
     PhaseWork work{};
     Scan::ScanStop::watch& watch = Scan::ScanStop::Watch();
+    std::atomic<int> entered = 0;
     std::atomic<bool> pressed = false;
-    watch.entered = [&](Scan::scan_phase entered, Scan::ScanStop& stop) {
-        if (phase && entered == *phase && !pressed.exchange(true)) PressEscFromScan(f.main.get(), stop);
+    watch.entered = [&](Scan::scan_phase p, Scan::ScanStop& stop) {
+        if (phase && p == *phase && ++entered == entries && asEntered && !pressed.exchange(true))
+            PressEscFromScan(f.main.get(), stop);
+    };
+    watch.progressed = [&](Scan::scan_phase p, Scan::ScanStop& stop) {
+        if (phase && p == *phase && entered >= entries && !pressed.exchange(true)) PressEscFromScan(f.main.get(), stop);
     };
     watch.ended = [&work](const PhaseWork& done) { work = done; };
     f.main->ScanBtn->click();
@@ -437,61 +461,218 @@ PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase
     return work;
 }
 
-// Every phase of the Scan ends at Esc: what was left of it is not done, the report ends with where it
-// stopped and the status says so, no side file of an unfinished phase is written or offered, and no
-// half file stands under any name.
-TEST(MainStop, EscInEachPhaseOfTheScanStopsItThere) {
+// Sets a key of the project file's [SCAN] section.
+void SetScanOption(MainTest::MainFixture& f, const std::string& key, const char* value) {
+    std::string prj = TestSupport::ReadFileBytes(f.prj);
+    const std::size_t at = prj.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    const std::size_t from = at + 2 + key.size() + 1;
+    prj.replace(from, prj.find("\r\n", from) - from, value);
+    TestSupport::WriteFileBytes(f.prj, prj);
+}
+
+// A survey of 100 source lines of 120 shots, as many receiver lines of 120 stations and a relation
+// line of a record per shot for each source line, over the demo's files: each phase of the Scan has
+// lines enough to be stopped in its middle, each file more records than a format check reads between
+// its looks at the stop, and each gather file several pieces to write.
+void WriteScanSurvey(MainTest::MainFixture& f) {
+    WriteSourceFile(f, "Demo.s01", 6001, 100, 120);
+    WriteSourceFile(f, "Demo.r01", 2001, 100, 120, "Demo.r01");
+    WriteDemoRecords(f, "Demo.x01", "Demo.x01", 17, 6001, 100, 120);
+}
+
+const char* const SideEndings[] = {".ShotGather.csv", ".RcvrGather.csv", ".RelSum.csv"};
+
+// Esc in the middle of each phase of the Scan ends it there: the phase does not go on, no later phase
+// does any work, no side file of the phase or after it is written or offered and none stands half
+// written, and the report's last line and the status say where the Scan stopped.
+TEST(MainStop, EscInTheMiddleOfEachPhaseOfTheScanStopsItThere) {
+    using Scan::scan_phase;
     struct phase_case {
-        Scan::scan_phase phase;
-        // How the report's last line begins: the checks of the files run on several threads, and the
-        // line says how far the report got.
-        const char* stopLine;
-        const char* unwritten;  // a side file the stop leaves unwritten
+        const char* name;
+        scan_phase phase;
+        int entries;
+        // The status and the report's last line; a file of the survey as "<SPS>/", of the reports as
+        // "<Reports>/". Ending with "...": how it begins (the checks run side by side, and the line
+        // says how far the report got).
+        const char* note;
+        std::vector<const char*> written;      // side files the Scan wrote before the stop
+        std::vector<scan_phase> untouched;     // phases that did no work
+        bool asEntered = false;                // Esc as the phase is entered, not in its middle
     };
-    const phase_case cases[] = {
-        {Scan::scan_phase::Format, "Scan stopped while ", ".ShotGather.csv"},
-        {Scan::scan_phase::Integrity, "Scan stopped while ", ".ShotGather.csv"},
-        {Scan::scan_phase::ShotGathers, "Scan stopped while calculating shot gathers", ".ShotGather.csv"},
-        {Scan::scan_phase::ReceiverGathers, "Scan stopped while calculating receiver gathers", ".RcvrGather.csv"},
-        {Scan::scan_phase::RelationSummary, "Scan stopped while ", ".RelSum.csv"},
+    struct variant {
+        const char* name;
+        std::vector<const char*> off;  // options of the project turned off
+        std::vector<phase_case> cases;
     };
-    for (const phase_case& c : cases) {
-        SCOPED_TRACE(Scan::ScanPhaseWords(c.phase));
+    const std::vector<scan_phase> gathers = {scan_phase::ShotGathers, scan_phase::ReceiverGathers, scan_phase::SideFiles};
+    const variant variants[] = {
+        {"every check",
+         {},
+         {{"format", scan_phase::Format, 1, "Scan stopped while checking the format of ...", {}, gathers},
+          {"relation summary", scan_phase::RelationSummary, 1, "Scan stopped while ...", {}, gathers},
+          {"shot gathers", scan_phase::ShotGathers, 1, "Scan stopped while calculating shot gathers", {},
+           {scan_phase::ReceiverGathers, scan_phase::SideFiles}},
+          {"receiver gathers", scan_phase::ReceiverGathers, 1, "Scan stopped while calculating receiver gathers",
+           {".ShotGather.csv"}, {}},
+          {"writing the shot gathers", scan_phase::SideFiles, 1,
+           "Scan stopped while writing the side file <Reports>/DemoScan.ShotGather.csv", {}, {scan_phase::ReceiverGathers}},
+          {"writing the receiver gathers", scan_phase::SideFiles, 2,
+           "Scan stopped while writing the side file <Reports>/DemoScan.RcvrGather.csv", {".ShotGather.csv"}, {}},
+          {"writing the relation summary", scan_phase::SideFiles, 3,
+           "Scan stopped while writing the side file <Reports>/DemoScan.RelSum.csv", {".ShotGather.csv", ".RcvrGather.csv"},
+           {}, true}}},
+        // One file's format alone: a check that went on after Esc would check it to its end.
+        {"the source file's format only",
+         {"Check_Receivers", "Check_Relational"},
+         {{"source format", scan_phase::Format, 1, "Scan stopped while checking the format of Source file <SPS>/Demo.s01", {},
+           gathers}}},
+        {"source lines only",
+         {"Check_Format", "Check_Receivers", "Check_Relational"},
+         {{"source integrity", scan_phase::Integrity, 1,
+           "Scan stopped while checking the record integrity of Source file <SPS>/Demo.s01", {}, {}}}},
+        {"receiver lines only",
+         {"Check_Format", "Check_Sources", "Check_Relational"},
+         {{"receiver integrity", scan_phase::Integrity, 1,
+           "Scan stopped while checking the record integrity of Receiver file <SPS>/Demo.r01", {}, {}}}},
+        {"relation lines only",
+         {"Check_Format", "Check_Sources", "Check_Receivers"},
+         {{"relation integrity", scan_phase::Integrity, 1,
+           "Scan stopped while checking the record integrity of Relation file <SPS>/Demo.x01", {}, gathers}}},
+    };
+    for (const variant& v : variants) {
+        SCOPED_TRACE(v.name);
         MainTest::MainFixture f;
-        // Source lines enough that each phase has more than one piece of work, and a format check
-        // longer than the lines it reads between looks at the stop.
-        WriteSourceFile(f, "Demo.s01", 6001, 80, 60);
+        WriteScanSurvey(f);
+        for (const char* option : v.off) SetScanOption(f, option, "0");
         f.StartDemo();
         f.ShowStarted();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
         const fs::path reports = f.demo / "Reports";
+        const auto clear = [&] {
+            delete f.main->ScanReportView();
+            for (const char* ending : SideEndings) fs::remove(reports / (std::string("DemoScan") + ending));
+        };
         const PhaseWork whole = ScanWithEscIn(f, std::nullopt);
-        const std::int64_t all = whole[static_cast<std::size_t>(c.phase)];
-        ASSERT_GT(all, 1);
-        delete f.main->ScanReportView();
-        for (const char* ending : {".ShotGather.csv", ".RcvrGather.csv", ".RelSum.csv"})
-            fs::remove(reports / (std::string("DemoScan") + ending));
-        const std::size_t askedBefore = f.recorder.Asked().size();
+        for (const phase_case& c : v.cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_GT(Of(whole, c.phase), 2);
+            clear();
+            const std::size_t askedBefore = f.recorder.Asked().size();
 
-        const PhaseWork done = ScanWithEscIn(f, c.phase);
-        EXPECT_LT(done[static_cast<std::size_t>(c.phase)], all) << "the phase went on after Esc";
-        const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
-        const std::size_t last = report.rfind("\r\n", report.size() - 3);
-        ASSERT_NE(last, std::string::npos);
-        const std::string lastLine = report.substr(last + 2);
-        EXPECT_EQ(lastLine.rfind(c.stopLine, 0), 0u) << lastLine;
-        EXPECT_EQ(report.find("TOTALS"), std::string::npos);
-        EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", lastLine);
-        EXPECT_NE(f.main->ScanReportView(), nullptr) << "the report shows what was checked";
-        EXPECT_FALSE(fs::exists(reports / (std::string("DemoScan") + c.unwritten)));
-        for (const auto& entry : fs::directory_iterator(reports))
-            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
-        for (std::size_t q = askedBefore; q < f.recorder.Asked().size(); ++q) {
-            const std::string& text = f.recorder.Asked()[q].Text;
-            if (text.find("Open file?") == std::string::npos) continue;
-            EXPECT_EQ(text.find(c.unwritten), std::string::npos) << text;
+            const PhaseWork done = ScanWithEscIn(f, c.phase, c.entries, c.asEntered);
+            EXPECT_LT(Of(done, c.phase), Of(whole, c.phase)) << "the phase went on after Esc";
+            for (const scan_phase later : c.untouched) EXPECT_EQ(Of(done, later), 0) << Scan::ScanPhaseWords(later);
+            const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
+            const std::size_t last = report.rfind("\r\n", report.size() - 3);
+            ASSERT_NE(last, std::string::npos);
+            const std::string lastLine = report.substr(last + 2);
+            std::string note = c.note;
+            for (const auto& [mark, folder] : {std::pair{"<SPS>", f.demo / "SPS"}, std::pair{"<Reports>", reports}})
+                if (const std::size_t at = note.find(mark); at != std::string::npos) note.replace(at, std::strlen(mark), folder.string());
+            if (note.ends_with("...")) {
+                EXPECT_EQ(lastLine.rfind(note.substr(0, note.size() - 3), 0), 0u) << lastLine;
+            } else {
+                EXPECT_EQ(lastLine, note + "\r\n");
+            }
+            EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", lastLine);
+            EXPECT_EQ(report.find("TOTALS"), std::string::npos);
+            EXPECT_NE(f.main->ScanReportView(), nullptr) << "the report shows what was checked";
+            for (const char* ending : SideEndings) {
+                const bool kept = std::any_of(c.written.begin(), c.written.end(),
+                                              [&](const char* w) { return std::strcmp(w, ending) == 0; });
+                EXPECT_EQ(fs::exists(reports / (std::string("DemoScan") + ending)), kept) << ending;
+                for (std::size_t q = askedBefore; q < f.recorder.Asked().size(); ++q) {
+                    const std::string& text = f.recorder.Asked()[q].Text;
+                    if (!kept && text.find("Open file?") != std::string::npos) {
+                        EXPECT_EQ(text.find(ending), std::string::npos) << text;
+                    }
+                }
+            }
+            for (const auto& entry : fs::directory_iterator(reports))
+                EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+            EXPECT_TRUE(f.main->ScanBtn->isEnabled());
         }
-        EXPECT_TRUE(f.main->ScanBtn->isEnabled());
+        clear();
+    }
+}
+
+// Closing the program while the Scan's checks run on another thread asks whether to stop it, and
+// while the question is open the checks wait for the answer: No lets the Scan go on to its end, Yes
+// stops it where it was, says so, and the program closes after it.
+TEST(MainStop, TheScansChecksWaitWhileClosingAsksWhetherToStopIt) {
+    // One thread for the checks beside the window's.
+    const TestSupport::ScopedCpuLimit limit(2);
+    ASSERT_TRUE(limit.Ok()) << "the process may not use 2 processors here";
+    for (const int answer : {Gui::IDNO, Gui::IDYES}) {
+        SCOPED_TRACE(answer == Gui::IDYES ? "Yes" : "No");
+        MainTest::MainFixture f;
+        WriteScanSurvey(f);
+        f.StartDemo();
+        f.ShowStarted();
+        const fs::path reports = f.demo / "Reports";
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        std::atomic<Scan::ScanStop*> scan = nullptr;
+        Scan::ScanStop::watch& watch = Scan::ScanStop::Watch();
+        watch.holding = [&] {
+            const std::lock_guard lock(mutex);
+            holding = true;
+            changed.notify_all();
+        };
+        bool asked = false, held = false;
+        std::atomic<bool> workerWaited = false;
+        // The user closes the program once the checks of the lines have begun; the checks' thread
+        // waits for the question, so that it has lines left to check however slowly the window
+        // comes to its events.
+        watch.progressed = [&](Scan::scan_phase phase, Scan::ScanStop& stop) {
+            if (phase != Scan::scan_phase::Integrity) return;
+            if (!scan.exchange(&stop))
+                QMetaObject::invokeMethod(f.main.get(), [&f] { f.main->close(); }, Qt::QueuedConnection);
+            if (QThread::currentThread() == qApp->thread() || workerWaited.exchange(true)) return;
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; });
+        };
+        PhaseWork whenHeld{}, later{};
+        const auto doneNow = [&] {
+            PhaseWork work{};
+            for (std::size_t p = 0; p < Scan::ScanPhaseCount; ++p) work[p] = scan.load()->Done(static_cast<Scan::scan_phase>(p));
+            return work;
+        };
+        const Gui::ModalResponder recorder = Gui::SetModalResponder([&](const Gui::ModalQuestion& q) {
+            if (q.Text != "Scan is running.\n\nStop it and exit?") return Gui::ModalAnswer{};
+            {
+                std::unique_lock lock(mutex);
+                asked = true;
+                changed.notify_all();
+                held = changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding; });
+            }
+            whenHeld = doneNow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            later = doneNow();
+            return Gui::ModalAnswer{answer, {}, {}};
+        });
+        f.main->ScanBtn->click();
+        Gui::SetModalResponder(recorder);
+        watch = {};
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(held) << "the checks went on while the question was open";
+        EXPECT_EQ(whenHeld, later);
+        const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
+        if (answer == Gui::IDNO) {
+            EXPECT_NE(report.find("TOTALS"), std::string::npos);
+            for (const char* ending : SideEndings) EXPECT_TRUE(fs::exists(reports / (std::string("DemoScan") + ending)));
+        } else {
+            const std::size_t last = report.rfind("\r\n", report.size() - 3);
+            ASSERT_NE(last, std::string::npos);
+            EXPECT_EQ(report.substr(last + 2).rfind("Scan stopped while ", 0), 0u) << report.substr(last + 2);
+            EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", report.substr(last + 2));
+            for (const char* ending : SideEndings) EXPECT_FALSE(fs::exists(reports / (std::string("DemoScan") + ending)));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.main->isVisible(), answer == Gui::IDNO);
+        delete f.main->ScanReportView();
     }
 }
 

@@ -247,3 +247,71 @@ TEST(RelationMarks, FollowEditsThatKeepALineInPlace) {
     ASSERT_EQ(edited.lines[0].points.size(), 4u);
     expectWalk(edited, "a point taken and another added");
 }
+
+// The gather counts and the making of the marks' indexes look at the stop as they go, in every pass
+// (the points, the records, the sorts): stopped at any look, each ends there, with no look after it
+// and no counts, and the marks made afterwards are the survey's, not those of an index left half made.
+TEST(RelationMarks, AStopAtAnyLookEndsTheCountsAndTheIndexesThere) {
+    // Enough points and records that every pass looks at least once; the source line's re-shot
+    // point and a station read twice, out of order, make the points of both kinds be sorted; the
+    // last receiver file's long line makes work that went on after a stop in the files before it
+    // look again. Each run has a copy of its own, so that no index of an earlier run is there.
+    shaped_survey model(2, 2050, 4, 300, 2, 40);
+    model.r1.lines[0].points.push_back(model.r1.lines[0].points[0]);
+    model.r2.lines.push_back(PointLine('R', 20, {}));
+    for (int p = 0; p < 4100; ++p) model.r2.lines.back().points.push_back(PointLine('R', 0, {{200 + p, 1}}).points[0]);
+    const auto survey = [&model] { return std::make_unique<shaped_survey>(model); };
+    struct work_case {
+        const char* name;
+        // Runs the work with `stopped`; false when it gave counts.
+        std::function<bool(shaped_survey&, const std::function<bool()>&)> run;
+        bool marks;  // whether marks made afterwards are to be looked at
+    };
+    const work_case works[] = {
+        {"shot gathers",
+         [](shaped_survey& v, const std::function<bool()>& stopped) {
+             return ShotGatherCounts({&v.s}, {&v.x}, {&v.r1, &v.r2}, stopped).empty();
+         },
+         false},
+        {"receiver gathers",
+         [](shaped_survey& v, const std::function<bool()>& stopped) {
+             return ReceiverGatherCounts({&v.r1, &v.r2}, {&v.x}, {&v.s}, stopped).empty();
+         },
+         false},
+        {"indexes of the marks",
+         [](shaped_survey& v, const std::function<bool()>& stopped) {
+             PrepareRelationMarks({&v.x}, {&v.s}, {&v.r1, &v.r2}, stopped);
+             return true;
+         },
+         true},
+    };
+    for (const work_case& w : works) {
+        SCOPED_TRACE(w.name);
+        int looks = 0;
+        {
+            auto v = survey();
+            w.run(*v, [&] { return ++looks < 0; });
+        }
+        ASSERT_GT(looks, 10);
+        for (int at = 1; at <= looks; ++at) {
+            auto v = survey();
+            int asked = 0;
+            EXPECT_TRUE(w.run(*v, [&] { return ++asked >= at; })) << "stopped at look " << at;
+            ASSERT_EQ(asked, at) << "looked again after the stop";
+            if (!w.marks) continue;
+            const FileList relations{&v->x}, receivers{&v->r1, &v->r2}, sources{&v->s};
+            const TLineData& line = v->s.lines.back();
+            ClearRelationMarks({&v->r1});
+            MarkRelatedReceivers(line, line.points.front(), relations, v->r1);
+            const RelationWalk::Places reached = RelationWalk::Receivers(line, line.points.front(), relations, v->r1);
+            ASSERT_FALSE(reached.empty());
+            ASSERT_EQ(RelationWalk::Marked(v->r1), reached) << at;
+            const TLineData& rLine = v->r2.lines.front();
+            ClearRelationMarks(sources);
+            MarkRelatedSources(rLine, rLine.points.back(), relations, v->s);
+            const RelationWalk::Places reaching = RelationWalk::Sources(rLine, rLine.points.back(), relations, v->s);
+            ASSERT_FALSE(reaching.empty());
+            ASSERT_EQ(RelationWalk::Marked(v->s), reaching) << at;
+        }
+    }
+}

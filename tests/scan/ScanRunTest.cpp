@@ -10,12 +10,16 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace Scan;
 
@@ -310,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(OneAndTwo, ScanRunThreads, ::testing::Values(1u, 2u));
 INSTANTIATE_TEST_SUITE_P(Four, ScanRunThreads, ::testing::Values(4u));
 
 // A worker thread's slot is given back only once the thread has been joined: while the thread that
-// started it is about to join it, the slot is still held. On two processors the scan has one worker
-// slot, so a slot to be had then is the ending thread's.
+// started it is about to join it, and after the thread's last step, the slot is still held, so that
+// no other work starts a thread while this one may still run. On two processors the scan has one
+// worker slot, so a slot to be had then is the ending thread's.
 TEST(ScanRun, AWorkersSlotIsGivenBackOnlyOnceItsThreadIsJoined) {
     const TestSupport::ScopedCpuLimit limit(2);
     ASSERT_TRUE(limit.Ok()) << "the process may not use 2 processors here";
@@ -324,19 +329,32 @@ TEST(ScanRun, AWorkersSlotIsGivenBackOnlyOnceItsThreadIsJoined) {
     OpenSurvey(state, s, r, x);
     SetAllChecks(state, dir.File("a.txt"));
     std::mutex mutex;
-    std::condition_variable joined;
+    std::condition_variable changed;
     int joining = 0, ending = 0;
-    std::vector<unsigned> freeWhileEnding;
+    std::vector<pid_t> endingThreads;
+    std::vector<unsigned> freeWhileEnding, freeOnceEnded;
     ScanStop::watch& watch = ScanStop::Watch();
     watch.threadJoining = [&] {
-        const std::lock_guard lock(mutex);
-        ++joining;
-        joined.notify_all();
+        std::unique_lock lock(mutex);
+        const int mine = joining++;
+        changed.notify_all();
+        // The thread runs out on its own: once it is gone from the process, only the join is left.
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return static_cast<int>(endingThreads.size()) > mine; }))
+            return;
+        const std::string task = "/proc/self/task/" + std::to_string(endingThreads[static_cast<std::size_t>(mine)]);
+        lock.unlock();
+        for (int waited = 0; waited < 10000 && std::filesystem::exists(task); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const unsigned free = Utils::WorkerSlots::Take(1).Count();
+        lock.lock();
+        freeOnceEnded.push_back(free);
     };
     watch.threadEnding = [&] {
         std::unique_lock lock(mutex);
         const int mine = ending++;
-        joined.wait_for(lock, std::chrono::seconds(10), [&] { return joining > mine; });
+        endingThreads.push_back(static_cast<pid_t>(::syscall(SYS_gettid)));
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return joining > mine; });
         freeWhileEnding.push_back(Utils::WorkerSlots::Take(1).Count());
     };
     Host host;
@@ -344,6 +362,8 @@ TEST(ScanRun, AWorkersSlotIsGivenBackOnlyOnceItsThreadIsJoined) {
     watch = {};
     ASSERT_TRUE(result.completed);
     ASSERT_FALSE(freeWhileEnding.empty()) << "no worker thread was started";
-    for (unsigned free : freeWhileEnding) EXPECT_EQ(free, 0u);
     EXPECT_EQ(joining, ending);
+    for (unsigned free : freeWhileEnding) EXPECT_EQ(free, 0u) << "given back before the thread ended";
+    ASSERT_EQ(freeOnceEnded.size(), freeWhileEnding.size());
+    for (unsigned free : freeOnceEnded) EXPECT_EQ(free, 0u) << "given back by the thread itself, before its join";
 }
