@@ -59,26 +59,34 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     }
     const double A = (northing - fn_ + M0_) / a;
     const double x = (easting - fe_) / a;
-    const double B = A * A + x * x;
-    double phi = A, C = 0;
+    // Newton's method on f(φ) = d − C·(d² + x²)/2, d = A − M(φ), the point on the circle of the
+    // parallel φ: the textbook's A·(C·M + 1) − M − C·(M² + B)/2 expanded, which near a pole, where
+    // C grows without bound, subtracts terms of 1e8 to leave one of 1e-8 and misses the pole by
+    // 13 cm. In the derivative the first term divides by C: multiplied by it, as some print it,
+    // the step points the wrong way once C passes 2, and the iterates run off from 30 degrees
+    // north 80 east of the central meridian.
+    double phi = A;
     for (int round = 0; round < kMaxRounds; ++round) {
         double s = 0, c = 0, Mp = 0;
         ::sincos(phi, &s, &c);
         const double Mn = ellipsoid_.MeridianArc(phi, s, c, &Mp);
-        C = std::sqrt(1 - e2 * s * s) * s / c;
-        const double s2 = 2 * s * c;
-        const double next = phi - (A * (C * Mn + 1) - Mn - C * (Mn * Mn + B) / 2) /
-                                      (e2 * s2 * (Mn * Mn + B - 2 * A * Mn) * C / 4 + (A - Mn) * (C * Mp - 2 / s2) - Mp);
+        const double C = std::sqrt(1 - e2 * s * s) * s / c;
+        const double s2 = 2 * s * c, d = A - Mn, r2 = d * d + x * x;
+        const double next = phi - (d - C * r2 / 2) / (e2 * s2 * r2 / (4 * C) + d * (C * Mp - 2 / s2) - Mp);
         if (!std::isfinite(next)) return false;
-        // Newton's method: a step of 1e-10 leaves the next iterate within 1e-19.
+        // Away from the poles a step of 1e-10 leaves the next iterate within 1e-19; near them,
+        // where the steps shrink by halves, within 1e-10.
         const bool settled = std::fabs(next - phi) <= 1e-10;
         phi = next;
         if (settled) {
             double sn = 0, cn = 0;
             ::sincos(phi, &sn, &cn);
-            C = std::sqrt(1 - e2 * sn * sn) * sn / cn;
+            const double Cn = std::sqrt(1 - e2 * sn * sn) * sn / cn;
             lat = phi;
-            lon = FoldLongitude(lon0_ + std::asin(x * C) / sn);
+            // The arc of the parallel's circle from its sine and its cosine, 1 - (A - M)·C: the
+            // arc sine alone takes it back into a quarter turn, which near the poles it passes
+            // a quarter turn of longitude off the meridian.
+            lon = FoldLongitude(lon0_ + std::atan2(x * Cn, 1 - (A - ellipsoid_.MeridianArc(phi, sn, cn)) * Cn) / sn);
             return true;
         }
     }

@@ -18,6 +18,9 @@ public:
     double GetLatitudeOfOrigin() const override { return lat0_; }
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
+protected:
+    bool Conformal() const override { return false; }
+
 private:
 
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0;
