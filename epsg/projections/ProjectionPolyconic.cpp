@@ -59,38 +59,81 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     }
     const double A = (northing - fn_ + M0_) / a;
     const double x = (easting - fe_) / a;
-    // Newton's method on f(φ) = d − C·(d² + x²)/2, d = A − M(φ), the point on the circle of the
-    // parallel φ: the textbook's A·(C·M + 1) − M − C·(M² + B)/2 expanded, which near a pole, where
+    // The point lies on the circle of the parallel φ where f(φ) = d − C·(d² + x²)/2 is 0, with
+    // d = A − M(φ): the textbook's A·(C·M + 1) − M − C·(M² + B)/2 expanded, which near a pole, where
     // C grows without bound, subtracts terms of 1e8 to leave one of 1e-8 and misses the pole by
-    // 13 cm. In the derivative the first term divides by C: multiplied by it, as some print it,
-    // the step points the wrong way once C passes 2, and the iterates run off from 30 degrees
-    // north 80 east of the central meridian.
-    double phi = A;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    // 13 cm. In the derivative the first term divides by C: multiplied by it, as some print it, the
+    // step points the wrong way once C passes 2, and the iterates run off from 30 degrees north 80
+    // east of the central meridian.
+    const auto onParallel = [&](double phi, double* slope) {
         double s = 0, c = 0, Mp = 0;
         ::sincos(phi, &s, &c);
         const double Mn = ellipsoid_.MeridianArc(phi, s, c, &Mp);
         const double C = std::sqrt(1 - e2 * s * s) * s / c;
         const double s2 = 2 * s * c, d = A - Mn, r2 = d * d + x * x;
-        const double next = phi - (d - C * r2 / 2) / (e2 * s2 * r2 / (4 * C) + d * (C * Mp - 2 / s2) - Mp);
-        if (!std::isfinite(next)) return false;
-        // Away from the poles a step of 1e-10 leaves the next iterate within 1e-19; near them,
-        // where the steps shrink by halves, within 1e-10.
+        if (slope) *slope = e2 * s2 * r2 / (4 * C) + d * (C * Mp - 2 / s2) - Mp;
+        return d - C * r2 / 2;
+    };
+    // The longitude of the point on the circle of the parallel φ, from the arc's sine x·C and its
+    // cosine 1 − d·C (the arc sine alone takes it back into a quarter turn, which near the poles it
+    // passes); false beyond half a turn from the meridian, where the circle is no parallel's.
+    const auto along = [&](double phi, double& at) {
+        if (!(std::fabs(phi) <= kPi / 2)) return false;
+        double s = 0, c = 0;
+        ::sincos(phi, &s, &c);
+        const double C = std::sqrt(1 - e2 * s * s) * s / c, d = A - ellipsoid_.MeridianArc(phi, s, c);
+        const double fromMeridian = std::atan2(x * C, 1 - d * C) / s;
+        if (!(std::fabs(fromMeridian) <= kPi)) return false;
+        at = FoldLongitude(lon0_ + fromMeridian);
+        return true;
+    };
+    // Newton's method from A. Away from the poles a step of 1e-10 leaves the next iterate within
+    // 1e-19; near them, where the steps shrink by halves, within 1e-10.
+    double phi = A;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        double slope = 0;
+        const double next = phi - onParallel(phi, &slope) / slope;
+        if (!std::isfinite(next)) break;
         const bool settled = std::fabs(next - phi) <= 1e-10;
         phi = next;
-        if (settled) {
-            double sn = 0, cn = 0;
-            ::sincos(phi, &sn, &cn);
-            const double Cn = std::sqrt(1 - e2 * sn * sn) * sn / cn;
-            lat = phi;
-            // The arc of the parallel's circle from its sine and its cosine, 1 - (A - M)·C: the
-            // arc sine alone takes it back into a quarter turn, which near the poles it passes
-            // a quarter turn of longitude off the meridian.
-            lon = FoldLongitude(lon0_ + std::atan2(x * Cn, 1 - (A - ellipsoid_.MeridianArc(phi, sn, cn)) * Cn) / sn);
-            return true;
-        }
+        if (!settled) continue;
+        if (!along(phi, lon)) break;
+        lat = phi;
+        return true;
     }
-    return false;
+    // Far off the meridian Newton's method runs off, or settles on a circle beyond a pole or one
+    // that meets the point more than half a turn along. The parallels through the point lie where
+    // f changes sign between whole degrees of latitude (it runs from +∞ at the south pole to −∞ at
+    // the north); each is narrowed down by halves, and the one nearest A is taken.
+    constexpr int kDegrees = 180;
+    const double edge = kPi / 2 - 1e-12, start = std::fmax(-edge, std::fmin(edge, A));
+    bool found = false;
+    double below = -edge, fBelow = onParallel(below, nullptr);
+    for (int k = 1; k <= kDegrees; ++k) {
+        const double above = k == kDegrees ? edge : -kPi / 2 + k * kPi / kDegrees;
+        const double fAbove = onParallel(above, nullptr);
+        if (std::isfinite(fBelow) && std::isfinite(fAbove) && (fBelow > 0) != (fAbove > 0)) {
+            double lo = below, hi = above, fLo = fBelow;
+            for (int halving = 0; halving < 60 && hi - lo > 1e-15; ++halving) {
+                const double mid = (lo + hi) / 2, fMid = onParallel(mid, nullptr);
+                if ((fMid > 0) == (fLo > 0)) {
+                    lo = mid;
+                    fLo = fMid;
+                } else {
+                    hi = mid;
+                }
+            }
+            double root = (lo + hi) / 2, at = 0;
+            if (along(root, at) && (!found || std::fabs(root - start) < std::fabs(lat - start))) {
+                lat = root;
+                lon = at;
+                found = true;
+            }
+        }
+        below = above;
+        fBelow = fAbove;
+    }
+    return found;
 }
 
 double AmPoly_Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {

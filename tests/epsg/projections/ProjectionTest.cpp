@@ -214,7 +214,11 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
     const auto ps = CreateProjection(&antarctic, message);
     const auto lcc = CreateProjection(&IndiaLambert(), message);
     const auto merc = CreateProjection(&WorldMercator(), message);
-    ASSERT_TRUE(tm && ps && lcc && merc) << message;
+    // SIRGAS 2000 / Brazil Polyconic.
+    const ProjectionDefinition brazil =
+        MakeDefinition(9818, 6378137.0, 298.257222101, {{8801, 0}, {8802, -54}, {8806, 5000000}, {8807, 10000000}}, 0);
+    const auto poly = CreateProjection(&brazil, message);
+    ASSERT_TRUE(tm && ps && lcc && merc && poly) << message;
     const struct {
         const Domain::EPSG::Projection* projection;
         double latDeg, lonDeg;
@@ -235,6 +239,11 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         {lcc.get(), 89.0, 80.0, false},  // near the cone's apex lengths shrink to nothing
         {merc.get(), 59.5, 0.0, true},
         {merc.get(), 61.0, 0.0, false},
+        // Near a pole the polyconic is faithful all round: 154 degrees off the meridian the arc
+        // along the parallel's circle passes a quarter turn, which its sine alone cannot tell.
+        {poly.get(), -85.0, 100.0, true},
+        {poly.get(), 80.0, -170.0, true},
+        {poly.get(), 0.0, 126.0, false},  // the equator half a turn off the meridian: meridians six times too long
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
