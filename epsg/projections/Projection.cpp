@@ -462,6 +462,24 @@ bool Projection::RefineInverse(double easting, double northing, double& lat, dou
     };
     double la = 0, lo = 0;
     if (!ApproximateInverse(easting, northing, la, lo) || !AllFinite(la, lo)) return false;
+    // Near the origin the series inverse G stands in for the inverse Jacobian at the cost of one
+    // forward a round, p <- p + G(target) - G(F(p)), the residual shrinking by the series' own
+    // relative error; where it does not shrink a hundredfold a round, Newton's method takes over.
+    double pLat = la, pLon = lo, last = HUGE_VAL;
+    for (int round = 0; round < 4 && std::fabs(pLat) <= kPi / 2; ++round) {
+        double e = 0, n = 0, c = 0, k = 0, gLat = 0, gLon = 0;
+        if (!Forward(pLat, pLon, e, n, false, c, k) || !AllFinite(e, n)) break;
+        const double residual = std::fmax(std::fabs(e - easting), std::fabs(n - northing));
+        if (residual < 1e-7) {
+            lat = pLat;
+            lon = pLon;
+            return true;
+        }
+        if (!(residual < last / 100) || !ApproximateInverse(e, n, gLat, gLon) || !AllFinite(gLat, gLon)) break;
+        last = residual;
+        pLat += la - gLat;
+        pLon = FoldLongitude(pLon + FoldLongitude(lo - gLon));
+    }
     double sl = 0, cl = 0, sd = 0, cd = 0;
     ::sincos(std::fmax(-kPi / 2, std::fmin(kPi / 2, la)), &sl, &cl);
     ::sincos(lo - meridian, &sd, &cd);

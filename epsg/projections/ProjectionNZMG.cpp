@@ -81,7 +81,7 @@ bool NZMG_Projection::Inverse(double easting, double northing, double& lat, doub
         num = z + num * zeta * zeta;
         for (int k = 4; k >= 0; --k) den = den * zeta + double(k + 1) * kB[k];
         const Complex next = num / den;
-        const bool settled = std::abs(next - zeta) <= 1e-12;
+        const bool settled = std::norm(next - zeta) <= 1e-24;  // a step of 1e-12, without a square root
         zeta = next;
         if (settled) break;
     }
