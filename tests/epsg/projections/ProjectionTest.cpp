@@ -218,7 +218,11 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
     const ProjectionDefinition brazil =
         MakeDefinition(9818, 6378137.0, 298.257222101, {{8801, 0}, {8802, -54}, {8806, 5000000}, {8807, 10000000}}, 0);
     const auto poly = CreateProjection(&brazil, message);
-    ASSERT_TRUE(tm && ps && lcc && merc && poly) << message;
+    // DHDN / Soldner Berlin.
+    const ProjectionDefinition berlin = MakeDefinition(
+        9806, 6377397.155, 299.1528128, {{8801, 52.418648277778}, {8802, 13.627203666667}, {8806, 40000}, {8807, 10000}}, 0);
+    const auto cass = CreateProjection(&berlin, message);
+    ASSERT_TRUE(tm && ps && lcc && merc && poly && cass) << message;
     const struct {
         const Domain::EPSG::Projection* projection;
         double latDeg, lonDeg;
@@ -244,6 +248,10 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         {poly.get(), -85.0, 100.0, true},
         {poly.get(), 80.0, -170.0, true},
         {poly.get(), 0.0, 126.0, false},  // the equator half a turn off the meridian: meridians six times too long
+        // Past the poles from Berlin, still faithful: the series inverse's own rounds settle there
+        // on a latitude beyond the pole.
+        {cass.get(), -80.55, -150.5, true},
+        {cass.get(), 79.2, -143.5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
