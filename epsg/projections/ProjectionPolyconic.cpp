@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Domain::EPSG {
@@ -104,34 +105,55 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     // Far off the meridian Newton's method runs off, or settles on a circle beyond a pole or one
     // that meets the point more than half a turn along. The parallels through the point lie where
     // f changes sign between whole degrees of latitude (it runs from +∞ at the south pole to −∞ at
-    // the north); each is narrowed down by halves, and the one nearest A is taken.
+    // the north); the degrees are searched outwards from A until no nearer one is left, and each
+    // change is narrowed down by Newton's steps, by halves where a step would leave it.
     constexpr int kDegrees = 180;
-    const double edge = kPi / 2 - 1e-12, start = std::fmax(-edge, std::fmin(edge, A));
-    bool found = false;
-    double below = -edge, fBelow = onParallel(below, nullptr);
-    for (int k = 1; k <= kDegrees; ++k) {
-        const double above = k == kDegrees ? edge : -kPi / 2 + k * kPi / kDegrees;
-        const double fAbove = onParallel(above, nullptr);
-        if (std::isfinite(fBelow) && std::isfinite(fAbove) && (fBelow > 0) != (fAbove > 0)) {
-            double lo = below, hi = above, fLo = fBelow;
-            for (int halving = 0; halving < 60 && hi - lo > 1e-15; ++halving) {
-                const double mid = (lo + hi) / 2, fMid = onParallel(mid, nullptr);
-                if ((fMid > 0) == (fLo > 0)) {
-                    lo = mid;
-                    fLo = fMid;
-                } else {
-                    hi = mid;
-                }
-            }
-            double root = (lo + hi) / 2, at = 0;
-            if (along(root, at) && (!found || std::fabs(root - start) < std::fabs(lat - start))) {
-                lat = root;
-                lon = at;
-                found = true;
-            }
+    constexpr double kDegree = kPi / kDegrees, edge = kPi / 2 - 1e-12;
+    const double start = std::fmax(-edge, std::fmin(edge, A));
+    const auto bound = [&](int k) { return k <= 0 ? -edge : k >= kDegrees ? edge : -kPi / 2 + k * kDegree; };
+    const auto root = [&](double lo, double hi, double fLo) {
+        double phi = (lo + hi) / 2;
+        for (int round = 0; round < 100 && hi - lo > 1e-15; ++round) {
+            double slope = 0;
+            const double f = onParallel(phi, &slope);
+            if (f == 0.0) return phi;
+            if ((f > 0) == (fLo > 0)) lo = phi;
+            else hi = phi;
+            const double next = phi - f / slope;
+            const bool inside = next > lo && next < hi;
+            if (inside && std::fabs(next - phi) <= 1e-15) return next;
+            phi = inside ? next : (lo + hi) / 2;
         }
-        below = above;
-        fBelow = fAbove;
+        return phi;
+    };
+    const int first = std::min(kDegrees - 1, static_cast<int>((start + kPi / 2) / kDegree));
+    int up = first, down = first - 1;  // the next degrees to search northwards and southwards
+    double fUp = onParallel(bound(first), nullptr), fDown = fUp;
+    bool found = false;
+    while (up < kDegrees || down >= 0) {
+        // The nearer of the two degrees next in turn, unless the parallel found is nearer still.
+        const double upGap = up < kDegrees ? bound(up) - start : HUGE_VAL;
+        const double downGap = down >= 0 ? start - bound(down + 1) : HUGE_VAL;
+        if (found && std::fabs(lat - start) <= std::fmin(upGap, downGap)) break;
+        const bool north = upGap <= downGap;
+        const int k = north ? up : down;
+        const double fLower = north ? fUp : onParallel(bound(k), nullptr);
+        const double fUpper = north ? onParallel(bound(k + 1), nullptr) : fDown;
+        if (north) {
+            fUp = fUpper;
+            ++up;
+        } else {
+            fDown = fLower;
+            --down;
+        }
+        if (!std::isfinite(fLower) || !std::isfinite(fUpper) || (fLower > 0) == (fUpper > 0)) continue;
+        const double phi = root(bound(k), bound(k + 1), fLower);
+        double at = 0;
+        if (along(phi, at) && (!found || std::fabs(phi - start) < std::fabs(lat - start))) {
+            lat = phi;
+            lon = at;
+            found = true;
+        }
     }
     return found;
 }
