@@ -105,8 +105,9 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     // Far off the meridian Newton's method runs off, or settles on a circle beyond a pole or one
     // that meets the point more than half a turn along. The parallels through the point lie where
     // f changes sign between whole degrees of latitude (it runs from +∞ at the south pole to −∞ at
-    // the north); the degrees are searched outwards from A until no nearer one is left, and each
-    // change is narrowed down by Newton's steps, by halves where a step would leave it.
+    // the north); the degrees are searched outwards from A, the nearer of the two next in turn
+    // first, each change narrowed down by Newton's steps, by halves where a step would leave the
+    // degree, and the first parallel that meets the point within half a turn is taken.
     constexpr int kDegrees = 180;
     constexpr double kDegree = kPi / kDegrees, edge = kPi / 2 - 1e-12;
     const double start = std::fmax(-edge, std::fmin(edge, A));
@@ -129,12 +130,9 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
     const int first = std::min(kDegrees - 1, static_cast<int>((start + kPi / 2) / kDegree));
     int up = first, down = first - 1;  // the next degrees to search northwards and southwards
     double fUp = onParallel(bound(first), nullptr), fDown = fUp;
-    bool found = false;
     while (up < kDegrees || down >= 0) {
-        // The nearer of the two degrees next in turn, unless the parallel found is nearer still.
         const double upGap = up < kDegrees ? bound(up) - start : HUGE_VAL;
         const double downGap = down >= 0 ? start - bound(down + 1) : HUGE_VAL;
-        if (found && std::fabs(lat - start) <= std::fmin(upGap, downGap)) break;
         const bool north = upGap <= downGap;
         const int k = north ? up : down;
         const double fLower = north ? fUp : onParallel(bound(k), nullptr);
@@ -148,14 +146,12 @@ bool AmPoly_Projection::Inverse(double easting, double northing, double& lat, do
         }
         if (!std::isfinite(fLower) || !std::isfinite(fUpper) || (fLower > 0) == (fUpper > 0)) continue;
         const double phi = root(bound(k), bound(k + 1), fLower);
-        double at = 0;
-        if (along(phi, at) && (!found || std::fabs(phi - start) < std::fabs(lat - start))) {
+        if (along(phi, lon)) {
             lat = phi;
-            lon = at;
-            found = true;
+            return true;
         }
     }
-    return found;
+    return false;
 }
 
 double AmPoly_Projection::GetLineScaleFactor(double e1, double n1, double e2, double n2) const {
