@@ -173,6 +173,12 @@ protected:
                            double& parallelScale) const;
     // Whether the method keeps angles, so that its point scale is the scale in every direction.
     virtual bool Conformal() const { return true; }
+    // Steps of Forward's differences, about 60 m, where truncation and rounding errors both stay
+    // near 1e-11 relative; points are taken that far off a pole.
+    static constexpr double kDifferenceStep = 1e-5;
+    // The largest and the smallest scale at the point (its longitude from the CRS's prime meridian)
+    // of a method that is not conformal, from GroundDerivatives unless the method has them closed.
+    virtual bool ScaleAxes(double lat, double lon, double& largest, double& smallest) const;
     // Whether the point (its longitude from the CRS's prime meridian) lies in the method's domain:
     // every point the formulas take, unless a method says otherwise.
     virtual bool InDomain(double /*lat*/, double /*lon*/) const { return true; }
@@ -195,12 +201,8 @@ protected:
 
 private:
     // Grid metres per ground metre northwards and eastwards at the point, from central differences
-    // of Forward over steps of about 60 m, where truncation and rounding errors both stay near
-    // 1e-11 relative.
-    static constexpr double kDifferenceStep = 1e-5;
+    // of Forward over kDifferenceStep.
     bool GroundDerivatives(double lat, double lon, double north[2], double east[2]) const;
-    // The largest and the smallest scale at the point, from GroundDerivatives.
-    bool ScaleAxes(double lat, double lon, double& largest, double& smallest) const;
     bool ForwardChecked(double lat, double lon, double& easting, double& northing, bool withScale,
                         double& convergence, double& scale) const;
     bool InverseChecked(double easting, double northing, double& lat, double& lon) const;

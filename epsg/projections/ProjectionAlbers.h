@@ -20,6 +20,7 @@ public:
 
 protected:
     bool Conformal() const override { return false; }
+    bool ScaleAxes(double lat, double lon, double& largest, double& smallest) const override;
 
 private:
     double latF_ = 0, lonF_ = 0, lat1_ = 0, lat2_ = 0, ef_ = 0, nf_ = 0;

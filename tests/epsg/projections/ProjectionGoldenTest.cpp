@@ -171,7 +171,7 @@ TEST(ProjectionGolden, FarOffPointsArePlacedOnlyWhereTheProjectionIsFaithful) {
         EXPECT_GT(placedCount, 10u);
     }
     // Every method that is not conformal, every one whose inverse iterates far off, and a conic.
-    EXPECT_EQ(methods, (std::set<int>{9802, 9806, 9809, 9811, 9818, 9820}));
+    EXPECT_EQ(methods, (std::set<int>{9802, 9806, 9809, 9811, 9818, 9820, 9822}));
 }
 
 }  // namespace
