@@ -226,7 +226,11 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
     const ProjectionDefinition berlin = MakeDefinition(
         9806, 6377397.155, 299.1528128, {{8801, 52.418648277778}, {8802, 13.627203666667}, {8806, 40000}, {8807, 10000}}, 0);
     const auto cass = CreateProjection(&berlin, message);
-    ASSERT_TRUE(tm && ps && lcc && merc && poly && cass) << message;
+    // An Albers cone that closes at the north pole, its second standard parallel.
+    const ProjectionDefinition polarCone = MakeDefinition(
+        9822, 6378137.0, 298.257222101, {{8821, 90}, {8822, 0}, {8823, 60}, {8824, 90}, {8826, 0}, {8827, 0}}, 0);
+    const auto aea = CreateProjection(&polarCone, message);
+    ASSERT_TRUE(tm && ps && lcc && merc && poly && cass && aea) << message;
     const struct {
         const Domain::EPSG::Projection* projection;
         double latDeg, lonDeg;
@@ -256,6 +260,9 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         // on a latitude beyond the pole.
         {cass.get(), -80.55, -150.5, true},
         {cass.get(), 79.2, -143.5, true},
+        // Its apex, where the scale along the parallel is a ratio of two zeros.
+        {aea.get(), 90.0, 10.0, true},
+        {aea.get(), -90.0, 10.0, false},  // the far pole, drawn as an arc
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
