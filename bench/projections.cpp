@@ -2,7 +2,9 @@
 // area of use of the golden-table CRS of the method, beside libproj's proj_trans_generic on the
 // same points (bench/proj_trans_generic.py loads libproj through ctypes and times the call alone,
 // best of three). The CRSs come from the golden tables in tests/fixtures/projections; PROJ rows
-// are skipped when python3 or libproj is missing.
+// are skipped when python3 or libproj is missing. Faithful/ times the test a background file's
+// geographic vertex passes before it is drawn (GeographicToGridInDomain) on the same points, and
+// Faithful_World/ on 1,000,000 points spread evenly over the globe, as a world outline's are.
 #include "epsg/projections/Projection.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,24 @@ struct MethodCase {
     std::string projString;  // empty: no PROJ comparison
     std::vector<double> lat, lon, easting, northing;  // radians, metres
 };
+
+// Latitudes and longitudes (radians) evenly over the sphere's area, the same for every case.
+struct WorldPoints {
+    std::vector<double> lat, lon;
+    WorldPoints() {
+        std::mt19937_64 random(4326);
+        std::uniform_real_distribution<double> z(-1.0, 1.0), lo(-180.0, 180.0);
+        for (int i = 0; i < kPoints; ++i) {
+            lat.push_back(std::asin(z(random)));
+            lon.push_back(lo(random) * kDegToRad);
+        }
+    }
+};
+
+const WorldPoints& World() {
+    static const WorldPoints points;
+    return points;
+}
 
 // The source folder is compiled in: __FILE__ is relative to the build folder under ccache.
 std::filesystem::path GoldenDir() {
@@ -124,6 +144,34 @@ void OwnBench(benchmark::State& state, const MethodCase* c, bool inverse) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+// The faithful test over the points, the area's when world is false; the label counts the points
+// placed.
+void FaithfulBench(benchmark::State& state, const MethodCase* c, bool world) {
+    std::string message;
+    const auto p = Domain::EPSG::CreateProjection(&c->definition, message);
+    if (!p) {
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    const std::vector<double>& lat = world ? World().lat : c->lat;
+    const std::vector<double>& lon = world ? World().lon : c->lon;
+    int placed = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        placed = 0;
+        for (int i = 0; i < kPoints; ++i) {
+            double e = 0, n = 0;
+            if (p->GeographicToGridInDomain(lat[i], lon[i], e, n)) {
+                sum += e + n;
+                ++placed;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    state.SetLabel(std::to_string(placed) + " placed");
 }
 
 std::string BaselineScript() { return (std::filesystem::path(VELMOR_SOURCE_DIR) / "bench" / "proj_trans_generic.py").string(); }
@@ -227,6 +275,10 @@ void RegisterAll() {
     for (const MethodCase& c : Cases()) {
         benchmark::RegisterBenchmark(("Forward/" + c.name).c_str(), OwnBench, &c, false)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Inverse/" + c.name).c_str(), OwnBench, &c, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Faithful/" + c.name).c_str(), FaithfulBench, &c, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Faithful_World/" + c.name).c_str(), FaithfulBench, &c, true)
+            ->Unit(benchmark::kMillisecond);
         if (c.projString.empty()) continue;
         benchmark::RegisterBenchmark(("PROJ_Forward/" + c.name).c_str(), ProjBench, &c, false)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -119,9 +119,10 @@ bool ModuleData::GeographicToGrid(double latitude, double longitude, double& eas
     return true;
 }
 
-bool ModuleData::GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const {
+bool ModuleData::GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing,
+                                          EPSG::NotPlaced* why) const {
     const EPSG::Projection* projection = epsg_ ? epsg_->GetProjection() : nullptr;
-    return projection && projection->GeographicToGridInDomain(latitude, longitude, easting, northing);
+    return projection && projection->GeographicToGridInDomain(latitude, longitude, easting, northing, why);
 }
 
 bool ModuleData::EdgeInDomain(const EPSG::GridPlace& from, const EPSG::GridPlace& to) const {

@@ -23,6 +23,7 @@ struct ProjectionSummary;
 
 namespace EPSG {
 struct GridPlace;
+enum class NotPlaced;
 class EPSG_DB;
 class EPSG_ModuleData;
 }  // namespace EPSG
@@ -69,8 +70,9 @@ public:
     bool GeographicToGrid(double latitude, double longitude, double& easting, double& northing) const;
     bool GridToGeographic(double easting, double northing, double& latitude, double& longitude) const;
     // As GeographicToGrid, for points the projection places faithfully only (see
-    // EPSG::Projection::GeographicToGridInDomain).
-    bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing) const;
+    // EPSG::Projection::GeographicToGridInDomain), with why a point was not, when given.
+    bool GeographicToGridInDomain(double latitude, double longitude, double& easting, double& northing,
+                                  EPSG::NotPlaced* why = nullptr) const;
     // Whether the edge between two such points stands for the ground between them (see
     // EPSG::Projection::EdgeInDomain); false when there is no projection.
     bool EdgeInDomain(const EPSG::GridPlace& from, const EPSG::GridPlace& to) const;

@@ -41,8 +41,8 @@ ProjectCRS ProjectCRSOf(const Domain::ModuleData& module) {
         return module.ProjectedCRSsOfPrj(prj, radiansPerUnit, baseCode);
     };
     if (epsg->GetProjection()) {
-        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n) {
-            return module.GeographicToGridInDomain(latitude, longitude, e, n);
+        crs.toGrid = [&module](double latitude, double longitude, double& e, double& n, Domain::EPSG::NotPlaced& why) {
+            return module.GeographicToGridInDomain(latitude, longitude, e, n, &why);
         };
         crs.joinsOnGrid = [&module](const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to) {
             return module.EdgeInDomain(from, to);
@@ -153,8 +153,11 @@ bool ProjectCoordConverter::Convert(double& x, double& y) {
     if (!projects_) return true;
     double latitude = 0.0, longitude = 0.0, e = 0.0, n = 0.0;
     Geographic(x, y, latitude, longitude);
-    if (!project_.toGrid(latitude, longitude, e, n)) {
-        error_ = "outside the area where EPSG:" + std::to_string(project_.code) + " is faithful";
+    Domain::EPSG::NotPlaced why = Domain::EPSG::NotPlaced::Unfaithful;
+    if (!project_.toGrid(latitude, longitude, e, n, why)) {
+        const std::string crs = "EPSG:" + std::to_string(project_.code);
+        error_ = why == Domain::EPSG::NotPlaced::NotInverted ? "where the inverse of " + crs + " does not lead back to the same place"
+                                                             : "outside the area where " + crs + " is faithful";
         return false;
     }
     x = e;

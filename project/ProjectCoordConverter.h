@@ -16,6 +16,7 @@ namespace Domain {
 class ModuleData;
 namespace EPSG {
 struct GridPlace;
+enum class NotPlaced;
 }
 }  // namespace Domain
 
@@ -27,9 +28,10 @@ struct ProjectCRS {
     std::string name;
     std::int32_t geographicCode = 0;  // its base geographic CRS
     std::string geographicName;
-    // Latitude and longitude in radians to grid coordinates in the CRS's units; false for a point
-    // the projection cannot place faithfully.
-    std::function<bool(double latitude, double longitude, double& easting, double& northing)> toGrid;
+    // Latitude and longitude in radians to grid coordinates in the CRS's units; false, with why,
+    // for a point the projection cannot place faithfully.
+    std::function<bool(double latitude, double longitude, double& easting, double& northing, Domain::EPSG::NotPlaced& why)>
+        toGrid;
     // Whether the straight edge between two points toGrid placed stands for the ground between them.
     std::function<bool(const Domain::EPSG::GridPlace& from, const Domain::EPSG::GridPlace& to)> joinsOnGrid;
     // Why there is no toGrid, when the program does not implement the CRS's method.

@@ -43,7 +43,10 @@ bool GraphicsFileCoordConverter::ConvertShapes(Shapefiles::ShapeFileReader& read
                 return true;
             }
             if (Convert(x, y)) return true;
-            if (leftOutReason.empty()) leftOutReason = LastError();
+            // Each reason once, in the order met.
+            const std::string reason = LastError();
+            if (leftOutReason.empty()) leftOutReason = reason;
+            else if (!reason.empty() && leftOutReason.find(reason) == std::string::npos) leftOutReason += ", or " + reason;
             return false;
         },
         [&](const Shapefiles::ConvertedEdge& edge) { return stopped || Joins(edge); });

@@ -39,7 +39,7 @@ public:
     bool PrepareFor(const Shapefiles::ShapeFileReader& reader);
     // After PrepareFor, with the shapes read: brings every vertex into the target system (see
     // ShapeFileReader::ConvertVertices), counting in leftOut those left out and keeping in
-    // leftOutReason why the first was. False, with why, when none could be. The progress, when
+    // leftOutReason why, each reason once. False, with why, when none could be. The progress, when
     // set, is asked now and then with the vertices done and their count; when it says stop, the
     // vertices not reached are left as read, stopped holds, and the answer is false without why:
     // the shapes are not to be drawn.

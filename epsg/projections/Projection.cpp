@@ -224,7 +224,10 @@ bool Projection::ForwardChecked(double lat, double lon, double& easting, double&
                                 double& convergence, double& scale) const {
     try {
         double e = 0, n = 0, c = 0, k = 0;
-        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2) return false;
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > kPi / 2 + 1e-12) return false;
+        // 90 degrees in the units a ".prj" gives (0.0174532925199433 radians a degree) lies two
+        // steps of the last digit beyond the pole: it is the pole.
+        lat = std::fmax(-kPi / 2, std::fmin(kPi / 2, lat));
         if (!Forward(lat, lon, e, n, withScale, c, k) || !AllFinite(e, n)) return false;
         if (withScale && !AllFinite(c, k)) return false;
         easting = eastingSign_ * e;
@@ -299,15 +302,33 @@ bool Projection::GridInCRSUnitsToGeographic(double easting, double northing, dou
                             lon);
 }
 
-bool Projection::GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const {
+bool Projection::GeographicToGridInDomain(double lat, double lon, double& easting, double& northing,
+                                          NotPlaced* why) const {
+    const auto leaveOut = [why](NotPlaced reason) {
+        if (why) *why = reason;
+        return false;
+    };
     const double fromMeridian = FoldLongitude(lon - definition_.primeMeridian);
-    if (!std::isfinite(lat) || !std::isfinite(fromMeridian) || !InDomain(lat, fromMeridian)) return false;
-    double e = 0, n = 0, backLat = 0, backLon = 0, convergence = 0, scale = 0;
-    if (!GeographicToGridInCRSUnitsWithScale(lat, lon, e, n, convergence, scale)) return false;
-    if (!(scale <= kScaleLimit && scale * kScaleLimit >= 1.0)) return false;
-    if (!GridInCRSUnitsToGeographic(e, n, backLat, backLon)) return false;
+    if (!std::isfinite(lat) || !std::isfinite(fromMeridian) || !InDomain(lat, fromMeridian))
+        return leaveOut(NotPlaced::Unfaithful);
+    double e = 0, n = 0, backLat = 0, backLon = 0, largest = 0, smallest = 0;
+    if (Conformal()) {
+        double convergence = 0;
+        if (!GeographicToGridInCRSUnitsWithScale(lat, lon, e, n, convergence, largest)) return leaveOut(NotPlaced::Unfaithful);
+        // A conic's scale at its apex is infinite, on a point of no size: lengths at a pole are
+        // measured just off it, as for the methods that are not conformal.
+        const double offPole = std::fmax(-kPi / 2 + kDifferenceStep, std::fmin(kPi / 2 - kDifferenceStep, lat));
+        double offE = 0, offN = 0;
+        if (offPole != lat && !GeographicToGridWithScale(offPole, lon, offE, offN, convergence, largest))
+            return leaveOut(NotPlaced::Unfaithful);
+        smallest = largest;
+    } else if (!GeographicToGridInCRSUnits(lat, lon, e, n) || !ScaleAxes(lat, fromMeridian, largest, smallest)) {
+        return leaveOut(NotPlaced::Unfaithful);
+    }
+    if (!(largest <= kScaleLimit && smallest * kScaleLimit >= 1.0)) return leaveOut(NotPlaced::Unfaithful);
+    if (!GridInCRSUnitsToGeographic(e, n, backLat, backLon)) return leaveOut(NotPlaced::NotInverted);
     const double dLat = backLat - lat, dLon = FoldLongitude(backLon - lon) * std::cos(lat);
-    if (!(std::hypot(dLat, dLon) * ellipsoid_.a <= kRoundTripMetres)) return false;
+    if (!(std::hypot(dLat, dLon) * ellipsoid_.a <= kRoundTripMetres)) return leaveOut(NotPlaced::NotInverted);
     easting = e;
     northing = n;
     return true;
@@ -372,50 +393,126 @@ double Projection::LatitudeFromAuthalic(double q, double qP) const {
     return lat;
 }
 
-bool Projection::NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
-                                   double& parallelScale) const {
-    // Steps of about 60 m: truncation and rounding errors both stay near 1e-11 relative.
-    constexpr double kStep = 1e-5;
-    const double latHi = std::fmin(lat + kStep, kPi / 2), latLo = latHi - 2 * kStep;
+bool Projection::GroundDerivatives(double lat, double lon, double north[2], double east[2]) const {
+    const double latHi = std::fmin(lat + kDifferenceStep, kPi / 2), latLo = latHi - 2 * kDifferenceStep;
     double eA = 0, nA = 0, eB = 0, nB = 0, eC = 0, nC = 0, eD = 0, nD = 0, c = 0, k = 0;
     if (!Forward(latHi, lon, eA, nA, false, c, k) || !Forward(latLo, lon, eB, nB, false, c, k) ||
-        !Forward(lat, lon + kStep, eC, nC, false, c, k) || !Forward(lat, lon - kStep, eD, nD, false, c, k))
+        !Forward(lat, lon + kDifferenceStep, eC, nC, false, c, k) || !Forward(lat, lon - kDifferenceStep, eD, nD, false, c, k))
         return false;
-    const double dEdLat = (eA - eB) / (latHi - latLo), dNdLat = (nA - nB) / (latHi - latLo);
-    const double dEdLon = (eC - eD) / (2 * kStep), dNdLon = (nC - nD) / (2 * kStep);
     const double s = std::sin(lat), w = 1.0 - ellipsoid_.e2 * s * s;
     const double nu = ellipsoid_.a / std::sqrt(w);
     const double rho = ellipsoid_.a * (1.0 - ellipsoid_.e2) / (w * std::sqrt(w));
-    convergence = std::atan2(dEdLat, dNdLat);
-    meridianScale = std::hypot(dEdLat, dNdLat) / rho;
-    parallelScale = std::hypot(dEdLon, dNdLon) / (nu * std::cos(lat));
-    return std::isfinite(convergence) && std::isfinite(meridianScale) && std::isfinite(parallelScale);
+    const double alongMeridian = (latHi - latLo) * rho, alongParallel = 2 * kDifferenceStep * nu * std::cos(lat);
+    north[0] = (eA - eB) / alongMeridian;
+    north[1] = (nA - nB) / alongMeridian;
+    east[0] = (eC - eD) / alongParallel;
+    east[1] = (nC - nD) / alongParallel;
+    return AllFinite(north[0], north[1]) && AllFinite(east[0], east[1]);
+}
+
+bool Projection::NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
+                                   double& parallelScale) const {
+    double north[2] = {}, east[2] = {};
+    if (!GroundDerivatives(lat, lon, north, east)) return false;
+    convergence = std::atan2(north[0], north[1]);
+    meridianScale = std::hypot(north[0], north[1]);
+    parallelScale = std::hypot(east[0], east[1]);
+    return true;
+}
+
+bool Projection::ScaleAxes(double lat, double lon, double& largest, double& smallest) const {
+    // Taken just off a pole, where a step along the parallel moves nothing, and off the cut
+    // opposite the origin, where a step across would measure the jump.
+    const double offPole = std::fmax(-kPi / 2 + kDifferenceStep, std::fmin(kPi / 2 - kDifferenceStep, lat));
+    const double fromOrigin = FoldLongitude(lon - GetLongitudeOfOrigin());
+    const double offCut = lon - fromOrigin + std::fmax(-kPi + kDifferenceStep, std::fmin(kPi - kDifferenceStep, fromOrigin));
+    double north[2] = {}, east[2] = {};
+    if (!GroundDerivatives(offPole, offCut, north, east)) return false;
+    // The singular values of the matrix of the two columns: a² + b² is the sum of the squares, a·b
+    // the area of the parallelogram the columns span.
+    const double squares = north[0] * north[0] + north[1] * north[1] + east[0] * east[0] + east[1] * east[1];
+    const double area = std::fabs(north[0] * east[1] - north[1] * east[0]);
+    largest = (std::sqrt(squares + 2 * area) + std::sqrt(std::fmax(0.0, squares - 2 * area))) / 2;
+    smallest = largest > 0 ? area / largest : 0.0;
+    return std::isfinite(largest);
 }
 
 bool Projection::RefineInverse(double easting, double northing, double& lat, double& lon) const {
-    // The approximate inverse G stands in for the inverse Jacobian: p <- p + G(target) - G(F(p)).
-    constexpr int kMaxRounds = 10;
-    double lat0 = 0, lon0 = 0;
-    if (!ApproximateInverse(easting, northing, lat0, lon0)) return false;
-    double la = lat0, lo = lon0;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    // Newton's method on Forward from the series inverse, with Forward's own derivatives from
+    // differences: the series' error grows with the distance from the origin until, a few thousand
+    // kilometres off, its own derivatives no longer point the way. The unknowns are the transverse
+    // coordinates about the origin's meridian, u across it and v along it, since latitude and
+    // longitude are no coordinates at the poles, which a transverse grid draws like any other
+    // point; they are singular only a quarter turn east and west of it on the equator. A step is
+    // held to a fraction of a radian so that a poor start is not thrown across the globe.
+    constexpr int kMaxRounds = 15;
+    constexpr double kStep = 1e-6, kMaxMove = 0.3, kMaxAcross = kPi / 2 - 1e-3;
+    const double meridian = GetLongitudeOfOrigin();
+    const auto geographic = [meridian](double u, double v, double& la, double& lo) {
+        double su = 0, cu = 0, sv = 0, cv = 0;
+        ::sincos(u, &su, &cu);
+        ::sincos(v, &sv, &cv);
+        la = std::atan2(cu * sv, std::hypot(su, cu * cv));  // an arc sine would lose digits near the poles
+        lo = FoldLongitude(meridian + std::atan2(su, cu * cv));
+    };
+    const auto forward = [&](double u, double v, double& e, double& n) {
+        double la = 0, lo = 0, c = 0, k = 0;
+        geographic(u, v, la, lo);
+        return Forward(la, lo, e, n, false, c, k) && AllFinite(e, n);
+    };
+    double la = 0, lo = 0;
+    if (!ApproximateInverse(easting, northing, la, lo) || !AllFinite(la, lo)) return false;
+    // Near the origin the series inverse G stands in for the inverse Jacobian at the cost of one
+    // forward a round, p <- p + G(target) - G(F(p)), the residual shrinking by the series' own
+    // relative error; where it does not shrink a hundredfold a round, Newton's method takes over.
+    double pLat = la, pLon = lo, last = HUGE_VAL;
+    for (int round = 0; round < 4 && std::fabs(pLat) <= kPi / 2; ++round) {
         double e = 0, n = 0, c = 0, k = 0, gLat = 0, gLon = 0;
-        if (!Forward(la, lo, e, n, false, c, k) || !AllFinite(e, n)) return false;
-        if (std::fabs(e - easting) < 1e-7 && std::fabs(n - northing) < 1e-7) {
-            lat = la;
-            lon = lo;
+        if (!Forward(pLat, pLon, e, n, false, c, k) || !AllFinite(e, n)) break;
+        const double residual = std::fmax(std::fabs(e - easting), std::fabs(n - northing));
+        if (residual < 1e-7) {
+            lat = pLat;
+            lon = pLon;
             return true;
         }
-        if (!ApproximateInverse(e, n, gLat, gLon)) return false;
-        la += lat0 - gLat;
-        lo += FoldLongitude(lon0 - gLon);
-        // A residual under a millimetre shrinks by the inverse's own relative error (1e-4 at the
-        // most) in one round, so that round is the last.
-        if (std::fabs(e - easting) < 1e-3 && std::fabs(n - northing) < 1e-3) {
-            lat = la;
-            lon = lo;
-            return AllFinite(la, lo);
+        if (!(residual < last / 100) || !ApproximateInverse(e, n, gLat, gLon) || !AllFinite(gLat, gLon)) break;
+        last = residual;
+        pLat += la - gLat;
+        pLon = FoldLongitude(pLon + FoldLongitude(lo - gLon));
+    }
+    double sl = 0, cl = 0, sd = 0, cd = 0;
+    ::sincos(std::fmax(-kPi / 2, std::fmin(kPi / 2, la)), &sl, &cl);
+    ::sincos(lo - meridian, &sd, &cd);
+    double u = std::fmax(-kMaxAcross, std::fmin(kMaxAcross, std::asin(std::fmax(-1.0, std::fmin(1.0, cl * sd)))));
+    double v = std::atan2(sl, cl * cd);
+    double uByE = 0, uByN = 0, vByE = 0, vByN = 0;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        double e = 0, n = 0;
+        if (!forward(u, v, e, n)) return false;
+        const double dE = e - easting, dN = n - northing;
+        if (std::fabs(dE) < 1e-7 && std::fabs(dN) < 1e-7) {
+            geographic(u, v, lat, lon);
+            return true;
         }
+        // Near the answer the derivatives of the last far step serve: Newton's step is then
+        // already below a micrometre.
+        if (round == 0 || std::fabs(dE) > 1e-3 || std::fabs(dN) > 1e-3) {
+            const double hU = u > 0 ? -kStep : kStep;
+            double eU = 0, nU = 0, eV = 0, nV = 0;
+            if (!forward(u + hU, v, eU, nU) || !forward(u, v + kStep, eV, nV)) return false;
+            const double eByU = (eU - e) / hU, nByU = (nU - n) / hU;
+            const double eByV = (eV - e) / kStep, nByV = (nV - n) / kStep;
+            const double det = eByU * nByV - eByV * nByU;
+            if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+            uByE = nByV / det;
+            uByN = -eByV / det;
+            vByE = -nByU / det;
+            vByN = eByU / det;
+        }
+        u -= std::fmax(-kMaxMove, std::fmin(kMaxMove, uByE * dE + uByN * dN));
+        v -= std::fmax(-kMaxMove, std::fmin(kMaxMove, vByE * dE + vByN * dN));
+        u = std::fmax(-kMaxAcross, std::fmin(kMaxAcross, u));
+        if (!AllFinite(u, v)) return false;
     }
     return false;
 }

@@ -74,6 +74,10 @@ struct ProjectionEllipsoid {
 // Folds a longitude or longitude difference into [-pi, pi] by one turn at most.
 double FoldLongitude(double lon);
 
+// Why GeographicToGridInDomain leaves a point out: the method does not draw it faithfully there,
+// or it does but its inverse does not bring the grid point back to the same place.
+enum class NotPlaced { Unfaithful, NotInverted };
+
 // A point by its latitude and Greenwich longitude in radians and its grid values in the CRS's units.
 struct GridPlace {
     double lat = 0.0;
@@ -121,12 +125,15 @@ public:
     bool GridToGeographic(double easting, double northing, double& lat, double& lon) const;
     bool GridInCRSUnitsToGeographic(double easting, double northing, double& lat, double& lon) const;
     // As GeographicToGridInCRSUnits, for a point the method places faithfully only: inside its
-    // domain (InDomain), with a point scale within kScaleLimit of true, and brought back to the
-    // same place by the inverse, within kRoundTripMetres on the ellipsoid. Formulas take points far
-    // off their domain and put them where they do not belong: a transverse Mercator draws the far
-    // side of the globe as huge bands, and its series stray by kilometres from 70 degrees off its
-    // meridian; a conic puts the far pole at infinity.
-    bool GeographicToGridInDomain(double lat, double lon, double& easting, double& northing) const;
+    // domain (InDomain), with lengths in every direction drawn within kScaleLimit of true, and
+    // brought back to the same place by the inverse, within kRoundTripMetres on the ellipsoid.
+    // Formulas take points far off their domain and put them where they do not belong: a
+    // transverse Mercator draws the far side of the globe as huge bands, and its series stray by
+    // kilometres from 70 degrees off its meridian; a conic puts the far pole at infinity; a
+    // Cassini stretches the meridians far east and west of its own 26 times. Why a point was left
+    // out goes to why, when given.
+    bool GeographicToGridInDomain(double lat, double lon, double& easting, double& northing,
+                                  NotPlaced* why = nullptr) const;
     // Whether the straight edge between two points placed by GeographicToGridInDomain stands for
     // the ground between them: the middle of the edge on the ground is placed faithfully too, and
     // near the middle of the drawn edge. An edge across the projection's cut (the meridian opposite
@@ -135,11 +142,13 @@ public:
     bool EdgeInDomain(const GridPlace& from, const GridPlace& to) const;
     // Less than any drawing of background graphics shows.
     static constexpr double kRoundTripMetres = 1.0;
-    // The point scale the method hands out (for the non-conformal methods the scale along the
-    // parallel, which for the equal-area ones is the reciprocal of the meridian's) lies in
-    // [1 / kScaleLimit, kScaleLimit] where a drawing is faithful: no length is drawn more than twice
-    // or less than half its true length. Every conic and cylinder reaches the limit well inside
-    // the globe; a polar stereographic reaches it near the equator, where its hemisphere ends.
+    // Where a drawing is faithful the largest and the smallest scale at the point (the axes of
+    // Tissot's indicatrix) lie in [1 / kScaleLimit, kScaleLimit]: no length is drawn more than
+    // twice or less than half its true length. A conformal method's one point scale is both; the
+    // others' come from differences of the forward, since the scale along a meridian or a parallel
+    // bounds neither (an oblique equal-area grid stretches lengths 18 times across both). Every
+    // conic and cylinder reaches the limit well inside the globe; a polar stereographic reaches it
+    // near the equator, where its hemisphere ends.
     static constexpr double kScaleLimit = 2.0;
 
     void SetError(const std::string& text);
@@ -162,6 +171,14 @@ protected:
     // central differences of Forward: for classes whose closed forms are unwieldy.
     bool NumericDistortion(double lat, double lon, double& convergence, double& meridianScale,
                            double& parallelScale) const;
+    // Whether the method keeps angles, so that its point scale is the scale in every direction.
+    virtual bool Conformal() const { return true; }
+    // Steps of Forward's differences, about 60 m, where truncation and rounding errors both stay
+    // near 1e-11 relative; points are taken that far off a pole.
+    static constexpr double kDifferenceStep = 1e-5;
+    // The largest and the smallest scale at the point (its longitude from the CRS's prime meridian)
+    // of a method that is not conformal, from GroundDerivatives unless the method has them closed.
+    virtual bool ScaleAxes(double lat, double lon, double& largest, double& smallest) const;
     // Whether the point (its longitude from the CRS's prime meridian) lies in the method's domain:
     // every point the formulas take, unless a method says otherwise.
     virtual bool InDomain(double /*lat*/, double /*lon*/) const { return true; }
@@ -183,6 +200,9 @@ protected:
     std::int32_t methodCode_ = 0;
 
 private:
+    // Grid metres per ground metre northwards and eastwards at the point, from central differences
+    // of Forward over kDifferenceStep.
+    bool GroundDerivatives(double lat, double lon, double north[2], double east[2]) const;
     bool ForwardChecked(double lat, double lon, double& easting, double& northing, bool withScale,
                         double& convergence, double& scale) const;
     bool InverseChecked(double easting, double northing, double& lat, double& lon) const;

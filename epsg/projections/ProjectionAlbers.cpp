@@ -57,6 +57,18 @@ bool Albers_EA_Projection::Forward(double lat, double lon, double& easting, doub
     return true;
 }
 
+bool Albers_EA_Projection::ScaleAxes(double lat, double lon, double& largest, double& smallest) const {
+    // Equal-area, with the meridians crossing the parallels at right angles: the scale along the
+    // meridian is the inverse of the one along the parallel, and the two are the largest and the
+    // smallest.
+    const double offPole = std::fmax(-kPi / 2 + kDifferenceStep, std::fmin(kPi / 2 - kDifferenceStep, lat));
+    double e = 0, n = 0, convergence = 0, k = 0;
+    if (!Forward(offPole, lon, e, n, true, convergence, k) || !(k > 0) || !std::isfinite(k)) return false;
+    largest = std::fmax(k, 1 / k);
+    smallest = std::fmin(k, 1 / k);
+    return true;
+}
+
 bool Albers_EA_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const double a = ellipsoid_.a;
     const double x = easting - ef_, y = rhoF_ - (northing - nf_);

@@ -18,6 +18,10 @@ public:
     double GetLatitudeOfOrigin() const override { return latF_; }
     double GetLongitudeOfOrigin() const override { return lonF_; }
 
+protected:
+    bool Conformal() const override { return false; }
+    bool ScaleAxes(double lat, double lon, double& largest, double& smallest) const override;
+
 private:
     double latF_ = 0, lonF_ = 0, lat1_ = 0, lat2_ = 0, ef_ = 0, nf_ = 0;
     double n_ = 0, C_ = 0, rhoF_ = 0, alphaPole_ = 0;

@@ -20,6 +20,7 @@ public:
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
 protected:
+    bool Conformal() const override { return false; }
     bool ApproximateInverse(double easting, double northing, double& lat, double& lon) const override;
 
 private:

@@ -27,6 +27,9 @@ public:
     double GetLatitudeOfOrigin() const override { return lat0_; }
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
+protected:
+    bool Conformal() const override { return false; }
+
 private:
     // qP − q(|φ|) without cancellation near the pole.
     double AuthalicFromPole(double sinLat, double cosLat) const;

@@ -71,12 +71,19 @@ bool NZMG_Projection::Forward(double lat, double lon, double& easting, double& n
 bool NZMG_Projection::Inverse(double easting, double northing, double& lat, double& lon) const {
     const Complex z((northing - fn_) / a_, (easting - fe_) / a_);
     Complex zeta = Series(kC, z);
-    for (int round = 0; round < 2; ++round) {
+    // Newton's method on the series B until it settles: the two rounds that serve New Zealand
+    // leave 31 km a thousand kilometres off its coast, where the grid is still faithful.
+    constexpr int kMaxRounds = 20;
+    for (int round = 0;; ++round) {
+        if (round == kMaxRounds) return false;
         Complex num = 5.0 * kB[5], den = 6.0 * kB[5];
         for (int k = 4; k >= 1; --k) num = num * zeta + double(k) * kB[k];
         num = z + num * zeta * zeta;
         for (int k = 4; k >= 0; --k) den = den * zeta + double(k + 1) * kB[k];
-        zeta = num / den;
+        const Complex next = num / den;
+        const bool settled = std::norm(next - zeta) <= 1e-24;  // a step of 1e-12, without a square root
+        zeta = next;
+        if (settled) break;
     }
     lon = FoldLongitude(lon0_ + zeta.imag());
     const double x = zeta.real();

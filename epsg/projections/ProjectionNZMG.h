@@ -19,6 +19,11 @@ public:
     double GetLatitudeOfOrigin() const override { return lat0_; }
     double GetLongitudeOfOrigin() const override { return lon0_; }
 
+protected:
+    // Conformal only as far as its series in the latitude stand for the isometric latitude: a few
+    // thousand kilometres off the islands its point scale no longer bounds the lengths.
+    bool Conformal() const override { return false; }
+
 private:
     double lat0_ = 0, lon0_ = 0, fe_ = 0, fn_ = 0, a_ = 0;
 };

@@ -67,12 +67,18 @@ bool OS_Projection::Inverse(double easting, double northing, double& lat, double
     const double x = easting - fe_, y = northing - fn_, rk = R_ * k0_;
     const double g = 2 * rk * std::tan(kPi / 4 - chi0_ / 2);
     const double h = 4 * rk * std::tan(chi0_) + g;
-    const double i = std::atan(x / (h + y));
-    const double j = std::atan(x / (g - y)) - i;
+    // The angles at the images of the south and the north pole between the central meridian and
+    // the point: beyond either pole they pass a quarter turn, which a plain arc tangent folds back.
+    const double i = std::atan2(x, h + y);
+    const double j = std::atan2(x, g - y) - i;
     const double chi = chi0_ + 2 * std::atan((y - x * std::tan(j / 2)) / (2 * rk));
     lon = lon0_ + (j + 2 * i) / n_;
     // Isometric latitude on the ellipsoid, then the geodetic latitude of it.
     const double psi = (std::atanh(std::sin(chi)) - halfLogC_) / n_;
+    if (std::isinf(psi)) {
+        lat = std::copysign(kPi / 2, psi);  // a pole
+        return true;
+    }
     const double tau = ellipsoid_.GeodeticTan(std::sinh(psi));
     if (!std::isfinite(tau)) return false;
     lat = std::atan(tau);

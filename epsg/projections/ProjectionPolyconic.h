@@ -1,5 +1,6 @@
 #pragma once
-// American polyconic (9818), ellipsoidal form; the inverse latitude by Newton-Raphson. The point
+// American polyconic (9818), ellipsoidal form; the inverse latitude by Newton-Raphson, and far off
+// the meridian, where that runs off, by a search of the parallels through the point. The point
 // scale is the scale along the meridian (every parallel is true to scale).
 #include "epsg/projections/Projection.h"
 
@@ -17,6 +18,9 @@ public:
     double GetLineScaleFactor(double e1, double n1, double e2, double n2) const override;
     double GetLatitudeOfOrigin() const override { return lat0_; }
     double GetLongitudeOfOrigin() const override { return lon0_; }
+
+protected:
+    bool Conformal() const override { return false; }
 
 private:
 

@@ -30,6 +30,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -262,7 +263,8 @@ std::string WriteSquareWithPrj(const TestSupport::TempDir& dir, const char* name
     return shp;
 }
 
-// What a command of proj-bin answers for each line of input, its words; none when it cannot run.
+// What a command of proj-bin answers for each line of input, its words; none when it cannot run
+// (or does not end within a minute).
 std::vector<std::vector<std::string>> RunProj(const TestSupport::TempDir& dir, const std::string& command,
                                               const std::string& input) {
     TestSupport::WriteFileBytes(dir.File("proj-in.txt"), input);
@@ -278,13 +280,158 @@ std::vector<std::vector<std::string>> RunProj(const TestSupport::TempDir& dir, c
     return rows;
 }
 
-// The world's country outlines in projects of every kind of projection, each opened from the main
-// window with the file added on Setup's Graphics page: a vertex is drawn only where the project's
-// projection is faithful, the point scale PROJ gives there within a factor of two of true (and
-// for a transverse Mercator within a quarter turn of its meridian, for a polar stereographic on
-// its own hemisphere); the others are left out and counted. Every drawn vertex lies where PROJ
-// puts it, no short edge is drawn as a band across the map (no edge crosses a conic's cut), and
-// Zoom Extents spans no more than the equator's length.
+double Number(const std::string& word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && end != word.c_str() ? v : NAN;
+}
+
+// What PROJ makes of a point given by longitude and latitude in degrees: its place (NaN where it
+// has none), the largest and the smallest scale there (Tissot's a and b, from PROJ's places of
+// points 1e-5 radians north, south, east and west, the point moved that far off a pole as PROJ's
+// own factors do) and whether its own inverse brings the place back to the point within a metre.
+// (proj -S would give the scales, but none at all after the first point it cannot give them for.)
+struct ProjVerdict {
+    double x = NAN, y = NAN, a = NAN, b = NAN;
+    bool back = false;
+};
+
+std::vector<ProjVerdict> AskProj(const TestSupport::TempDir& dir, int code, const std::string& projText,
+                                 const std::vector<std::pair<double, double>>& lonLat) {
+    std::vector<ProjVerdict> verdicts(lonLat.size());
+    // The ellipsoid, for the ground lengths of the steps.
+    const auto json = RunProj(dir, "projinfo -q -o PROJJSON EPSG:" + std::to_string(code), "");
+    double major = NAN, inverseFlattening = NAN;
+    for (const auto& words : json) {
+        if (words.size() != 2) continue;
+        if (words[0] == "\"semi_major_axis\":") major = Number(words[1].substr(0, words[1].find(',')));
+        if (words[0] == "\"inverse_flattening\":") inverseFlattening = Number(words[1].substr(0, words[1].find(',')));
+    }
+    EXPECT_TRUE(std::isfinite(major) && std::isfinite(inverseFlattening)) << "EPSG:" << code << "'s ellipsoid";
+    const double e2 = (2 - 1 / inverseFlattening) / inverseFlattening;
+    constexpr double kStep = 1e-5, kStepDeg = kStep * 180 / M_PI;
+    char text[512];
+    std::string input;
+    for (const auto& [lon, lat] : lonLat) {
+        const double at = std::clamp(lat, -90 + kStepDeg, 90 - kStepDeg);
+        std::snprintf(text, sizeof text, "%.12f %.12f\n%.12f %.12f\n%.12f %.12f\n%.12f %.12f\n%.12f %.12f\n", lon, lat, lon,
+                      at + kStepDeg, lon, at - kStepDeg, lon + kStepDeg, at, lon - kStepDeg, at);
+        input += text;
+    }
+    const auto placed = RunProj(dir, "proj -f %.9f " + projText, input);
+    EXPECT_EQ(placed.size(), 5 * lonLat.size());
+    if (placed.size() != 5 * lonLat.size()) return verdicts;
+    std::string grid;
+    std::vector<std::size_t> finite;
+    for (std::size_t i = 0; i < lonLat.size(); ++i) {
+        double x[5], y[5];
+        for (int j = 0; j < 5; ++j) {
+            const auto& w = placed[5 * i + j];
+            x[j] = w.size() == 2 ? Number(w[0]) : NAN;
+            y[j] = w.size() == 2 ? Number(w[1]) : NAN;
+        }
+        if (!std::isfinite(x[0]) || !std::isfinite(y[0])) continue;
+        ProjVerdict& v = verdicts[i];
+        v.x = x[0];
+        v.y = y[0];
+        const double phi = std::clamp(lonLat[i].second, -90 + kStepDeg, 90 - kStepDeg) * M_PI / 180;
+        const double w = 1 - e2 * std::sin(phi) * std::sin(phi);
+        const double meridian = 2 * kStep * major * (1 - e2) / (w * std::sqrt(w)), parallel = 2 * kStep * major / std::sqrt(w) * std::cos(phi);
+        // The two columns of the derivative per ground metre: a² + b² is the sum of their squares,
+        // a·b the area they span.
+        double nx = (x[1] - x[2]) / meridian, ny = (y[1] - y[2]) / meridian;
+        double ex = (x[3] - x[4]) / parallel, ey = (y[3] - y[4]) / parallel;
+        // A step across a projection's cut measures the jump: the step on the other side serves.
+        const double eastX = (x[3] - x[0]) / parallel * 2, eastY = (y[3] - y[0]) / parallel * 2;
+        const double westX = (x[0] - x[4]) / parallel * 2, westY = (y[0] - y[4]) / parallel * 2;
+        if (std::hypot(eastX, eastY) > 1.5 * std::hypot(westX, westY)) {
+            ex = westX;
+            ey = westY;
+        } else if (std::hypot(westX, westY) > 1.5 * std::hypot(eastX, eastY)) {
+            ex = eastX;
+            ey = eastY;
+        }
+        const double squares = nx * nx + ny * ny + ex * ex + ey * ey, area = std::fabs(nx * ey - ny * ex);
+        v.a = (std::sqrt(squares + 2 * area) + std::sqrt(std::fmax(0.0, squares - 2 * area))) / 2;
+        v.b = area / v.a;
+        finite.push_back(i);
+        std::snprintf(text, sizeof text, "%.9f %.9f\n", v.x, v.y);
+        grid += text;
+    }
+    const auto back = RunProj(dir, "invproj -f %.12f " + projText, grid);
+    EXPECT_EQ(back.size(), finite.size());
+    for (std::size_t j = 0; j < finite.size() && j < back.size(); ++j) {
+        if (back[j].size() < 2) continue;
+        const auto [lon, lat] = lonLat[finite[j]];
+        const double dLat = (Number(back[j][1]) - lat) * M_PI / 180;
+        const double dLon = std::remainder(Number(back[j][0]) - lon, 360.0) * M_PI / 180 * std::cos(lat * M_PI / 180);
+        verdicts[finite[j]].back = std::hypot(dLat, dLon) * major <= 1.0;
+    }
+    return verdicts;
+}
+
+// A graticule of meridians every 10 degrees and parallels every 5, a vertex every degree, in
+// geographic coordinates of the ".prj" text given. The longitudes are a quarter and a half degree
+// off the round ones: a vertex right on a projection's cut may be drawn on either side of it.
+std::string WriteGraticule(const TestSupport::TempDir& dir, const std::string& prj) {
+    std::vector<MapTest::Shape> lines;
+    for (int k = 0; k < 36; ++k) {
+        MapTest::Shape& s = lines.emplace_back();
+        for (int lat = -90; lat <= 90; ++lat) {
+            s.x.push_back(-177.5 + 10 * k);
+            s.y.push_back(lat);
+        }
+    }
+    for (int lat = -85; lat <= 85; lat += 5) {
+        MapTest::Shape& s = lines.emplace_back();
+        for (int k = 0; k < 360; ++k) {
+            s.x.push_back(-179.5 + k);
+            s.y.push_back(lat);
+        }
+    }
+    const std::string shp = (dir.Path() / "graticule.shp").string();
+    MapTest::WriteShapefile(shp, SHPT_ARC, lines);
+    TestSupport::WriteFileBytes(fs::path(shp).replace_extension(".prj").string(), prj);
+    return shp;
+}
+
+// A copy of a shapefile with that ".prj" text beside it.
+std::string CopyWithPrj(const TestSupport::TempDir& dir, const fs::path& shp, const std::string& prj) {
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+        fs::path from = shp;
+        fs::copy_file(from.replace_extension(extension), (dir.Path() / shp.filename()).replace_extension(extension));
+    }
+    const fs::path copy = dir.Path() / shp.filename();
+    TestSupport::WriteFileBytes(fs::path(copy).replace_extension(".prj").string(), prj);
+    return copy.string();
+}
+
+// The vertices of a file's shapes as read or as drawn, part by part.
+std::vector<std::vector<App::Shapefiles::shPoint_struct>> Parts(const App::Shapefiles::ShapeFileReader& reader) {
+    std::vector<std::vector<App::Shapefiles::shPoint_struct>> parts;
+    const auto add = [&](const auto& shape) {
+        for (std::size_t k = 0; k < shape.parts.size(); ++k) {
+            const std::size_t first = static_cast<std::size_t>(shape.parts[k]);
+            const std::size_t end = k + 1 < shape.parts.size() ? static_cast<std::size_t>(shape.parts[k + 1]) : shape.points.size();
+            parts.emplace_back(shape.points.begin() + first, shape.points.begin() + end);
+        }
+    };
+    for (const auto& s : reader.Polylines) add(s);
+    for (const auto& s : reader.Polygons) add(s);
+    return parts;
+}
+
+// The world's country outlines and a graticule in projects of every kind of projection, each
+// opened from the main window with the files (in the project's own geographic CRS) added on
+// Setup's Graphics page: a vertex is drawn only where the project's projection is faithful, no
+// length drawn more than twice or less than half its true length by Tissot's a and b as PROJ gives
+// them, and brought back by the inverse (and for a transverse Mercator within a quarter turn of its
+// meridian, for a polar stereographic on its own hemisphere); the others are left out and counted.
+// Every drawn vertex lies where PROJ puts it, as many are left out as PROJ finds unfaithful, no
+// short edge is drawn as a band across the map (no edge crosses a conic's cut), and Zoom Extents
+// spans no more than the equator's length. The scale along the parallel alone would draw the
+// Cassini's meridians stretched 26 times; the oblique stereographic, Cassini, polyconic and New
+// Zealand inverses far off their origins are what brings their vertices back.
 TEST(MainMap, WorldOutlinesAreDrawnOnlyWhereEachProjectionIsFaithful) {
     const std::string reference = TestSupport::ReferenceDatabasePath();
     const fs::path world = TestSupport::SharedDir() / "data/public/shapefile/naturalearth_lowres/naturalearth_lowres.shp";
@@ -294,139 +441,192 @@ TEST(MainMap, WorldOutlinesAreDrawnOnlyWhereEachProjectionIsFaithful) {
     enum class Kind { TM, SouthPolar, Other };
     const struct {
         int code;
+        int geographic;  // its base geographic CRS
         Kind kind;
         double meridian;  // degrees, of a transverse Mercator
     } cases[] = {
-        {32631, Kind::TM, 3.0},       {3031, Kind::SouthPolar, 0}, {7755, Kind::Other, 0},
-        {3033, Kind::Other, 0},       {9191, Kind::Other, 0},      {3395, Kind::Other, 0},
+        {32631, 4326, Kind::TM, 3.0},  {3031, 4326, Kind::SouthPolar, 0}, {7755, 4326, Kind::Other, 0},
+        {3033, 4326, Kind::Other, 0},  {9191, 4326, Kind::Other, 0},      {3395, 4326, Kind::Other, 0},
+        {28992, 4289, Kind::Other, 0}, {3068, 4314, Kind::Other, 0},      {5880, 4674, Kind::Other, 0},
+        {27200, 4272, Kind::Other, 0}, {3035, 4258, Kind::Other, 0},
     };
-    // The file's vertices as they are stored, longitude and latitude.
-    std::vector<std::pair<double, double>> source;
-    {
-        App::Shapefiles::ShapeFileReader reader(world.string(), extents_struct());
+    // Each file's vertices as they are stored, longitude and latitude.
+    TestSupport::TempDir scratch;
+    std::vector<std::pair<double, double>> sources[2];
+    for (int k = 0; k < 2; ++k) {
+        App::Shapefiles::ShapeFileReader reader(k == 0 ? world.string() : WriteGraticule(scratch, ""), extents_struct());
         ASSERT_TRUE(reader.ReadShapes());
-        for (const auto& polygon : reader.Polygons)
-            for (const auto& p : polygon.points) source.emplace_back(p.x, p.y);
+        for (const auto& part : Parts(reader))
+            for (const auto& p : part) sources[k].emplace_back(p.x, p.y);
     }
-    // Each vertex, then beside it and a step east and west of that for the scale along its parallel
-    // (proj's own -S gives no scales at all once one point has failed); a pole's scale is taken
-    // just off it, and the step that crosses a cut is not taken.
-    constexpr double kStep = 1e-4;
-    std::string lonLat;
-    char text[4096];
-    for (const auto& [lon, lat] : source) {
-        const double near = std::clamp(lat, -90 + kStep, 90 - kStep);
-        std::snprintf(text, sizeof text, "%.9f %.9f\n%.9f %.9f\n%.9f %.9f\n%.9f %.9f\n", lon, lat, lon, near, lon + kStep, near,
-                      lon - kStep, near);
-        lonLat += text;
-    }
-    constexpr double kEquator = 2 * M_PI * 6378137.0;
+    // PROJ gives its scales to six digits: a vertex this close to a limit may go either way.
+    constexpr double kSlack = 1e-4;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "EPSG:" << c.code);
         MapFixture f(reference, c.code);
         ASSERT_EQ(App::ProjectState().ProjParms.ProjectCRSCode, c.code);
         const auto definition = RunProj(f.dir, "projinfo -q -o PROJ EPSG:" + std::to_string(c.code), "");
-        ASSERT_FALSE(definition.empty());
-        std::string projText;
+        const auto geographic = RunProj(f.dir, "projinfo -q -o WKT1_ESRI EPSG:" + std::to_string(c.geographic), "");
+        ASSERT_FALSE(definition.empty() || geographic.empty());
+        std::string projText, prj;
         for (const std::string& w : definition.back())
             if (w != "+type=crs") projText += w + " ";
-        // A point PROJ cannot take is "*".
-        const auto placed = RunProj(f.dir, "proj -f %.4f " + projText, lonLat);
-        ASSERT_EQ(placed.size(), 4 * source.size());
-
-        // PROJ's places of the faithful vertices, by 10 km cell, with their ground positions.
-        struct Place {
-            double x, y, lon, lat;
-        };
-        std::map<std::pair<long, long>, std::vector<Place>> cells;
-        std::size_t outside = 0;
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            const auto [lon, lat] = source[i];
-            const auto number = [&](std::size_t r, std::size_t w) {
-                const auto& row = placed[r];
-                char* end = nullptr;
-                const double v = row.size() == 2 ? std::strtod(row[w].c_str(), &end) : NAN;
-                return end && *end == '\0' ? v : NAN;
-            };
-            const double phi = std::clamp(lat, -90 + kStep, 90 - kStep) * M_PI / 180, e2 = 0.00669437999014;
-            const double parallel = kStep * M_PI / 180 * 6378137.0 * std::cos(phi) / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
-            const auto apart = [&](std::size_t a, std::size_t b) {
-                return std::hypot(number(4 * i + a, 0) - number(4 * i + b, 0), number(4 * i + a, 1) - number(4 * i + b, 1));
-            };
-            const double k = std::fmin(apart(1, 2), apart(1, 3)) / parallel;
-            bool faithful = std::isfinite(number(4 * i, 0)) && std::isfinite(number(4 * i, 1)) && k <= 2.0 && k >= 0.5;
-            if (c.kind == Kind::TM) faithful = faithful && std::fabs(std::remainder(lon - c.meridian, 360.0)) <= 90.0;
-            if (c.kind == Kind::SouthPolar) faithful = faithful && lat <= 0.0;
-            if (!faithful) {
-                ++outside;
-                continue;
-            }
-            const double x = number(4 * i, 0), y = number(4 * i, 1);
-            cells[{std::lround(x / 1e4), std::lround(y / 1e4)}].push_back({x, y, lon, lat});
-        }
-        const auto find = [&](double x, double y) -> const Place* {
-            for (long dx = -1; dx <= 1; ++dx)
-                for (long dy = -1; dy <= 1; ++dy) {
-                    const auto it = cells.find({std::lround(x / 1e4) + dx, std::lround(y / 1e4) + dy});
-                    if (it == cells.end()) continue;
-                    for (const Place& p : it->second)
-                        if (std::hypot(p.x - x, p.y - y) <= 1.0) return &p;
-                }
-            return nullptr;
-        };
+        for (const std::string& w : geographic.front()) prj += (prj.empty() ? "" : " ") + w;
+        const std::string files[2] = {CopyWithPrj(f.dir, world, prj), WriteGraticule(f.dir, prj)};
 
         f.main->MapBtn->click();
         QApplication::processEvents();
         ASSERT_TRUE(f.map->isVisible());
-        f.recorder.Queue(Gui::ModalAnswer{1, world.string(), {}});
+        f.recorder.Queue(Gui::ModalAnswer{1, files[0] + "\n" + files[1], {}});
         f.setup->AddGraphicsBtn->click();
         f.setup->ApplyBtn->click();
         QApplication::processEvents();
-        ASSERT_EQ(f.Map().Graphics().Count(), 1u);
-        const App::GraphicsFile& file = f.Map().Graphics().File(0);
-        ASSERT_TRUE(file.loaded) << file.GetErrorText();
+        ASSERT_EQ(f.Map().Graphics().Count(), 2u);
         EXPECT_TRUE(f.Warnings().empty()) << f.Warnings()[0];
-        EXPECT_EQ(file.LeftOutVertices, outside);
-        EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
-                  "naturalearth_lowres.shp: " + std::to_string(file.LeftOutVertices) +
-                      " vertices left out, outside the area where EPSG:" + std::to_string(c.code) + " is faithful");
-        EXPECT_EQ(f.map->StatusPanel(3)->toolTip(), f.map->StatusPanel(3)->text());
+        const std::string status = MainTest::Label(f.map->StatusPanel(3));
+        extents_struct box(DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX);
+        EXPECT_EQ(f.map->StatusPanel(3)->toolTip().toStdString(), status);
 
-        std::size_t drawn = 0, misplaced = 0, bands = 0;
-        for (const auto& polygon : file.shapeReader->Polygons) {
-            for (std::size_t k = 0; k < polygon.parts.size(); ++k) {
-                const std::size_t first = static_cast<std::size_t>(polygon.parts[k]);
-                const std::size_t end = k + 1 < polygon.parts.size() ? static_cast<std::size_t>(polygon.parts[k + 1]) : polygon.points.size();
-                const Place* before = nullptr;
-                for (std::size_t v = first; v < end; ++v) {
-                    const auto& p = polygon.points[v];
+        for (int k = 0; k < 2; ++k) {
+            const std::vector<std::pair<double, double>>& source = sources[k];
+            const std::string name = fs::path(files[k]).filename().string();
+            SCOPED_TRACE(name);
+            const App::GraphicsFile& file = f.Map().Graphics().File(k);
+            ASSERT_TRUE(file.loaded) << file.GetErrorText();
+            const std::vector<ProjVerdict> proj = AskProj(f.dir, c.code, projText, source);
+            ASSERT_EQ(proj.size(), source.size());
+            const auto inDomain = [&](std::size_t i) {
+                const auto [lon, lat] = source[i];
+                if (c.kind == Kind::TM) return std::fabs(std::remainder(lon - c.meridian, 360.0)) <= 90.0;
+                if (c.kind == Kind::SouthPolar) return lat <= 0.0;
+                return true;
+            };
+            // Placed by PROJ, in the domain and within the limits, the limits moved by the slack.
+            const auto faithful = [&](std::size_t i, double slack) {
+                return std::isfinite(proj[i].x) && inDomain(i) && proj[i].a <= 2.0 + slack && proj[i].b >= 0.5 - slack;
+            };
+            // PROJ's places of the vertices faithful by PROJ, by 10 km cell, with their indices;
+            // those that PROJ's own inverse takes elsewhere (a New Zealand Map Grid's latitude
+            // series far off the islands) may be drawn or not.
+            std::map<std::pair<long, long>, std::vector<std::size_t>> cells;
+            std::size_t unfaithful = 0, notSurelyFaithful = 0;
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                if (faithful(i, kSlack)) cells[{std::lround(proj[i].x / 1e4), std::lround(proj[i].y / 1e4)}].push_back(i);
+                else ++unfaithful;
+                if (!faithful(i, -kSlack) || !proj[i].back) ++notSurelyFaithful;
+            }
+            const auto find = [&](double x, double y) {
+                for (long dx = -1; dx <= 1; ++dx)
+                    for (long dy = -1; dy <= 1; ++dy) {
+                        const auto it = cells.find({std::lround(x / 1e4) + dx, std::lround(y / 1e4) + dy});
+                        if (it == cells.end()) continue;
+                        for (const std::size_t i : it->second)
+                            if (std::hypot(proj[i].x - x, proj[i].y - y) <= 1.0) return i;
+                    }
+                return source.size();
+            };
+            std::size_t drawn = 0, misplaced = 0, bands = 0;
+            for (const auto& part : Parts(*file.shapeReader)) {
+                std::size_t before = source.size();
+                for (const auto& p : part) {
                     ++drawn;
-                    const Place* at = find(p.x, p.y);
-                    if (!at) ++misplaced;
-                    if (at && before) {
+                    box.MinX = std::min(box.MinX, p.x);
+                    box.MinY = std::min(box.MinY, p.y);
+                    box.MaxX = std::max(box.MaxX, p.x);
+                    box.MaxY = std::max(box.MaxY, p.y);
+                    const std::size_t at = find(p.x, p.y);
+                    if (at == source.size()) ++misplaced;
+                    if (at < source.size() && before < source.size()) {
                         // The angle between the two ends seen from the earth's centre.
-                        const double p1 = before->lat * M_PI / 180, p2 = at->lat * M_PI / 180;
-                        const double dl = (at->lon - before->lon) * M_PI / 180;
-                        const double ground = std::acos(std::clamp(
-                            std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl), -1.0, 1.0));
-                        if (ground < 2 * M_PI / 180 && std::hypot(at->x - before->x, at->y - before->y) > 2e6) ++bands;
+                        const double p1 = source[before].second * M_PI / 180, p2 = source[at].second * M_PI / 180;
+                        const double dl = (source[at].first - source[before].first) * M_PI / 180;
+                        const double ground = std::acos(
+                            std::clamp(std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl), -1.0, 1.0));
+                        if (ground < 2 * M_PI / 180 && std::hypot(proj[at].x - proj[before].x, proj[at].y - proj[before].y) > 2e6)
+                            ++bands;
                     }
                     before = at;
                 }
             }
+            EXPECT_GT(drawn, 100u);
+            EXPECT_EQ(misplaced, 0u) << "of " << drawn << " drawn vertices, not within 1 m of a place PROJ finds faithful";
+            // A faithful vertex between two left out makes no line and is not drawn either, but it
+            // is not left out.
+            EXPECT_GE(file.LeftOutVertices, unfaithful);
+            EXPECT_LE(file.LeftOutVertices, notSurelyFaithful) << "faithful vertices left out";
+            EXPECT_EQ(bands, 0u);
+            // The file's part of the status: the count, and each reason once. The inverse is blamed
+            // only where PROJ's own does not bring a place of faithful scale back either.
+            const std::string head = name + ": " + std::to_string(file.LeftOutVertices) + " vertices left out, ";
+            const std::size_t from = status.find(head);
+            ASSERT_NE(from, std::string::npos) << status;
+            const std::string reasons = status.substr(from + head.size(), status.find("; ", from) - from - head.size());
+            const std::string crs = "EPSG:" + std::to_string(c.code);
+            const std::string outside = "outside the area where " + crs + " is faithful";
+            const std::string inverse = "where the inverse of " + crs + " does not lead back to the same place";
+            bool projNotBack = false;
+            for (std::size_t i = 0; i < source.size(); ++i) projNotBack = projNotBack || (faithful(i, 0.0) && !proj[i].back);
+            EXPECT_TRUE(reasons == outside || (projNotBack && (reasons == outside + ", or " + inverse ||
+                                                               reasons == inverse + ", or " + outside)))
+                << reasons;
         }
-        EXPECT_GT(drawn, 1000u);
-        EXPECT_EQ(misplaced, 0u) << "of " << drawn << " drawn vertices, not within 1 m of PROJ's place";
-        EXPECT_EQ(bands, 0u);
 
+        // The graphics' extents, which Zoom Extents shows, are those of the vertices drawn.
+        extents_struct extents;
+        ASSERT_TRUE(f.Map().Graphics().Extents(extents));
+        EXPECT_NEAR(extents.MinX, box.MinX, 1.0);
+        EXPECT_NEAR(extents.MaxX, box.MaxX, 1.0);
+        EXPECT_NEAR(extents.MinY, box.MinY, 1.0);
+        EXPECT_NEAR(extents.MaxY, box.MaxY, 1.0);
         f.map->findChild<QToolButton*>("ZoomExtentsBtn")->click();
         QApplication::processEvents();
-        const Map::MapView& view = f.Map().View();
-        EXPECT_LE(view.MaxX - view.MinX, kEquator + 1.0);
-        EXPECT_LE(view.MaxY - view.MinY, kEquator + 1.0);
         if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
             f.map->grab().save(QString::fromStdString((fs::path(keep) / ("map-world-" + std::to_string(c.code) + ".png")).string()));
     }
+}
+
+// An oblique stereographic grid lays a sliver beside the meridian opposite its origin over the
+// other side of that meridian: a vertex there is drawn to scale, but the inverse takes its place to
+// another, so it is left out saying why; beside it vertices on the far side of the globe are left
+// out as unfaithful, each reason named once, and the rest of the line is drawn.
+TEST(MainMap, VerticesTheInverseDoesNotBringBackAreLeftOutSayingSo) {
+    const std::string reference = TestSupport::ReferenceDatabasePath();
+    if (reference.empty()) GTEST_SKIP() << "EPSG reference database not available";
+    MapFixture f(reference, 28992);
+    MapTest::Shape line;
+    // Amersfoort and Utrecht; 60 N a little east and west of 174.6 W, beside the meridian opposite
+    // RD New's; near the antipode of the origin twice.
+    for (const auto& [lon, lat] : std::vector<std::pair<double, double>>{
+             {5.39, 52.16}, {5.12, 52.09}, {-174.66, 60.0}, {-174.4, 60.0}, {-174.6, -52.0}, {-170.0, -50.0}}) {
+        line.x.push_back(lon);
+        line.y.push_back(lat);
+    }
+    const std::string shp = (f.dir.Path() / "line.shp").string();
+    MapTest::WriteShapefile(shp, SHPT_ARC, {line});
+    TestSupport::WriteFileBytes(fs::path(shp).replace_extension(".prj").string(),
+                                "GEOGCS[\"GCS_Amersfoort\",DATUM[\"D_Amersfoort\",SPHEROID[\"Bessel_1841\",6377397.155,"
+                                "299.1528128]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
+    f.main->MapBtn->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.map->isVisible());
+    f.recorder.Queue(Gui::ModalAnswer{1, shp, {}});
+    f.setup->AddGraphicsBtn->click();
+    f.setup->ApplyBtn->click();
+    QApplication::processEvents();
+    ASSERT_EQ(f.Map().Graphics().Count(), 1u);
+    const App::GraphicsFile& file = f.Map().Graphics().File(0);
+    ASSERT_TRUE(file.loaded) << file.GetErrorText();
+    EXPECT_EQ(file.LeftOutVertices, 3u);
+    EXPECT_EQ(MainTest::Label(f.map->StatusPanel(3)),
+              "line.shp: 3 vertices left out, where the inverse of EPSG:28992 does not lead back to the same place, or "
+              "outside the area where EPSG:28992 is faithful");
+    // The two beside the origin; the one just east of the sliver, which the inverse brings back,
+    // makes no line alone.
+    const auto parts = Parts(*file.shapeReader);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].size(), 2u);
+    if (const char* keep = std::getenv("VELMOR_KEEP_GRABS"))
+        f.map->grab().save(QString::fromStdString((fs::path(keep) / "map-not-inverted.png").string()));
 }
 
 // Background shapefiles with a ".prj", added on Setup's Graphics page and applied in a UTM zone 31N

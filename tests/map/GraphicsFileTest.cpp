@@ -341,7 +341,7 @@ TEST(ProjectCoordConverter, ConvertsGeographicFilesIntoTheProjectCRSAndRefusesOt
     project.name = "WGS 84 / UTM zone 31N";
     project.geographicCode = 4326;
     project.geographicName = "WGS 84";
-    project.toGrid = [](double lat, double lon, double& e, double& n) {
+    project.toGrid = [](double lat, double lon, double& e, double& n, Domain::EPSG::NotPlaced&) {
         if (std::fabs(lat) > 1.5) return false;
         e = lon * 180 / M_PI * 1000;
         n = lat * 180 / M_PI * 1000;

@@ -28,6 +28,7 @@ struct GoldenTable {
     std::string crs;
     Domain::EPSG::ProjectionDefinition definition;
     std::vector<GoldenRow> rows;
+    std::vector<std::vector<double>> fields;  // each row's, an empty one NaN
 };
 
 bool IsAngleCode(int code) {
@@ -58,12 +59,10 @@ GoldenTable ReadTable(const std::filesystem::path& file) {
                 }
             }
         } else if (!line.empty() && line[0] != 'l') {
-            GoldenRow r{};
-            char comma = 0;
+            std::vector<double>& f = t.fields.emplace_back();
             std::istringstream row(line);
-            row >> r.lat >> comma >> r.lon >> comma >> r.easting >> comma >> r.northing >> comma >> r.convergence >>
-                comma >> r.scale;
-            t.rows.push_back(r);
+            for (std::string field; std::getline(row, field, ',');) f.push_back(field.empty() ? NAN : std::stod(field));
+            if (f.size() == 6) t.rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
         }
     }
     t.definition.crsName = t.crs;
@@ -115,6 +114,64 @@ TEST(ProjectionGolden, EveryMethodAgreesWithTheOracles) {
     }
     EXPECT_EQ(methods, (std::set<int>{9801, 9802, 9804, 9805, 9806, 9807, 9808, 9809, 9810, 9811, 9812, 9815, 9818,
                                       9820, 9822, 9829, 9830}));
+}
+
+// Far off their origins, over the whole globe, against PROJ: a point is placed only where the
+// lengths in every direction are drawn within a factor of two of true (Tissot's a and b) and
+// PROJ's own inverse brings PROJ's place back; there the place is PROJ's and the inverse gives the
+// point back to the millimetre. Where the lengths are drawn faithfully but the inverse does not
+// lead back (PROJ's does not either: the forward lays two places on one), the point is left out
+// saying so; everywhere else it is left out as unfaithful.
+TEST(ProjectionGolden, FarOffPointsArePlacedOnlyWhereTheProjectionIsFaithful) {
+    using Domain::EPSG::NotPlaced;
+    // a and b are given to seven digits.
+    constexpr double kSlack = 1e-6;
+    const std::filesystem::path dir = TestSupport::FixturesDir() / "projections" / "far";
+    std::set<int> methods;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const GoldenTable t = ReadTable(entry.path());
+        SCOPED_TRACE(t.crs);
+        ASSERT_FALSE(t.fields.empty());
+        std::string message;
+        const auto p = Domain::EPSG::CreateProjection(&t.definition, message);
+        ASSERT_NE(p, nullptr) << message;
+        methods.insert(t.definition.methodCode);
+        std::size_t placedCount = 0, faithfulCount = 0;
+        for (const std::vector<double>& f : t.fields) {
+            ASSERT_EQ(f.size(), 7u);
+            const double lat = f[0] * DEG_TO_RAD, lon = f[1] * DEG_TO_RAD, a = f[4], b = f[5];
+            const bool placedByProj = std::isfinite(f[2]), back = f[6] == 1;
+            SCOPED_TRACE(testing::Message() << f[0] << ", " << f[1] << ": a " << a << ", b " << b << (back ? "" : ", not back"));
+            double e = 0, n = 0;
+            NotPlaced why = NotPlaced::Unfaithful;
+            const bool placed = p->GeographicToGridInDomain(lat, lon, e, n, &why);
+            const bool surely = placedByProj && a <= 2 - kSlack && b >= 0.5 + kSlack;
+            const bool maybe = placedByProj && a <= 2 + kSlack && b >= 0.5 - kSlack;
+            placedCount += placed;
+            faithfulCount += surely && back;
+            if (surely && back) {
+                EXPECT_TRUE(placed);
+            }
+            if (surely && !placed) {
+                EXPECT_EQ(why, NotPlaced::NotInverted);
+            }
+            if (!maybe) {
+                EXPECT_FALSE(placed);
+                EXPECT_EQ(why, NotPlaced::Unfaithful);
+            }
+            if (!placed) continue;
+            // The meridian arcs' series part by a millimetre 16,000 km from the origin.
+            EXPECT_NEAR(e, f[2], 1e-2);
+            EXPECT_NEAR(n, f[3], 1e-2);
+            double backLat = 0, backLon = 0;
+            ASSERT_TRUE(p->GridToGeographic(e, n, backLat, backLon));
+            EXPECT_LT(std::hypot(backLat - lat, std::remainder(backLon - lon, 2 * PI) * std::cos(lat)) * t.definition.semiMajorAxis, 1e-3);
+        }
+        EXPECT_GT(faithfulCount, 10u);
+        EXPECT_GT(placedCount, 10u);
+    }
+    // Every method that is not conformal, every one whose inverse iterates far off, and a conic.
+    EXPECT_EQ(methods, (std::set<int>{9802, 9806, 9809, 9811, 9818, 9820, 9822}));
 }
 
 }  // namespace

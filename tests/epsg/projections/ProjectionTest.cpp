@@ -201,6 +201,13 @@ const ProjectionDefinition& WorldMercator() {
     return d;
 }
 
+// SIRGAS 2000 / Brazil Polyconic.
+const ProjectionDefinition& BrazilPolyconic() {
+    static const ProjectionDefinition d =
+        MakeDefinition(9818, 6378137.0, 298.257222101, {{8801, 0}, {8802, -54}, {8806, 5000000}, {8807, 10000000}}, 0);
+    return d;
+}
+
 // Points a method takes but places where they do not belong are refused: a transverse Mercator's far
 // side (which its series would put beside the near side), the points its series carry off by more
 // than a metre, a polar stereographic's other hemisphere. Points in the domain are placed as ever.
@@ -214,7 +221,16 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
     const auto ps = CreateProjection(&antarctic, message);
     const auto lcc = CreateProjection(&IndiaLambert(), message);
     const auto merc = CreateProjection(&WorldMercator(), message);
-    ASSERT_TRUE(tm && ps && lcc && merc) << message;
+    const auto poly = CreateProjection(&BrazilPolyconic(), message);
+    // DHDN / Soldner Berlin.
+    const ProjectionDefinition berlin = MakeDefinition(
+        9806, 6377397.155, 299.1528128, {{8801, 52.418648277778}, {8802, 13.627203666667}, {8806, 40000}, {8807, 10000}}, 0);
+    const auto cass = CreateProjection(&berlin, message);
+    // An Albers cone that closes at the north pole, its second standard parallel.
+    const ProjectionDefinition polarCone = MakeDefinition(
+        9822, 6378137.0, 298.257222101, {{8821, 90}, {8822, 0}, {8823, 60}, {8824, 90}, {8826, 0}, {8827, 0}}, 0);
+    const auto aea = CreateProjection(&polarCone, message);
+    ASSERT_TRUE(tm && ps && lcc && merc && poly && cass && aea) << message;
     const struct {
         const Domain::EPSG::Projection* projection;
         double latDeg, lonDeg;
@@ -235,6 +251,18 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         {lcc.get(), 89.0, 80.0, false},  // near the cone's apex lengths shrink to nothing
         {merc.get(), 59.5, 0.0, true},
         {merc.get(), 61.0, 0.0, false},
+        // Near a pole the polyconic is faithful all round: 154 degrees off the meridian the arc
+        // along the parallel's circle passes a quarter turn, which its sine alone cannot tell.
+        {poly.get(), -85.0, 100.0, true},
+        {poly.get(), 80.0, -170.0, true},
+        {poly.get(), 0.0, 126.0, false},  // the equator half a turn off the meridian: meridians six times too long
+        // Past the poles from Berlin, still faithful: the series inverse's own rounds settle there
+        // on a latitude beyond the pole.
+        {cass.get(), -80.55, -150.5, true},
+        {cass.get(), 79.2, -143.5, true},
+        // Its apex, where the scale along the parallel is a ratio of two zeros.
+        {aea.get(), 90.0, 10.0, true},
+        {aea.get(), -90.0, 10.0, false},  // the far pole, drawn as an arc
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latDeg << " " << c.lonDeg);
@@ -244,6 +272,26 @@ TEST(Projection, PointsPlacedFarOffTheDomainAreRefused) {
         EXPECT_EQ(c.projection->GeographicToGridInDomain(lat, lon, e, n), c.placed);
         EXPECT_EQ(e, c.placed ? plainE : 7.0);
         EXPECT_EQ(n, c.placed ? plainN : 7.0);
+    }
+}
+
+// The polyconic's inverse finds a place for a grid point its forward draws also where the grid is
+// far from faithful: just off the equator, from a quarter to half a turn east and west of the
+// meridian, the parallel through the point lies within a degree of the equator, and Newton's steps
+// from the middle of that degree would leave it.
+TEST(Projection, PolyconicInverseFindsAPlaceForGridPointsFarOffTheMeridian) {
+    std::string message;
+    const auto poly = CreateProjection(&BrazilPolyconic(), message);
+    ASSERT_TRUE(poly) << message;
+    const double places[][2] = {{-0.1669, 48.2152}, {0.1533, 120.8252}, {-0.2507, 161.4045}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(testing::Message() << place[0] << " " << place[1]);
+        double e = 0, n = 0, lat = 0, lon = 0, backE = 0, backN = 0;
+        ASSERT_TRUE(poly->GeographicToGrid(place[0] * DEG_TO_RAD, place[1] * DEG_TO_RAD, e, n));
+        ASSERT_TRUE(poly->GridToGeographic(e, n, lat, lon));
+        ASSERT_TRUE(poly->GeographicToGrid(lat, lon, backE, backN));
+        EXPECT_NEAR(backE, e, 1e-3);
+        EXPECT_NEAR(backN, n, 1e-3);
     }
 }
 
