@@ -117,6 +117,11 @@ TMain& MainOver(const ScanShapes::Survey& survey) {
         Settings::SetDefaultFilePath((project->folder / "Velmor.ini").string());
         main = new TMain();
         main->show();
+        // The start that follows the first paint opens the default project; the survey's is opened
+        // after it, so that it is read once and nothing starts while a Scan runs.
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !main->Started() && std::chrono::steady_clock::now() < until;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         main->StartProject({project->prj}, project->folder.string());
         opened = &survey;
     }

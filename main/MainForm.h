@@ -335,6 +335,7 @@ private:
     void StartAfterFirstPaint();
     bool shown_ = false;
     bool startScheduled_ = false;
+    bool startWaiting_ = false;     // the start waits for work under way
     bool closed_ = false;
     // While the survey loads: the run that holds the rest of the program off, the status line the
     // load set last with the share of its file read, and when events were last let through.

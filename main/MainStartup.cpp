@@ -64,6 +64,18 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TMain::StartAfterFirstPaint() {
     if (shown_) return;
+    // Work under way, such as the survey of a project opened before the first paint being read, ends
+    // first: the start makes windows and opens a project, which would free what that work reads.
+    if (!runningWork_.empty()) {
+        if (!startWaiting_) {
+            startWaiting_ = true;
+            QTimer::singleShot(50, this, [this] {
+                startWaiting_ = false;
+                StartAfterFirstPaint();
+            });
+        }
+        return;
+    }
     shown_ = true;
     if (QWidget* central = centralWidget()) central->removeEventFilter(this);
     FormShow();

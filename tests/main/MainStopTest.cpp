@@ -366,6 +366,37 @@ TEST(MainStop, EscWhileTheMapReadsTheSurveySaysHowFarItGot) {
 // reading, and those after it, show nothing, their line-format and first records included, so that
 // the records shown agree with the counts; the files it read whole show theirs; and a read that goes
 // through shows them all again.
+// A project opened before the window's first paint, as a script or a test opens one: the paint, and
+// with it the start of the program, come while its survey is read. The start waits for the read: a
+// project opened inside the read would free the lines the read fills.
+TEST(MainStart, TheStartAfterTheFirstPaintWaitsForTheSurveyBeingRead) {
+    MainTest::MainFixture f;
+    WriteSourceFile(f, "Demo.s01", 6001, 300, 100);
+    WriteSourceFile(f, "Demo.r01", 1001, 300, 100, "Demo.r01");
+    f.main->show();
+    // Each file's read lets the window paint as it begins.
+    int looks = 0;
+    bool startedInRead = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!f.main->statusBar()->currentMessage().startsWith("Reading Demo.")) return;
+        ++looks;
+        startedInRead = startedInRead || f.main->Started();
+    });
+    timer.start();
+    f.StartDemo();
+    timer.stop();
+    ASSERT_GE(looks, 2);
+    EXPECT_FALSE(startedInRead);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.main->Started(); }, 30000));
+    EXPECT_EQ(MainTest::Label(f.main->ProjectFileName), "Demo");
+    EXPECT_EQ(MainTest::Label(f.main->NoSLines), "300 lines in 1 file ");
+    EXPECT_EQ(MainTest::Label(f.main->NoRLines), "300 lines in 1 file ");
+    EXPECT_EQ(LoadedSourceLines(), 300);
+    EXPECT_TRUE(f.recorder.Asked().empty()) << f.recorder.Asked().front().Text;
+}
+
 TEST(MainStop, AReadStoppedAtStartShowsNoRecordOfTheFilesItDidNotKeep) {
     struct read_case {
         const char* pressedWhile;  // the status
