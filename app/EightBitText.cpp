@@ -123,6 +123,18 @@ TextForm Joined(TextForm a, TextForm b) {
     return a == TextForm::Utf8 || b == TextForm::Utf8 ? TextForm::Utf8 : TextForm::Ascii;
 }
 
+std::string CharactersBeyondAscii(std::string_view text) {
+    // The characters as they are shown: valid UTF-8 throughout.
+    const std::string shown = EightBitToUtf8(text);
+    std::vector<std::uint32_t> points;
+    std::uint32_t point = 0;
+    for (std::size_t i = 0; i < shown.size();) {
+        i += DecodeAt(shown, i, point);
+        if (point >= 0x80 && std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
+    }
+    return CharacterList(points);
+}
+
 bool Utf8ToEightBit(std::string_view text, TextForm form, std::string& bytes, std::string& problem) {
     problem.clear();
     if (IsAscii(text) || form == TextForm::Utf8) {

@@ -23,6 +23,10 @@ TextForm TextFormOf(std::string_view bytes);
 // else UTF-8 when either holds UTF-8 beyond ASCII.
 TextForm Joined(TextForm a, TextForm b);
 
+// The characters of a typed text (UTF-8) beyond ASCII, each once as they come, as "é (U+00E9)";
+// empty when it has none.
+std::string CharactersBeyondAscii(std::string_view text);
+
 // The bytes of a typed text (UTF-8) in a file of that form: UTF-8 in a UTF-8 file, one byte a
 // character in any other. False, with the reason naming the characters, when the file cannot hold
 // them or its bytes would be shown as another text.

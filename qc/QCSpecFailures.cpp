@@ -1,6 +1,7 @@
 #include "qc/QCSpecFailures.h"
 
 #include "app/CsvText.h"
+#include "app/EightBitText.h"
 #include "app/FileAccessError.h"
 #include "app/PathUtils.h"
 #include "domain/SPSUtils.h"
@@ -135,7 +136,9 @@ bool WriteSpecFailures(const std::string& folder, const std::vector<qc_results_s
             const qc_series_struct& series = result.series[s];
             for (const App::sps_qc_spec_struct& spec : series.specs) {
                 if (spec.Tag <= 0) continue;
-                out << Utils::CsvLine({result.line_name, result.item_name, series.name})
+                // The names as the windows show them: the file is UTF-8 whatever its SPS files hold.
+                out << Utils::CsvLine({Utils::EightBitToUtf8(result.line_name), Utils::EightBitToUtf8(result.item_name),
+                                       Utils::EightBitToUtf8(series.name)})
                     << ',' << LimitText(spec.Min) << ',' << LimitText(spec.Max) << ',' << spec.Tag << "\r\n";
             }
         }

@@ -12,6 +12,7 @@
 
 #include "app/CsvText.h"
 #include "app/Definitions.h"
+#include "app/EightBitText.h"
 #include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/StringUtils.h"
@@ -60,6 +61,12 @@ std::string SeriesCodesPart(const std::string& codes) { return codes.substr(0, c
 std::string DataSetWord(const Domain::QCParmList& item) {
     const std::int32_t set = Utils::ToInt(Parm(item, QC::ItemDataSet), -1);
     return set >= 0 && set < 4 ? QC::QCCategoryNames[set] : "";
+}
+
+// Survey texts as the windows show them: a summary is UTF-8 text whatever its SPS files hold.
+std::vector<std::string> Shown(std::vector<std::string> texts) {
+    for (std::string& text : texts) text = Utils::EightBitToUtf8(text);
+    return texts;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -155,14 +162,15 @@ std::string QCSummaryReport::LineCsvFileName(const qc_line_struct& line, const q
 
 std::vector<std::string> QCSummaryReport::TextBlockHeader(const qc_line_struct& line,
                                                           const qc_results_struct& result) const {
+    std::vector<std::string> header;
     if (kind == Kind::Compare)
-        return {"File 1: " + line.file_name, "Line 1: " + line.name,
-                "File 2: " + Utils::GetFileName(result.compare.compare_file), "Line 2: " + result.compare.compare_line,
-                "Instrument code: " + result.code, "Point index: " + result.point_index};
-    std::vector<std::string> header = {"File: " + line.file_name, "Line: " + line.name,
-                                       "Instrument code: " + result.code};
+        header = {"File 1: " + line.file_name, "Line 1: " + line.name,
+                  "File 2: " + Utils::GetFileName(result.compare.compare_file), "Line 2: " + result.compare.compare_line,
+                  "Instrument code: " + result.code, "Point index: " + result.point_index};
+    else
+        header = {"File: " + line.file_name, "Line: " + line.name, "Instrument code: " + result.code};
     if (kind == Kind::Attribute) header.push_back("Point index: " + result.point_index);
-    return header;
+    return Shown(std::move(header));
 }
 
 std::vector<std::string> QCSummaryReport::TextBlock(const qc_line_struct& line,
@@ -208,15 +216,15 @@ std::vector<std::string> QCSummaryReport::SummaryCsvHeader(std::size_t k) const 
 }
 
 std::vector<std::string> QCSummaryReport::RowKey(const qc_line_struct& line, const qc_results_struct& result) const {
-    if (kind == Kind::Compare) return {line.file_name, result.compare_name, line.name};
-    return {line.file_name, line.name};
+    if (kind == Kind::Compare) return Shown({line.file_name, result.compare_name, line.name});
+    return Shown({line.file_name, line.name});
 }
 
 std::string QCSummaryReport::SummaryCsvRow(const qc_line_struct& line, const qc_results_struct& result) const {
     std::vector<std::string> fields = RowKey(line, result);
     fields.push_back(std::to_string(line.type == 'S' ? line.seq : 0));
-    fields.push_back(ListCell(result.code));
-    fields.push_back(ListCell(result.point_index));
+    fields.push_back(Utils::EightBitToUtf8(ListCell(result.code)));
+    fields.push_back(Utils::EightBitToUtf8(ListCell(result.point_index)));
     const std::vector<std::int32_t>& positions = result.point_indexes;
     if (!positions.empty()) {
         fields.push_back(Format("%10.2f", line.points[static_cast<std::size_t>(positions.front())].point_num));
@@ -247,10 +255,11 @@ std::vector<std::string> QCSummaryReport::LineCsv(const qc_line_struct& line, co
     }
     rows.push_back(Utils::CsvLine(header));
 
+    const std::string lineName = Utils::EightBitToUtf8(result.line_name);
     for (std::size_t p = 0; p < result.point_indexes.size(); ++p) {
         const sps_qc_point_struct& point = line.points[static_cast<std::size_t>(result.point_indexes[p])];
-        std::vector<std::string> fields = {kind == Kind::SourceSeparation ? result.code : point.code, result.line_name,
-                                           Format("%.2f", point.point_num), std::to_string(point.point_index)};
+        std::vector<std::string> fields = {Utils::EightBitToUtf8(kind == Kind::SourceSeparation ? result.code : point.code),
+                                           lineName, Format("%.2f", point.point_num), std::to_string(point.point_index)};
         if (compare) {
             const std::vector<std::int32_t>& second = result.compare.compare_point_indexes;
             fields.push_back(std::to_string(p < second.size() ? second[p] : 0));
@@ -336,9 +345,10 @@ void QCSummaryReport::RemoveOldEntries(SummaryDocument& document) const {
             }
             std::size_t end = start + 1;
             while (end < old.size() && old[end].find(marker) == std::string::npos) ++end;
-            const bool remove = end - start >= headerSize &&
-                                wanted.erase(JoinKey(old.begin() + static_cast<std::ptrdiff_t>(start),
-                                                     old.begin() + static_cast<std::ptrdiff_t>(start + headerSize))) > 0;
+            // Blocks of earlier versions hold the names' raw bytes: they are known by their shown text.
+            const std::vector<std::string> header = Shown(std::vector<std::string>(
+                old.begin() + static_cast<std::ptrdiff_t>(start), old.begin() + static_cast<std::ptrdiff_t>(std::min(start + headerSize, end))));
+            const bool remove = end - start >= headerSize && wanted.erase(JoinKey(header.begin(), header.end())) > 0;
             if (!remove) kept.insert(kept.end(), old.begin() + static_cast<std::ptrdiff_t>(start),
                                      old.begin() + static_cast<std::ptrdiff_t>(end));
             start = end;
@@ -349,8 +359,12 @@ void QCSummaryReport::RemoveOldEntries(SummaryDocument& document) const {
         std::vector<std::string> fields;
         for (const std::string& row : old) {
             Utils::ReadCsvRecord(row, 0, fields);
-            if (fields.size() > keySize && wanted.erase(JoinKey(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(keySize))) > 0)
-                continue;
+            // As for the text blocks: rows of earlier versions hold raw bytes.
+            if (fields.size() > keySize) {
+                fields.resize(keySize);
+                const std::vector<std::string> key = Shown(fields);
+                if (wanted.erase(JoinKey(key.begin(), key.end())) > 0) continue;
+            }
             kept.push_back(row);
         }
     }

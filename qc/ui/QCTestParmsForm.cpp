@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/EightBitText.h"
 #include "app/StringUtils.h"
 #include "gui/ModalResponder.h"
 #include "gui/MessageBoxes.h"
@@ -139,6 +140,10 @@ bool TQCTestParms::FormCloseQuery() {
         if (!checkNumber(Maximum, "Maximum", "Enter value for maximum")) return false;
     }
     if (ChosenKind() < 0) return refuse("Select a test type", TestType);
+    // The code takes the first column of a point code in the SPS copies, whatever bytes each file's
+    // texts are written in: only an ASCII character is one byte that every file shows as typed.
+    const std::string beyond = Utils::CharactersBeyondAscii(S(FailCode->text()));
+    if (!beyond.empty()) return refuse("The fail code must be an ASCII character: the point codes hold no " + beyond + " in one byte", FailCode);
     for (auto [label, edit] : {std::pair{Parm1Label, Parm1}, std::pair{Parm2Label, Parm2}}) {
         if (edit->isHidden()) continue;
         const std::string name = S(label->text());

@@ -1,17 +1,21 @@
 // The CSV files the program writes for other programs read back whole in a standard CSV reader,
 // whatever the line names hold: the Scan's gathers and relation summary, "SpecFailures.csv" and the
 // QC summaries, each made through the program's own buttons; a summary annotated elsewhere with a
-// note of several lines loses its old row whole at the next run.
+// note of several lines loses its old row whole at the next run; the QC outputs are UTF-8 text,
+// each name in them as the windows show it, whatever bytes the SPS file holds.
 #include "app/CsvText.h"
+#include "app/EightBitText.h"
 #include "app/StringUtils.h"
 #include "gui/MessageBoxes.h"
 #include "main/MainTestSupport.h"
 #include "project/OpenProjectState.h"
 #include "qc/ui/QCForm.h"
+#include "qc/ui/TSPSList.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -145,6 +149,81 @@ TEST(MainCsvFiles, HostileLineNamesStayOneFieldInEveryCsvFile) {
     }
     EXPECT_EQ(lines, (std::set<std::string>{Receiver, "2002.00", "2003.00", "2004.00"}));
     EXPECT_EQ(TestSupport::ReadFileBytes(summaryFile).find("re-shot"), std::string::npos);
+    delete QCForm;
+    QCForm = nullptr;
+}
+
+// A source line named in Latin-1 bytes and one named in UTF-8: every QC output names each as the
+// QC window lists it, in UTF-8; a second run leaves the summaries as the first did, and so does a
+// run over summaries whose names an earlier version wrote as the file's raw bytes.
+TEST(MainCsvFiles, QCOutputsNameLinesInUtf8AsTheWindowsShowThem) {
+    MainTest::MainFixture f;
+    const std::string latin1 = "K\xF6ln01", latin1Shown = "K\xC3\xB6ln01", utf8 = "K\xC3\xB6ln02";
+    const std::set<std::string> shown = {latin1Shown, utf8};
+    for (const char* file : {"Demo.s01", "Demo.x01"}) {
+        const std::size_t from = std::string(file) == "Demo.s01" ? 2 : 18;
+        Rename(f.demo / "SPS" / file, from, "   5001.00", "    " + latin1);
+        Rename(f.demo / "SPS" / file, from, "   5002.00", "   " + utf8);
+    }
+    QCForm = new TQC();
+    f.main->WireOtherForms();
+    f.StartDemo();
+    const fs::path reports = f.demo / "Reports";
+    qc_parms_struct& qc = App::ProjectState().ProjParms.QCParms[0];
+    qc.Report_Folder = reports.string();
+    qc.Parms = {{"0", "1", "1_____________", "", "", "1", "0", "0", "1", "", "0", "", "", "1", (reports / "Summary").string(),
+                 "1", (reports / "Summary").string(), "1", (reports / "Lines").string()}};
+    qc.Test_Parms = {{{{"0", "5", "", "1000000", "2000000", "", "0"}}}};
+    App::ProjectState().ProjParms.Current_Category_QC = 0;
+    f.main->QCBtn->click();
+    ASSERT_TRUE(QCForm->isVisible());
+    std::set<std::string> listed;
+    for (int i = 0; i < QCForm->line_list->RowCount(); ++i)
+        listed.insert(QCForm->line_list->List->topLevelItem(i)->text(QC::ColLineName).trimmed().toStdString());
+    ASSERT_EQ(listed, (std::set<std::string>{latin1Shown, utf8, "5003.00"}));
+    QCForm->RunAllBtn->click();
+    ASSERT_EQ(QCForm->lines.size(), 3u);
+    ASSERT_TRUE(f.Errors().empty()) << f.Errors().front();
+
+    // The names of each file's records in the given column, the file read as UTF-8 text.
+    const auto names = [](const fs::path& file, std::size_t column) {
+        const std::string bytes = TestSupport::ReadFileBytes(file);
+        EXPECT_TRUE(Utils::IsValidUtf8(bytes)) << file.string();
+        std::multiset<std::string> found;
+        for (const std::vector<std::string>& row : Utils::ReadCsvRecords(bytes))
+            if (row.size() > column && Utils::Trim(row[column]).starts_with("K")) found.insert(Utils::Trim(row[column]));
+        return found;
+    };
+    const std::multiset<std::string> once(shown.begin(), shown.end());
+    EXPECT_EQ(names(reports / "SpecFailures" / "SpecFailures.csv", 0), once);
+    std::multiset<std::string> inLineFiles;
+    for (const auto& entry : fs::directory_iterator(reports / "Lines")) {
+        const std::multiset<std::string> lineNames = names(entry.path(), 1);
+        if (!lineNames.empty()) inLineFiles.insert(*lineNames.begin());
+    }
+    EXPECT_EQ(inLineFiles, once);
+    fs::path csv, text;
+    for (const auto& entry : fs::directory_iterator(reports / "Summary"))
+        (entry.path().extension() == ".csv" ? csv : text) = entry.path();
+    EXPECT_EQ(names(csv, 1), once);
+    const std::string firstText = TestSupport::ReadFileBytes(text), firstCsv = TestSupport::ReadFileBytes(csv);
+    EXPECT_TRUE(Utils::IsValidUtf8(firstText));
+    for (const std::string& name : shown) EXPECT_NE(firstText.find("Line: " + name + "\r\n"), std::string::npos) << name;
+
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv), firstCsv);
+    EXPECT_EQ(TestSupport::ReadFileBytes(text), firstText);
+
+    // Summaries as an earlier version wrote them: the Latin-1 line's name in its raw bytes.
+    for (const fs::path& file : {csv, text}) {
+        std::string bytes = TestSupport::ReadFileBytes(file);
+        for (std::size_t at; (at = bytes.find(latin1Shown)) != std::string::npos;) bytes.replace(at, latin1Shown.size(), latin1);
+        TestSupport::WriteFileBytes(file, bytes);
+    }
+    QCForm->RunAllBtn->click();
+    EXPECT_EQ(TestSupport::ReadFileBytes(csv), firstCsv);
+    EXPECT_EQ(TestSupport::ReadFileBytes(text), firstText);
+    EXPECT_TRUE(f.Errors().empty()) << f.Errors().front();
     delete QCForm;
     QCForm = nullptr;
 }

@@ -176,12 +176,29 @@ TEST(QCTestParmsDialog, KindsLabelsAndChecks) {
         EXPECT_EQ(recorder.Last().Text, c.refusal);
         EXPECT_TRUE(c.focus->hasFocus());
     }
+    // A fail code goes into one byte of the SPS copies' point codes: none beyond ASCII.
+    dialog.Minimum->setText(QStringLiteral("0"));
+    dialog.Maximum->setText(QStringLiteral("1"));
+    dialog.TestType->setCurrentIndex(0);
+    dialog.Parm1->setText(QStringLiteral("1"));
+    for (const char* code : {"\xC3\xA9", "\xE2\x82\xAC"}) {
+        SCOPED_TRACE(code);
+        Gui::ScopedModalRecorder recorder;
+        dialog.FailCode->setText(QString::fromUtf8(code));
+        PressOk(dialog, dialog.OkBtn);
+        ASSERT_EQ(recorder.Asked().size(), 1u);
+        EXPECT_EQ(recorder.Last().Text, "The fail code must be an ASCII character: the point codes hold no " +
+                                            std::string(code) + (code[1] == '\xA9' ? " (U+00E9)" : " (U+20AC)") + " in one byte");
+        EXPECT_TRUE(dialog.FailCode->hasFocus());
+    }
+    dialog.FailCode->setText(QStringLiteral("K"));
     dialog.TestType->setCurrentIndex(7);
     EXPECT_TRUE(dialog.Parm1->isHidden());
     Gui::ScopedModalRecorder recorder;
     PressOk(dialog, dialog.OkBtn);
     EXPECT_TRUE(recorder.Asked().empty()) << "kind 7 needs only the limits";
     EXPECT_EQ(test[TestKind], "7");
+    EXPECT_EQ(test[TestFailCode], "K");
 }
 
 class QCSetupPageTest : public ::testing::Test {
