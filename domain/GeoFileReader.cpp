@@ -276,8 +276,10 @@ bool GeoFileReader::Read(const std::string& path, datum_struct& datum, projectio
                          height_struct& height) {
     lines_.clear();
     try {
+        // A name through a file that is not a folder is not missing: the reading below says why.
         std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
+        if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found &&
+            error != std::errc::not_a_directory) {
             AddError("Geodetic parameter file " + path + " does not exist");
             return false;
         }

@@ -905,19 +905,22 @@ bool WriteSideFiles(App::OpenProjectState& state, const std::string& report, ISc
     for (const side_file& side : sides) {
         if (!side.on) continue;
         const std::string path = SideFilePath(report, side.ending);
+        const std::string where = " " + path;
         // The relation summary was made beside the checks: what is left of it is its writing.
         const bool made = side.phase == scan_phase::RelationSummary;
         if (stop.StoppedNow())
-            return made ? NoteStop(report, scan_phase::SideFiles, " " + path, host, result)
+            return made ? NoteStop(report, scan_phase::SideFiles, where, host, result)
                         : NoteStop(report, side.phase, "", host, result);
         std::optional<std::string> gather;
         if (!made) {
             gather = GatherText(state, side.phase == scan_phase::ShotGathers, &host, &stop);
             if (!gather) return NoteStop(report, side.phase, "", host, result);
         }
+        // A large file takes seconds to write: the status says so, in the words a stop here leaves.
+        host.SetStatus("Writing the side file" + where);
         if (!WriteNewCsv(path, gather ? std::string_view(*gather) : std::string_view(summary), &stop)) {
             const int error = errno;
-            if (stop.Stopped()) return NoteStop(report, scan_phase::SideFiles, " " + path, host, result);
+            if (stop.Stopped()) return NoteStop(report, scan_phase::SideFiles, where, host, result);
             host.ShowError(FileError(path, error));
             return false;
         }

@@ -73,11 +73,40 @@ QWidget* TCRSManagerForm::InitImportGeoFileTab() {
 
 void TCRSManagerForm::UpdateImportGeoImage() { SetDBImage(ImportGeoDBImage, ImportGeoDB.GetIndex() + 1, true); }
 
+namespace {
+
+// Runs a step of the manager on the geo file at path, the Open File button's reading as the Import
+// button's import, so that both say the same of a bad file. False with why: no name given, or what
+// the manager found (no such file, the system's reason, a line missing or not a number, a mapping
+// that stopped part way).
+template <class Step>
+bool RunGeoFileStep(const std::string& path, const CRSManager& manager, std::string& reason, Step step) {
+    reason.clear();
+    if (Utils::Trim(path).empty()) {
+        reason = "No geo file was given: choose one with \"...\"";
+        return false;
+    }
+    try {
+        if (step()) return true;
+        reason = Utils::Trim(manager.GetLastError());
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return false;
+}
+
+std::string WithReason(const std::string& text, const std::string& reason) {
+    return reason.empty() ? text : text + "\n\n" + reason;
+}
+
+}  // namespace
+
 bool TCRSManagerForm::ProposeGeoNames(const std::string& path) {
-    std::string geographic, projected, transformation, ellipsoid;
-    const bool read = manager->GetGeoFileNames(path, geographic, projected, transformation, ellipsoid);
-    if (!read)
-        ShowWarningMessage("Unable to read file:\n\n" + path, MB_OK);
+    std::string geographic, projected, transformation, ellipsoid, reason;
+    const bool read = RunGeoFileStep(path, *manager, reason, [&] {
+        return manager->GetGeoFileNames(path, geographic, projected, transformation, ellipsoid);
+    });
+    if (!read) ShowWarningMessage(WithReason("Unable to read file:\n\n" + path, reason), MB_OK);
     ImportGeoGeographicCRS->setText(ToQString(geographic));
     ImportGeoProjectedCRS->setText(ToQString(projected));
     ImportGeoTransformation->setText(ToQString(transformation));
@@ -105,28 +134,18 @@ bool TCRSManagerForm::ImportGeoImportButtonClick() {
         return false;
     }
     const std::string path = ImportGeoPath->text().toStdString();
-    if (Utils::Trim(path).empty()) {
-        ShowErrorMessage("Unable to import geo file\n\n" + path + "\n\nNo geo file was given: choose one with \"...\"",
-                         MB_OK);
-        return false;
-    }
     BusyCursor busy;
-    bool imported = false;
     std::string reason;
-    try {
-        imported = manager->ImportGeoFile(*db, path, ImportGeoGeographicCRS->text().toStdString(),
-                                          ImportGeoProjectedCRS->text().toStdString(),
-                                          ImportGeoTransformation->text().toStdString(),
-                                          ImportGeoEllipsoid->text().toStdString());
-        if (!imported) reason = Utils::Trim(manager->GetLastError());
-    } catch (const std::exception& e) {
-        imported = false;
-        reason = e.what();
-    }
+    const bool imported = RunGeoFileStep(path, *manager, reason, [&] {
+        return manager->ImportGeoFile(*db, path, ImportGeoGeographicCRS->text().toStdString(),
+                                      ImportGeoProjectedCRS->text().toStdString(),
+                                      ImportGeoTransformation->text().toStdString(),
+                                      ImportGeoEllipsoid->text().toStdString());
+    });
     if (imported)
         ShowInformationMessage("Geo file successfully imported\n\n" + path, MB_OK);
     else
-        ShowErrorMessage("Unable to import geo file\n\n" + path + (reason.empty() ? "" : "\n\n" + reason), MB_OK);
+        ShowErrorMessage(WithReason("Unable to import geo file\n\n" + path, reason), MB_OK);
     return imported;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -111,9 +112,12 @@ TEST(MainSetup, AScanAsksBeforeItsReportReplacesAFileOfTheProject) {
     const fs::path blocked = f.demo / "Reports" / "DemoScan.ShotGather.csv";
     fs::remove(blocked);
     fs::create_directories(blocked / "inside");
+    const QString status = f.main->statusBar()->currentMessage();
     f.main->ScanBtn->click();
     ASSERT_EQ(f.Errors().size(), 1u);
     EXPECT_EQ(f.Errors()[0], "Unable to open file:\n    " + blocked.string() + "\n\n" + std::strerror(EISDIR));
+    // The Scan that ended there leaves the status as it found it, not on the file it could not write.
+    EXPECT_EQ(f.main->statusBar()->currentMessage(), status);
 }
 
 TEST(MainSetup, ClosingSavesWhatTheSetupPagesHold) {

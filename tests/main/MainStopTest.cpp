@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -451,9 +452,11 @@ TEST(MainStop, AReadStoppedAtStartShowsNoRecordOfTheFilesItDidNotKeep) {
 
 // Esc pressed as the user presses it, from the scan's hook on whichever thread counts the work: a
 // worker waits until the window has seen it, so that its phase cannot end first; on the window's own
-// thread the window looks at its events at once, as it does every few tens of milliseconds.
-void PressEscFromScan(QWidget* window, Scan::ScanStop& stop) {
-    const auto press = [window] {
+// thread the window looks at its events at once, as it does every few tens of milliseconds. The status
+// the window shows as the key is pressed goes in `status`.
+void PressEscFromScan(QMainWindow* window, Scan::ScanStop& stop, QString& status) {
+    const auto press = [window, &status] {
+        status = window->statusBar()->currentMessage();
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : window, Qt::Key_Escape);
     };
@@ -472,23 +475,26 @@ std::int64_t Of(const PhaseWork& work, Scan::scan_phase phase) { return work[sta
 
 // Runs the Scan through its button; with a phase, Esc is pressed in its middle: the first time it
 // counts work done once it was entered `entries` times, or `asEntered` as it is entered the
-// `entries`th time. What each phase did comes back.
+// `entries`th time. What each phase did comes back, and the status shown at Esc in `statusAtEsc`.
 PhaseWork ScanWithEscIn(MainTest::MainFixture& f, std::optional<Scan::scan_phase> phase, int entries = 1,
-                        bool asEntered = false) {
+                        bool asEntered = false, QString* statusAtEsc = nullptr) {
+    QString status;
     PhaseWork work{};
     Scan::ScanStop::watch& watch = Scan::ScanStop::Watch();
     std::atomic<int> entered = 0;
     std::atomic<bool> pressed = false;
     watch.entered = [&](Scan::scan_phase p, Scan::ScanStop& stop) {
         if (phase && p == *phase && ++entered == entries && asEntered && !pressed.exchange(true))
-            PressEscFromScan(f.main.get(), stop);
+            PressEscFromScan(f.main.get(), stop, status);
     };
     watch.progressed = [&](Scan::scan_phase p, Scan::ScanStop& stop) {
-        if (phase && p == *phase && entered >= entries && !pressed.exchange(true)) PressEscFromScan(f.main.get(), stop);
+        if (phase && p == *phase && entered >= entries && !pressed.exchange(true))
+            PressEscFromScan(f.main.get(), stop, status);
     };
     watch.ended = [&work](const PhaseWork& done) { work = done; };
     f.main->ScanBtn->click();
     watch = {};
+    if (statusAtEsc) *statusAtEsc = status;
     return work;
 }
 
@@ -591,7 +597,8 @@ TEST(MainStop, EscInTheMiddleOfEachPhaseOfTheScanStopsItThere) {
             clear();
             const std::size_t askedBefore = f.recorder.Asked().size();
 
-            const PhaseWork done = ScanWithEscIn(f, c.phase, c.entries, c.asEntered);
+            QString statusAtEsc;
+            const PhaseWork done = ScanWithEscIn(f, c.phase, c.entries, c.asEntered, &statusAtEsc);
             EXPECT_LT(Of(done, c.phase), Of(whole, c.phase)) << "the phase went on after Esc";
             for (const scan_phase later : c.untouched) EXPECT_EQ(Of(done, later), 0) << Scan::ScanPhaseWords(later);
             const std::string report = TestSupport::ReadFileBytes((reports / "DemoScan.txt").string());
@@ -607,6 +614,11 @@ TEST(MainStop, EscInTheMiddleOfEachPhaseOfTheScanStopsItThere) {
                 EXPECT_EQ(lastLine, note + "\r\n");
             }
             EXPECT_EQ(f.main->statusBar()->currentMessage().toStdString() + "\r\n", lastLine);
+            // While a side file was written the status said which, as the note that it stopped there does.
+            const std::string writing = "Scan stopped while writing";
+            if (c.phase == scan_phase::SideFiles) {
+                EXPECT_EQ(statusAtEsc.toStdString(), "Writing" + note.substr(writing.size()));
+            }
             EXPECT_EQ(report.find("TOTALS"), std::string::npos);
             EXPECT_NE(f.main->ScanReportView(), nullptr) << "the report shows what was checked";
             for (const char* ending : SideEndings) {

@@ -31,6 +31,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalResponder.h"
 #include "tests/epsg/gui/GeoWinFixtures.h"
+#include "tests/support/TestSupport.h"
 #include "tests/epsg/gui/OperationFormFixtures.h"
 
 using namespace Gui;
@@ -502,15 +503,21 @@ TEST_F(CRSManagerFormTest, TransformationWizardBinGridMethodSwitchesTheCRSLists)
     EXPECT_NE(methods.GetSelectedCode(), 0);
 }
 
+// The Open File button proposes the names a geo file gives, and Import adds its CRS under them.
 TEST_F(CRSManagerFormTest, ImportGeoFileProposesNamesAndImports) {
     ScopedModalRecorder recorder;
     auto form = Open();
     const std::string fixture = std::string(VELMOR_FIXTURES_DIR) + "/domain/geo/transverse_mercator.geo";
-    EXPECT_TRUE(form->ProposeGeoNames(fixture));
+    ModalAnswer chosen;
+    chosen.Path = fixture;
+    recorder.Queue(chosen);
+    form->ImportGeoOpenFileButton->click();
+    ASSERT_EQ(recorder.Asked().size(), 1u);
+    EXPECT_EQ(recorder.Last().Kind, ModalKind::OpenFile);
+    EXPECT_EQ(form->ImportGeoPath->text().toStdString(), fixture);
     EXPECT_FALSE(form->ImportGeoGeographicCRS->text().isEmpty());
     EXPECT_FALSE(form->ImportGeoProjectedCRS->text().isEmpty());
     EXPECT_TRUE(form->ImportGeoTransformation->text().startsWith("From "));
-    form->ImportGeoPath->setText(QString::fromStdString(fixture));
     form->ImportGeoProjectedCRS->setText("My Grid");
     Click(form->ImportGeoDB, 0);
     EXPECT_TRUE(form->ImportGeoImportButtonClick());
@@ -518,15 +525,48 @@ TEST_F(CRSManagerFormTest, ImportGeoFileProposesNamesAndImports) {
     std::vector<EntitySummary> made;
     user->GetDAO(EntityType::CoordRefSys)->GetSummaries(made, FilterByExactCRSName("My Grid"));
     EXPECT_EQ(made.size(), 1u);
+}
 
+// A file chosen with Open File that cannot be read says why, in the words Import uses for it, and
+// leaves the names empty.
+TEST_F(CRSManagerFormTest, ImportGeoFileChooserSaysWhyAFileCannotBeRead) {
+    ScopedModalRecorder recorder;
+    auto form = Open();
     const std::string missing = dir.File("none.geo");
-    EXPECT_FALSE(form->ProposeGeoNames(missing));
-    EXPECT_EQ(recorder.Last().Text, "Unable to read file:\n\n" + missing);
-    EXPECT_TRUE(form->ImportGeoEllipsoid->text().isEmpty());
-    form->ImportGeoPath->setText(QString::fromStdString(missing));
-    EXPECT_FALSE(form->ImportGeoImportButtonClick());
-    EXPECT_EQ(recorder.Last().Text,
-              "Unable to import geo file\n\n" + missing + "\n\nGeodetic parameter file " + missing + " does not exist");
+    const std::string plain = dir.File("plain.txt");
+    TestSupport::WriteFileBytes(plain, "not a folder\r\n");
+    const std::string underFile = plain + "/survey.geo";
+    const std::string wkt = dir.File("grid.prj");
+    TestSupport::WriteFileBytes(wkt, "PROJCS[\"OSGB 1936 / British National Grid\",GEOGCS[\"OSGB 1936\"]]");
+    const struct {
+        const char* what;
+        std::string path, reason;
+    } cases[] = {
+        {"no such file", missing, "Geodetic parameter file " + missing + " does not exist"},
+        {"a name under a regular file", underFile,
+         "Unable to read the geodetic parameter file: cannot read " + underFile + ": Not a directory"},
+        {"a WKT text", wkt, "Geodetic parameter file " + wkt + ": the X shift (line 2) is missing"},
+        {"no name", "", "No geo file was given: choose one with \"...\""},
+    };
+    const std::string fixture = std::string(VELMOR_FIXTURES_DIR) + "/domain/geo/transverse_mercator.geo";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The names of a good file first: a failed read leaves none of them.
+        ASSERT_TRUE(form->ProposeGeoNames(fixture));
+        ModalAnswer chosen;
+        chosen.Path = c.path;
+        recorder.Queue(chosen);
+        const std::size_t before = recorder.Asked().size();
+        form->ImportGeoOpenFileButton->click();
+        ASSERT_EQ(recorder.Asked().size(), before + 2);
+        EXPECT_EQ(recorder.Last().Title, "Warning");
+        EXPECT_EQ(recorder.Last().Text, "Unable to read file:\n\n" + c.path + "\n\n" + c.reason);
+        for (const QLineEdit* name : {form->ImportGeoGeographicCRS, form->ImportGeoProjectedCRS,
+                                      form->ImportGeoTransformation, form->ImportGeoEllipsoid})
+            EXPECT_TRUE(name->text().isEmpty()) << name->text().toStdString();
+        EXPECT_FALSE(form->ImportGeoImportButtonClick());
+        EXPECT_EQ(recorder.Last().Text, "Unable to import geo file\n\n" + c.path + "\n\n" + c.reason);
+    }
 }
 
 TEST_F(CRSManagerFormTest, ClosingADatabaseClosesTheWindowAndTellsTheObserver) {
