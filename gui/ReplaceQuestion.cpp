@@ -9,6 +9,23 @@
 
 namespace Gui {
 
+namespace {
+
+WindowEditsCheck& WindowEdits() {
+    static WindowEditsCheck check;
+    return check;
+}
+
+}  // namespace
+
+void SetWindowEditsCheck(WindowEditsCheck check) { WindowEdits() = std::move(check); }
+
+bool HoldsUnsavedEdits(const std::string& path) {
+    const Domain::SPS::TFileData* loaded = App::ProjectState().LoadedFile(path);
+    // The map and Save Line edit the loaded file itself; the grid holds its edits until Save Line.
+    return loaded && (loaded->HoldsUnsavedEdits() || (WindowEdits() && WindowEdits()(*loaded)));
+}
+
 bool MayReplaceFile(const std::string& path, const std::string& lost) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
@@ -19,8 +36,7 @@ bool MayReplaceFile(const std::string& path, const std::string& lost) {
             state.ProjParms.NAME.empty() ? Utils::ExtractFileBaseName(state.ProjectFilePath) : state.ProjParms.NAME;
         text = "File " + path + " is a file of the open project " + name +
                "\n\nReplacing it changes the project's data; the project reads it again";
-        // The map and the database window edit the loaded file itself.
-        if (const Domain::SPS::TFileData* loaded = state.LoadedFile(path); loaded && loaded->HoldsUnsavedEdits())
+        if (HoldsUnsavedEdits(path))
             text += "\n\nIts edits in the database window or on the map are not saved: Yes discards them";
     }
     if (!lost.empty()) text += "\n\n" + lost;

@@ -22,6 +22,7 @@
 #include "epsg/manager/CRSManager.h"
 #include "gui/BusyCursor.h"
 #include "gui/LogViewForm.h"
+#include "gui/ReplaceQuestion.h"
 #include "epsg/CoordRefSys.h"
 #include "epsg/db/EPSGModuleData.h"
 #include "project/ModuleData.h"
@@ -114,6 +115,9 @@ void TMain::WireMap() {
 void TMain::WireDatabase() {
     if (!DatabaseForm || !FirstWiring(DatabaseForm)) return;
     DatabaseForm->FileSaved = [this](const std::string& path) { LogViewSaved(path); };
+    // A question before a loaded file is replaced tells of its grid edits waiting for Save Line.
+    Gui::SetWindowEditsCheck(
+        [](const Domain::SPS::TFileData& file) { return DatabaseForm && DatabaseForm->LineEditsFile() == &file; });
     // Undo All Edits: the files as they are on disk.
     DatabaseForm->ReloadStore = [this] { return LoadDatabase(); };
     DatabaseForm->StoreChanged = [this] { DatabaseStoreChanged(); };

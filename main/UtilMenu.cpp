@@ -2,8 +2,10 @@
 // handlers over the rules of the Util* units.
 #include "main/MainForm.h"
 
+#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/UseLog.h"
+#include "database/ui/DatabaseForm.h"
 #include "database/ui/ExternalProcessForm.h"
 #include "database/ui/SPSEditForm.h"
 #include "domain/SPSFileData.h"
@@ -42,6 +44,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -135,8 +138,7 @@ public:
         return [this](const std::string& path, const std::string& lost) {
             const App::OpenProjectState& state = App::ProjectState();
             const bool project = state.HoldsFile(path);
-            const Domain::SPS::TFileData* loaded = state.LoadedFile(path);
-            const bool edited = loaded && loaded->HoldsUnsavedEdits();
+            const bool edited = Gui::HoldsUnsavedEdits(path);
             const bool yes = Gui::MayReplaceFile(path, lost);
             projectFileReplaced_ = projectFileReplaced_ || (yes && project);
             if (yes && edited) editsGivenUp_.push_back(path);
@@ -214,6 +216,11 @@ void TMain::ListStoreLinesAgain() {
 }
 
 void TMain::ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp) {
+    // Grid edits given up with their file go before it is read again: they are edits of its old lines.
+    if (const Domain::SPS::TFileData* edited = DatabaseForm ? DatabaseForm->LineEditsFile() : nullptr;
+        edited && std::any_of(editsGivenUp.begin(), editsGivenUp.end(),
+                              [&](const std::string& path) { return Utils::IsSameFile(path, edited->fullPath); }))
+        DatabaseForm->DropLineEdits();
     editsGivenUp_ = editsGivenUp;
     if (App::ProjectState().DataLoaded) LoadDatabase();
     editsGivenUp_.clear();

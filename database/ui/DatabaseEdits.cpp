@@ -437,9 +437,18 @@ void TDatabase::DeleteRecordsClick() {
     SaveLine->setEnabled(true);
 }
 
-void TDatabase::UndoAllEditsClick() {
+const TFileData* TDatabase::LineEditsFile() const {
+    const NodeRef ref = RefOf(CurrentNode);
+    return SaveLine->isEnabled() && ref.level == 2 ? Database::FileAt(State(), ref.category, ref.file) : nullptr;
+}
+
+void TDatabase::DropLineEdits() {
     DataModel->Load(nullptr);
     SaveLine->setEnabled(false);
+}
+
+void TDatabase::UndoAllEditsClick() {
+    DropLineEdits();
     if (ReloadStore)
         ReloadStore();
     RefreshContents();

@@ -61,6 +61,11 @@ public:
     // Asks about unsaved grid edits, then unsaved files; true when the window (and the program)
     // may close. The main window asks this before it closes.
     bool QueryClose();
+    // The file of the line whose grid edits wait for Save Line; null while none wait.
+    const Domain::SPS::TFileData* LineEditsFile() const;
+    // The grid edits waiting for Save Line are given up, and the grid emptied until the next node is
+    // shown: before the store is read again, as they are edits of the lines it held.
+    void DropLineEdits();
 
     // What the window tells the main window (main/MainStartup.cpp sets each): reload the store from
     // disk (Undo All Edits), the store changed (the map and the counts follow), the files of a category

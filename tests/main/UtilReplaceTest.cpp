@@ -6,11 +6,16 @@
 #include "database/ExternalProcess.h"
 #include "domain/SPSFileData.h"
 #include "gui/LogViewForm.h"
+#include "database/ui/RecordTableModel.h"
 #include "gui/MessageBoxes.h"
 #include "main/WiredFixture.h"
 #include "project/OpenProjectState.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QTest>
 #include <QPlainTextEdit>
@@ -98,6 +103,26 @@ struct Fixture : MainTest::MainFixture {
     }
 };
 
+// The demo with the database window and the map made and wired as at start-up, and the P1/90 file
+// whose conversion back to SPS lands on the project's source file.
+struct Wired : MainTest::WiredFixture {
+    Script script;
+    const fs::path s01 = demo / "SPS" / "Demo.s01";
+    const fs::path p190 = demo / "SPS" / "Demo.P190";
+    Wired() : WiredFixture([](WiredFixture& w) { w.DropDemoCRS(); }) {}
+    void WriteP190() {
+        script.Input = s01.string();
+        main->MainMenuUtilitiesSPStoP190->trigger();
+    }
+    // The question before the way back replaces the source file that holds unsaved edits.
+    std::string EditedFileQuestion() const {
+        return "File " + s01.string() + " is a file of the open project Demo\n\nReplacing it changes the project's "
+               "data; the project reads it again\n\nIts edits in the database window or on the map are not "
+               "saved: Yes discards them\n\nIts static correction, point depth, seismic datum, uphole time and "
+               "surface elevation are lost: the P1/90 file holds no such fields\n\nReplace it?";
+    }
+};
+
 std::string FirstRecord(const std::string& bytes, char type) {
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t end = bytes.find_first_of("\r\n", at);
@@ -115,12 +140,9 @@ std::string FirstRecord(const std::string& bytes, char type) {
 // they are, Yes replaces the file and the store, the counts and the record the main window shows
 // follow the new file at once, without a second question about the edit.
 TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFileAndItsEdits) {
-    struct Wired : MainTest::WiredFixture {
-        Script script;
-        Wired() : WiredFixture([](WiredFixture& w) { w.DropDemoCRS(); }) {}
-    } f;
-    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
-    const fs::path p190 = f.demo / "SPS" / "Demo.P190";
+    Wired f;
+    const fs::path& s01 = f.s01;
+    const fs::path& p190 = f.p190;
     const std::string original = Bytes(s01);
     const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
     ASSERT_TRUE(App::ProjectState().DataLoaded);
@@ -131,8 +153,7 @@ TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFileAndItsEdi
     ASSERT_EQ(stored.lines.size(), 2u);
     ASSERT_TRUE(stored.HoldsUnsavedEdits());
 
-    f.script.Input = s01.string();
-    f.main->MainMenuUtilitiesSPStoP190->trigger();
+    f.WriteP190();
     EXPECT_TRUE(fs::exists(p190));
     EXPECT_TRUE(f.script.ReplaceQuestions.empty());
 
@@ -140,11 +161,7 @@ TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFileAndItsEdi
     for (int run = 0; run < 2; ++run) {
         f.main->MainMenuUtilitiesP190toSPS->trigger();
         ASSERT_EQ(f.script.ReplaceQuestions.size(), static_cast<std::size_t>(run + 1));
-        EXPECT_EQ(f.script.ReplaceQuestions.back(),
-                  "File " + s01.string() + " is a file of the open project Demo\n\nReplacing it changes the project's "
-                  "data; the project reads it again\n\nIts edits in the database window or on the map are not "
-                  "saved: Yes discards them\n\nIts static correction, point depth, seismic datum, uphole time and "
-                  "surface elevation are lost: the P1/90 file holds no such fields\n\nReplace it?");
+        EXPECT_EQ(f.script.ReplaceQuestions.back(), f.EditedFileQuestion());
         EXPECT_EQ(Bytes(s01), original);
         EXPECT_EQ(stored.lines.size(), 2u);
         EXPECT_TRUE(stored.HoldsUnsavedEdits());
@@ -170,6 +187,121 @@ TEST(UtilReplace, TheRoundTripToP190AsksBeforeItReplacesTheProjectsFileAndItsEdi
     EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(replaced, 'S'));
     EXPECT_NE(FirstRecord(replaced, 'S'), FirstRecord(original, 'S'));
     EXPECT_EQ(MainTest::Label(f.main->NoSLines), std::to_string(onDisk.lines.size()) + " lines in 1 file ");
+}
+
+// A cell of the database window's record grid typed over as a user does: chosen, its editor opened,
+// the text typed and Return.
+void TypeIntoCell(TDatabase& window, int row, int tableColumn, const QString& text) {
+    window.PageControl->setCurrentWidget(window.DataPage);
+    QTableView* grid = window.DataGrid;
+    const QModelIndex cell = grid->model()->index(row, TRecordTableModel::ViewColumn(tableColumn));
+    ASSERT_TRUE(cell.isValid());
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the text a moment after Return.
+    QCoreApplication::processEvents();
+}
+
+QString Cell(const TDatabase& window, int row, int tableColumn) {
+    return window.DataModel->data(window.DataModel->index(row, TRecordTableModel::ViewColumn(tableColumn)), Qt::DisplayRole)
+        .toString();
+}
+
+// An easting typed into the grid and waiting for Save Line, in the file the way back from P1/90
+// replaces: the question says that Yes discards it. No leaves the file and the waiting edit as they
+// were; Yes drops the edit with the old lines, the grid shows the file as read again, and a Save
+// Line after stores only what was typed since.
+TEST(UtilReplace, GridEditsWaitingForSaveLineAreToldAndGoWithTheReplacedFile) {
+    Wired f;
+    const fs::path& s01 = f.s01;
+    const std::string original = Bytes(s01);
+    const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
+    f.WriteP190();
+    ASSERT_TRUE(fs::exists(f.p190));
+
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5002.00"));
+    const QString easting = Cell(*f.database, 2, 6);
+    TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+    ASSERT_EQ(Cell(*f.database, 2, 6), QStringLiteral("123456.7"));
+    ASSERT_FALSE(stored.HoldsUnsavedEdits()) << "the edit is in the grid only";
+
+    f.script.Input = f.p190.string();
+    f.main->MainMenuUtilitiesP190toSPS->trigger();
+    ASSERT_EQ(f.script.ReplaceQuestions.size(), 1u);
+    EXPECT_EQ(f.script.ReplaceQuestions.back(), f.EditedFileQuestion());
+    EXPECT_EQ(Bytes(s01), original);
+    EXPECT_TRUE(f.database->SaveLine->isEnabled());
+    EXPECT_EQ(Cell(*f.database, 2, 6), QStringLiteral("123456.7"));
+
+    f.script.Replace = true;
+    const std::size_t asked = f.script.Asked.size();
+    f.main->MainMenuUtilitiesP190toSPS->trigger();
+    ASSERT_EQ(f.script.ReplaceQuestions.size(), 2u);
+    EXPECT_EQ(f.script.Asked.size(), asked + 1) << f.script.Asked.back();
+    ASSERT_NE(Bytes(s01), original);
+    EXPECT_FALSE(f.database->SaveLine->isEnabled()) << "the edit went with the old lines";
+    const Domain::SPS::TFileData onDisk = MainTest::ReadBack('S', s01);
+    const Domain::SPS::TLineData* line = MainTest::LineNamed(onDisk, "5002");
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+    EXPECT_EQ(f.database->Contents->currentItem()->text(0), QStringLiteral("5002.00"));
+    EXPECT_EQ(Cell(*f.database, 2, 6), easting);
+
+    // Save Line stores the northing typed now, and not the easting typed before the replace.
+    TypeIntoCell(*f.database, 3, 7, QStringLiteral("7654321.0"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+    f.database->SaveLine->trigger();
+    EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+    const Domain::SPS::TLineData* saved = MainTest::LineNamed(stored, "5002");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->points.at(2).easting, line->points.at(2).easting);
+    EXPECT_EQ(saved->points.at(3).northing, 7654321.0);
+}
+
+// Grid edits of another file of the project stay through the replace, whether or not the replaced
+// file gives up edits of its own, and Save Line stores them after.
+TEST(UtilReplace, GridEditsOfAnotherFileStayThroughTheReplace) {
+    for (const bool sourceEdited : {false, true}) {
+        SCOPED_TRACE(sourceEdited ? "a source line deleted" : "no source edit");
+        Wired f;
+        const fs::path r01 = f.demo / "SPS" / "Demo.r01";
+        const std::string receivers = Bytes(r01);
+        f.WriteP190();
+        f.main->DatabaseBtn->click();
+        if (sourceEdited) {
+            f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5002.00"));
+            f.database->DeleteLines->trigger();
+            ASSERT_TRUE(App::ProjectState().SFileData[0].HoldsUnsavedEdits());
+        }
+        QTreeWidgetItem* node = MainTest::LineNode(*f.database, "Receiver", "2001.00");
+        f.database->Contents->setCurrentItem(node);
+        TypeIntoCell(*f.database, 0, 12, QStringLiteral("77.5"));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(f.database->SaveLine->isEnabled());
+
+        f.script.Input = f.p190.string();
+        f.script.Replace = true;
+        f.main->MainMenuUtilitiesP190toSPS->trigger();
+        ASSERT_EQ(f.script.ReplaceQuestions.size(), 1u);
+        EXPECT_EQ(f.script.ReplaceQuestions.back().find("Yes discards them") != std::string::npos, sourceEdited)
+            << f.script.ReplaceQuestions.back();
+        EXPECT_TRUE(f.database->SaveLine->isEnabled());
+        EXPECT_EQ(f.database->Contents->currentItem(), node);
+        EXPECT_EQ(Cell(*f.database, 0, 12), QStringLiteral("77.5"));
+        f.database->SaveLine->trigger();
+        EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+        EXPECT_EQ(App::ProjectState().RFileData[0].lines.at(0).points.at(0).attributes[4], 77.5);
+        EXPECT_EQ(Bytes(r01), receivers);
+    }
 }
 
 // A loaded file that another program changes: once the watch has read it again, the main window
