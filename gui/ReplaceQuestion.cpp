@@ -20,10 +20,12 @@ WindowEditsCheck& WindowEdits() {
 
 void SetWindowEditsCheck(WindowEditsCheck check) { WindowEdits() = std::move(check); }
 
+bool HoldsWindowEdits(const Domain::SPS::TFileData& file) { return WindowEdits() && WindowEdits()(file); }
+
 bool HoldsUnsavedEdits(const std::string& path) {
     const Domain::SPS::TFileData* loaded = App::ProjectState().LoadedFile(path);
     // The map and Save Line edit the loaded file itself; the grid holds its edits until Save Line.
-    return loaded && (loaded->HoldsUnsavedEdits() || (WindowEdits() && WindowEdits()(*loaded)));
+    return loaded && (loaded->HoldsUnsavedEdits() || HoldsWindowEdits(*loaded));
 }
 
 bool MayReplaceFile(const std::string& path, const std::string& lost) {

@@ -15,6 +15,7 @@ namespace Gui {
 // grid edits waiting for Save Line); the main window sets it.
 using WindowEditsCheck = std::function<bool(const Domain::SPS::TFileData& file)>;
 void SetWindowEditsCheck(WindowEditsCheck check);
+bool HoldsWindowEdits(const Domain::SPS::TFileData& file);
 // The file at the path is loaded and holds edits its disk lacks, in the store or in a window.
 bool HoldsUnsavedEdits(const std::string& path);
 

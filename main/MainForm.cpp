@@ -14,12 +14,14 @@
 #include "currents/CurrentStore.h"
 #include "currents/ui/CurrentPlot.h"
 #include "currents/ui/CurrentUtilsForm.h"
+#include "database/ui/DatabaseForm.h"
 #include "db/QCDBManager.h"
 #include "plot/ui/TMultiplot.h"
 #include "map/ui/MapForm.h"
 #include "gui/FormUtils.h"
 #include "gui/LogViewForm.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ReplaceQuestion.h"
 #include "project/OpenProjectState.h"
 #include "project/SPSStoreLoader.h"
 #include "project/Settings.h"
@@ -286,6 +288,12 @@ void TMain::SetStatus(const std::string& text) {
 }
 
 void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
+
+bool TMain::HoldsWindowEdits(const Domain::SPS::TFileData& file) const { return Gui::HoldsWindowEdits(file); }
+
+void TMain::DropWindowEdits(const Domain::SPS::TFileData& file) {
+    if (DatabaseForm && DatabaseForm->LineEditsFile() == &file) DatabaseForm->DropLineEdits();
+}
 
 bool TMain::LoadStopped() const { return loadRun_ && (loadRun_->Stopped() || ClosePending()); }
 

@@ -204,6 +204,8 @@ public:
     void SetProgressTotal(std::int64_t bytes) override;
     bool Progress(std::int64_t bytesRead, std::int64_t totalBytes) override;
     bool LoadStopped() const override;
+    bool HoldsWindowEdits(const Domain::SPS::TFileData& file) const override;
+    void DropWindowEdits(const Domain::SPS::TFileData& file) override;
     // The Setup window shows and collects the project.
     void ShowProject(const proj_parms_struct& parms) override;
     void CollectProject(proj_parms_struct& parms) override;

@@ -2,10 +2,8 @@
 // handlers over the rules of the Util* units.
 #include "main/MainForm.h"
 
-#include "app/FileUtils.h"
 #include "app/PathUtils.h"
 #include "app/UseLog.h"
-#include "database/ui/DatabaseForm.h"
 #include "database/ui/ExternalProcessForm.h"
 #include "database/ui/SPSEditForm.h"
 #include "domain/SPSFileData.h"
@@ -44,7 +42,6 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -216,11 +213,6 @@ void TMain::ListStoreLinesAgain() {
 }
 
 void TMain::ReadChangedProjectFiles(const std::vector<std::string>& editsGivenUp) {
-    // Grid edits given up with their file go before it is read again: they are edits of its old lines.
-    if (const Domain::SPS::TFileData* edited = DatabaseForm ? DatabaseForm->LineEditsFile() : nullptr;
-        edited && std::any_of(editsGivenUp.begin(), editsGivenUp.end(),
-                              [&](const std::string& path) { return Utils::IsSameFile(path, edited->fullPath); }))
-        DatabaseForm->DropLineEdits();
     editsGivenUp_ = editsGivenUp;
     if (App::ProjectState().DataLoaded) LoadDatabase();
     editsGivenUp_.clear();

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Domain::SPS {
+class TFileData;
+}
+
 namespace App {
 
 class IProjectHost : public Domain::SPS::IReadProgress {
@@ -21,6 +25,11 @@ public:
     // True once the user stopped the load (a read's progress answered false for it): no further
     // file is read.
     virtual bool LoadStopped() const { return false; }
+    // Whether a window holds edits of the loaded file not stored in it yet: they are the file's
+    // unsaved edits too when it would be read again.
+    virtual bool HoldsWindowEdits(const Domain::SPS::TFileData&) const { return false; }
+    // The file is read again next: a window gives up what it holds of the lines it had.
+    virtual void DropWindowEdits(const Domain::SPS::TFileData&) {}
 };
 
 }  // namespace App

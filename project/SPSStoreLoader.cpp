@@ -414,6 +414,8 @@ bool SPSStoreLoader::ReadNewFiles(int kind, ConcurrentReads* reads) {
 }
 
 bool SPSStoreLoader::Reload(TFileData& slot) {
+    // A window's edits of the old lines would land on the new ones.
+    host_.DropWindowEdits(slot);
     host_.SetStatus("Reading " + slot.name);
     const bool ok = slot.Reload(&host_);
     slot.searchRec = Utils::GetFileAttr(slot.fullPath);
@@ -437,7 +439,7 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
             return std::any_of(editsGivenUp_.begin(), editsGivenUp_.end(),
                                [&](const std::string& path) { return Utils::IsSameFile(path, slot.fullPath); });
         };
-        if (slot.HoldsUnsavedEdits() && !givenUp()) {
+        if ((slot.HoldsUnsavedEdits() || host_.HoldsWindowEdits(slot)) && !givenUp()) {
             decided[static_cast<std::size_t>(i)] = true;
             if (!host_.AskYesNo(slot.fullPath + "\n\nhas changed on disk and its changes in memory are not saved.\n\n"
                                                 "Re-load it? Changes made to database will be discarded"))

@@ -8,6 +8,7 @@
 #include "gui/LogViewForm.h"
 #include "database/ui/RecordTableModel.h"
 #include "gui/MessageBoxes.h"
+#include "main/UtilFileWatch.h"
 #include "main/WiredFixture.h"
 #include "project/OpenProjectState.h"
 
@@ -45,6 +46,9 @@ struct Script {
     std::string ReceiverPosition = "3,3";
     std::string Tide;
     std::vector<std::string> ReplaceQuestions;
+    // The questions before loaded files are read again over their edits.
+    bool Reload = false;
+    std::vector<std::string> ReloadQuestions;
     std::vector<std::string> Errors;
     // Every message box, in order.
     std::vector<std::string> Asked;
@@ -74,6 +78,9 @@ struct Script {
                     if (q.Text.ends_with("Replace it?")) {
                         ReplaceQuestions.push_back(q.Text);
                         answer.Result = Replace ? Gui::IDYES : Gui::IDNO;
+                    } else if (q.Text.ends_with("Changes made to database will be discarded")) {
+                        ReloadQuestions.push_back(q.Text);
+                        answer.Result = Reload ? Gui::IDYES : Gui::IDNO;
                     } else if (q.Icon == "Error") {
                         Errors.push_back(q.Text);
                     }
@@ -212,6 +219,24 @@ QString Cell(const TDatabase& window, int row, int tableColumn) {
         .toString();
 }
 
+// A northing typed into the fourth record of source line 5002, then Save Line: the stored line is
+// the line as read again, that northing alone changed, and nothing typed before the re-read.
+void SaveATypedNorthing(Wired& f, const Domain::SPS::TLineData& readAgain) {
+    TypeIntoCell(*f.database, 3, 7, QStringLiteral("7654321.0"));
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+    f.database->SaveLine->trigger();
+    EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+    const Domain::SPS::TLineData* saved = MainTest::LineNamed(App::ProjectState().SFileData[0], "5002");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->points.size(), readAgain.points.size());
+    for (std::size_t p = 0; p < saved->points.size(); ++p) {
+        EXPECT_EQ(saved->points[p].pointNumber, readAgain.points[p].pointNumber) << p;
+        EXPECT_EQ(saved->points[p].easting, readAgain.points[p].easting) << p;
+    }
+    EXPECT_EQ(saved->points.at(3).northing, 7654321.0);
+}
+
 // An easting typed into the grid and waiting for Save Line, in the file the way back from P1/90
 // replaces: the question says that Yes discards it. No leaves the file and the waiting edit as they
 // were; Yes drops the edit with the old lines, the grid shows the file as read again, and a Save
@@ -256,15 +281,7 @@ TEST(UtilReplace, GridEditsWaitingForSaveLineAreToldAndGoWithTheReplacedFile) {
     EXPECT_EQ(Cell(*f.database, 2, 6), easting);
 
     // Save Line stores the northing typed now, and not the easting typed before the replace.
-    TypeIntoCell(*f.database, 3, 7, QStringLiteral("7654321.0"));
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(f.database->SaveLine->isEnabled());
-    f.database->SaveLine->trigger();
-    EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
-    const Domain::SPS::TLineData* saved = MainTest::LineNamed(stored, "5002");
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->points.at(2).easting, line->points.at(2).easting);
-    EXPECT_EQ(saved->points.at(3).northing, 7654321.0);
+    SaveATypedNorthing(f, *line);
 }
 
 // Grid edits of another file of the project stay through the replace, whether or not the replaced
@@ -320,6 +337,76 @@ TEST(UtilReplace, AFileChangedOnDiskIsShownAsItIsAfterTheReload) {
     while (App::ProjectState().SFileData[0].lines.at(0).points.size() == shots && clock.elapsed() < 5000) QTest::qWait(50);
     ASSERT_EQ(App::ProjectState().SFileData[0].lines.at(0).points.size(), shots - 1);
     EXPECT_EQ(MainTest::Label(f.main->SRecord1), FirstRecord(bytes, 'S'));
+}
+
+// An easting typed into the grid and waiting for Save Line when the file is read again: by the
+// watch once another program rewrote it without the first shot of that line, and by Setup's Apply
+// once a line of the file was deleted. Each asks first, the watch telling of the grid edit as of
+// edits in the store. No keeps the file unread and the edit over the lines it was typed on; Yes
+// drops the edit with the old lines, and a Save Line after stores only what was typed since into
+// the lines as read again.
+TEST(UtilReplace, GridEditsWaitingForSaveLineAreAskedAboutBeforeTheFileIsReadAgain) {
+    enum class Road { Watch, SetupApply };
+    for (const Road road : {Road::Watch, Road::SetupApply})
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(std::string(road == Road::Watch ? "the watch, " : "Setup's Apply, ") + (reload ? "Yes" : "No"));
+            Wired f;
+            const fs::path& s01 = f.s01;
+            const Domain::SPS::TFileData& stored = App::ProjectState().SFileData[0];
+            const std::size_t shots = MainTest::LineNamed(stored, "5002")->points.size();
+            f.main->DatabaseBtn->click();
+            if (road == Road::SetupApply) {
+                f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5001.00"));
+                f.database->DeleteLines->trigger();
+                ASSERT_TRUE(stored.HoldsUnsavedEdits());
+            }
+            f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5002.00"));
+            TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(f.database->SaveLine->isEnabled());
+
+            std::string bytes = Bytes(s01);
+            f.script.Reload = reload;
+            std::string question;
+            if (road == Road::Watch) {
+                ASSERT_FALSE(stored.HoldsUnsavedEdits()) << "the edit is in the grid only";
+                const std::size_t first = bytes.find("\nS   5002.00");
+                ASSERT_NE(first, std::string::npos);
+                bytes.erase(first, bytes.find('\n', first + 1) - first);
+                TestSupport::WriteFileBytes(s01, bytes);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !f.script.ReloadQuestions.empty(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !f.main->FileWatcher->ReadDataDelay.isActive(); }, 5000));
+                question = s01.string() + "\n\nhas changed on disk and its changes in memory are not saved.\n\nRe-load it? "
+                                          "Changes made to database will be discarded";
+            } else {
+                f.main->SetupBtn->click();
+                f.setup->ApplyBtn->click();
+                question = "Re-load existing Source files?\n\nChanges made to database will be discarded";
+            }
+            QCoreApplication::processEvents();
+            ASSERT_EQ(f.script.ReloadQuestions.size(), 1u);
+            EXPECT_EQ(f.script.ReloadQuestions[0], question);
+            const Domain::SPS::TFileData onDisk = MainTest::ReadBack('S', s01);
+            const Domain::SPS::TLineData* line = MainTest::LineNamed(onDisk, "5002");
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(stored.lines.size(), onDisk.lines.size() - (reload ? 0 : road == Road::SetupApply));
+            EXPECT_EQ(MainTest::LineNamed(stored, "5002")->points.size(), reload ? line->points.size() : shots);
+            EXPECT_EQ(f.database->SaveLine->isEnabled(), !reload);
+            ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+            EXPECT_EQ(f.database->Contents->currentItem()->text(0), QStringLiteral("5002.00"));
+            if (!reload) {
+                EXPECT_EQ(Cell(*f.database, 2, 6), QStringLiteral("123456.7"));
+                f.database->SaveLine->trigger();
+                EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+                EXPECT_EQ(MainTest::LineNamed(stored, "5002")->points.at(2).easting, 123456.7);
+                EXPECT_EQ(Bytes(s01), bytes);
+                continue;
+            }
+            EXPECT_EQ(Cell(*f.database, 2, 6).toDouble(), line->points.at(2).easting);
+            SaveATypedNorthing(f, *line);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(Bytes(s01), bytes);
+        }
 }
 
 // Every Utility that writes a file asks before it replaces one, naming it: No keeps it byte for
