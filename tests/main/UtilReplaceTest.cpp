@@ -52,6 +52,8 @@ struct Script {
     // The questions before a loaded file that left the project, or the disk, goes with its edits.
     bool Drop = false;
     std::vector<std::string> DropQuestions;
+    // What the user sees while a question of a load is up: the windows behind it paint.
+    std::function<void()> WhileAsked;
     std::vector<std::string> Errors;
     // Every message box, in order.
     std::vector<std::string> Asked;
@@ -78,6 +80,7 @@ struct Script {
                     break;
                 case Gui::ModalKind::MessageBox:
                     Asked.push_back(q.Text);
+                    if (WhileAsked) WhileAsked();
                     if (q.Text.ends_with("Replace it?")) {
                         ReplaceQuestions.push_back(q.Text);
                         answer.Result = Replace ? Gui::IDYES : Gui::IDNO;
@@ -473,7 +476,7 @@ TEST(UtilReplace, EditsOfAFileThatLeavesTheProjectOrTheDiskAreAskedAboutBeforeTh
                     QCoreApplication::processEvents();
                     question = s01.string() + "\n\nis no longer on disk; its edits that are not saved are lost.";
                 }
-                ASSERT_EQ(f.script.DropQuestions.size(), 1u) << f.script.DropQuestions.back();
+                ASSERT_EQ(f.script.DropQuestions.size(), 1u) << ::testing::PrintToString(f.script.DropQuestions);
                 EXPECT_EQ(f.script.DropQuestions[0], question + "\n\nDiscard them? No keeps it loaded with its edits");
                 EXPECT_TRUE(f.script.ReloadQuestions.empty()) << f.script.ReloadQuestions.front();
                 EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
@@ -620,6 +623,41 @@ TEST(UtilReplace, AGridEditFollowsItsFileWhenAnotherFileLeavesTheProject) {
         f.database->grab();
         EXPECT_EQ(Bytes(s02), bytes);
     }
+}
+
+// The edited second source file leaves the project while the first one, with a line deleted in the
+// database window, changed on disk: the load drops the grid edit with the second file before it
+// asks about the first, so that the database window, painting behind that question, shows nothing
+// of the freed lines.
+TEST(UtilReplace, TheGridPaintsNoLineOfAFileDroppedWhileTheLoadStillAsks) {
+    TwoSourceFiles f;
+    App::OpenProjectState& state = App::ProjectState();
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(f.SourceLine("Demo.s01", "5001.00"));
+    f.database->DeleteLines->trigger();
+    const std::size_t lines = state.SFileData[0].lines.size();
+    f.database->Contents->setCurrentItem(f.SourceLine("Demo.s02", "5002.00"));
+    TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+    std::string bytes = Bytes(s01);
+    const std::size_t first = bytes.find("\nS   5002.00");
+    ASSERT_NE(first, std::string::npos);
+    bytes.erase(first, bytes.find('\n', first + 1) - first);
+    TestSupport::WriteFileBytes(s01, bytes);
+
+    f.script.Drop = true;
+    f.script.WhileAsked = [&] { f.database->DataGrid->grab(); };
+    RemoveFromProject(f, "Demo.s02");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(f.script.DropQuestions.size(), 1u) << ::testing::PrintToString(f.script.DropQuestions);
+    ASSERT_EQ(f.script.ReloadQuestions.size(), 1u) << ::testing::PrintToString(f.script.ReloadQuestions);
+    EXPECT_TRUE(f.script.ReloadQuestions[0].starts_with(s01.string() + "\n\nhas changed on disk"));
+    ASSERT_EQ(state.NumSFiles, 1);
+    EXPECT_EQ(state.SFileData[0].name, "Demo.s01");
+    EXPECT_EQ(state.SFileData[0].lines.size(), lines) << "No keeps the first file's edit";
+    EXPECT_FALSE(f.database->SaveLine->isEnabled());
 }
 
 // Every Utility that writes a file asks before it replaces one, naming it: No keeps it byte for
