@@ -118,9 +118,9 @@ bool TMain::LoadDatabase() {
     // The records shown follow the counts: those of the files a stopped read kept, and all of them
     // again once a read goes through.
     if (lastStopped || !loadStopNote_.empty()) ReadShownFileHeaders();
-    // The open tree shows the store as it was; not while grid edits wait for Save Line, which a
-    // rebuild would drop.
-    if (DatabaseForm && DatabaseForm->isVisible() && !DatabaseForm->SaveLine->isEnabled()) DatabaseForm->RefreshContents();
+    // The open tree shows the store as it is now, whose files may have moved: grid edits waiting for
+    // Save Line stay over their line, as the load kept it.
+    if (DatabaseForm && DatabaseForm->isVisible()) DatabaseForm->RefreshContents(true);
     FillSetupStationLists();
     return ok;
 }

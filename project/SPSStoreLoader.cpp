@@ -118,7 +118,21 @@ void SPSStoreLoader::DropUnlistedFiles(int kind) {
         if (!slot) continue;
         bool kept = false;
         for (const file_data_struct& entry : listed) kept = kept || (entry.FileName == slot->name && slot->dirName == folder);
-        if (!kept) slot->Clear();
+        if (kept || keptUnlisted_.count(slot->fullPath)) continue;
+        // Edits in memory are never thrown away without the user's word; No keeps the file loaded
+        // with them, so that they can still be saved.
+        if (slot->HoldsUnsavedEdits() || host_.HoldsWindowEdits(*slot)) {
+            const std::string why = IsOnDisk(slot->fullPath)
+                                        ? "holds edits that are not saved; removing it from the project discards them"
+                                        : "is no longer on disk; its edits that are not saved are lost";
+            if (!host_.AskYesNo(slot->fullPath + "\n\n" + why + ".\n\nDiscard them? No keeps it loaded with its edits")) {
+                keptUnlisted_.insert(slot->fullPath);
+                continue;
+            }
+        }
+        // A window's edits of its lines would be left over freed ones.
+        host_.DropWindowEdits(*slot);
+        slot->Clear();
     }
     Compact(kind);
 }
@@ -450,7 +464,10 @@ bool SPSStoreLoader::ReloadChangedFiles(int kind) {
     bool asked = false;
     for (std::int32_t i = 0; i < state_.LoadedFileCount[k] && !host_.LoadStopped(); ++i) {
         TFileData* slot = slots.Find(static_cast<std::size_t>(i));
-        if (!slot || !slot->loaded || (slot->readOk && !slot->HoldsUnsavedEdits()) || decided[static_cast<std::size_t>(i)]) continue;
+        // A file kept for its edits after it left the project or the disk is not read again over them.
+        if (!slot || !slot->loaded || (slot->readOk && !slot->HoldsUnsavedEdits()) || decided[static_cast<std::size_t>(i)] ||
+            keptUnlisted_.count(slot->fullPath))
+            continue;
         if (!asked) {
             asked = true;
             if (!host_.AskYesNo("Re-load existing " + std::string(KIND_WORDS[k]) +

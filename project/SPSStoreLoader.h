@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,8 @@ private:
     Domain::ModuleData* moduleData_;
     bool concurrentReads_ = true;
     std::vector<std::string> editsGivenUp_;
+    // Files no longer listed or on disk that the user kept loaded for their edits: asked once a load.
+    std::set<std::string> keptUnlisted_;
     std::string stopNote_;
 };
 

@@ -438,8 +438,10 @@ void TDatabase::DeleteRecordsClick() {
 }
 
 const TFileData* TDatabase::LineEditsFile() const {
-    const NodeRef ref = RefOf(CurrentNode);
-    return SaveLine->isEnabled() && ref.level == 2 ? Database::FileAt(State(), ref.category, ref.file) : nullptr;
+    // The file the grid's own line belongs to: a load that dropped or ordered files moves them to
+    // other places than the tree's nodes say until the tree is built again.
+    const TLineData* line = DataModel->Table().Source();
+    return SaveLine->isEnabled() && line ? line->owner : nullptr;
 }
 
 void TDatabase::DropLineEdits() {

@@ -54,8 +54,10 @@ public:
     explicit TDatabase(QWidget* parent = nullptr, App::OpenProjectState* state = nullptr);
     ~TDatabase() override;
 
-    // Rebuilds the tree; the node at the same place is selected again.
-    void RefreshContents();
+    // Rebuilds the tree; the node at the same place is selected again. With keepLineEdits, grid edits
+    // waiting for Save Line stay over their line, which stays selected wherever the store now has
+    // its file: after a load that left that file as it was but dropped or ordered others.
+    void RefreshContents(bool keepLineEdits = false);
     void ShowHeader();
     void ShowSelection(bool force);
     // Asks about unsaved grid edits, then unsaved files; true when the window (and the program)

@@ -60,10 +60,16 @@ QStringList PathOf(const QTreeWidgetItem* node) {
 
 }  // namespace
 
-void TDatabase::RefreshContents() {
+void TDatabase::RefreshContents(bool keepLineEdits) {
     rebuilding_ = true;
+    const int editedCategory = RefOf(CurrentNode).category;
+    const TLineData* editedLine = keepLineEdits && SaveLine->isEnabled() && editedCategory >= 0 &&
+                                          editedCategory < Database::CategoryCount
+                                      ? DataModel->Table().Source()
+                                      : nullptr;
     // The grid may show a line the store is about to lose.
-    DataModel->Load(nullptr);
+    if (!editedLine)
+        DataModel->Load(nullptr);
     // The rebuilt tree opens where it was open and keeps its selection, where those nodes remain;
     // a selected node that went gives its place in the tree to the node now there.
     int remembered = 0;
@@ -125,7 +131,19 @@ void TDatabase::RefreshContents() {
         if (index == remembered)
             atPlace = *it;
     }
-    if (QTreeWidgetItem* chosen = again ? again : atPlace) {
+    // The node of the edited line by the line itself: its file's place in the store may have moved.
+    QTreeWidgetItem* edited = nullptr;
+    const QTreeWidgetItem* category = editedLine ? CategoryNodes[editedCategory] : nullptr;
+    for (int i = 0; category && i < category->childCount() && !edited; ++i)
+        for (int l = 0; l < category->child(i)->childCount() && !edited; ++l) {
+            QTreeWidgetItem* lineNode = category->child(i)->child(l);
+            const NodeRef ref = RefOf(lineNode);
+            if (Database::LineAt(State(), ref.category, ref.file, ref.line) == editedLine)
+                edited = lineNode;
+        }
+    if (editedLine && !edited)
+        DataModel->Load(nullptr);
+    if (QTreeWidgetItem* chosen = edited ? edited : again ? again : atPlace) {
         for (QTreeWidgetItem* p = chosen->parent(); p; p = p->parent())
             p->setExpanded(true);
         Contents->setCurrentItem(chosen);
@@ -133,10 +151,13 @@ void TDatabase::RefreshContents() {
     }
     if (focused)
         Contents->setFocus();
+    // The grid and its summary stay as they were over the edited line.
+    if (edited)
+        CurrentNode = edited;
     ShowSelection(false);
     GridSearchDialog->close();
     DataGridSearchDialog->close();
-    SaveLine->setEnabled(false);
+    SaveLine->setEnabled(edited != nullptr);
     rebuilding_ = false;
     // The merge dialog's groups name lines of the store as it was.
     if (MergeLinesDialog)

@@ -398,11 +398,18 @@ TEST(MainDatabase, SetupShowsTheFilesTheDatabaseWindowMakesAndItsApplyKeepsThem)
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->childCount(), 1);
 
-    // Taken off Setup's list and applied: the open tree follows the load.
+    // Taken off Setup's list and applied: the load asks about its dropped line, not saved yet, and
+    // after the Yes the open tree follows the load.
     sources.DstList->clearSelection();
     sources.DstList->topLevelItem(1)->setSelected(true);
     sources.ExcludeBtn->click();
+    // The demo's CRS, missing from the scratch databases, is told first.
+    f.recorder.QueueResult(Gui::IDOK);
+    f.recorder.QueueResult(Gui::IDYES);
     f.setup->ApplyBtn->click();
+    EXPECT_EQ(f.recorder.Last().Text, (f.demo / "SPS" / "Extra.s01").string() +
+                                          "\n\nholds edits that are not saved; removing it from the project discards "
+                                          "them.\n\nDiscard them? No keeps it loaded with its edits");
     ASSERT_EQ(App::ProjectState().LoadedFileCount[App::KIND_SOURCE], 1);
     EXPECT_EQ(f.database->CategoryNodes[App::KIND_SOURCE]->childCount(), 1);
     EXPECT_EQ(FileNode(*f.database, App::KIND_SOURCE, "Extra.s01"), nullptr);

@@ -49,6 +49,11 @@ struct Script {
     // The questions before loaded files are read again over their edits.
     bool Reload = false;
     std::vector<std::string> ReloadQuestions;
+    // The questions before a loaded file that left the project, or the disk, goes with its edits.
+    bool Drop = false;
+    std::vector<std::string> DropQuestions;
+    // What the user sees while a question of a load is up: the windows behind it paint.
+    std::function<void()> WhileAsked;
     std::vector<std::string> Errors;
     // Every message box, in order.
     std::vector<std::string> Asked;
@@ -75,12 +80,16 @@ struct Script {
                     break;
                 case Gui::ModalKind::MessageBox:
                     Asked.push_back(q.Text);
+                    if (WhileAsked) WhileAsked();
                     if (q.Text.ends_with("Replace it?")) {
                         ReplaceQuestions.push_back(q.Text);
                         answer.Result = Replace ? Gui::IDYES : Gui::IDNO;
                     } else if (q.Text.ends_with("Changes made to database will be discarded")) {
                         ReloadQuestions.push_back(q.Text);
                         answer.Result = Reload ? Gui::IDYES : Gui::IDNO;
+                    } else if (q.Text.ends_with("Discard them? No keeps it loaded with its edits")) {
+                        DropQuestions.push_back(q.Text);
+                        answer.Result = Drop ? Gui::IDYES : Gui::IDNO;
                     } else if (q.Icon == "Error") {
                         Errors.push_back(q.Text);
                     }
@@ -312,7 +321,7 @@ TEST(UtilReplace, GridEditsOfAnotherFileStayThroughTheReplace) {
         EXPECT_EQ(f.script.ReplaceQuestions.back().find("Yes discards them") != std::string::npos, sourceEdited)
             << f.script.ReplaceQuestions.back();
         EXPECT_TRUE(f.database->SaveLine->isEnabled());
-        EXPECT_EQ(f.database->Contents->currentItem(), node);
+        EXPECT_EQ(f.database->Contents->currentItem(), MainTest::LineNode(*f.database, "Receiver", "2001.00"));
         EXPECT_EQ(Cell(*f.database, 0, 12), QStringLiteral("77.5"));
         f.database->SaveLine->trigger();
         EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
@@ -407,6 +416,248 @@ TEST(UtilReplace, GridEditsWaitingForSaveLineAreAskedAboutBeforeTheFileIsReadAga
             if (HasFatalFailure()) return;
             EXPECT_EQ(Bytes(s01), bytes);
         }
+}
+
+// The user takes a file off the project's source list in Setup and clicks OK.
+void RemoveFromProject(MainTest::WiredFixture& f, const char* name) {
+    f.main->SetupBtn->click();
+    TSetup::FilePage& sources = f.setup->FilePages[App::KIND_SOURCE];
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < sources.DstList->topLevelItemCount(); ++i)
+        if (sources.DstList->topLevelItem(i)->text(0) == QLatin1String(name)) item = sources.DstList->topLevelItem(i);
+    ASSERT_NE(item, nullptr) << name;
+    sources.DstList->clearSelection();
+    sources.DstList->setCurrentItem(item);
+    sources.ExcludeBtn->click();
+    f.setup->OKBtn->click();
+    QCoreApplication::processEvents();
+}
+
+// A loaded source file that leaves the project in Setup, or the disk under the watch, while it holds
+// edits: a grid edit waiting for Save Line, or a line deleted in the database window. The load asks
+// first, naming the file and why the edits would go. Yes drops them with the file: the grid holds
+// nothing of it and Save Line stores nothing anywhere. No keeps the file loaded with its edits, and
+// a waiting grid edit is still stored by Save Line into the line it was typed on.
+TEST(UtilReplace, EditsOfAFileThatLeavesTheProjectOrTheDiskAreAskedAboutBeforeTheyGo) {
+    enum class Road { SetupOK, DeletedOnDisk };
+    for (const Road road : {Road::SetupOK, Road::DeletedOnDisk})
+        for (const bool grid : {true, false})
+            for (const bool drop : {false, true}) {
+                SCOPED_TRACE(std::string(road == Road::SetupOK ? "Setup's OK, " : "deleted on disk, ") +
+                             (grid ? "a grid edit, " : "a deleted line, ") + (drop ? "Yes" : "No"));
+                Wired f;
+                const fs::path& s01 = f.s01;
+                const std::string bytes = Bytes(s01);
+                const std::string receivers = Bytes(f.demo / "SPS" / "Demo.r01");
+                App::OpenProjectState& state = App::ProjectState();
+                const std::size_t lines = state.SFileData[0].lines.size();
+                f.main->DatabaseBtn->click();
+                f.database->Contents->setCurrentItem(MainTest::LineNode(*f.database, "Source", "5002.00"));
+                if (grid) {
+                    TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+                    if (HasFatalFailure()) return;
+                    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+                    ASSERT_FALSE(state.SFileData[0].HoldsUnsavedEdits()) << "the edit is in the grid only";
+                } else {
+                    f.database->DeleteLines->trigger();
+                    ASSERT_TRUE(state.SFileData[0].HoldsUnsavedEdits());
+                }
+
+                f.script.Drop = drop;
+                std::string question;
+                if (road == Road::SetupOK) {
+                    RemoveFromProject(f, "Demo.s01");
+                    if (HasFatalFailure()) return;
+                    question = s01.string() + "\n\nholds edits that are not saved; removing it from the project discards them.";
+                } else {
+                    fs::remove(s01);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.script.DropQuestions.empty(); }, 5000));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.main->FileWatcher->ReadDataDelay.isActive(); }, 5000));
+                    QCoreApplication::processEvents();
+                    question = s01.string() + "\n\nis no longer on disk; its edits that are not saved are lost.";
+                }
+                ASSERT_EQ(f.script.DropQuestions.size(), 1u) << ::testing::PrintToString(f.script.DropQuestions);
+                EXPECT_EQ(f.script.DropQuestions[0], question + "\n\nDiscard them? No keeps it loaded with its edits");
+                EXPECT_TRUE(f.script.ReloadQuestions.empty()) << f.script.ReloadQuestions.front();
+                EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+
+                if (drop) {
+                    EXPECT_EQ(state.NumSFiles, 0);
+                    EXPECT_FALSE(f.database->SaveLine->isEnabled()) << "the grid edit went with the file";
+                    if (const Domain::SPS::TLineData* shown = f.database->DataModel->Table().Source()) {
+                        ASSERT_NE(shown->owner, nullptr);
+                        EXPECT_NE(shown->owner->name, "Demo.s01");
+                    }
+                    EXPECT_EQ(MainTest::LineNode(*f.database, "Source", "5002.00"), nullptr);
+                    f.database->SaveLine->trigger();
+                    f.database->grab();
+                    EXPECT_EQ(state.NumSFiles, 0);
+                    EXPECT_EQ(fs::exists(s01), road == Road::SetupOK);
+                    if (road == Road::SetupOK) {
+                        EXPECT_EQ(Bytes(s01), bytes);
+                    }
+                    EXPECT_EQ(Bytes(f.demo / "SPS" / "Demo.r01"), receivers);
+                    continue;
+                }
+                ASSERT_EQ(state.NumSFiles, 1);
+                EXPECT_EQ(state.SFileData[0].fullPath, s01.string());
+                EXPECT_EQ(state.SFileData[0].lines.size(), lines - (grid ? 0 : 1));
+                EXPECT_EQ(f.database->SaveLine->isEnabled(), grid);
+                if (!grid) continue;
+                EXPECT_EQ(Cell(*f.database, 2, 6), QStringLiteral("123456.7"));
+                f.database->SaveLine->trigger();
+                EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+                EXPECT_FALSE(f.database->SaveLine->isEnabled());
+                EXPECT_EQ(MainTest::LineNamed(state.SFileData[0], "5002")->points.at(2).easting, 123456.7);
+                EXPECT_TRUE(state.SFileData[0].HoldsUnsavedEdits()) << "stored, for Save File to write";
+            }
+}
+
+// The demo with a second source file, Demo.s02, a copy of the first one listed after it.
+struct TwoSourceFiles : MainTest::WiredFixture {
+    Script script;
+    TwoSourceFiles()
+        : WiredFixture([](WiredFixture& w) {
+              w.DropDemoCRS();
+              fs::copy_file(w.demo / "SPS" / "Demo.s01", w.demo / "SPS" / "Demo.s02");
+              std::string text = Bytes(w.prj);
+              const std::string listed = "S_Files_Count=1\r\n0_S_Files_Filename=Demo.s01\r\n"
+                                         "0_S_Files_Colour=0x000000FF\r\n0_S_Files_Visible=1\r\n";
+              ASSERT_NE(text.find(listed), std::string::npos);
+              text.replace(text.find(listed), listed.size(),
+                           "S_Files_Count=2\r\n0_S_Files_Filename=Demo.s01\r\n0_S_Files_Colour=0x000000FF\r\n"
+                           "0_S_Files_Visible=1\r\n1_S_Files_Filename=Demo.s02\r\n1_S_Files_Colour=0x000000FF\r\n"
+                           "1_S_Files_Visible=1\r\n");
+              TestSupport::WriteFileBytes(w.prj, text);
+          }) {}
+    // The node of a line of one of the source files.
+    QTreeWidgetItem* SourceLine(const char* file, const char* line) const {
+        for (QTreeWidgetItemIterator it(database->Contents); *it; ++it)
+            if ((*it)->text(0) == QLatin1String(line) && (*it)->parent() && (*it)->parent()->text(0) == QLatin1String(file))
+                return *it;
+        return nullptr;
+    }
+};
+
+// A grid edit waiting for Save Line in the second source file while the first one leaves the
+// project: the second file moves to the first place in the store. The tree follows, the edit kept
+// over its line, so that Save Line stores it into that line and no node of the removed file stands
+// for the moved one; when the edited file changed on disk too, the load asks about the edit by that
+// file and a Yes drops it before the file is read again; when the edited file leaves the project
+// after, its edit is asked about and dropped, not left over the file's freed lines.
+TEST(UtilReplace, AGridEditFollowsItsFileWhenAnotherFileLeavesTheProject) {
+    enum class Then { SaveLine, ChangedOnDisk, Removed };
+    for (const Then then : {Then::SaveLine, Then::ChangedOnDisk, Then::Removed}) {
+        SCOPED_TRACE(then == Then::SaveLine        ? "Save Line after"
+                     : then == Then::ChangedOnDisk ? "the edited file changed on disk"
+                                                   : "the edited file removed after");
+        TwoSourceFiles f;
+        App::OpenProjectState& state = App::ProjectState();
+        const fs::path s02 = f.demo / "SPS" / "Demo.s02";
+        ASSERT_EQ(state.NumSFiles, 2);
+        ASSERT_EQ(state.SFileData[1].name, "Demo.s02");
+        f.main->DatabaseBtn->click();
+        QTreeWidgetItem* node = f.SourceLine("Demo.s02", "5002.00");
+        ASSERT_NE(node, nullptr);
+        f.database->Contents->setCurrentItem(node);
+        TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(f.database->SaveLine->isEnabled());
+
+        std::string bytes = Bytes(s02);
+        if (then == Then::ChangedOnDisk) {
+            // Rewritten without the first shot of line 5002, just before the OK.
+            const std::size_t first = bytes.find("\nS   5002.00");
+            ASSERT_NE(first, std::string::npos);
+            bytes.erase(first, bytes.find('\n', first + 1) - first);
+            TestSupport::WriteFileBytes(s02, bytes);
+            f.script.Reload = true;
+        }
+        RemoveFromProject(f, "Demo.s01");
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(f.script.DropQuestions.empty()) << f.script.DropQuestions.front();
+        ASSERT_EQ(state.NumSFiles, 1);
+        ASSERT_EQ(state.SFileData[0].name, "Demo.s02");
+        EXPECT_EQ(f.SourceLine("Demo.s01", "5002.00"), nullptr);
+        if (then == Then::ChangedOnDisk) {
+            ASSERT_EQ(f.script.ReloadQuestions.size(), 1u);
+            EXPECT_EQ(f.script.ReloadQuestions[0], s02.string() +
+                                                       "\n\nhas changed on disk and its changes in memory are not saved.\n\n"
+                                                       "Re-load it? Changes made to database will be discarded");
+            EXPECT_FALSE(f.database->SaveLine->isEnabled()) << "the edit went with the old lines";
+            EXPECT_EQ(MainTest::LineNamed(state.SFileData[0], "5002")->points.size(),
+                      MainTest::LineNamed(MainTest::ReadBack('S', s02), "5002")->points.size());
+            f.database->SaveLine->trigger();
+            f.database->grab();
+            EXPECT_EQ(Bytes(s02), bytes);
+            continue;
+        }
+        EXPECT_TRUE(f.script.ReloadQuestions.empty()) << f.script.ReloadQuestions.front();
+        ASSERT_TRUE(f.database->SaveLine->isEnabled());
+        EXPECT_EQ(Cell(*f.database, 2, 6), QStringLiteral("123456.7"));
+        ASSERT_NE(f.database->Contents->currentItem(), nullptr);
+        EXPECT_EQ(f.database->Contents->currentItem(), f.SourceLine("Demo.s02", "5002.00"));
+        if (then == Then::SaveLine) {
+            f.database->SaveLine->trigger();
+            EXPECT_TRUE(f.script.Errors.empty()) << f.script.Errors.front();
+            EXPECT_FALSE(f.database->SaveLine->isEnabled());
+            EXPECT_EQ(MainTest::LineNamed(state.SFileData[0], "5002")->points.at(2).easting, 123456.7);
+            EXPECT_EQ(state.SFileData[0].name, "Demo.s02");
+            EXPECT_EQ(Bytes(s02), bytes);
+            continue;
+        }
+        f.script.Drop = true;
+        RemoveFromProject(f, "Demo.s02");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(f.script.DropQuestions.size(), 1u);
+        EXPECT_EQ(f.script.DropQuestions[0], s02.string() +
+                                                 "\n\nholds edits that are not saved; removing it from the project "
+                                                 "discards them.\n\nDiscard them? No keeps it loaded with its edits");
+        EXPECT_EQ(state.NumSFiles, 0);
+        EXPECT_FALSE(f.database->SaveLine->isEnabled());
+        if (const Domain::SPS::TLineData* shown = f.database->DataModel->Table().Source()) {
+            ASSERT_NE(shown->owner, nullptr);
+            EXPECT_NE(shown->owner->recType, 'S');
+        }
+        f.database->SaveLine->trigger();
+        f.database->grab();
+        EXPECT_EQ(Bytes(s02), bytes);
+    }
+}
+
+// The edited second source file leaves the project while the first one, with a line deleted in the
+// database window, changed on disk: the load drops the grid edit with the second file before it
+// asks about the first, so that the database window, painting behind that question, shows nothing
+// of the freed lines.
+TEST(UtilReplace, TheGridPaintsNoLineOfAFileDroppedWhileTheLoadStillAsks) {
+    TwoSourceFiles f;
+    App::OpenProjectState& state = App::ProjectState();
+    const fs::path s01 = f.demo / "SPS" / "Demo.s01";
+    f.main->DatabaseBtn->click();
+    f.database->Contents->setCurrentItem(f.SourceLine("Demo.s01", "5001.00"));
+    f.database->DeleteLines->trigger();
+    const std::size_t lines = state.SFileData[0].lines.size();
+    f.database->Contents->setCurrentItem(f.SourceLine("Demo.s02", "5002.00"));
+    TypeIntoCell(*f.database, 2, 6, QStringLiteral("123456.7"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(f.database->SaveLine->isEnabled());
+    std::string bytes = Bytes(s01);
+    const std::size_t first = bytes.find("\nS   5002.00");
+    ASSERT_NE(first, std::string::npos);
+    bytes.erase(first, bytes.find('\n', first + 1) - first);
+    TestSupport::WriteFileBytes(s01, bytes);
+
+    f.script.Drop = true;
+    f.script.WhileAsked = [&] { f.database->DataGrid->grab(); };
+    RemoveFromProject(f, "Demo.s02");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(f.script.DropQuestions.size(), 1u) << ::testing::PrintToString(f.script.DropQuestions);
+    ASSERT_EQ(f.script.ReloadQuestions.size(), 1u) << ::testing::PrintToString(f.script.ReloadQuestions);
+    EXPECT_TRUE(f.script.ReloadQuestions[0].starts_with(s01.string() + "\n\nhas changed on disk"));
+    ASSERT_EQ(state.NumSFiles, 1);
+    EXPECT_EQ(state.SFileData[0].name, "Demo.s01");
+    EXPECT_EQ(state.SFileData[0].lines.size(), lines) << "No keeps the first file's edit";
+    EXPECT_FALSE(f.database->SaveLine->isEnabled());
 }
 
 // Every Utility that writes a file asks before it replaces one, naming it: No keeps it byte for
