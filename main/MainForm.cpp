@@ -292,7 +292,7 @@ void TMain::SetProgressTotal(std::int64_t) { ProgressBar->setValue(0); }
 bool TMain::HoldsWindowEdits(const Domain::SPS::TFileData& file) const { return Gui::HoldsWindowEdits(file); }
 
 void TMain::DropWindowEdits(const Domain::SPS::TFileData& file) {
-    if (DatabaseForm && DatabaseForm->LineEditsFile() == &file) DatabaseForm->DropLineEdits();
+    if (HoldsWindowEdits(file)) DatabaseForm->DropLineEdits();
 }
 
 bool TMain::LoadStopped() const { return loadRun_ && (loadRun_->Stopped() || ClosePending()); }
